@@ -8,9 +8,9 @@
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
 
-#include <cctype>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -53,7 +53,8 @@ bool readClamped(CommandLineContext& c, const std::string& word, long long low, 
         return false;
     const long long clamped = std::clamp(*value, low, high);
     if (clamped != *value)
-        warnCommandLine(c, std::string(c.currentSwitch) + " " + shown(word) + (*value < low ? " is below " : " is above ") +
+        warnCommandLine(c, std::string(c.currentSwitch) + " " + shown(word) +
+                               (*value < low ? " is below " : " is above ") +
                                std::to_string(*value < low ? low : high) + "; using " + std::to_string(clamped));
     out = static_cast<Field>(clamped);
     return true;
@@ -211,7 +212,8 @@ const CommandLineOption kGameOptions[] = {
          std::snprintf(text, sizeof text, "%g", static_cast<double>(*value));
          overrideSetting(c, "Display.RenderScale", text);
      }},
-    {"-renderScaleFilter", 1, [](CommandLineContext& c, Args a) { c.globalData->storeRenderScaleFilter(a[0]); }, TakesText},
+    {"-renderScaleFilter", 1, [](CommandLineContext& c, Args a) { c.globalData->storeRenderScaleFilter(a[0]); },
+     TakesText},
     {"-renderScaleSharpen", 1, CLAMPED_REAL(renderScaleSharpen, 0.0f, 1.0f)},
     {"-effects", 1, setEffectList, TakesText},
     {"-d3d11Effects", 1, setEffectList, TakesText},
@@ -362,10 +364,7 @@ const CommandLineOption kGameOptions[] = {
     {"-netzVerlust", 1, NUMBER(netLossPercent)},
     {"-netzDoppelt", 1, NUMBER(netDuplicatePercent)},
     {"-netzUmordnung", 1, NUMBER(netReorderPercent)},
-    {"-netzSaat", 1,
-     [](CommandLineContext& c, Args a) {
-         readClamped(c, a[0], 0, UINT32_MAX, c.globalData->netSeed);
-     }},
+    {"-netzSaat", 1, [](CommandLineContext& c, Args a) { readClamped(c, a[0], 0, UINT32_MAX, c.globalData->netSeed); }},
     {"-netzLokal", 1,
      [](CommandLineContext& c, Args a) {
          if (const std::optional<int> value = numberWithin(c, a[0], 1, 8))
@@ -555,10 +554,12 @@ struct AiFeature {
     uint32_t bit;
 };
 constexpr AiFeature kAiFeatures[] = {
-    {"prognose", 0x1},        {"bestaetigen", 0x2},  {"erstab", 0x4},        {"zuschwach", 0x8},
-    {"ziel", 0x10},           {"konter", 0x20},      {"ueberfall", 0x40},    {"gefecht", 0x80},
-    {"superwaffe", 0x100},    {"wachstum", 0x200},   {"haushalt", 0x400},    {"fabriken", 0x800},
-    {"fruehproduktion", 0x1000}, {"fruehangriff", 0x2000}, {"verteidigung", 0x4000}, {"aufklaerung", 0x8000},
+    {"prognose", 0x1},           {"bestaetigen", 0x2},     {"erstab", 0x4},
+    {"zuschwach", 0x8},          {"ziel", 0x10},           {"konter", 0x20},
+    {"ueberfall", 0x40},         {"gefecht", 0x80},        {"superwaffe", 0x100},
+    {"wachstum", 0x200},         {"haushalt", 0x400},      {"fabriken", 0x800},
+    {"fruehproduktion", 0x1000}, {"fruehangriff", 0x2000}, {"verteidigung", 0x4000},
+    {"aufklaerung", 0x8000},
 };
 
 bool isSwitch(std::string_view word, std::string_view name)
@@ -688,7 +689,8 @@ namespace {
 void warnUnknownWord(CommandLineContext& context, const std::string& word)
 {
     if (word.empty() || word[0] != '-') {
-        warnCommandLine(context, "unexpected word " + quoted(word) + " ignored: not a switch, and no switch before it takes it");
+        warnCommandLine(context,
+                        "unexpected word " + quoted(word) + " ignored: not a switch, and no switch before it takes it");
         return;
     }
     // "-quitAfter=5": the value belongs after a blank.
@@ -743,8 +745,9 @@ int parseCommandLine(std::span<const std::string> words, CommandLineContext& con
             continue;
         }
         const auto arguments = words.subspan(i + 1, count);
-        const auto tooLong = std::find_if(arguments.begin(), arguments.end(),
-                                          [](const std::string& argument) { return argument.size() > MaxCommandLineTextBytes; });
+        const auto tooLong = std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
+            return argument.size() > MaxCommandLineTextBytes;
+        });
         if (tooLong != arguments.end()) {
             warnCommandLine(context, word + " value of " + std::to_string(tooLong->size()) + " bytes is longer than " +
                                          std::to_string(MaxCommandLineTextBytes) + "; " + word + " ignored");

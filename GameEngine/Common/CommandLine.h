@@ -40,10 +40,10 @@ struct EarlySwitches {
     bool windowed = false;          // -win or -borderless
     bool borderless = false;        // -borderless
     bool fullscreenAreaGiven = false;
-    int fullscreenAreaWidth = 0;    // -fullscreenArea w h (negative → 0)
+    int fullscreenAreaWidth = 0; // -fullscreenArea w h (negative → 0)
     int fullscreenAreaHeight = 0;
-    bool help = false;              // -help, -h, --help or /?
-    bool resolveAddresses = false;  // -DX
+    bool help = false;                     // -help, -h, --help or /?
+    bool resolveAddresses = false;         // -DX
     std::vector<std::string> addressTexts; // the words after -DX
 };
 
@@ -58,8 +58,7 @@ using SettingOverrideSink = std::function<void(std::string_view key, std::string
 struct CommandLineContext {
     explicit CommandLineContext(CommandLineTarget* target = nullptr, SettingOverrideSink sink = {})
         : globalData(target), settingOverride(std::move(sink))
-    {
-    }
+    {}
 
     CommandLineTarget* globalData = nullptr;
     SettingOverrideSink settingOverride; // may be empty

@@ -18,11 +18,11 @@ public:
     virtual ~CommandLineTarget() = default;
 
     // Converters of the global data; each stores its result in the global data.
-    virtual void storeMaxZoom(float requested) = 0;               // GlobalData::clampZoomFactor
-    virtual void storeGamma(int setting) = 0;                     // GlobalData::gammaFactorFromSetting
-    virtual void storeRenderScale(float value) = 0;               // GlobalData::renderScaleFromValue
+    virtual void storeMaxZoom(float requested) = 0;                 // GlobalData::clampZoomFactor
+    virtual void storeGamma(int setting) = 0;                       // GlobalData::gammaFactorFromSetting
+    virtual void storeRenderScale(float value) = 0;                 // GlobalData::renderScaleFromValue
     virtual void storeRenderScaleFilter(std::string_view name) = 0; // GlobalData::scaleFilterFromName
-    virtual void storeEffectList(std::string_view list) = 0;      // GlobalData::parseEffectList, base mask 0
+    virtual void storeEffectList(std::string_view list) = 0;        // GlobalData::parseEffectList, base mask 0
 
     // Definition fields written by switches.
     bool windowed = false;
@@ -112,7 +112,7 @@ public:
     int deadlockFixFromFrame = 0;
     int skirmishSeed = 1;
     int skirmishAI = 3;
-    bool skirmishAIGiven = false; // -skirmishAI was on the command line (a -karte map then starts a skirmish)
+    bool skirmishAIGiven = false;   // -skirmishAI was on the command line (a -karte map then starts a skirmish)
     bool skirmishCommander = false; // the -karte skirmish's computers are the new opponent, not the classic one
     bool effectsOn = true;
     bool scriptDebug = false;

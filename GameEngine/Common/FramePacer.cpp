@@ -22,7 +22,8 @@ uint64_t FramePacer::logicPeriodNanoseconds() const
 int FramePacer::beginPass(bool behind)
 {
     const uint64_t now = m_clock.monotonicNanoseconds();
-    const uint64_t elapsed = std::min<uint64_t>(now - m_lastPass, MaxPassNanoseconds) * static_cast<uint64_t>(m_fastForward);
+    const uint64_t elapsed =
+        std::min<uint64_t>(now - m_lastPass, MaxPassNanoseconds) * static_cast<uint64_t>(m_fastForward);
     m_lastPass = now;
     if (m_fixedTimeStep || m_logicRate < 1) {
         m_accumulated = 0;

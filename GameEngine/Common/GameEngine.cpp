@@ -19,9 +19,9 @@
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
-#include "Renderer/Gpu/GpuWaitHook.h"
 #include "Platform/Os/Threads.h"
 #include "Platform/Os/Topology.h"
+#include "Renderer/Gpu/GpuWaitHook.h"
 
 #include <cassert>
 #include <cstdio>
@@ -36,7 +36,8 @@ constexpr const char* UpdateFailureText = "Uncaught Exception in GameEngine::upd
 std::string describeErrorCode(const char* fallback, ErrorCode code)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "%s (0x%08X: %s)", fallback, static_cast<unsigned>(code), errorCodeDescription(code));
+    std::snprintf(text, sizeof text, "%s (0x%08X: %s)", fallback, static_cast<unsigned>(code),
+                  errorCodeDescription(code));
     return text;
 }
 
@@ -205,7 +206,8 @@ void GameEngine::startSubsystem(const StartUpStepInfo& info)
         languageFile = pattern.substr(0, at) + languageName() + pattern.substr(at + 2);
         files.defaultFile = languageFile.c_str();
     }
-    m_steps[static_cast<int>(info.step)] = m_subsystems->initSubsystem(std::move(made), info.name, files, definitionChecksum());
+    m_steps[static_cast<int>(info.step)] =
+        m_subsystems->initSubsystem(std::move(made), info.name, files, definitionChecksum());
 }
 
 void GameEngine::afterGlobalData()
@@ -257,7 +259,8 @@ void GameEngine::afterGlobalData()
             if (TheWatchdog != nullptr)
                 TheWatchdog->resume(Watchdog::MainThreadSubject);
         });
-    m_simulationThread = std::make_unique<SimulationThread>(target != nullptr && target->simulationThread, m_watchdog.get());
+    m_simulationThread =
+        std::make_unique<SimulationThread>(target != nullptr && target->simulationThread, m_watchdog.get());
     TheSimulationThread = m_simulationThread.get();
     m_watchdog->start();
 
@@ -390,7 +393,8 @@ void GameEngine::update()
             m_logicToClient->flush();
         clientPostLogicStep();
         ++m_engineFrames;
-        if (m_automation && m_automation->frameStep(m_engineFrames, m_logicFrames, replayControl()) == Automation::Outcome::Quit)
+        if (m_automation &&
+            m_automation->frameStep(m_engineFrames, m_logicFrames, replayControl()) == Automation::Outcome::Quit)
             setQuitting(true);
         endOfRunStep();
         if (m_fixedTimeStep && m_framesPerSecondLimit > 0)

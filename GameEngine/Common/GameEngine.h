@@ -14,8 +14,8 @@
 #include "GameEngine/Common/FramePacer.h"
 #include "GameEngine/Common/StartUpOrder.h"
 #include "GameEngine/Common/SubsystemInterface.h"
-#include "GameEngine/Common/TestAids.h"
 #include "GameEngine/Common/System/HardwareHint.h"
+#include "GameEngine/Common/TestAids.h"
 
 #include <array>
 #include <memory>

@@ -11,13 +11,15 @@
 GameData hasGameData(std::string_view folder)
 {
     const std::string base = folder.empty() ? std::string(".") : std::string(folder);
-    const bool setupCopy = !Os::listFolderFiles(base, "INI.big").empty() || !Os::listFolderFiles(base, "INITQ.big").empty();
+    const bool setupCopy =
+        !Os::listFolderFiles(base, "INI.big").empty() || !Os::listFolderFiles(base, "INITQ.big").empty();
     if (setupCopy && Os::listFolderFiles(base, "OrvaneData.json").empty())
         return GameData::SetupNotFinished;
     if (Os::fileExists(base + "/Data/INI"))
         return GameData::Present;
-    return !Os::listFolderFiles(base, "*.big").empty() || !Os::listFolderFiles(base, "*.zip").empty() ? GameData::Present
-                                                                                                       : GameData::None;
+    return !Os::listFolderFiles(base, "*.big").empty() || !Os::listFolderFiles(base, "*.zip").empty()
+               ? GameData::Present
+               : GameData::None;
 }
 
 std::string findSetupProgram(std::string_view programFolder)
@@ -34,17 +36,15 @@ std::string findSetupProgram(std::string_view programFolder)
 
 std::string setupHintText(std::string_view programFolder)
 {
-    return "No game data was found in " + std::string(programFolder) +
-           ".\nRun the setup program " + SetupProgramName +
+    return "No game data was found in " + std::string(programFolder) + ".\nRun the setup program " + SetupProgramName +
            " to copy the archives and data folders of your installed games into this program's folder, "
            "or place a game data folder (Data/INI or the game's archives) there.";
 }
 
 std::string setupNotFinishedText(std::string_view programFolder)
 {
-    return "The set-up of the game data in " + std::string(programFolder) +
-           " did not finish.\nRun the setup program " + SetupProgramName +
-           " again: it continues where it stopped.";
+    return "The set-up of the game data in " + std::string(programFolder) + " did not finish.\nRun the setup program " +
+           SetupProgramName + " again: it continues where it stopped.";
 }
 
 std::string userDataFolderFor(const std::vector<std::string>& words, std::string_view documentsFolder,
@@ -66,6 +66,6 @@ std::string userDataFolderFor(const std::vector<std::string>& words, std::string
 
 std::string userDataFolderFromCommandLine(bool expansionBuild)
 {
-    return Os::withForwardSlashes(userDataFolderFor(processCommandLine(), Os::documentsFolder(Os::currentFolderEnvironment()),
-                                                    userDataFolderName(expansionBuild)));
+    return Os::withForwardSlashes(userDataFolderFor(
+        processCommandLine(), Os::documentsFolder(Os::currentFolderEnvironment()), userDataFolderName(expansionBuild)));
 }

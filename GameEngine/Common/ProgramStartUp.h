@@ -13,8 +13,8 @@
 inline constexpr const char* SetupProgramName = "OrvaneEinrichtung";
 
 enum class GameData {
-    None,              // nothing the game could load
-    SetupNotFinished,  // a copy of the setup program without its data manifest
+    None,             // nothing the game could load
+    SetupNotFinished, // a copy of the setup program without its data manifest
     Present,
 };
 

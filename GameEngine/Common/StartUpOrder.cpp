@@ -2,9 +2,18 @@
 
 namespace {
 
-#define PAIR(file) DefinitionFiles{"Data\\INI\\Default\\" file, "Data\\INI\\" file, nullptr}
-#define ONLY(file) DefinitionFiles{nullptr, "Data\\INI\\" file, nullptr}
-#define NONE DefinitionFiles{}
+#define PAIR(file)                                               \
+    DefinitionFiles                                              \
+    {                                                            \
+        "Data\\INI\\Default\\" file, "Data\\INI\\" file, nullptr \
+    }
+#define ONLY(file)                           \
+    DefinitionFiles                          \
+    {                                        \
+        nullptr, "Data\\INI\\" file, nullptr \
+    }
+#define NONE \
+    DefinitionFiles {}
 
 constexpr StartUpStepInfo kOrder[] = {
     {StartUpStep::LocalFileSystem, "TheLocalFileSystem", NONE},
@@ -45,7 +54,8 @@ constexpr StartUpStepInfo kOrder[] = {
     {StartUpStep::Recorder, "TheRecorder", NONE},
     {StartUpStep::Radar, "TheRadar", NONE},
     {StartUpStep::VictoryConditions, "TheVictoryConditions", NONE},
-    {StartUpStep::KeyBindings, "TheMetaMap", DefinitionFiles{"Data\\%s\\CommandMap.ini", "Data\\INI\\CommandMap.ini", nullptr}},
+    {StartUpStep::KeyBindings, "TheMetaMap",
+     DefinitionFiles{"Data\\%s\\CommandMap.ini", "Data\\INI\\CommandMap.ini", nullptr}},
     {StartUpStep::ActionManager, "TheActionManager", NONE},
     {StartUpStep::GameStateMap, "TheGameStateMap", NONE},
     {StartUpStep::GameState, "TheGameState", NONE},

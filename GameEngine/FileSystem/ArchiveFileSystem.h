@@ -9,16 +9,16 @@
 // archives (name ends with "tq.big"), the other archives. Within a group other than mods the first
 // in case-insensitive name order wins. Loose files rank above all of it (FileSystem).
 
-#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/Singletons.h" // TheArchiveFileSystem
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/FileSystem/ArchiveSource.h"
 #include "GameEngine/FileSystem/FileName.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -87,11 +87,10 @@ private:
     };
     std::vector<MountedSource> m_sources; // priority order
     Index m_index;
-    std::vector<Slot> m_lookup;                 // size a power of two, above 1.5 times the names
-    std::vector<const Located*> m_lookupNames;  // per name number - 1
-    std::vector<uint32_t> m_keyEnds;            // per name number - 1: end of its key in m_keys
+    std::vector<Slot> m_lookup;                // size a power of two, above 1.5 times the names
+    std::vector<const Located*> m_lookupNames; // per name number - 1
+    std::vector<uint32_t> m_keyEnds;           // per name number - 1: end of its key in m_keys
     std::string m_keys;
-
 };
 
 class ArchiveFileSystem {
@@ -139,4 +138,3 @@ private:
     std::vector<ModProblem> m_modProblems;
     AsciiString m_modList;
 };
-

@@ -9,8 +9,7 @@ namespace Engine::Vfs {
 
 std::string overlappingEntries(std::vector<DataRange>& ranges)
 {
-    std::sort(ranges.begin(), ranges.end(),
-              [](const DataRange& a, const DataRange& b) { return a.begin < b.begin; });
+    std::sort(ranges.begin(), ranges.end(), [](const DataRange& a, const DataRange& b) { return a.begin < b.begin; });
     const DataRange* reaching = nullptr; // the range reaching furthest so far
     for (const DataRange& range : ranges) {
         if (range.begin == range.end)

@@ -50,7 +50,8 @@ std::shared_ptr<BigSource> BigSource::mount(std::string name, std::shared_ptr<co
             entryName += static_cast<char>(c);
         }
         if (uint64_t(offset) + size > length)
-            return refuse(source->getName(), "entry " + printableText(entryName) + " passes the end of the file", error);
+            return refuse(source->getName(), "entry " + printableText(entryName) + " passes the end of the file",
+                          error);
         if (!isContainedRelativePath(entryName))
             return refuse(source->getName(), "entry name leaves the game folder: " + printableText(entryName), error);
         ranges.push_back(DataRange{offset, uint64_t(offset) + size, entryName});

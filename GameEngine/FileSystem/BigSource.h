@@ -31,8 +31,7 @@ public:
 private:
     BigSource(std::string name, std::shared_ptr<const ByteSource> bytes)
         : ArchiveSource(std::move(name)), m_bytes(std::move(bytes))
-    {
-    }
+    {}
 
     std::shared_ptr<const ByteSource> m_bytes;
 };

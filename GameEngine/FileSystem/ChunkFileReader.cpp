@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t CHUNK_HEADER_BYTES = 10; // id 4, version 2, size 4
+constexpr std::size_t CHUNK_HEADER_BYTES = 10;  // id 4, version 2, size 4
 constexpr std::size_t NAME_ENTRY_MIN_BYTES = 5; // length 1, id 4
 
 using Engine::Vfs::loadLittle16;
@@ -199,23 +199,12 @@ NameKeyDictionary ChunkFileReader::readDictionary()
         const uint32_t word = static_cast<uint32_t>(readInt());
         const NameKeyType key = TheNameKeyGenerator->nameToKey(nameOf(word >> 8));
         switch (word & 0xFF) {
-        case NameKeyDictionary::DICT_BOOL:
-            dictionary.setBool(key, readByte() != 0);
-            break;
-        case NameKeyDictionary::DICT_INT:
-            dictionary.setInt(key, readInt());
-            break;
-        case NameKeyDictionary::DICT_REAL:
-            dictionary.setReal(key, readReal());
-            break;
-        case NameKeyDictionary::DICT_ASCIISTRING:
-            dictionary.setAsciiString(key, readAsciiString());
-            break;
-        case NameKeyDictionary::DICT_UNICODESTRING:
-            dictionary.setUnicodeString(key, readUnicodeString());
-            break;
-        default:
-            throw ERROR_CORRUPT_FILE;
+        case NameKeyDictionary::DICT_BOOL: dictionary.setBool(key, readByte() != 0); break;
+        case NameKeyDictionary::DICT_INT: dictionary.setInt(key, readInt()); break;
+        case NameKeyDictionary::DICT_REAL: dictionary.setReal(key, readReal()); break;
+        case NameKeyDictionary::DICT_ASCIISTRING: dictionary.setAsciiString(key, readAsciiString()); break;
+        case NameKeyDictionary::DICT_UNICODESTRING: dictionary.setUnicodeString(key, readUnicodeString()); break;
+        default: throw ERROR_CORRUPT_FILE;
         }
     }
     return dictionary;

@@ -55,7 +55,7 @@ public:
     int32_t readInt();
     float readReal();
     uint8_t readByte();
-    AsciiString readAsciiString();   // 16-bit length, then the bytes
+    AsciiString readAsciiString();     // 16-bit length, then the bytes
     UnicodeString readUnicodeString(); // 16-bit length in UTF-16 units, then the units
     void readArrayOfBytes(void* buffer, int bytes);
     // A 32-bit value whose upper 24 bits index the name table: the name key of that name.

@@ -144,7 +144,8 @@ void mountContent(ArchiveFileSystem& archives, const ContentMountSettings& setti
             int nested = 0;
             for (const Engine::Vfs::ArchiveEntry& entry : source->entries()) {
                 const std::string_view entryExtension = Os::extensionOf(entry.name);
-                if (Os::equalsIgnoringAsciiCase(entryExtension, "big") || Os::equalsIgnoringAsciiCase(entryExtension, "zip"))
+                if (Os::equalsIgnoringAsciiCase(entryExtension, "big") ||
+                    Os::equalsIgnoringAsciiCase(entryExtension, "zip"))
                     ++nested;
             }
             if (nested > 0)

@@ -58,7 +58,8 @@ public:
     // Writes the formatted text (StringFormat.h; at most PRINT_LIMIT characters, a longer text is cut
     // there). False when the text was cut or not wholly written.
     static constexpr std::size_t PRINT_LIMIT = 10 * 1024 - 1;
-    template <typename... Args> bool print(const char* format, const Args&... args)
+    template <typename... Args>
+    bool print(const char* format, const Args&... args)
     {
         char text[PRINT_LIMIT + 2]; // one character more than the limit tells a cut text
         return writeFormatted(text, formatChecked(text, sizeof(text), format, args...));

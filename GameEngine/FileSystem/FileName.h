@@ -67,7 +67,6 @@ using FilenameList = std::set<AsciiString, FilenameLessNoCase>;
 // archives and mods must pass this before they enter the game file system.
 bool isContainedRelativePath(std::string_view name);
 
-
 // Size and last-write time of a game file; times in FILETIME units (100 ns since 1601-01-01 UTC).
 struct FileInfo {
     uint32_t sizeHigh = 0;

@@ -29,4 +29,3 @@ public:
     // Rooted and drive paths need `diskPath` (see LocalFileSystem).
     bool createDirectory(std::string_view path, bool diskPath = false) const;
 };
-

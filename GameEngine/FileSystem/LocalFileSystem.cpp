@@ -54,9 +54,7 @@ bool refusedForWriting(std::string_view name, bool diskPath)
 
 } // namespace
 
-LocalFileSystem::LocalFileSystem(std::string rootFolder) : m_root(std::move(rootFolder))
-{
-}
+LocalFileSystem::LocalFileSystem(std::string rootFolder) : m_root(std::move(rootFolder)) {}
 
 std::optional<std::string> LocalFileSystem::resolveExisting(std::string_view name) const
 {

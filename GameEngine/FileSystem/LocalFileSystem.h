@@ -57,4 +57,3 @@ private:
     std::string m_root;
     mutable FolderListingCache m_folders; // case-insensitive resolution below the root
 };
-

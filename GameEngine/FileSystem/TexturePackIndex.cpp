@@ -43,8 +43,8 @@ bool TexturePackIndex::imageSize(std::string_view path, std::string_view bytes, 
     } else if (bytes.size() >= 18 && namesTgaFile(path)) {
         const auto colorMapType = static_cast<uint8_t>(bytes[1]);
         const auto imageType = static_cast<uint8_t>(bytes[2]);
-        const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
-                               imageType == 10 || imageType == 11;
+        const bool knownType =
+            imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
         if (colorMapType > 1 || !knownType)
             return false;
         size.width = packU16(bytes, 12);
@@ -123,7 +123,8 @@ uint32_t TexturePackIndex::levelsToDrop(std::string_view path, uint32_t width, u
     if (levels < 2 || !find(path, entry))
         return 0;
     uint32_t drop = 0;
-    while (drop < std::min(levels - 1, 31u) && (std::max(width >> drop, 1u) > entry.width || std::max(height >> drop, 1u) > entry.height))
+    while (drop < std::min(levels - 1, 31u) &&
+           (std::max(width >> drop, 1u) > entry.width || std::max(height >> drop, 1u) > entry.height))
         ++drop;
     return drop;
 }

@@ -10,8 +10,8 @@
 // read from the "shaders/sm4" folder beside the program before anything else, so the program always
 // finds the shaders it was built with.
 
-#include "GameEngine/FileSystem/File.h"
 #include "BaseLib/File.h"
+#include "GameEngine/FileSystem/File.h"
 
 #include <string>
 

@@ -128,8 +128,10 @@ std::shared_ptr<ZipSource> ZipSource::mount(std::string name, std::shared_ptr<co
             uint8_t local[LOCAL_SIZE];
             if (!bytes->readAt(localOffset, local, LOCAL_SIZE) || loadLittle32(local) != LOCAL_SIGNATURE)
                 problem = "no local header";
-            else if ((dataOffset = uint64_t(localOffset) + LOCAL_SIZE + loadLittle16(local + 26) +
-                                   loadLittle16(local + 28)) + storedSize > centralOffset)
+            else if ((dataOffset =
+                          uint64_t(localOffset) + LOCAL_SIZE + loadLittle16(local + 26) + loadLittle16(local + 28)) +
+                         storedSize >
+                     centralOffset)
                 problem = "its data lies outside the file";
         }
         if (problem != nullptr) {

@@ -40,8 +40,7 @@ public:
 private:
     ZipSource(std::string name, std::shared_ptr<const ByteSource> bytes)
         : ArchiveSource(std::move(name)), m_bytes(std::move(bytes))
-    {
-    }
+    {}
 
     std::shared_ptr<const ByteSource> m_bytes;
 };

@@ -3,7 +3,9 @@
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/InGameChat.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -12,14 +14,12 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
-#include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
@@ -138,9 +138,8 @@ void ClientInGameUI::init()
 
 void ClientInGameUI::loadControlBarLayout()
 {
-    GameWindow* bar = TheWindowManager != nullptr
-                          ? TheWindowManager->loadWindowFile(AsciiString(ControlBarLayout))
-                          : nullptr;
+    GameWindow* bar =
+        TheWindowManager != nullptr ? TheWindowManager->loadWindowFile(AsciiString(ControlBarLayout)) : nullptr;
     if (bar == nullptr)
         releaseCrash("Window\\ControlBar.wnd could not be loaded", FatalCause::Data);
     // The bar shows once made; its own visibility rules join with the command bar core.
@@ -327,9 +326,9 @@ void ClientInGameUI::setInputEnabled(bool enabled)
     m_previousInputEnabled = m_inputEnabled;
     m_inputEnabled = enabled;
     if (m_previousInputEnabled && !enabled)
-        for (int32_t key : {COMMAND_KEY_WAYPOINT_MODE, COMMAND_KEY_FORCE_ATTACK, COMMAND_KEY_FORCE_MOVE,
-                            COMMAND_KEY_PREFER_SELECTION, COMMAND_KEY_ROTATE_LEFT, COMMAND_KEY_ROTATE_RIGHT,
-                            COMMAND_KEY_ZOOM_IN, COMMAND_KEY_ZOOM_OUT})
+        for (int32_t key :
+             {COMMAND_KEY_WAYPOINT_MODE, COMMAND_KEY_FORCE_ATTACK, COMMAND_KEY_FORCE_MOVE, COMMAND_KEY_PREFER_SELECTION,
+              COMMAND_KEY_ROTATE_LEFT, COMMAND_KEY_ROTATE_RIGHT, COMMAND_KEY_ZOOM_IN, COMMAND_KEY_ZOOM_OUT})
             m_commandKeys[static_cast<std::size_t>(key)] = false;
 }
 
@@ -528,8 +527,8 @@ DisplayString* ClientInGameUI::newDisplayString(const InGameUIFont& font, const 
     DisplayString* string = TheDisplayStringManager->newDisplayString();
     if (string == nullptr)
         return nullptr;
-    const int32_t size = TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->scaledPointSize(font.pointSize)
-                                                          : font.pointSize;
+    const int32_t size =
+        TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->scaledPointSize(font.pointSize) : font.pointSize;
     if (TheFontLibrary != nullptr)
         string->setFont(TheFontLibrary->findOrLoadFont(font.name, size, font.bold));
     string->setText(text);

@@ -21,15 +21,15 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/InGameUIData.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
 #include "GameEngine/GameClient/System/RadiusDecal.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 
 #include <array>
 #include <cstdint>
@@ -111,8 +111,8 @@ struct FloatingTextData {
 
 struct WorldAnimationData {
     // Options bits.
-    static constexpr int32_t FADE_ON_EXPIRE = 0x1;    // fades out over the last 30 frames
-    static constexpr int32_t EXPIRE_ON_FINISH = 0x2;  // goes when the animation has played once
+    static constexpr int32_t FADE_ON_EXPIRE = 0x1;   // fades out over the last 30 frames
+    static constexpr int32_t EXPIRE_ON_FINISH = 0x2; // goes when the animation has played once
     std::unique_ptr<Anim2D> anim;
     Coord3D position{};
     uint32_t expireFrame = 0;
@@ -141,9 +141,9 @@ public:
 
     DisplayString* nameString = nullptr; // null where the client has no display strings
     DisplayString* timeString = nullptr;
-    UnicodeString nameText;              // what the two strings show
+    UnicodeString nameText; // what the two strings show
     UnicodeString timeText;
-    bool readyFont = false;              // the strings use the ready font
+    bool readyFont = false; // the strings use the ready font
     Color playerColor = 0;
     const SpecialPowerTemplate* powerTemplate = nullptr;
     ObjectID objectID = INVALID_ID;
@@ -315,7 +315,10 @@ public:
 
     // ---- The military caption.
     void militarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
-    void militarySubtitle(const AsciiString& label, int32_t durationMs) { militarySubtitle(label, durationMs, currentFrame()); }
+    void militarySubtitle(const AsciiString& label, int32_t durationMs)
+    {
+        militarySubtitle(label, durationMs, currentFrame());
+    }
     void removeMilitarySubtitle();
     const MilitarySubtitleData* militarySubtitleData() const { return m_militarySubtitle.get(); }
     void extendMilitarySubtitleEnd(uint32_t frame);

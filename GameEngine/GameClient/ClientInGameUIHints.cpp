@@ -7,16 +7,16 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
@@ -212,9 +212,9 @@ void ClientInGameUI::buildObjectTooltip(const GameMessage& message)
             bool disguised = false;
             Color colour = 0;
             const StealthUpdateInterface* stealth = object->getStealth();
-            if (object->hasKindOf(hintKind("DISGUISER")) && stealth != nullptr && stealth->getDisguisedTemplate() != nullptr &&
-                owner != nullptr && local != nullptr && local->relationWithTeam(owner->getDefaultTeam()) != ALLIES &&
-                local->isInPlay()) {
+            if (object->hasKindOf(hintKind("DISGUISER")) && stealth != nullptr &&
+                stealth->getDisguisedTemplate() != nullptr && owner != nullptr && local != nullptr &&
+                local->relationWithTeam(owner->getDefaultTeam()) != ALLIES && local->isInPlay()) {
                 thing = stealth->getDisguisedTemplate();
                 if (const Player* posed = ThePlayerList->getNthPlayer(stealth->getDisguisedPlayerIndex())) {
                     owner = posed;
@@ -227,15 +227,17 @@ void ClientInGameUI::buildObjectTooltip(const GameMessage& message)
                 name = lookUpText(AsciiString(("ThingTemplate:" + std::string(thing->getName().str())).c_str()));
             for (BehaviorModule* module : object->getModules())
                 if (const auto* warehouse = dynamic_cast<const SupplyWarehouseDockInterface*>(module)) {
-                    const int32_t perBox = TheWritableGlobalData != nullptr ? TheWritableGlobalData->valuePerSupplyBox : 0;
-                    name = UnicodeString().format(u"%ls%ls", name,
-                                                  UnicodeString().format(lookUpText(AsciiString("TOOLTIP:SupplyWarehouse")),
-                                                                         perBox * warehouse->getBoxesStored()));
+                    const int32_t perBox =
+                        TheWritableGlobalData != nullptr ? TheWritableGlobalData->valuePerSupplyBox : 0;
+                    name = UnicodeString().format(
+                        u"%ls%ls", name,
+                        UnicodeString().format(lookUpText(AsciiString("TOOLTIP:SupplyWarehouse")),
+                                               perBox * warehouse->getBoxesStored()));
                     break;
                 }
             UnicodeString text = name;
-            const bool multiplayer =
-                TheGameLogic != nullptr && (TheGameLogic->isInMultiplayerGame() || TheGameLogic->getGameMode() == GAME_REPLAY);
+            const bool multiplayer = TheGameLogic != nullptr && (TheGameLogic->isInMultiplayerGame() ||
+                                                                 TheGameLogic->getGameMode() == GAME_REPLAY);
             if (owner != nullptr && multiplayer && owner->isPlayableSide())
                 text = UnicodeString().format(u"%ls\n%ls", name, owner->getPlayerDisplayName());
             if (owner != nullptr && isClearForLocalPlayer(*object->getPosition())) {
@@ -260,8 +262,8 @@ void ClientInGameUI::buildObjectTooltip(const GameMessage& message)
         return;
     }
     const Drawable* over = hintDrawable(m_mousedOverDrawableID);
-    const bool selectable = over != nullptr && over->getObject() != nullptr && over->isSelectable() &&
-                            isHintLocal(over->getObject());
+    const bool selectable =
+        over != nullptr && over->getObject() != nullptr && over->isSelectable() && isHintLocal(over->getObject());
     setMouseCursor(selectable ? CURSOR_SELECT : CURSOR_ARROW);
 }
 
@@ -274,8 +276,9 @@ void ClientInGameUI::createCommandHint(const GameMessage& message)
     const Drawable* hinted = hintDrawable(m_mousedOverDrawableID);
     const Object* hintedObject = hinted != nullptr ? hinted->getObject() : nullptr;
     int32_t type = message.getType();
-    if ((type == MSG_DO_ATTACK_OBJECT_HINT || type == MSG_DO_ATTACK_OBJECT_AFTER_MOVING_HINT) && hintedObject != nullptr &&
-        hintLocalPlayer() != nullptr && hintedObject->getShroudedStatus(hintLocalPlayer()->getPlayerIndex()) >= FullyShrouded)
+    if ((type == MSG_DO_ATTACK_OBJECT_HINT || type == MSG_DO_ATTACK_OBJECT_AFTER_MOVING_HINT) &&
+        hintedObject != nullptr && hintLocalPlayer() != nullptr &&
+        hintedObject->getShroudedStatus(hintLocalPlayer()->getPlayerIndex()) >= FullyShrouded)
         type = MSG_DO_MOVETO_HINT;
     setRadiusCursorNone();
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->doubleClickAttackMove) {
@@ -302,7 +305,8 @@ void ClientInGameUI::createCommandHint(const GameMessage& message)
         const CommandButtonDefinition& definition = command->definition();
         if (command->isContextCommand() || definition.command == GUI_COMMAND_SPECIAL_POWER ||
             definition.command == GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT) {
-            cursor = cursorOrTarget(type == MSG_VALID_GUICOMMAND_HINT ? definition.cursorName : definition.invalidCursorName);
+            cursor = cursorOrTarget(type == MSG_VALID_GUICOMMAND_HINT ? definition.cursorName
+                                                                      : definition.invalidCursorName);
         } else if ((definition.options & TargetOptionMask) != 0) {
             cursor = cursorOrTarget(definition.cursorName);
         } else {
@@ -334,7 +338,8 @@ void ClientInGameUI::createCommandHint(const GameMessage& message)
         case MSG_DO_MOVETO_HINT:
             if (selectable && isHintLocal(hintedObject) && !hintedObject->hasKindOf(hintKind("MINE")))
                 cursor = CURSOR_SELECT;
-            else if (!selectable && single != nullptr && isHintLocal(single) && single->hasKindOf(hintKind("STRUCTURE")))
+            else if (!selectable && single != nullptr && isHintLocal(single) &&
+                     single->hasKindOf(hintKind("STRUCTURE")))
                 cursor = CURSOR_GENERIC_INVALID;
             else if (isMouseOverUnusableRadar())
                 cursor = CURSOR_ARROW;

@@ -38,7 +38,9 @@ Color withAlpha(Color colour, int32_t alpha)
 
 Color argbOf(const RGBColor& colour)
 {
-    const auto channel = [](float value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu; };
+    const auto channel = [](float value) {
+        return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu;
+    };
     return 0xFF000000u | (channel(colour.red) << 16) | (channel(colour.green) << 8) | channel(colour.blue);
 }
 
@@ -83,7 +85,8 @@ void ClientInGameUI::updateMessageFading()
         const int64_t age = now - static_cast<int64_t>(line.timestamp);
         if (age <= hold)
             continue;
-        const int32_t alpha = static_cast<int32_t>(alphaOf(line.color)) - static_cast<int32_t>(static_cast<double>(age) * 0.01);
+        const int32_t alpha =
+            static_cast<int32_t>(alphaOf(line.color)) - static_cast<int32_t>(static_cast<double>(age) * 0.01);
         line.color = withAlpha(line.color, alpha);
         if (alpha <= 0) {
             line.fullText.clear();
@@ -102,7 +105,8 @@ void ClientInGameUI::drawMessageLines()
         const UIMessageLine& line = m_messageLines[static_cast<std::size_t>(index)];
         if (line.displayString == nullptr)
             continue;
-        line.displayString->draw(m_data.messagePosition.x, y, line.color, withAlpha(0, static_cast<int32_t>(alphaOf(line.color))));
+        line.displayString->draw(m_data.messagePosition.x, y, line.color,
+                                 withAlpha(0, static_cast<int32_t>(alphaOf(line.color))));
         y += lineHeight(line.displayString);
     }
 }
@@ -133,7 +137,8 @@ void ClientInGameUI::militarySubtitle(const AsciiString& label, int32_t duration
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     if (TheDisplay != nullptr)
-        TheDisplay->computeCenteredLayout(Display::LAYOUT_WIDTH, Display::LAYOUT_HEIGHT, &scale, nullptr, &offsetX, &offsetY);
+        TheDisplay->computeCenteredLayout(Display::LAYOUT_WIDTH, Display::LAYOUT_HEIGHT, &scale, nullptr, &offsetX,
+                                          &offsetY);
     const int32_t delayMs = TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->militaryCaptionDelayMS : 0;
     auto caption = std::make_unique<MilitarySubtitleData>();
     caption->text = text;
@@ -274,9 +279,9 @@ void ClientInGameUI::updateFloatingText()
     for (auto entry = m_floatingTexts.begin(); entry != m_floatingTexts.end();) {
         ++entry->frameCount;
         if (entry->timeOutFrame < static_cast<int32_t>(now)) {
-            const int32_t alpha = static_cast<int32_t>(alphaOf(entry->color)) -
-                                  static_cast<int32_t>((static_cast<int32_t>(now) - entry->timeOutFrame) *
-                                                       m_data.floatingTextVanishRate);
+            const int32_t alpha =
+                static_cast<int32_t>(alphaOf(entry->color)) -
+                static_cast<int32_t>((static_cast<int32_t>(now) - entry->timeOutFrame) * m_data.floatingTextVanishRate);
             entry->color = withAlpha(entry->color, alpha);
             if (alpha <= 0) {
                 freeDisplayString(entry->displayString);

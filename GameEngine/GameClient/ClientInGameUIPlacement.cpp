@@ -41,8 +41,8 @@ constexpr uint32_t PlacementGhostStatus = 0x8;
 // The build assistant's checks of a placement preview.
 constexpr uint32_t PreviewCheckOptions = 0x5F;
 // The options that make a command wait for a target.
-constexpr uint32_t TargetedCommandOptions =
-    NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_NEUTRAL_OBJECT | NEED_TARGET_ALLY_OBJECT | NEED_TARGET_POS | CONTEXTMODE_COMMAND;
+constexpr uint32_t TargetedCommandOptions = NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_NEUTRAL_OBJECT |
+                                            NEED_TARGET_ALLY_OBJECT | NEED_TARGET_POS | CONTEXTMODE_COMMAND;
 constexpr int32_t LastRadiusCursorType = 29;
 
 Object* findObject(ObjectID id)
@@ -88,8 +88,9 @@ void ClientInGameUI::removeAllBibs()
 
 Drawable* ClientInGameUI::createPlacementGhost(const Drawable* builder)
 {
-    Drawable* ghost = TheThingFactory != nullptr ? TheThingFactory->createDrawable(m_pendingPlaceType, PlacementGhostStatus)
-                                                 : nullptr;
+    Drawable* ghost = TheThingFactory != nullptr
+                          ? TheThingFactory->createDrawable(m_pendingPlaceType, PlacementGhostStatus)
+                          : nullptr;
     if (ghost == nullptr)
         return nullptr;
     const Object* source = builder != nullptr ? builder->getObject() : nullptr;
@@ -262,8 +263,12 @@ void ClientInGameUI::updatePlacementPreview()
 void ClientInGameUI::displayCantBuildMessage(int32_t reason)
 {
     static const char* const Labels[] = {
-        "GUI:CantBuildThere",          "GUI:CantBuildRestrictedTerrain", "GUI:CantBuildNotFlatEnough",
-        "GUI:CantBuildObjectsInTheWay", "GUI:CantBuildNoClearPath",       "GUI:CantBuildShroud",
+        "GUI:CantBuildThere",
+        "GUI:CantBuildRestrictedTerrain",
+        "GUI:CantBuildNotFlatEnough",
+        "GUI:CantBuildObjectsInTheWay",
+        "GUI:CantBuildNoClearPath",
+        "GUI:CantBuildShroud",
         "GUI:CantBuildTooCloseToSupplies",
     };
     const int32_t index = reason >= 1 && reason <= 6 ? reason : 0;
@@ -323,7 +328,8 @@ void ClientInGameUI::setRadiusCursor(int32_t type, const SpecialPowerTemplate* p
     if (type == 0)
         return;
     const Object* object = nullptr;
-    if (m_pendingGUICommand != nullptr && m_pendingGUICommand->definition().command == GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT) {
+    if (m_pendingGUICommand != nullptr &&
+        m_pendingGUICommand->definition().command == GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT) {
         // The most ready of the local player's objects with that power.
         const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
         if (local == nullptr || power == nullptr || TheGameLogic == nullptr)
@@ -360,9 +366,7 @@ void ClientInGameUI::setRadiusCursor(int32_t type, const SpecialPowerTemplate* p
         else
             radius = weapon->getTemplate()->getContinueAttackRange();
         break;
-    case 4:
-        radius = TheAI != nullptr ? TheAI->adjustedVisionRange(*object, VISION_GUARD) : 0.0f;
-        break;
+    case 4: radius = TheAI != nullptr ? TheAI->adjustedVisionRange(*object, VISION_GUARD) : 0.0f; break;
     default:
         if (power == nullptr)
             return;

@@ -6,10 +6,10 @@
 // MSG_CREATE_SELECTED_GROUP_NO_SOUND and MSG_DESTROY_SELECTED_GROUP on the message stream.
 #include "GameEngine/GameClient/ClientInGameUI.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -17,8 +17,8 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Display.h"
-#include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
@@ -26,8 +26,8 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
-#include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,7 +144,8 @@ void ClientInGameUI::logLocalObjects()
         std::snprintf(line, sizeof(line), "OBJECT %u %u %s %.1f %.1f %.1f facing %.0f screen %d %d %s%s", frame,
                       static_cast<unsigned>(object->getID()), object->getTemplate()->getName().str(), at->x, at->y,
                       at->z, object->getOrientation() * 180.0f / PI, pixel.x, pixel.y,
-                      onScreen == 0 ? "inside" : "outside", drawable != nullptr && drawable->isSelected() ? " selected" : "");
+                      onScreen == 0 ? "inside" : "outside",
+                      drawable != nullptr && drawable->isSelected() ? " selected" : "");
         writeLogLine(line);
     }
     // The ground under the pointer, for aiming a command at a place.
@@ -153,8 +154,8 @@ void ClientInGameUI::logLocalObjects()
         Coord3D ground{};
         TheTacticalView->screenToTerrain(&pointer, &ground);
         char line[128];
-        std::snprintf(line, sizeof(line), "POINTER %u screen %d %d ground %.1f %.1f %.1f", frame, pointer.x,
-                      pointer.y, ground.x, ground.y, ground.z);
+        std::snprintf(line, sizeof(line), "POINTER %u screen %d %d ground %.1f %.1f %.1f", frame, pointer.x, pointer.y,
+                      ground.x, ground.y, ground.z);
         writeLogLine(line);
     }
 }
@@ -164,7 +165,8 @@ void ClientInGameUI::updateSoleMobNexus(const Drawable* drawable)
     m_soleMobNexusDrawableID = INVALID_DRAWABLE_ID;
     if (drawable != nullptr) {
         const Object* object = drawable->getObject();
-        if (object != nullptr && !object->hasKindOf(selectionKind("MOB_NEXUS")) && !object->hasKindOf(selectionKind("IGNORED_IN_GUI")))
+        if (object != nullptr && !object->hasKindOf(selectionKind("MOB_NEXUS")) &&
+            !object->hasKindOf(selectionKind("IGNORED_IN_GUI")))
             return;
     }
     for (const Drawable* selected : m_selectedDrawables) {
@@ -637,9 +639,8 @@ void ClientInGameUI::removeIdleWorker(ObjectID object, int32_t playerIndex)
     if (playerIndex < 0 || playerIndex >= MAX_PLAYER_COUNT)
         return;
     std::vector<Object*>& list = m_idleWorkers[static_cast<std::size_t>(playerIndex)];
-    const auto found = std::find_if(list.begin(), list.end(), [object](const Object* worker) {
-        return worker->getID() == object;
-    });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [object](const Object* worker) { return worker->getID() == object; });
     if (found != list.end())
         list.erase(found);
 }
@@ -741,9 +742,9 @@ WindowMsgHandledType IdleWorkerSystem(GameWindow* window, uint32_t message, Wind
     }
     if (message != WMSG_SELECTED)
         return MSG_IGNORED;
-    static const NameKeyType button =
-        TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey("IdleWorker.wnd:ButtonSelectNextIdleWorker")
-                                       : NAMEKEY_INVALID;
+    static const NameKeyType button = TheNameKeyGenerator != nullptr
+                                          ? TheNameKeyGenerator->nameToKey("IdleWorker.wnd:ButtonSelectNextIdleWorker")
+                                          : NAMEKEY_INVALID;
     const GameWindow* control = parameterPointer<GameWindow>(data1);
     InGameUI* ui = TheInGameUI;
     if (control != nullptr && ui != nullptr && control->getId() == static_cast<int32_t>(button))

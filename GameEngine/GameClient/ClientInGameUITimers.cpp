@@ -10,9 +10,9 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/GameClient/EvaMessages.h"
-#include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
@@ -26,8 +26,8 @@
 #include "GameEngine/Settings/XferStatus.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -132,10 +132,15 @@ SuperweaponInfo* ClientInGameUI::findSuperweapon(int32_t playerIndex, const Asci
 void ClientInGameUI::announceSuperweaponReady(SuperweaponReadyMessage message)
 {
     // The announcer's names of the ready messages, in the order of SuperweaponReadyMessage.
-    static constexpr const char* READY_NAMES[] = {
-        "SUPERWEAPONREADY_OWN_PARTICLECANNON", "SUPERWEAPONREADY_ALLY_PARTICLECANNON", "SUPERWEAPONREADY_ENEMY_PARTICLECANNON",
-        "SUPERWEAPONREADY_OWN_NUKE",           "SUPERWEAPONREADY_ALLY_NUKE",           "SUPERWEAPONREADY_ENEMY_NUKE",
-        "SUPERWEAPONREADY_OWN_SCUDSTORM",      "SUPERWEAPONREADY_ALLY_SCUDSTORM",      "SUPERWEAPONREADY_ENEMY_SCUDSTORM"};
+    static constexpr const char* READY_NAMES[] = {"SUPERWEAPONREADY_OWN_PARTICLECANNON",
+                                                  "SUPERWEAPONREADY_ALLY_PARTICLECANNON",
+                                                  "SUPERWEAPONREADY_ENEMY_PARTICLECANNON",
+                                                  "SUPERWEAPONREADY_OWN_NUKE",
+                                                  "SUPERWEAPONREADY_ALLY_NUKE",
+                                                  "SUPERWEAPONREADY_ENEMY_NUKE",
+                                                  "SUPERWEAPONREADY_OWN_SCUDSTORM",
+                                                  "SUPERWEAPONREADY_ALLY_SCUDSTORM",
+                                                  "SUPERWEAPONREADY_ENEMY_SCUDSTORM"};
     if (TheEva == nullptr || message < 0 || message >= static_cast<int32_t>(std::size(READY_NAMES)))
         return;
     TheEva->setShouldPlay(evaMessageFromName(READY_NAMES[message]));
@@ -171,7 +176,8 @@ SuperweaponInfo* ClientInGameUI::newSuperweapon(int32_t playerIndex, const Ascii
 void ClientInGameUI::addSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
                                     const SpecialPowerTemplate* power)
 {
-    if (power == nullptr || !validPlayerIndex(playerIndex) || findSuperweapon(playerIndex, powerName, object) != nullptr)
+    if (power == nullptr || !validPlayerIndex(playerIndex) ||
+        findSuperweapon(playerIndex, powerName, object) != nullptr)
         return;
     const ScienceType science = power->getRequiredScience();
     const Player* player = playerAt(playerIndex);
@@ -340,7 +346,8 @@ void ClientInGameUI::drawSuperweapons()
                 }
                 Color colour = info.playerColor;
                 if (ready && m_data.superweaponCountdownFlashDuration != 0.0f) {
-                    if (frame >= static_cast<uint32_t>(m_data.superweaponCountdownFlashDuration) + m_superweaponFlashFrame) {
+                    if (frame >=
+                        static_cast<uint32_t>(m_data.superweaponCountdownFlashDuration) + m_superweaponFlashFrame) {
                         m_superweaponFlashOn = !m_superweaponFlashOn;
                         m_superweaponFlashFrame = frame;
                     }

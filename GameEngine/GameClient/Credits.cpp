@@ -1,5 +1,6 @@
 #include "GameEngine/GameClient/Credits.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -8,7 +9,6 @@
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 
 #include <algorithm>
@@ -26,7 +26,8 @@ GameFont* creditsFont(const FontDesc* described)
 {
     if (described == nullptr || TheFontLibrary == nullptr)
         return nullptr;
-    const int32_t size = TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->scaledPointSize(described->size) : described->size;
+    const int32_t size =
+        TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->scaledPointSize(described->size) : described->size;
     return TheFontLibrary->findOrLoadFont(described->name, size, described->bold);
 }
 
@@ -150,7 +151,8 @@ void CreditsManager::addText(const AsciiString& value)
         }
     }
     auto line = std::make_unique<CreditLine>();
-    line->style = std::clamp(m_settings.style, static_cast<int32_t>(CREDIT_STYLE_TITLE), static_cast<int32_t>(CREDIT_STYLE_COLUMN));
+    line->style = std::clamp(m_settings.style, static_cast<int32_t>(CREDIT_STYLE_TITLE),
+                             static_cast<int32_t>(CREDIT_STYLE_COLUMN));
     line->text = text;
     m_lines.push_back(std::move(line));
 }

@@ -1,18 +1,18 @@
 #include "GameEngine/GameClient/Display.h"
 
-#include <cmath>
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
-#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/View.h"
+#include <cmath>
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,8 @@ void Display::openMovie(const AsciiString& name, int32_t delayMs, int32_t durati
     }
     m_videoBuffer = createVideoBuffer();
     if (m_videoBuffer == nullptr || m_videoStream->width() <= 0 || m_videoStream->height() <= 0 ||
-        !m_videoBuffer->allocate(static_cast<uint32_t>(m_videoStream->width()), static_cast<uint32_t>(m_videoStream->height())))
+        !m_videoBuffer->allocate(static_cast<uint32_t>(m_videoStream->width()),
+                                 static_cast<uint32_t>(m_videoStream->height())))
         stopMovie();
 }
 
@@ -106,11 +107,11 @@ void Display::update()
                 const GlobalLanguage* language = TheGlobalLanguageData;
                 const bool named = language != nullptr && !language->copyrightFont.name.isEmpty();
                 const AsciiString fontName = named ? language->copyrightFont.name : AsciiString("Courier");
-                const int32_t size = language != nullptr ? language->scaledPointSize(named ? language->copyrightFont.size : 12)
-                                                         : 12;
+                const int32_t size =
+                    language != nullptr ? language->scaledPointSize(named ? language->copyrightFont.size : 12) : 12;
                 if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
-                    m_copyrightString->setFont(
-                        TheGameClient->fonts()->findOrLoadFont(fontName, size, named ? language->copyrightFont.bold : true));
+                    m_copyrightString->setFont(TheGameClient->fonts()->findOrLoadFont(
+                        fontName, size, named ? language->copyrightFont.bold : true));
             }
         }
         m_copyrightShown = true;
@@ -174,8 +175,8 @@ void Display::deleteViews()
     }
 }
 
-void Display::computeCenteredLayout(int32_t refWidth, int32_t refHeight, float* scale, float* scaleY,
-                                    int32_t* offsetX, int32_t* offsetY) const
+void Display::computeCenteredLayout(int32_t refWidth, int32_t refHeight, float* scale, float* scaleY, int32_t* offsetX,
+                                    int32_t* offsetY) const
 {
     float across = 1.0f;
     float down = 1.0f;

@@ -11,9 +11,9 @@
 
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
-#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 
 #include <cstdint>
@@ -103,7 +103,8 @@ public:
                                   uint32_t colour2) = 0;
     virtual void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float width, uint32_t colour) = 0;
     // The outline of (x, y)–(x + width, y + height).
-    virtual void drawOpenRect(int32_t x, int32_t y, int32_t width, int32_t height, float lineWidth, uint32_t colour) = 0;
+    virtual void drawOpenRect(int32_t x, int32_t y, int32_t width, int32_t height, float lineWidth,
+                              uint32_t colour) = 0;
     virtual void drawFillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) = 0;
     // The part of the rectangle swept clockwise from 12 o'clock at `percent` (1..100; other values
     // draw nothing).

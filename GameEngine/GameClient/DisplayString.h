@@ -57,10 +57,7 @@ public:
         return 0;
     }
     // Hot-key processing of the letter after the first "&", drawn in `colour`.
-    virtual void setUseHotKey(bool on, Color colour)
-    {
-        (void)on, (void)colour;
-    }
+    virtual void setUseHotKey(bool on, Color colour) { (void)on, (void)colour; }
     // Clip rectangle in pixels (lo: left, top; hi: right, bottom).
     virtual void setClipRegion(const IRegion2D& region) { (void)region; }
 

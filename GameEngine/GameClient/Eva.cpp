@@ -45,7 +45,8 @@ void parseBetweenChecks(INI& ini, void* instance, void*, const void*)
 
 void parseExpiration(INI& ini, void* instance, void*, const void*)
 {
-    static_cast<EvaCheckInfo*>(instance)->framesToExpire = INI::millisecondsToFrames(INI::scanUnsignedToken(ini.nextToken()));
+    static_cast<EvaCheckInfo*>(instance)->framesToExpire =
+        INI::millisecondsToFrames(INI::scanUnsignedToken(ini.nextToken()));
 }
 
 void parseSide(INI& ini, void* instance, void*, const void*)
@@ -106,7 +107,8 @@ void Eva::init()
     if (m_loader == nullptr || !m_loader->fileExists(DEFINITION_FILE))
         return;
     m_loader->loadFile(DEFINITION_FILE, DefinitionLoadMode::Overwrite, nullptr);
-    logFormat(LogCategory::Client, LogLevel::Info, "announcer: %d messages read from Eva.ini", static_cast<int>(m_definitions.size()));
+    logFormat(LogCategory::Client, LogLevel::Info, "announcer: %d messages read from Eva.ini",
+              static_cast<int>(m_definitions.size()));
 }
 
 EvaCheckInfo* Eva::definitionFor(int32_t message, bool create)
@@ -207,7 +209,8 @@ void Eva::update()
 void Eva::playNext(uint32_t frame, const Player& local)
 {
     std::erase_if(m_pending, [frame](const EvaPending& entry) {
-        return entry.played ? entry.nextAllowedFrame <= frame + 1 : frame >= entry.triggerFrame + entry.info->framesToExpire;
+        return entry.played ? entry.nextAllowedFrame <= frame + 1
+                            : frame >= entry.triggerFrame + entry.info->framesToExpire;
     });
     ClientSoundSink audio;
     ClientSoundSink& sounds = m_sounds != nullptr ? *m_sounds : audio;
@@ -215,7 +218,8 @@ void Eva::playNext(uint32_t frame, const Player& local)
         return;
     EvaPending* chosen = nullptr;
     for (EvaPending& entry : m_pending)
-        if (!entry.played && entry.info->priority > 0 && (chosen == nullptr || entry.info->priority > chosen->info->priority))
+        if (!entry.played && entry.info->priority > 0 &&
+            (chosen == nullptr || entry.info->priority > chosen->info->priority))
             chosen = &entry;
     if (chosen == nullptr)
         return;

@@ -23,8 +23,9 @@ const LookupListRec ShakeTypeNames[] = {
 };
 
 const LookupListRec ScorchTypeNames[] = {
-    {"SCORCH_1", 0},      {"SCORCH_2", 1}, {"SCORCH_3", 2}, {"SCORCH_4", 3},
-    {"SHADOW_SCORCH", 4}, {"RANDOM", TerrainScorchFXNugget::RANDOM_SCORCH}, {nullptr, 0},
+    {"SCORCH_1", 0}, {"SCORCH_2", 1},      {"SCORCH_3", 2},
+    {"SCORCH_4", 3}, {"SHADOW_SCORCH", 4}, {"RANDOM", TerrainScorchFXNugget::RANDOM_SCORCH},
+    {nullptr, 0},
 };
 
 // "FX" of FXListAtBonePos: the list of that name in the store reading the block.
@@ -52,7 +53,8 @@ void parseParticleCount(INI& ini, void* instance, void* store, const void* userD
     }
 }
 
-template <typename Nugget> FXNugget* parseNugget(INI& ini)
+template <typename Nugget>
+FXNugget* parseNugget(INI& ini)
 {
     auto* nugget = new Nugget; // from the kind's own pool
     try {
@@ -134,8 +136,10 @@ const FieldParse* LightPulseFXNugget::getFieldParse()
         {"Radius", INI::parseReal, nullptr, MODULE_DATA_OFFSET(LightPulseFXNugget, radius)},
         {"RadiusAsPercentOfObjectSize", INI::parsePercentToReal, nullptr,
          MODULE_DATA_OFFSET(LightPulseFXNugget, radiusPercent)},
-        {"IncreaseTime", INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(LightPulseFXNugget, increaseFrames)},
-        {"DecreaseTime", INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(LightPulseFXNugget, decreaseFrames)},
+        {"IncreaseTime", INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(LightPulseFXNugget, increaseFrames)},
+        {"DecreaseTime", INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(LightPulseFXNugget, decreaseFrames)},
         {nullptr, nullptr, nullptr, 0},
     };
     return table;
@@ -207,7 +211,8 @@ void FXList::clear()
 
 FXListStore::FXListStore()
 {
-    installDefinitionStore(TheFXListStore, this, BlockKeyword, &FXListStore::readBlock, DefinitionKind::FX_LIST, &m_lookup);
+    installDefinitionStore(TheFXListStore, this, BlockKeyword, &FXListStore::readBlock, DefinitionKind::FX_LIST,
+                           &m_lookup);
 }
 
 FXListStore::~FXListStore()

@@ -146,7 +146,7 @@ public:
     RandomVariable radius;
     RandomVariable height;
     RandomVariable initialDelay{RandomVariable::CONSTANT, -1.0f, -1.0f}; // milliseconds; below 0 keeps the template's
-    float rotateX = 0.0f; // radians
+    float rotateX = 0.0f;                                                // radians
     float rotateY = 0.0f;
     float rotateZ = 0.0f;
     bool orientToObject = false;
@@ -234,7 +234,7 @@ private:
     };
 
     Lookup m_lookup{*this};
-    std::unordered_map<NameKeyType, FXList> m_lists; // entries keep their address
+    std::unordered_map<NameKeyType, FXList> m_lists;      // entries keep their address
     std::unordered_map<NameKeyType, FXList> m_savedLists; // the nuggets a map's definitions replaced
     std::vector<NameKeyType> m_createdByMap;
 };

@@ -1,6 +1,7 @@
 // Playing effect lists: the shroud tests of a play call and every nugget kind's steps.
 #include "GameEngine/GameClient/FXList.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/Singletons.h"
@@ -20,14 +21,12 @@
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cmath>
 #include <set>
 #include <string>
 
 namespace {
-
 
 // The object's shroud status above 2 (fogged, shrouded) hides it.
 constexpr int32_t OBJECT_SHROUD_PARTIALLY_CLEAR = 2;
@@ -49,7 +48,10 @@ bool spotClearForLocalPlayer(const Coord3D& position)
     return cells->shroudStatusAtCell(player, position) == CELL_STATUS_CLEAR;
 }
 
-Vector3 toVector(const Coord3D& c) { return {c.x, c.y, c.z}; }
+Vector3 toVector(const Coord3D& c)
+{
+    return {c.x, c.y, c.z};
+}
 
 } // namespace
 
@@ -190,8 +192,8 @@ void TerrainScorchFXNugget::doFXPos(const Coord3D* primary, const Matrix3D*, flo
     TheGameClient->addScorchMark(primary, radius, kind);
 }
 
-void ParticleSystemFXNugget::doFXPos(const Coord3D* primary, const Matrix3D* primaryTransform, float,
-                                     const Coord3D*, float overrideRadius) const
+void ParticleSystemFXNugget::doFXPos(const Coord3D* primary, const Matrix3D* primaryTransform, float, const Coord3D*,
+                                     float overrideRadius) const
 {
     if (primary != nullptr)
         reallyDoFX(*primary, primaryTransform, nullptr, overrideRadius);

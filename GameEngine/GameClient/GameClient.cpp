@@ -1,39 +1,34 @@
 #include "GameEngine/GameClient/GameClient.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
-#include "GameEngine/GameClient/Eva.h"
-#include "GameEngine/GameClient/InGameChat.h"
-#include "GameEngine/GameClient/Radar.h"
-#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/Eva.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/IMEManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
-#include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/HeadlessView.h"
+#include "GameEngine/GameClient/IMEManager.h"
+#include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
-#include "GameEngine/GameClient/Input/Win32Keyboard.h"
-#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameClient/Input/GUICommandTranslator.h"
 #include "GameEngine/GameClient/Input/HintSpyTranslator.h"
@@ -42,10 +37,15 @@
 #include "GameEngine/GameClient/Input/MetaEventTranslator.h"
 #include "GameEngine/GameClient/Input/PlaceEventTranslator.h"
 #include "GameEngine/GameClient/Input/SelectionTranslator.h"
+#include "GameEngine/GameClient/Input/Win32Keyboard.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/RayEffect.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/GameClient/TerrainVisual.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -70,16 +70,44 @@ constexpr const char* Animation2DFile = "Data\\INI\\Animation2D.ini";
 constexpr DefinitionLoadMode ClientFileMode = DefinitionLoadMode::Overwrite;
 
 // Interface art that would otherwise load on first use.
-constexpr const char* WarmUpTextures[] = {
-    "ptspruce01.tga", "exrktflame.tga", "cvlimo3_d2.tga", "exfthrowerstream.tga", "uvrockbug_d1.tga",
-    "arcbackgroundc.tga", "grade3.tga", "framebasec.tga", "gradec.tga", "frametopc.tga", "arcbackgrounda.tga",
-    "arcglow2.tga", "framebasea.tga", "gradea.tga", "frametopa.tga", "sauserinterface256_002.tga",
-    "sauserinterface256_001.tga", "unitbackgrounda.tga", "sauserinterface256_004.tga", "sagentank.tga",
-    "sauserinterface256_005.tga", "sagenair.tga", "sauserinterface256_003.tga", "sagenspec.tga",
-    "snuserinterface256_003.tga", "snuserinterface256_002.tga", "unitbackgroundc.tga",
-    "snuserinterface256_004.tga", "sngenredarm.tga", "snuserinterface256_001.tga", "sngenspewea.tga",
-    "sngensecpol.tga", "ciburn.tga", "ptmaple02.tga", "scuserinterface256_005.tga", "scuserinterface256_002.tga",
-    "sauserinterface256_006.tga", "pmcrates.tga"};
+constexpr const char* WarmUpTextures[] = {"ptspruce01.tga",
+                                          "exrktflame.tga",
+                                          "cvlimo3_d2.tga",
+                                          "exfthrowerstream.tga",
+                                          "uvrockbug_d1.tga",
+                                          "arcbackgroundc.tga",
+                                          "grade3.tga",
+                                          "framebasec.tga",
+                                          "gradec.tga",
+                                          "frametopc.tga",
+                                          "arcbackgrounda.tga",
+                                          "arcglow2.tga",
+                                          "framebasea.tga",
+                                          "gradea.tga",
+                                          "frametopa.tga",
+                                          "sauserinterface256_002.tga",
+                                          "sauserinterface256_001.tga",
+                                          "unitbackgrounda.tga",
+                                          "sauserinterface256_004.tga",
+                                          "sagentank.tga",
+                                          "sauserinterface256_005.tga",
+                                          "sagenair.tga",
+                                          "sauserinterface256_003.tga",
+                                          "sagenspec.tga",
+                                          "snuserinterface256_003.tga",
+                                          "snuserinterface256_002.tga",
+                                          "unitbackgroundc.tga",
+                                          "snuserinterface256_004.tga",
+                                          "sngenredarm.tga",
+                                          "snuserinterface256_001.tga",
+                                          "sngenspewea.tga",
+                                          "sngensecpol.tga",
+                                          "ciburn.tga",
+                                          "ptmaple02.tga",
+                                          "scuserinterface256_005.tga",
+                                          "scuserinterface256_002.tga",
+                                          "sauserinterface256_006.tga",
+                                          "pmcrates.tga"};
 
 const std::thread::id MainThread = std::this_thread::get_id();
 
@@ -304,7 +332,8 @@ void GameClient::init()
         m_display->setName("TheDisplay");
         TheDisplay = m_display.get();
         logText(LogCategory::Client, LogLevel::Info,
-                "display: " + std::string(dynamic_cast<HeadlessDisplay*>(m_display.get()) != nullptr ? "headless" : "device") +
+                "display: " +
+                    std::string(dynamic_cast<HeadlessDisplay*>(m_display.get()) != nullptr ? "headless" : "device") +
                     ", " + std::to_string(m_display->width()) + " x " + std::to_string(m_display->height()));
         // The tactical view: a headless one wherever the interface makes no device view; the display
         // owns it.
@@ -560,23 +589,28 @@ void GameClient::registerTranslators()
 {
     if (TheMessageStream == nullptr || m_translatorCount != 0)
         return;
-    m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(), WindowTranslator::PRIORITY);
-    m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
-                                                         MetaEventTranslator::PRIORITY);
-    m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<PlaceEventTranslator>(),
-                                                         PlaceEventTranslator::PRIORITY);
-    m_translatorIds[3] = TheMessageStream->addTranslator(std::make_unique<SelectionTranslator>(),
-                                                         SelectionTranslator::PRIORITY);
-    m_translatorIds[4] = TheMessageStream->addTranslator(std::make_unique<CommandTranslator>(), CommandTranslator::PRIORITY);
+    m_translatorIds[0] =
+        TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(), WindowTranslator::PRIORITY);
+    m_translatorIds[1] =
+        TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(), MetaEventTranslator::PRIORITY);
+    m_translatorIds[2] =
+        TheMessageStream->addTranslator(std::make_unique<PlaceEventTranslator>(), PlaceEventTranslator::PRIORITY);
+    m_translatorIds[3] =
+        TheMessageStream->addTranslator(std::make_unique<SelectionTranslator>(), SelectionTranslator::PRIORITY);
+    m_translatorIds[4] =
+        TheMessageStream->addTranslator(std::make_unique<CommandTranslator>(), CommandTranslator::PRIORITY);
     m_commandTranslatorId = m_translatorIds[4];
     m_translatorIds[5] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
                                                          GameClientMessageDispatcher::PRIORITY);
-    m_translatorIds[6] = TheMessageStream->addTranslator(std::make_unique<HotKeyTranslator>(), HotKeyTranslator::PRIORITY);
-    m_translatorIds[7] = TheMessageStream->addTranslator(std::make_unique<GUICommandTranslator>(),
-                                                         GUICommandTranslator::PRIORITY);
+    m_translatorIds[6] =
+        TheMessageStream->addTranslator(std::make_unique<HotKeyTranslator>(), HotKeyTranslator::PRIORITY);
+    m_translatorIds[7] =
+        TheMessageStream->addTranslator(std::make_unique<GUICommandTranslator>(), GUICommandTranslator::PRIORITY);
     // The look-at translator makes itself the process's one (LookAtTranslator::instance).
-    m_translatorIds[8] = TheMessageStream->addTranslator(std::make_unique<LookAtTranslator>(), LookAtTranslator::PRIORITY);
-    m_translatorIds[9] = TheMessageStream->addTranslator(std::make_unique<HintSpyTranslator>(), HintSpyTranslator::PRIORITY);
+    m_translatorIds[8] =
+        TheMessageStream->addTranslator(std::make_unique<LookAtTranslator>(), LookAtTranslator::PRIORITY);
+    m_translatorIds[9] =
+        TheMessageStream->addTranslator(std::make_unique<HintSpyTranslator>(), HintSpyTranslator::PRIORITY);
     m_translatorCount = 10;
 }
 

@@ -272,7 +272,8 @@ public:
     void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
                       const ICoord2D& mouse) override;
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override;
-    void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames, uint32_t logicFrame) override;
+    void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames,
+                      uint32_t logicFrame) override;
     // The announcer (TheEva) and the radar (TheRadar) carry these out; nothing without them.
     void evaSetShouldPlay(int32_t announcerEvent) override;
     void evaSetEnabled(bool enabled) override;
@@ -284,7 +285,8 @@ public:
     void radarAddEvent(int32_t kind, const Coord3D& position, float seconds) override;
     void radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds, const RGBAColorInt& colour1,
                                 const RGBAColorInt& colour2) override;
-    void radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds) override;
+    void radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind,
+                                     float seconds) override;
     void radarReportUnderAttack(ObjectID object) override;
     void radarReportInfiltration(ObjectID object) override;
     void radarQueueTerrainRefresh() override;

@@ -3,18 +3,18 @@
 // logic step reads; each service that does not exist is skipped.
 #include "GameEngine/GameClient/GameClient.h"
 
-#include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
-#include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/View.h"
-#include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 void GameClient::controlBarMarkUIDirty()
 {
@@ -79,9 +79,10 @@ void GameClient::setupLaserBeam(const LaserBeamRequest& beam)
 {
     checkMainThread();
     Drawable* drawable = findDrawableOfObject(beam.laser);
-    auto* laser = drawable != nullptr ? dynamic_cast<LaserUpdate*>(drawable->clientUpdateModuleByKey(
-                                            LaserUpdate::getModuleNameKeyStatic()))
-                                      : nullptr;
+    auto* laser =
+        drawable != nullptr
+            ? dynamic_cast<LaserUpdate*>(drawable->clientUpdateModuleByKey(LaserUpdate::getModuleNameKeyStatic()))
+            : nullptr;
     if (laser == nullptr)
         return;
     const Object* source = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(beam.source) : nullptr;

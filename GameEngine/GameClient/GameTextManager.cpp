@@ -11,7 +11,10 @@
 
 namespace {
 
-char foldLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldLetter(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Byte-wise order with ASCII letters folded; the process locale plays no part.
 int compareLabels(const char* a, const char* b)
@@ -85,8 +88,7 @@ void GameTextManager::Table::clear()
     index.shrink_to_fit();
 }
 
-GameTextManager::GameTextManager(std::function<std::string()> languageName)
-    : m_languageName(std::move(languageName))
+GameTextManager::GameTextManager(std::function<std::string()> languageName) : m_languageName(std::move(languageName))
 {
     m_failure.setFromAscii(AsciiString(FailureText));
     TheGameText = this;

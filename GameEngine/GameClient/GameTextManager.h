@@ -12,8 +12,8 @@
 // Installs itself in TheGameText and as the GAME_TEXT definition lookup while it exists. Main
 // thread only.
 
-#include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/GameTextInterface.h"
+#include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/GameClient/StringFile.h"
 
 #include <functional>

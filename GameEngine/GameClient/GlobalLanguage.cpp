@@ -51,7 +51,10 @@ const FieldParse* GlobalLanguage::getFieldParse()
 // after its table pointer.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-#define FONT(name, member) {name, &GlobalLanguage::parseFontDesc, nullptr, offsetof(GlobalLanguage, member)}
+#define FONT(name, member)                                                              \
+    {                                                                                   \
+        name, &GlobalLanguage::parseFontDesc, nullptr, offsetof(GlobalLanguage, member) \
+    }
     static const FieldParse table[] = {
         {"UnicodeFontName", INI::parseAsciiString, nullptr, offsetof(GlobalLanguage, unicodeFontName)},
         {"LocalFontFile", parseLocalFontFile, nullptr, offsetof(GlobalLanguage, localFontFiles)},

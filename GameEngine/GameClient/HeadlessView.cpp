@@ -1,8 +1,8 @@
 #include "GameEngine/GameClient/HeadlessView.h"
 
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/InGameUI.h"
@@ -41,8 +41,9 @@ int32_t pixelOffset(float distance)
 
 int32_t HeadlessView::pickBitsOf(const Thing& thing)
 {
-    static const KindOfType bits[] = {KindOfMaskType::bitOf(PickKinds[0].kind), KindOfMaskType::bitOf(PickKinds[1].kind),
-                                      KindOfMaskType::bitOf(PickKinds[2].kind), KindOfMaskType::bitOf(PickKinds[3].kind)};
+    static const KindOfType bits[] = {
+        KindOfMaskType::bitOf(PickKinds[0].kind), KindOfMaskType::bitOf(PickKinds[1].kind),
+        KindOfMaskType::bitOf(PickKinds[2].kind), KindOfMaskType::bitOf(PickKinds[3].kind)};
     int32_t pick = 0;
     for (std::size_t i = 0; i < std::size(PickKinds); ++i)
         if (thing.hasKindOf(bits[i]))
@@ -52,7 +53,8 @@ int32_t HeadlessView::pickBitsOf(const Thing& thing)
 
 Coord2D HeadlessView::pixelToWorld(const PixelPoint& pixel) const
 {
-    return {m_position.x + static_cast<float>(pixel.x - m_screenX), m_position.y + static_cast<float>(pixel.y - m_screenY)};
+    return {m_position.x + static_cast<float>(pixel.x - m_screenX),
+            m_position.y + static_cast<float>(pixel.y - m_screenY)};
 }
 
 Drawable* HeadlessView::pickDrawable(const PixelPoint* pixel, bool forceAttack, int32_t pickTypeMask)
@@ -96,7 +98,8 @@ int32_t HeadlessView::iterateDrawablesInRegion(const PixelRegion* region, Drawab
     if (region != nullptr && region->lo == region->hi) {
         // A click: the one drawable under the pixel.
         const bool forceAttack = TheInGameUI != nullptr && TheInGameUI->isInForceAttackMode();
-        Drawable* picked = pickDrawable(&region->lo, forceAttack, static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
+        Drawable* picked = pickDrawable(&region->lo, forceAttack,
+                                        static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
         return picked != nullptr && callback(picked, userData) ? 1 : 0;
     }
     const int32_t left = region != nullptr ? std::min(region->lo.x, region->hi.x) : 0;
@@ -121,8 +124,8 @@ int32_t HeadlessView::iterateDrawablesInRegion(const PixelRegion* region, Drawab
 
 Coord3D HeadlessView::get3DCameraPosition() const
 {
-    Coord3D camera{m_position.x + static_cast<float>(m_width) * 0.5f, m_position.y + static_cast<float>(m_height) * 0.5f,
-                   0.0f};
+    Coord3D camera{m_position.x + static_cast<float>(m_width) * 0.5f,
+                   m_position.y + static_cast<float>(m_height) * 0.5f, 0.0f};
     const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(camera.x, camera.y) : 0.0f;
     camera.z = ground + m_heightAboveGround;
     return camera;

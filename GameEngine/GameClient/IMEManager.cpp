@@ -106,8 +106,7 @@ std::optional<CandidatePage> readCandidateList(const std::vector<uint8_t>& bytes
 
 IMEManager::IMEManager(TextSource* source, ClipboardReader clipboard)
     : m_source(source), m_clipboard(clipboard ? std::move(clipboard) : ClipboardReader(&Os::readClipboardText))
-{
-}
+{}
 
 IMEManager::~IMEManager()
 {
@@ -241,8 +240,8 @@ void IMEManager::removePreview(GameWindow* window)
 
 void IMEManager::readComposition()
 {
-    m_composition = m_source != nullptr ? Os::boundedUtf16(m_source->compositionText(), MaxCompositionUnits)
-                                        : std::u16string();
+    m_composition =
+        m_source != nullptr ? Os::boundedUtf16(m_source->compositionText(), MaxCompositionUnits) : std::u16string();
 }
 
 void IMEManager::onComposition(int64_t flags)
@@ -376,12 +375,8 @@ bool IMEManager::serviceMessage(const Os::WindowMessage& message)
         readComposition();
         m_result = 1;
         return true;
-    case Os::WM_IME_COMPOSITIONFULL:
-        m_result = 1;
-        return true;
-    case Os::WM_IME_COMPOSITION:
-        onComposition(message.lParam);
-        return true;
+    case Os::WM_IME_COMPOSITIONFULL: m_result = 1; return true;
+    case Os::WM_IME_COMPOSITION: onComposition(message.lParam); return true;
     case Os::WM_IME_ENDCOMPOSITION:
         m_composing = false;
         removePreview(attachedWindow());
@@ -396,13 +391,21 @@ bool IMEManager::serviceMessage(const Os::WindowMessage& message)
         case Os::IMN_SETCONVERSIONMODE:
         case Os::IMN_SETSENTENCEMODE: return false;
         case Os::IMN_GUIDELINE: m_result = 1; return false;
-        case Os::IMN_OPENCANDIDATE: showCandidateWindow(message.lParam); m_result = 1; return true;
-        case Os::IMN_CHANGECANDIDATE: readCandidates(message.lParam); m_result = 1; return true;
-        case Os::IMN_CLOSECANDIDATE: closeCandidateList(); m_result = 1; return true;
+        case Os::IMN_OPENCANDIDATE:
+            showCandidateWindow(message.lParam);
+            m_result = 1;
+            return true;
+        case Os::IMN_CHANGECANDIDATE:
+            readCandidates(message.lParam);
+            m_result = 1;
+            return true;
+        case Os::IMN_CLOSECANDIDATE:
+            closeCandidateList();
+            m_result = 1;
+            return true;
         default: m_result = 1; return true;
         }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -444,7 +447,7 @@ void IMECandidateMainDraw(GameWindow* window, WinInstanceData* instance)
     window->getScreenPosition(&x, &y);
     const int32_t width = window->getWidth();
     const int32_t height = window->getHeight();
-    const WinDrawData& look = !window->isEnabledBit()                         ? instance->m_disabledDrawData[0]
+    const WinDrawData& look = !window->isEnabledBit()                        ? instance->m_disabledDrawData[0]
                               : (instance->m_state & WIN_STATE_HILITED) != 0 ? instance->m_hiliteDrawData[0]
                                                                              : instance->m_enabledDrawData[0];
     if (look.borderColor != WIN_COLOR_UNDEFINED)

@@ -35,8 +35,8 @@ class DisplayString;
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 // The input method's current strings (the composition while composing, the committed result).
 class IMEManagerTextSource {

@@ -2,13 +2,13 @@
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -92,9 +92,9 @@ void showLabel()
     if (state.label == nullptr)
         return;
     const Player* local = localPlayer();
-    const char* label = state.recipients == INGAME_CHAT_ALLIES                ? "Chat:Allies"
-                        : local != nullptr && !local->isInPlay()              ? "Chat:Observers"
-                                                                             : "Chat:Everyone";
+    const char* label = state.recipients == INGAME_CHAT_ALLIES   ? "Chat:Allies"
+                        : local != nullptr && !local->isInPlay() ? "Chat:Observers"
+                                                                 : "Chat:Everyone";
     const UnicodeString shown = text(label);
     if (TheWindowManager != nullptr)
         TheWindowManager->sendSystemMessage(state.label, WMSG_SET_TEXT, pointerParameter(&shown), 0);
@@ -299,7 +299,8 @@ void requestPlayerRemoval(const UnicodeString& name)
     if (TheNetwork != nullptr) {
         const int32_t local = TheNetwork->getLocalPlayerSlot();
         for (int32_t slot = 0; slot < PLAYER_SLOTS; ++slot) {
-            if (slot == local || !TheNetwork->isPlayerConnected(slot) || !sameNoCase(TheNetwork->getPlayerName(slot), wanted))
+            if (slot == local || !TheNetwork->isPlayerConnected(slot) ||
+                !sameNoCase(TheNetwork->getPlayerName(slot), wanted))
                 continue;
             if (!TheNetwork->voteToRemovePlayer(slot))
                 showMessage(UnicodeString().format(text("ORV:RemoveRefused"), wanted));
@@ -337,12 +338,8 @@ WindowMsgHandledType InGameChatSystem(GameWindow*, uint32_t message, WindowMsgDa
         state.keptLine = UnicodeString();
         return MSG_HANDLED;
     }
-    case WMSG_FOCUS_CHANGED:
-        return MSG_HANDLED;
-    case WMSG_ENTRY_DONE:
-        sendInGameChat();
-        return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    case WMSG_FOCUS_CHANGED: return MSG_HANDLED;
+    case WMSG_ENTRY_DONE: sendInGameChat(); return MSG_HANDLED;
+    default: return MSG_IGNORED;
     }
 }

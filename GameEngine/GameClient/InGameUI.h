@@ -31,8 +31,8 @@ QuitMenuHooks& quitMenuHooks();
 // The diplomacy window belongs to the shell menus too; they set these at start-up (none set: the
 // window never shows and the briefing texts are not kept).
 struct DiplomacyHooks {
-    void (*toggle)() = nullptr; // the command bar's communicator button, the diplomacy key
-    void (*hide)() = nullptr;   // the interface's hideDiplomacy (at once)
+    void (*toggle)() = nullptr;   // the command bar's communicator button, the diplomacy key
+    void (*hide)() = nullptr;     // the interface's hideDiplomacy (at once)
     void (*populate)() = nullptr; // the players of the match changed
     // The briefing list: clear empties it, a label the list lacks joins it.
     void (*addBriefingText)(const AsciiString& label, bool clear) = nullptr;
@@ -125,14 +125,17 @@ public:
     virtual void militarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) {}
     virtual void floatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) {}
     virtual void addWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
-                                   float durationSeconds, float risePerSecond, uint32_t logicFrame) {}
+                                   float durationSeconds, float risePerSecond, uint32_t logicFrame)
+    {}
     virtual void addNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown) {}
     virtual void removeNamedTimer(const AsciiString& name) {}
     virtual void showNamedTimerDisplay(bool show) {}
     virtual void addSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
-                                const SpecialPowerTemplate* power) {}
+                                const SpecialPowerTemplate* power)
+    {}
     virtual void removeSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
-                                   const SpecialPowerTemplate* power) {}
+                                   const SpecialPowerTemplate* power)
+    {}
     virtual void setSuperweaponDisplayEnabledByScript(bool enabled) {}
     virtual void setObjectSuperweaponHiddenByScript(ObjectID object, bool hidden) {}
     virtual void addIdleWorker(Object& object) {}

@@ -28,12 +28,20 @@ constexpr int32_t cursorOffset(int32_t type)
                                 static_cast<std::size_t>(type) * sizeof(RadiusDecalTemplate));
 }
 
-#define FONT_ROWS(prefix, member)                                                                                   \
-    {prefix "Font", INI::parseQuotedString, nullptr, fieldOffset(offsetof(InGameUIData, member) + offsetof(InGameUIFont, name))}, \
-    {prefix "PointSize", INI::parseInt, nullptr, fieldOffset(offsetof(InGameUIData, member) + offsetof(InGameUIFont, pointSize))}, \
-    {prefix "Bold", INI::parseBool, nullptr, fieldOffset(offsetof(InGameUIData, member) + offsetof(InGameUIFont, bold))}
+#define FONT_ROWS(prefix, member)                                                          \
+    {prefix "Font", INI::parseQuotedString, nullptr,                                       \
+     fieldOffset(offsetof(InGameUIData, member) + offsetof(InGameUIFont, name))},          \
+        {prefix "PointSize", INI::parseInt, nullptr,                                       \
+         fieldOffset(offsetof(InGameUIData, member) + offsetof(InGameUIFont, pointSize))}, \
+    {                                                                                      \
+        prefix "Bold", INI::parseBool, nullptr,                                            \
+            fieldOffset(offsetof(InGameUIData, member) + offsetof(InGameUIFont, bold))     \
+    }
 
-#define CURSOR_ROW(token, type) {token, RadiusDecalTemplate::parseRadiusDecalTemplate, nullptr, cursorOffset(type)}
+#define CURSOR_ROW(token, type)                                                           \
+    {                                                                                     \
+        token, RadiusDecalTemplate::parseRadiusDecalTemplate, nullptr, cursorOffset(type) \
+    }
 
 } // namespace
 
@@ -51,7 +59,8 @@ const FieldParse* InGameUIData::getFieldParse()
         {"MessageBold", INI::parseBool, nullptr,
          fieldOffset(offsetof(InGameUIData, messageFont) + offsetof(InGameUIFont, bold))},
         {"MessageDelayMS", INI::parseInt, nullptr, fieldOffset(offsetof(InGameUIData, messageDelayMS))},
-        {"MilitaryCaptionColor", INI::parseColorIntAlt, nullptr, fieldOffset(offsetof(InGameUIData, militaryCaptionColor))},
+        {"MilitaryCaptionColor", INI::parseColorIntAlt, nullptr,
+         fieldOffset(offsetof(InGameUIData, militaryCaptionColor))},
         // Two rows of one token and target: the first one read wins the lookup, as written.
         {"MilitaryCaptionPosition", INI::parseIntCoord2D, nullptr,
          fieldOffset(offsetof(InGameUIData, militaryCaptionPosition))},
@@ -91,7 +100,8 @@ const FieldParse* InGameUIData::getFieldParse()
          fieldOffset(offsetof(InGameUIData, floatingTextVanishRate))},
         {"PopupMessageColor", INI::parseColorInt, nullptr, fieldOffset(offsetof(InGameUIData, popupMessageColor))},
         FONT_ROWS("DrawableCaption", drawableCaptionFont),
-        {"DrawableCaptionColor", INI::parseColorInt, nullptr, fieldOffset(offsetof(InGameUIData, drawableCaptionColor))},
+        {"DrawableCaptionColor", INI::parseColorInt, nullptr,
+         fieldOffset(offsetof(InGameUIData, drawableCaptionColor))},
         {"DrawRMBScrollAnchor", INI::parseBool, nullptr, fieldOffset(offsetof(InGameUIData, drawScrollAnchor))},
         {"MoveRMBScrollAnchor", INI::parseBool, nullptr, fieldOffset(offsetof(InGameUIData, moveScrollAnchor))},
         CURSOR_ROW("AttackDamageAreaRadiusCursor", 1),

@@ -40,7 +40,7 @@ struct InGameUIData {
     InGameUIFont militaryCaptionTitleFont{AsciiString("Courier"), 12, true};
     InGameUIFont militaryCaptionFont{AsciiString("Courier"), 12, false};
     bool militaryCaptionRandomizeTyping = false; // read, not used
-    int32_t militaryCaptionSpeed = 1;             // frames per letter
+    int32_t militaryCaptionSpeed = 1;            // frames per letter
     Coord2D superweaponCountdownPosition{0.7f, 0.7f};
     float superweaponCountdownFlashDuration = 1.0f; // frames
     Color superweaponCountdownFlashColor = 0xFFFFFFFFu;
@@ -53,9 +53,9 @@ struct InGameUIData {
     Color namedTimerCountdownNormalColor = 0xFFFFFF00u;
     InGameUIFont namedTimerCountdownReadyFont;
     Color namedTimerCountdownReadyColor = 0xFFFF00FFu; // read, not used when drawing
-    uint32_t floatingTextTimeOut = 10;   // frames
-    float floatingTextMoveUpSpeed = 1.0f; // per frame
-    float floatingTextVanishRate = 0.1f;  // alpha per frame
+    uint32_t floatingTextTimeOut = 10;                 // frames
+    float floatingTextMoveUpSpeed = 1.0f;              // per frame
+    float floatingTextVanishRate = 0.1f;               // alpha per frame
     Color popupMessageColor = 0xFFFFFFFFu;
     InGameUIFont drawableCaptionFont;
     Color drawableCaptionColor = 0xFFFFFFFFu;

@@ -27,12 +27,29 @@ bool isWordUnit(char16_t c)
 bool isTokenSeparator(char16_t c)
 {
     switch (c) {
-    case u' ': case u';': case u',': case u'.': case u'!': case u'?': case u':': case u'=': case u'\\':
-    case u'/': case u'>': case u'<': case u'`': case u'~': case u'(': case u')': case u'&': case u'^':
-    case u'%': case u'#': case u'\n': case u'\t':
-        return true;
-    default:
-        return false;
+    case u' ':
+    case u';':
+    case u',':
+    case u'.':
+    case u'!':
+    case u'?':
+    case u':':
+    case u'=':
+    case u'\\':
+    case u'/':
+    case u'>':
+    case u'<':
+    case u'`':
+    case u'~':
+    case u'(':
+    case u')':
+    case u'&':
+    case u'^':
+    case u'%':
+    case u'#':
+    case u'\n':
+    case u'\t': return true;
+    default: return false;
     }
 }
 
@@ -118,14 +135,21 @@ std::u16string LanguageFilter::normaliseWord(std::u16string_view word)
             continue;
         }
         switch (c) {
-        case u'$': case u'5': result.push_back(u's'); break;
-        case u'+': case u'7': result.push_back(u't'); break;
+        case u'$':
+        case u'5': result.push_back(u's'); break;
+        case u'+':
+        case u'7': result.push_back(u't'); break;
         case u'0': result.push_back(u'o'); break;
         case u'1': result.push_back(u'l'); break;
         case u'3': result.push_back(u'e'); break;
-        case u'4': case u'@': result.push_back(u'a'); break;
+        case u'4':
+        case u'@': result.push_back(u'a'); break;
         case u'6': result.push_back(u'b'); break;
-        case u'-': case u'_': case u'*': case u'\'': case u'"': break;
+        case u'-':
+        case u'_':
+        case u'*':
+        case u'\'':
+        case u'"': break;
         default: result.push_back(c); break;
         }
     }
@@ -145,10 +169,9 @@ void LanguageFilter::filterText(UnicodeString& text) const
         std::size_t end = start;
         while (end < buffer.size() && !isTokenSeparator(buffer[end]))
             ++end;
-        if (end > start &&
-            m_words.count(normaliseWord(std::u16string_view(buffer).substr(start, end - start))) != 0) {
-            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(start), buffer.begin() + static_cast<std::ptrdiff_t>(end),
-                      u'*');
+        if (end > start && m_words.count(normaliseWord(std::u16string_view(buffer).substr(start, end - start))) != 0) {
+            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                      buffer.begin() + static_cast<std::ptrdiff_t>(end), u'*');
             changed = true;
         }
         start = end;

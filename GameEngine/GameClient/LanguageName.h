@@ -14,8 +14,8 @@
 #include <vector>
 
 inline constexpr const char* KnownLanguageNames[] = {
-    "english", "german",  "german2",   "french", "spanish", "italian", "korean",   "chinese",  "brazilian", "polish",
-    "swedish", "norwegian", "dutch", "danish", "finnish", "russian", "japanese", "czech", "portuguese"};
+    "english", "german",    "german2", "french", "spanish", "italian", "korean",   "chinese", "brazilian", "polish",
+    "swedish", "norwegian", "dutch",   "danish", "finnish", "russian", "japanese", "czech",   "portuguese"};
 inline constexpr std::size_t MaxLanguageNameLength = 63;
 
 bool isUsableLanguageName(std::string_view name);

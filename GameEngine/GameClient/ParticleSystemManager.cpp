@@ -101,12 +101,12 @@ ParticleSystem* ParticleSystemManager::createSystem(const ParticleSystemTemplate
     if (particleTemplate == nullptr)
         return nullptr;
     if (++m_nextId == INVALID_PARTICLE_SYSTEM_ID)
-        ++m_nextId; // 0 names no system
+        ++m_nextId;                                                             // 0 names no system
     return new ParticleSystem(*this, particleTemplate, m_nextId, createSlaves); // from "ParticleSystemPool"
 }
 
 ParticleSystemID ParticleSystemManager::createAttachedSystem(const ParticleSystemTemplate* particleTemplate,
-                                                            const Object* object, bool createSlaves)
+                                                             const Object* object, bool createSlaves)
 {
     ParticleSystem* system = createSystem(particleTemplate, createSlaves);
     if (system == nullptr)

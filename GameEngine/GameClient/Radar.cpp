@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/Audio/MiscAudio.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -10,7 +11,6 @@
 #include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
@@ -189,7 +189,8 @@ void Radar::loadPostProcess()
 void Radar::newMap(TerrainLogic* terrain)
 {
     if (TheWindowManager != nullptr && TheNameKeyGenerator != nullptr)
-        m_radarWindow = TheWindowManager->getWindowById(nullptr, TheNameKeyGenerator->nameToKey("ControlBar.wnd:LeftHUD"));
+        m_radarWindow =
+            TheWindowManager->getWindowById(nullptr, TheNameKeyGenerator->nameToKey("ControlBar.wnd:LeftHUD"));
     reset();
     m_extent = Region3D{};
     if (terrain != nullptr)
@@ -237,8 +238,9 @@ void Radar::trackObject(const Object* object)
     } else if (hasKind(*object, "DISGUISER") && object->getStealth() != nullptr &&
                object->getStealth()->isDisguised() && local != nullptr && local->isInPlay()) {
         const Player* owner = object->getControllingPlayer();
-        const Player* disguise =
-            ThePlayerList != nullptr ? ThePlayerList->getNthPlayer(object->getStealth()->getDisguisedPlayerIndex()) : nullptr;
+        const Player* disguise = ThePlayerList != nullptr
+                                     ? ThePlayerList->getNthPlayer(object->getStealth()->getDisguisedPlayerIndex())
+                                     : nullptr;
         if (owner != nullptr && owner->relationWithTeam(local->getDefaultTeam()) != ALLIES && disguise != nullptr)
             colour = disguise->getPlayerColor();
     }
@@ -367,8 +369,7 @@ bool Radar::recentEventNear(int32_t kind, const Coord3D& position) const
             continue;
         const float dx = event.worldPosition.x - position.x;
         const float dy = event.worldPosition.y - position.y;
-        if (dx * dx + dy * dy <= nearSquared && now - event.createFrame < EVENT_NEAR_FRAMES &&
-            event.createFrame <= now)
+        if (dx * dx + dy * dy <= nearSquared && now - event.createFrame < EVENT_NEAR_FRAMES && event.createFrame <= now)
             return true;
     }
     return false;
@@ -548,7 +549,8 @@ bool Radar::windowPointToRadar(const ICoord2D* point, ICoord2D* cell) const
         cellY = truncated((h - y) * cells / h);
     } else {
         cellX = truncated((x - static_cast<float>(upperLeft.x)) * cells / fw);
-        cellY = truncated((h - static_cast<float>(truncated((y - static_cast<float>(upperLeft.y)) / fh * h))) * cells / h);
+        cellY =
+            truncated((h - static_cast<float>(truncated((y - static_cast<float>(upperLeft.y)) / fh * h))) * cells / h);
     }
     *cell = ICoord2D{std::clamp(cellX, 0, CELLS - 1), std::clamp(cellY, 0, CELLS - 1)};
     return true;

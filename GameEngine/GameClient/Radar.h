@@ -122,10 +122,10 @@ class Radar : public Snapshot, public SubsystemInterface, public ShroudTarget {
 public:
     static constexpr int32_t CELLS = 128;
     static constexpr int32_t MAX_EVENTS = 64;
-    static constexpr uint32_t FADE_FRAMES = 15;             // half a second before the end
-    static constexpr float EVENT_NEAR_DISTANCE = 250.0f;    // tryEvent and the attack report
-    static constexpr uint32_t EVENT_NEAR_FRAMES = 300;      // ... within this many frames
-    static constexpr uint32_t TERRAIN_REFRESH_DELAY = 90;   // frames after the request
+    static constexpr uint32_t FADE_FRAMES = 15;           // half a second before the end
+    static constexpr float EVENT_NEAR_DISTANCE = 250.0f;  // tryEvent and the attack report
+    static constexpr uint32_t EVENT_NEAR_FRAMES = 300;    // ... within this many frames
+    static constexpr uint32_t TERRAIN_REFRESH_DELAY = 90; // frames after the request
     static constexpr float DEFAULT_EVENT_SECONDS = 4.0f;
 
     Radar();

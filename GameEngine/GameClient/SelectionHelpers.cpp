@@ -59,7 +59,8 @@ bool hasFlameWeapon(const Object& object)
     const WeaponSet* weapons = object.getWeaponSet();
     for (int32_t slot = 0; slot < WEAPONSLOT_COUNT; ++slot) {
         const Weapon* weapon = weapons->weaponInSlot(slot);
-        if (weapon != nullptr && weapon->getTemplate() != nullptr && weapon->getTemplate()->getDamageType() == DAMAGE_FLAME)
+        if (weapon != nullptr && weapon->getTemplate() != nullptr &&
+            weapon->getTemplate()->getDamageType() == DAMAGE_FLAME)
             return true;
     }
     return false;

@@ -11,10 +11,10 @@
 //
 // Main thread.
 
-#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "BaseLib/DLList.h"
 #include "BaseLib/Vector2.h"
 #include "BaseLib/Vector3.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 
 #include <cstdint>
 
@@ -33,8 +33,8 @@ public:
     // Leaves whatever list holds it (the node's destructor).
     ~Smudge() override = default;
 
-    Vector3 position; // world
-    Vector2 offset;   // jitter of the centre's lookup: x in -0.06 .. 0.06, y in -0.03 .. 0.03
+    Vector3 position;  // world
+    Vector2 offset;    // jitter of the centre's lookup: x in -0.06 .. 0.06, y in -0.03 .. 0.03
     float size = 0.0f; // world units
     float opacity = 0.0f;
     Vertex vertices[5];

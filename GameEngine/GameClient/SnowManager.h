@@ -33,7 +33,10 @@ public:
     void setVisible(bool visible) { m_showWeather = visible; }
     bool isVisible() const { return m_showWeather; }
 
-    float phase(int32_t column, int32_t row) const { return m_phaseTable[static_cast<size_t>(row * PHASE_TABLE_EDGE + column)]; }
+    float phase(int32_t column, int32_t row) const
+    {
+        return m_phaseTable[static_cast<size_t>(row * PHASE_TABLE_EDGE + column)];
+    }
     float fallTime() const { return m_fallTime; }
     float velocity() const { return m_velocity; }
     float fullFallTime() const { return m_fullFallTime; }
@@ -46,9 +49,9 @@ public:
 
 protected:
     std::array<float, PHASE_TABLE_SIZE> m_phaseTable{}; // world units along the fall
-    float m_fallTime = 0.0f;                           // seconds, modulo the full fall time
-    float m_velocity = 1.0f;                           // world units per second
-    float m_fullFallTime = 0.0f;                       // box / velocity, seconds
+    float m_fallTime = 0.0f;                            // seconds, modulo the full fall time
+    float m_velocity = 1.0f;                            // world units per second
+    float m_fullFallTime = 0.0f;                        // box / velocity, seconds
     float m_frequencyScaleX = 0.0f;
     float m_frequencyScaleY = 0.0f;
     float m_amplitude = 0.0f;

@@ -83,7 +83,10 @@ int readCsfString(ByteCursor& cursor, StringEntry& entry, bool first)
     return CSF_OK;
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 bool isSpeechCharacter(unsigned char c)
 {
@@ -95,8 +98,7 @@ class QuotedTextSource {
 public:
     QuotedTextSource(std::string_view lineRest, std::span<const uint8_t> data, std::size_t& position)
         : m_lineRest(lineRest), m_data(data), m_position(position)
-    {
-    }
+    {}
     // The next character, or -1 at the end of the data.
     int next()
     {

@@ -69,7 +69,8 @@ public:
     virtual void removeFactionBibDrawable(const Drawable* drawable) {}
     virtual void removeAllBibs() {}
     virtual void removeBibHighlighting() {}
-    virtual void removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle) {}
+    virtual void removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle)
+    {}
     virtual void addProp(const ThingTemplate* type, const Coord3D* location, float angle) {}
     // A scorch mark on the ground (explosions).
     virtual void addScorch(const Coord3D& position, float radius, int32_t scorchType) {}
@@ -85,8 +86,7 @@ public:
 
     virtual void replaceSkyboxTextures(const AsciiString* oldNames[SKYBOX_TEXTURE_COUNT],
                                        const AsciiString* newNames[SKYBOX_TEXTURE_COUNT])
-    {
-    }
+    {}
 
 private:
     AsciiString m_mapName;

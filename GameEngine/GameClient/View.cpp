@@ -52,8 +52,7 @@ void View::xfer(Xfer& xfer)
     xfer.xferReal(position.y);
     xfer.xferReal(position.z);
     // A save is outside input: a value that is not finite would poison every later conversion.
-    if (!std::isfinite(angle) || !std::isfinite(position.x) || !std::isfinite(position.y) ||
-        !std::isfinite(position.z))
+    if (!std::isfinite(angle) || !std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
         throw XFER_STATUS_BAD_VALUE;
     setAngle(angle);
     lookAt(position);
@@ -94,8 +93,8 @@ void View::reset()
     m_zoomLimited = true;
 }
 
-void View::getScreenCornerWorldPoints(Coord3D* topLeft, Coord3D* topRight, Coord3D* bottomRight,
-                                      Coord3D* bottomLeft, float z)
+void View::getScreenCornerWorldPoints(Coord3D* topLeft, Coord3D* topRight, Coord3D* bottomRight, Coord3D* bottomLeft,
+                                      float z)
 {
     if (topLeft == nullptr || topRight == nullptr || bottomRight == nullptr || bottomLeft == nullptr)
         return;
@@ -335,8 +334,8 @@ float View::effectiveZoomLimit()
     if (TheGameLogic == nullptr)
         return local;
     const int32_t mode = TheGameLogic->getGameMode();
-    const bool network = isNetworkMode(mode) ||
-                         (mode == GAME_REPLAY && TheRecorder != nullptr && isNetworkMode(TheRecorder->getPlaybackGameMode()));
+    const bool network = isNetworkMode(mode) || (mode == GAME_REPLAY && TheRecorder != nullptr &&
+                                                 isNetworkMode(TheRecorder->getPlaybackGameMode()));
     if (!network)
         return std::max(local, 1.0f);
 
@@ -352,8 +351,8 @@ float View::effectiveZoomLimit()
             logged = true;
             loggedSetup = TheGameInfo;
             loggedHost = host;
-            logFormat(LogCategory::Client, LogLevel::Info, "ZOOMLIMIT local %.2f host %.2f, using %.2f", local,
-                      host, host);
+            logFormat(LogCategory::Client, LogLevel::Info, "ZOOMLIMIT local %.2f host %.2f, using %.2f", local, host,
+                      host);
         }
     }
     return std::max(chosen, 1.0f);

@@ -104,8 +104,8 @@ public:
     virtual void lookAt(const Coord3D& position);
     virtual void updatePivotHeight() {}
     virtual void scrollBy(const Coord2D& delta);
-    virtual void moveCameraTo(const Coord3D& position, int32_t milliseconds, int32_t shutter, bool orient,
-                              float easeIn, float easeOut);
+    virtual void moveCameraTo(const Coord3D& position, int32_t milliseconds, int32_t shutter, bool orient, float easeIn,
+                              float easeOut);
     virtual void moveCameraAlongWaypointPath(const Waypoint* waypoint, int32_t milliseconds, int32_t shutter,
                                              bool orient, float easeIn, float easeOut);
     virtual bool isCameraMovementFinished() const { return true; }
@@ -144,8 +144,8 @@ public:
     virtual void rotateCamera(float turns, int32_t milliseconds, float easeIn, float easeOut);
     virtual void rotateCameraTowardObject(ObjectID objectId, int32_t milliseconds, int32_t holdMilliseconds,
                                           float easeIn, float easeOut);
-    virtual void rotateCameraTowardPosition(const Coord3D& position, int32_t milliseconds, float easeIn,
-                                            float easeOut, bool reverse);
+    virtual void rotateCameraTowardPosition(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut,
+                                            bool reverse);
     virtual bool isTimeFrozen() const { return false; }
     virtual int32_t getTimeMultiplier() const { return 1; }
     virtual void setTimeMultiplier(int32_t multiplier) { (void)multiplier; }

@@ -8,12 +8,9 @@ namespace {
 std::size_t addressByteCount(uint8_t kind)
 {
     switch (kind) {
-    case WireAddressKindIPv4:
-        return 4;
-    case WireAddressKindIPv6:
-        return 16;
-    default:
-        return 0;
+    case WireAddressKindIPv4: return 4;
+    case WireAddressKindIPv6: return 16;
+    default: return 0;
     }
 }
 

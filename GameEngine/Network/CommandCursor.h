@@ -52,8 +52,7 @@ class CommandReader {
 public:
     CommandReader(const uint8_t* data, std::size_t length, std::size_t& position)
         : m_data(data), m_length(length), m_position(position)
-    {
-    }
+    {}
 
     std::size_t position() const { return m_position; }
     std::size_t remaining() const { return m_position <= m_length ? m_length - m_position : 0; }

@@ -19,7 +19,6 @@
 
 #include <string>
 
-
 ConnectionManager::ConnectionManager(LockstepHost& host, LockstepEvents* events)
     : m_host(host), m_events(events != nullptr ? events : &getLockstepEvents()), m_metrics(host)
 {
@@ -89,7 +88,8 @@ bool ConnectionManager::openTransport(uint32_t localIPv4, const TransportOptions
 {
     auto transport = std::make_unique<Transport>(m_host.clock());
     if (!transport->open(localIPv4, m_localPort, options)) {
-        logFormat(LogCategory::Net, LogLevel::Error, "The match's datagram port %u could not be opened", unsigned(m_localPort));
+        logFormat(LogCategory::Net, LogLevel::Error, "The match's datagram port %u could not be opened",
+                  unsigned(m_localPort));
         return false;
     }
     attachTransport(std::move(transport));
@@ -365,7 +365,8 @@ void ConnectionManager::sendCommand(NetCommandMsg* command, uint8_t mask)
 
 void ConnectionManager::sendCommandDirect(NetCommandMsg* command, uint8_t mask)
 {
-    if (validSlot(m_localSlot) && (mask & slotBit(m_localSlot)) != 0 && m_frameStores[m_localSlot] && command->isFrameBound())
+    if (validSlot(m_localSlot) && (mask & slotBit(m_localSlot)) != 0 && m_frameStores[m_localSlot] &&
+        command->isFrameBound())
         m_frameStores[m_localSlot]->addNetCommandMsg(command);
     for (int i = 0; i < SLOTS; ++i)
         if ((mask & slotBit(i)) != 0 && i != m_localSlot && isLive(i))
@@ -421,17 +422,19 @@ void ConnectionManager::processAck(const NetCommandMsg& ack)
         const NetCommandMsg* command = removed ? removed->getCommand() : nullptr;
         // The round trip from the first datagram that carried the count to this: resends after a
         // loss are part of the delay the run-ahead must cover.
-        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot &&
-            removed->getFirstSentTime() >= 0)
+        if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME &&
+            int(command->getPlayerSlot()) == m_localSlot && removed->getFirstSentTime() >= 0)
             m_metrics.addLatencySample(command->getExecutionFrame(), uint32_t(removed->getFirstSentTime()));
     }
     if (type != NET_COMMAND_ACK_BOTH && type != NET_COMMAND_ACK_STAGE2)
         return;
-    if (NetCommandRef* pending = m_pendingCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
+    if (NetCommandRef* pending =
+            m_pendingCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
         m_pendingCommands->removeMessage(pending);
         delete pending;
     }
-    if (NetCommandRef* relayed = m_relayedCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
+    if (NetCommandRef* relayed =
+            m_relayedCommands->findCommandById(acked.getAckedCommandId(), acked.getAckedPlayer())) {
         if (validSlot(from))
             relayed->setRelayMask(uint8_t(relayed->getRelayMask() & ~slotBit(from)));
         if (relayed->getRelayMask() == 0)
@@ -496,8 +499,10 @@ void ConnectionManager::readIncoming()
                 continue;
             const Connection* own = m_connections[issuer].get();
             const Connection* router = getConnection(m_packetRouterSlot);
-            const bool fromIssuer = own != nullptr && own->getUser() != nullptr && own->getUser()->getAddress() == peerId;
-            const bool fromRouter = router != nullptr && router->getUser() != nullptr && router->getUser()->getAddress() == peerId;
+            const bool fromIssuer =
+                own != nullptr && own->getUser() != nullptr && own->getUser()->getAddress() == peerId;
+            const bool fromRouter =
+                router != nullptr && router->getUser() != nullptr && router->getUser()->getAddress() == peerId;
             if (!fromIssuer && !fromRouter)
                 continue;
             intake(*ref);
@@ -569,13 +574,13 @@ bool ConnectionManager::isValidIncomingCommand(const NetCommandMsg& command) con
     switch (command.getCommandType()) {
     case NET_COMMAND_ACK_BOTH:
     case NET_COMMAND_ACK_STAGE1:
-    case NET_COMMAND_ACK_STAGE2:
-        return static_cast<const NetAckCommandMsg&>(command).getAckedPlayer() < SLOTS;
+    case NET_COMMAND_ACK_STAGE2: return static_cast<const NetAckCommandMsg&>(command).getAckedPlayer() < SLOTS;
     case NET_COMMAND_PLAYER_LEAVE:
         return static_cast<const NetPlayerLeaveCommandMsg&>(command).getLeavingSlot() == command.getPlayerSlot();
     case NET_COMMAND_RUN_AHEAD: {
         const auto& runAhead = static_cast<const NetRunAheadCommandMsg&>(command);
-        return runAhead.getRunAhead() >= MIN_RUN_AHEAD && runAhead.getRunAhead() <= MAX_RUN_AHEAD && runAhead.getFrameRate() >= 1;
+        return runAhead.getRunAhead() >= MIN_RUN_AHEAD && runAhead.getRunAhead() <= MAX_RUN_AHEAD &&
+               runAhead.getFrameRate() >= 1;
     }
     case NET_COMMAND_DISCONNECT_PLAYER:
         return static_cast<const NetDisconnectPlayerCommandMsg&>(command).getTargetSlot() < SLOTS;
@@ -585,8 +590,7 @@ bool ConnectionManager::isValidIncomingCommand(const NetCommandMsg& command) con
         return static_cast<const NetRemovePlayerVoteCommandMsg&>(command).getTargetSlot() < SLOTS;
     case NET_COMMAND_PLAYER_RETURN:
         return static_cast<const NetPlayerReturnCommandMsg&>(command).getReturnSlot() < SLOTS;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -645,11 +649,8 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
         if (validSlot(m_localSlot))
             ref.setRelayMask(uint8_t(ref.getRelayMask() & ~slotBit(m_localSlot)));
         return false;
-    case NET_COMMAND_RUN_AHEAD_METRICS:
-        processRunAheadMetrics(command);
-        return true;
-    case NET_COMMAND_KEEP_ALIVE:
-        return true;
+    case NET_COMMAND_RUN_AHEAD_METRICS: processRunAheadMetrics(command); return true;
+    case NET_COMMAND_KEEP_ALIVE: return true;
     case NET_COMMAND_DISCONNECT_KEEP_ALIVE:
     case NET_COMMAND_DISCONNECT_PLAYER:
     case NET_COMMAND_PACKET_ROUTER_QUERY:
@@ -660,26 +661,16 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
         if (m_disconnectManager)
             m_disconnectManager->processDisconnectCommand(command);
         return true;
-    case NET_COMMAND_DISCONNECT_CHAT:
-        processDisconnectChat(command);
-        return false;
-    case NET_COMMAND_CHAT:
-        processChat(command);
-        return false;
-    case NET_COMMAND_FILE:
-        processFile(command);
-        return true;
-    case NET_COMMAND_FILE_ANNOUNCE:
-        processFileAnnounce(command);
-        return true;
-    case NET_COMMAND_FILE_PROGRESS:
-        processFileProgress(command);
-        return true;
+    case NET_COMMAND_DISCONNECT_CHAT: processDisconnectChat(command); return false;
+    case NET_COMMAND_CHAT: processChat(command); return false;
+    case NET_COMMAND_FILE: processFile(command); return true;
+    case NET_COMMAND_FILE_ANNOUNCE: processFileAnnounce(command); return true;
+    case NET_COMMAND_FILE_PROGRESS: processFileProgress(command); return true;
     case NET_COMMAND_FRAME_RESEND_REQUEST:
-        resendFramesOnce(m_resendServedFrame, issuer, static_cast<const NetFrameResendRequestCommandMsg&>(command).getResendFrame());
+        resendFramesOnce(m_resendServedFrame, issuer,
+                         static_cast<const NetFrameResendRequestCommandMsg&>(command).getResendFrame());
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -687,7 +678,8 @@ void ConnectionManager::relayCommand(NetCommandRef& ref, bool store)
 {
     NetCommandMsg* command = ref.getCommand();
     const int issuer = int(command->getPlayerSlot());
-    if (store && validSlot(m_localSlot) && (ref.getRelayMask() & slotBit(m_localSlot)) != 0 && m_frameStores[issuer] && command->isFrameBound())
+    if (store && validSlot(m_localSlot) && (ref.getRelayMask() & slotBit(m_localSlot)) != 0 && m_frameStores[issuer] &&
+        command->isFrameBound())
         m_frameStores[issuer]->addNetCommandMsg(command);
     uint8_t relayed = 0;
     for (int i = 0; i < SLOTS; ++i) {
@@ -712,7 +704,8 @@ uint8_t ConnectionManager::getWaitingSlots(uint32_t frame)
 {
     uint8_t waiting = 0;
     for (int i = 0; i < SLOTS; ++i) {
-        if (((m_spectatorMask & slotBit(i)) != 0 && i != m_localSlot) || !m_frameStores[i] || m_frameStores[i]->getIsQuitting())
+        if (((m_spectatorMask & slotBit(i)) != 0 && i != m_localSlot) || !m_frameStores[i] ||
+            m_frameStores[i]->getIsQuitting())
             continue;
         if (m_frameStores[i]->allCommandsReady(frame) != FRAMEDATA_READY)
             waiting |= slotBit(i);
@@ -849,7 +842,8 @@ void ConnectionManager::processChat(const NetCommandMsg& command)
 
 void ConnectionManager::processDisconnectChat(const NetCommandMsg& command)
 {
-    m_events->disconnectChatReceived(chatLine(command, static_cast<const NetDisconnectChatCommandMsg&>(command).getChatText()));
+    m_events->disconnectChatReceived(
+        chatLine(command, static_cast<const NetDisconnectChatCommandMsg&>(command).getChatText()));
 }
 
 // ---- File transfer -------------------------------------------------------------------------------
@@ -891,7 +885,8 @@ bool ConnectionManager::isTransferablePath(const AsciiString& portablePath)
     if (rest.empty() || rest.find("..") != std::string_view::npos || rest.find_first_of("/:") != std::string_view::npos)
         return false;
     const std::size_t slash = rest.find('\\');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size() || rest.find('\\', slash + 1) != std::string_view::npos)
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size() ||
+        rest.find('\\', slash + 1) != std::string_view::npos)
         return false;
     for (const char c : rest)
         if (static_cast<unsigned char>(c) < 32)
@@ -916,7 +911,8 @@ bool ConnectionManager::acceptsFilePath(const AsciiString& portablePath, const A
 
 bool ConnectionManager::readFileToSend(const AsciiString& realPath, uint8_t recipientMask, std::string& contents)
 {
-    if (Os::readRegularFile(realPath.str(), NetCommandWrapperList::MAX_TOTAL_LENGTH, contents) == Os::RegularFileRead::Read &&
+    if (Os::readRegularFile(realPath.str(), NetCommandWrapperList::MAX_TOTAL_LENGTH, contents) ==
+            Os::RegularFileRead::Read &&
         !contents.empty())
         return true;
     AsciiString text;
@@ -992,7 +988,9 @@ void ConnectionManager::processFile(const NetCommandMsg& command)
     std::string error;
     const std::string folder(folderPartOf(realPath));
     if (!Os::createFolders(folder) ||
-        !Os::writeNewFile(realPath.str(), std::string_view(reinterpret_cast<const char*>(file.getFileData()), file.getFileLength()), &error)) {
+        !Os::writeNewFile(realPath.str(),
+                          std::string_view(reinterpret_cast<const char*>(file.getFileData()), file.getFileLength()),
+                          &error)) {
         logFormat(LogCategory::Net, LogLevel::Warn, "Received file %s not written: %s", realPath.str(),
                   error.empty() ? "cannot create its folder" : error.c_str());
         return;
@@ -1091,7 +1089,8 @@ void ConnectionManager::updateRunAhead(int runAhead, int frameRate, uint32_t exe
     m_runAhead = runAhead;
     const uint32_t now = m_host.clock().multimediaTimeMs();
     const LockstepNetworkSettings& settings = m_host.networkSettings();
-    if (m_decided && Os::elapsedMilliseconds(now, m_lastDecisionTime) <= uint32_t(std::max(settings.runAheadMetricsTime, 0)))
+    if (m_decided &&
+        Os::elapsedMilliseconds(now, m_lastDecisionTime) <= uint32_t(std::max(settings.runAheadMetricsTime, 0)))
         return;
     if (!isPacketRouter()) {
         if (Connection* router = getConnection(m_packetRouterSlot)) {
@@ -1245,8 +1244,8 @@ int ConnectionManager::processPlayerLeave(int slot)
 {
     if (slot < 0 || slot >= SLOTS)
         return BAD_SLOT;
-    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d%s leaves at frame %u", slot, slot == m_localSlot ? " (this player)" : "",
-              m_host.logicFrame());
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d%s leaves at frame %u", slot,
+              slot == m_localSlot ? " (this player)" : "", m_host.logicFrame());
     UnicodeString name;
     m_leftMask |= slotBit(slot);
     if (slot != m_localSlot) {
@@ -1397,7 +1396,8 @@ bool ConnectionManager::admitReturningPlayer(const NetPlayerReturnCommandMsg& co
             m_transport->removePeerSession(peerId);
             if (!m_transport->addPeerSession(peerId, port, keys))
                 logFormat(LogCategory::Net, LogLevel::Error,
-                          "Network: the returning player of slot %d has no usable keys; its packets cannot be opened", slot);
+                          "Network: the returning player of slot %d has no usable keys; its packets cannot be opened",
+                          slot);
         }
         const uint8_t family = command.getEndpointFamily();
         if (family == 4 || family == 6) {

@@ -18,8 +18,8 @@
 #include "GameEngine/Network/ReturnSnapshot.h"
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -133,7 +133,10 @@ public:
     int getPacketRouterSlot() const { return m_packetRouterSlot; }
     void setPacketRouterSlot(int slot) { m_packetRouterSlot = slot; }
     bool isPacketRouter() const { return m_localSlot >= 0 && m_localSlot == m_packetRouterSlot; }
-    int getPacketRouterCandidate(int index) const { return index < 0 || index >= SLOTS ? SLOTS : m_packetRouterOrder[index]; }
+    int getPacketRouterCandidate(int index) const
+    {
+        return index < 0 || index >= SLOTS ? SLOTS : m_packetRouterOrder[index];
+    }
     int getNextPacketRouterSlot(int slot) const;
     uint32_t takeMinimumCushion();
 

@@ -9,7 +9,6 @@
 
 #include <string>
 
-
 DisconnectManager::DisconnectManager(ConnectionManager& manager, LockstepHost& host) : m_manager(manager), m_host(host)
 {
     init();
@@ -129,7 +128,8 @@ void DisconnectManager::update()
     if (frame == m_lastLogicFrame) {
         if (time - m_lastFrameChangeTime > int64_t(settings.disconnectTime)) {
             if (m_screenOff) {
-                logFormat(LogCategory::Net, LogLevel::Warn, "Network: disconnect screen up at frame %u, waiting for slots %s", frame,
+                logFormat(LogCategory::Net, LogLevel::Warn,
+                          "Network: disconnect screen up at frame %u, waiting for slots %s", frame,
                           slotListText(m_manager.getWaitingSlots(frame)).c_str());
                 events().showDisconnectScreen(true);
                 m_screenOff = false;
@@ -168,7 +168,8 @@ void DisconnectManager::updateScreen()
         int64_t remaining = (m_quitMask & slotBit(slot)) != 0 ? -1 : m_lastHeard[slot] + timeout - m_clockNow;
         const bool votedOut = isPlayerVotedOut(slot);
         if (!m_disconnectFrameSent) {
-            const bool screenLong = m_screenOnTime != 0 && m_clockNow - m_screenOnTime > int64_t(settings.disconnectScreenNotifyTime);
+            const bool screenLong =
+                m_screenOnTime != 0 && m_clockNow - m_screenOnTime > int64_t(settings.disconnectScreenNotifyTime);
             if (remaining < timeout / 3 || votedOut || screenLong) {
                 m_manager.sendDisconnectFrame(m_host.logicFrame());
                 m_disconnectFrameSent = true;
@@ -234,7 +235,8 @@ void DisconnectManager::disconnectPlayer(int slot, const char* reason)
 {
     if (!validSlot(slot))
         return;
-    logFormat(LogCategory::Net, LogLevel::Warn, "Network: slot %d dropped at frame %u: %s", slot, m_host.logicFrame(), reason);
+    logFormat(LogCategory::Net, LogLevel::Warn, "Network: slot %d dropped at frame %u: %s", slot, m_host.logicFrame(),
+              reason);
     if (GameInfo* game = m_host.gameInfo())
         if (GameSlot* record = game->slotAt(slot))
             record->setDisconnected(true);
@@ -300,8 +302,7 @@ void DisconnectManager::processDisconnectCommand(const NetCommandMsg& command)
     case NET_COMMAND_DISCONNECT_SCREEN_OFF:
         processResumeFrame(issuer, static_cast<const NetDisconnectScreenOffCommandMsg&>(command).getResumeFrame());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -376,8 +377,8 @@ bool DisconnectManager::awaitsAgreedDrop() const
         return false;
     const int local = m_manager.getLocalSlot();
     for (int slot = 0; slot < SLOTS; ++slot)
-        if (slot != local && m_manager.isPlayerConnected(slot) && ((m_quitMask & slotBit(slot)) != 0 || isPlayerVotedOut(slot)) &&
-            actingSlotFor(slot) >= 0)
+        if (slot != local && m_manager.isPlayerConnected(slot) &&
+            ((m_quitMask & slotBit(slot)) != 0 || isPlayerVotedOut(slot)) && actingSlotFor(slot) >= 0)
             return true;
     return false;
 }

@@ -30,8 +30,7 @@ std::size_t historyLength(int32_t setting)
 }
 } // namespace
 
-FrameMetrics::FrameMetrics(LockstepHost& host)
-    : m_host(host)
+FrameMetrics::FrameMetrics(LockstepHost& host) : m_host(host)
 {
     const LockstepNetworkSettings& settings = host.networkSettings();
     m_fpsHistory.assign(historyLength(settings.fpsHistoryLength), 0.0f);

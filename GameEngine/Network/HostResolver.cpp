@@ -114,7 +114,8 @@ HostLookupAnswer HostResolver::resolve(std::string_view host, bool allowIPv6)
     for (const Shared::CachedAnswer& cached : m_shared->answers)
         if (cached.key == key && static_cast<int32_t>(now - cached.answeredAt) <= static_cast<int32_t>(CacheMs))
             return cached.answer;
-    if (m_shared->running != key && std::find(m_shared->queue.begin(), m_shared->queue.end(), key) == m_shared->queue.end()) {
+    if (m_shared->running != key &&
+        std::find(m_shared->queue.begin(), m_shared->queue.end(), key) == m_shared->queue.end()) {
         m_shared->queue.push_back(key);
         m_shared->wake.notify_one();
     }
@@ -130,7 +131,8 @@ void HostResolver::clear()
 void HostResolver::waitUntilIdle()
 {
     std::unique_lock<std::mutex> lock(m_shared->mutex);
-    m_shared->idle.wait(lock, [&] { return m_shared->stopping || (m_shared->queue.empty() && m_shared->running.empty()); });
+    m_shared->idle.wait(lock,
+                        [&] { return m_shared->stopping || (m_shared->queue.empty() && m_shared->running.empty()); });
 }
 
 HostResolver& HostResolver::instance()

@@ -207,9 +207,8 @@ bool deriveJoinKey(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes], co
     return true;
 }
 
-bool sealJoinBox(const KeyPair& own, const uint8_t recipientPublicKey[KeyBytes],
-                 const uint8_t nonce[JoinBoxNonceBytes], const uint8_t* plaintext, std::size_t length,
-                 std::vector<uint8_t>& out)
+bool sealJoinBox(const KeyPair& own, const uint8_t recipientPublicKey[KeyBytes], const uint8_t nonce[JoinBoxNonceBytes],
+                 const uint8_t* plaintext, std::size_t length, std::vector<uint8_t>& out)
 {
     if (plaintext == nullptr && length > 0)
         return false;

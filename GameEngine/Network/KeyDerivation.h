@@ -13,14 +13,14 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr std::size_t KeyBytes = 32;            // X25519 keys, shared secrets, packet keys
-inline constexpr std::size_t PacketKeyPairBytes = 64;  // send key, then receive key
-inline constexpr std::size_t JoinBoxTagBytes = 16;     // Poly1305 tag in front of a join box
-inline constexpr std::size_t JoinBoxNonceBytes = 8;    // caller's random part of a join box nonce
+inline constexpr std::size_t KeyBytes = 32;           // X25519 keys, shared secrets, packet keys
+inline constexpr std::size_t PacketKeyPairBytes = 64; // send key, then receive key
+inline constexpr std::size_t JoinBoxTagBytes = 16;    // Poly1305 tag in front of a join box
+inline constexpr std::size_t JoinBoxNonceBytes = 8;   // caller's random part of a join box nonce
 inline constexpr std::size_t AddressTagBytes = 16;
 inline constexpr std::size_t RelaySecretBytes = 16;
 inline constexpr std::size_t RelayTokenBytes = 16;
-inline constexpr std::size_t JoinCodeLength = 9;       // "XXXX-XXXX", without the terminating zero
+inline constexpr std::size_t JoinCodeLength = 9; // "XXXX-XXXX", without the terminating zero
 
 // Peer identities lie in [0xF0000000, 0xFEFFFFFF], the range of the address book's virtual ids.
 inline constexpr uint32_t FirstPeerIdentity = 0xF0000000u;
@@ -85,9 +85,8 @@ bool deriveJoinKey(const KeyPair& own, const uint8_t peerPublicKey[KeyBytes], co
 // Encrypts a join request for the host: `out` becomes the 16-byte tag followed by the ciphertext.
 // The nonce is the caller's 8 random bytes followed by 16 zero bytes: a fresh random value for every
 // box. False (and `out` untouched) for a null plaintext with a non-zero length or a low-order key.
-bool sealJoinBox(const KeyPair& own, const uint8_t recipientPublicKey[KeyBytes],
-                 const uint8_t nonce[JoinBoxNonceBytes], const uint8_t* plaintext, std::size_t length,
-                 std::vector<uint8_t>& out);
+bool sealJoinBox(const KeyPair& own, const uint8_t recipientPublicKey[KeyBytes], const uint8_t nonce[JoinBoxNonceBytes],
+                 const uint8_t* plaintext, std::size_t length, std::vector<uint8_t>& out);
 // Opens a join box from `senderPublicKey`. False with `out` untouched for a null box, a box shorter
 // than 16 bytes or a low-order key; false with `out` emptied when the tag is wrong.
 bool openJoinBox(const KeyPair& own, const uint8_t senderPublicKey[KeyBytes], const uint8_t nonce[JoinBoxNonceBytes],

@@ -28,16 +28,16 @@ struct LockstepNetworkSettings {
     int32_t cushionHistoryLength = 10;
     int32_t runAheadSlack = 10;
     int32_t keepAliveDelay = 20;
-    int32_t disconnectTime = 5000;                // ms
-    int32_t playerTimeoutTime = 60000;            // ms
-    int32_t disconnectScreenNotifyTime = 15000;   // ms
-    int32_t framesPerSecondLimit = 0;             // upper bound of the decided frame rate when positive
+    int32_t disconnectTime = 5000;              // ms
+    int32_t playerTimeoutTime = 60000;          // ms
+    int32_t disconnectScreenNotifyTime = 15000; // ms
+    int32_t framesPerSecondLimit = 0;           // upper bound of the decided frame rate when positive
 };
 
 // The player of a slot (the player named "player%d") as the lockstep layer sees it.
 struct LockstepPlayer {
-    bool inPlay = true;   // neither an observer nor defeated
-    uint32_t color = 0;   // 0xRRGGBB in the low 24 bits
+    bool inPlay = true; // neither an observer nor defeated
+    uint32_t color = 0; // 0xRRGGBB in the low 24 bits
 };
 
 // The game setup's record of a slot, as far as the lockstep layer reads it.
@@ -45,7 +45,7 @@ struct LockstepSetupSlot {
     bool human = false; // a human player holds the slot
     bool muted = false; // the slot's third status flag: its chat is hidden from players in play
     UnicodeString name;
-    uint32_t address = 0;  // the peer id the transport reports for the slot's datagrams
+    uint32_t address = 0; // the peer id the transport reports for the slot's datagrams
     uint16_t port = 0;
     bool observer = false; // the slot's player template is the observer's
     // The slot's session keys (receive and send), when the setup agreed any.

@@ -15,8 +15,7 @@ bool isSameNetCommand(const NetCommandMsg& listed, const NetCommandMsg& added)
            a.getAckedCommandId() == b.getAckedCommandId();
 }
 
-NetCommandRef* NetCommandList::insertBefore(NetCommandRef* before, const NetCommandRef* neighbour,
-                                            NetCommandMsg* added)
+NetCommandRef* NetCommandList::insertBefore(NetCommandRef* before, const NetCommandRef* neighbour, NetCommandMsg* added)
 {
     if (neighbour != nullptr && isSameNetCommand(*neighbour->getCommand(), *added))
         return nullptr;

@@ -43,10 +43,8 @@ bool needsCommandId(int32_t type)
     case NET_COMMAND_DISCONNECT_FRAME:
     case NET_COMMAND_DISCONNECT_SCREEN_OFF:
     case NET_COMMAND_REMOVE_PLAYER_VOTE:
-    case NET_COMMAND_PLAYER_RETURN:
-        return true;
-    default:
-        return false;
+    case NET_COMMAND_PLAYER_RETURN: return true;
+    default: return false;
     }
 }
 
@@ -62,10 +60,8 @@ bool bypassesRouter(int32_t type)
     case NET_COMMAND_DISCONNECT_PLAYER:
     case NET_COMMAND_DISCONNECT_VOTE:
     case NET_COMMAND_DISCONNECT_FRAME:
-    case NET_COMMAND_DISCONNECT_SCREEN_OFF:
-        return true;
-    default:
-        return false;
+    case NET_COMMAND_DISCONNECT_SCREEN_OFF: return true;
+    default: return false;
     }
 }
 
@@ -78,10 +74,8 @@ bool isFrameBound(int32_t type)
     case NET_COMMAND_RUN_AHEAD:
     case NET_COMMAND_DESTROY_PLAYER:
     case NET_COMMAND_REMOVE_PLAYER_VOTE:
-    case NET_COMMAND_PLAYER_RETURN:
-        return true;
-    default:
-        return false;
+    case NET_COMMAND_PLAYER_RETURN: return true;
+    default: return false;
     }
 }
 

@@ -31,8 +31,8 @@ enum NetCommandType : int32_t {
     NET_COMMAND_DISCONNECT_CHAT = 10,
     NET_COMMAND_CHAT = 11,
     NET_COMMAND_PROGRESS = 14,
-    NET_COMMAND_LOAD_COMPLETE = 15,   // the issuer has finished loading
-    NET_COMMAND_STOP_LOAD_WAIT = 16,  // stop waiting for players who are still loading
+    NET_COMMAND_LOAD_COMPLETE = 15,  // the issuer has finished loading
+    NET_COMMAND_STOP_LOAD_WAIT = 16, // stop waiting for players who are still loading
     NET_COMMAND_WRAPPER = 17,
     NET_COMMAND_FILE = 18,
     NET_COMMAND_FILE_ANNOUNCE = 19,
@@ -130,11 +130,9 @@ protected:
     explicit NetAckCommandMsg(NetCommandType type) : NetCommandMsg(type) {}
     // Acknowledges `command`: its id and its issuer. The caller sets the acknowledging slot.
     NetAckCommandMsg(NetCommandType type, const NetCommandMsg& command)
-        : NetCommandMsg(type),
-          m_ackedCommandId(command.getCommandId()),
+        : NetCommandMsg(type), m_ackedCommandId(command.getCommandId()),
           m_ackedPlayer(static_cast<uint8_t>(command.getPlayerSlot()))
-    {
-    }
+    {}
 
 private:
     uint16_t m_ackedCommandId = 0;
@@ -156,10 +154,7 @@ class NetAckStage1CommandMsg : public NetAckCommandMsg {
 
 public:
     NetAckStage1CommandMsg() : NetAckCommandMsg(NET_COMMAND_ACK_STAGE1) {}
-    explicit NetAckStage1CommandMsg(const NetCommandMsg& command)
-        : NetAckCommandMsg(NET_COMMAND_ACK_STAGE1, command)
-    {
-    }
+    explicit NetAckStage1CommandMsg(const NetCommandMsg& command) : NetAckCommandMsg(NET_COMMAND_ACK_STAGE1, command) {}
 };
 
 // The packet router, once every relayed slot acknowledged: the issuer drops its kept copy.
@@ -168,10 +163,7 @@ class NetAckStage2CommandMsg : public NetAckCommandMsg {
 
 public:
     NetAckStage2CommandMsg() : NetAckCommandMsg(NET_COMMAND_ACK_STAGE2) {}
-    explicit NetAckStage2CommandMsg(const NetCommandMsg& command)
-        : NetAckCommandMsg(NET_COMMAND_ACK_STAGE2, command)
-    {
-    }
+    explicit NetAckStage2CommandMsg(const NetCommandMsg& command) : NetAckCommandMsg(NET_COMMAND_ACK_STAGE2, command) {}
 };
 
 // How many commands the issuer sent for the execution frame.
@@ -570,7 +562,8 @@ private:
 struct NetCommandReleaser {
     void operator()(NetCommandMsg* command) const { command->release(); }
 };
-template <typename T = NetCommandMsg> using NetCommandHandle = std::unique_ptr<T, NetCommandReleaser>;
+template <typename T = NetCommandMsg>
+using NetCommandHandle = std::unique_ptr<T, NetCommandReleaser>;
 
 // A new command of `type` with reference count 1: the type's class, a bare NetCommandMsg for types
 // 15 and 16; null for a type without one.

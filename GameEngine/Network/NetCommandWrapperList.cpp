@@ -24,8 +24,7 @@ bool hasSplitterGeometry(const NetWrapperCommandMsg& chunk, uint32_t chunkCount,
 NetCommandWrapperListNode::NetCommandWrapperListNode(uint16_t id, uint32_t issuerSlot, uint32_t length, uint32_t count)
     : wrappedCommandId(id), issuer(issuerSlot), assembled(length, 0), totalLength(length), chunkSeen(count, 0),
       chunkCount(count)
-{
-}
+{}
 
 int NetCommandWrapperListNode::getPercentComplete() const
 {
@@ -34,7 +33,8 @@ int NetCommandWrapperListNode::getPercentComplete() const
     return std::min(99, int(uint64_t(chunksStored) * 100 / chunkCount));
 }
 
-NetCommandWrapperList::WrapperResult NetCommandWrapperList::processWrapper(const NetWrapperCommandMsg& chunk, uint32_t now)
+NetCommandWrapperList::WrapperResult NetCommandWrapperList::processWrapper(const NetWrapperCommandMsg& chunk,
+                                                                           uint32_t now)
 {
     const uint32_t issuer = chunk.getPlayerSlot();
     NetCommandWrapperListNode* record = m_head;
@@ -127,7 +127,8 @@ void NetCommandWrapperList::destroyNode(NetCommandWrapperListNode* previous, Net
     delete node;
 }
 
-template <typename Pred> void NetCommandWrapperList::dropIf(Pred pred)
+template <typename Pred>
+void NetCommandWrapperList::dropIf(Pred pred)
 {
     NetCommandWrapperListNode* previous = nullptr;
     for (NetCommandWrapperListNode* node = m_head; node != nullptr;) {

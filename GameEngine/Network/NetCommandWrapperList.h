@@ -81,7 +81,8 @@ public:
 private:
     // Unlinks and destroys `node`, whose predecessor is `previous` (null: the head).
     void destroyNode(NetCommandWrapperListNode* previous, NetCommandWrapperListNode* node);
-    template <typename Pred> void dropIf(Pred pred);
+    template <typename Pred>
+    void dropIf(Pred pred);
 
     NetCommandWrapperListNode* m_head = nullptr;
     uint64_t m_heldBytes = 0;

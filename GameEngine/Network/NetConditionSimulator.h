@@ -25,8 +25,8 @@ struct NetConditionSettings {
 
 // A queued copy of a received datagram with what the transport keeps with it.
 struct PendingDatagram {
-    uint32_t due = 0;       // ms
-    uint64_t sequence = 0;  // queue order
+    uint32_t due = 0;      // ms
+    uint64_t sequence = 0; // queue order
     std::vector<uint8_t> bytes;
     uint32_t peerId = 0;
     uint16_t value = 0;

@@ -11,7 +11,8 @@ namespace {
 // ---- Bodies, one writer and one reader per row.
 
 // A new T filled by `read`, or null (the command released) when `read` fails.
-template <typename T, typename Read> NetCommandMsg* readCommandBody(Read read)
+template <typename T, typename Read>
+NetCommandMsg* readCommandBody(Read read)
 {
     NetCommandHandle<T> command(new T);
     return read(*command) ? command.release() : nullptr;
@@ -80,7 +81,8 @@ void writeAckBody(CommandWriter& writer, const NetCommandMsg& command)
     writer.putU8(ack.getAckedPlayer());
 }
 
-template <typename T> NetCommandMsg* readAckBody(CommandReader& reader)
+template <typename T>
+NetCommandMsg* readAckBody(CommandReader& reader)
 {
     return readCommandBody<T>([&](T& ack) {
         uint16_t id = 0;
@@ -183,12 +185,14 @@ NetCommandMsg* readDestroyPlayerBody(CommandReader& reader)
 
 void writeEmptyBody(CommandWriter&, const NetCommandMsg&) {}
 
-template <typename T> NetCommandMsg* readEmptyBody(CommandReader&)
+template <typename T>
+NetCommandMsg* readEmptyBody(CommandReader&)
 {
     return new T;
 }
 
-template <int32_t TYPE> NetCommandMsg* readBareBody(CommandReader&)
+template <int32_t TYPE>
+NetCommandMsg* readBareBody(CommandReader&)
 {
     return newNetCommandMsg(TYPE);
 }

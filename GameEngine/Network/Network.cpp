@@ -200,7 +200,8 @@ void Network::update()
     if (m_state != Idle && m_state != Closed) {
         if (!m_connectionManager)
             return;
-        const bool ready = m_state == Streaming ? isStreamFrameReady(current) : m_connectionManager->allCommandsReady(current, false);
+        const bool ready =
+            m_state == Streaming ? isStreamFrameReady(current) : m_connectionManager->allCommandsReady(current, false);
         if (!ready)
             return;
         m_connectionManager->updateDisconnectManager();
@@ -231,8 +232,8 @@ void Network::noteRunAhead()
     if (std::abs(m_runAhead - m_loggedRunAhead) <= 2 ||
         (m_runAheadLogged && Os::elapsedMilliseconds(now, m_runAheadLogTime) < RUN_AHEAD_LOG_INTERVAL_MS))
         return;
-    logFormat(LogCategory::Net, LogLevel::Info, "Network: run-ahead %d frames (was %d) at %d frames a second, frame %u", m_runAhead,
-              m_loggedRunAhead, m_frameRate, m_host.logicFrame());
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: run-ahead %d frames (was %d) at %d frames a second, frame %u",
+              m_runAhead, m_loggedRunAhead, m_frameRate, m_host.logicFrame());
     m_loggedRunAhead = m_runAhead;
     m_runAheadLogged = true;
     m_runAheadLogTime = now;
@@ -246,13 +247,14 @@ void Network::logMatchSummary()
     const Transport* transport = m_connectionManager->getTransport();
     const RefusalCounts refused = transport != nullptr ? transport->refusals() : RefusalCounts{};
     const auto count = [](uint64_t value) { return static_cast<unsigned long long>(value); };
-    logFormat(LogCategory::Net, LogLevel::Info,
-              "Network: match ended at frame %u: %llu datagrams in, %llu out; refused %llu malformed, %llu forged, %llu replayed, "
-              "%llu rate-limited; run-ahead %d to %d frames; worst round trip %.0f ms",
-              m_host.logicFrame(), count(transport != nullptr ? transport->receivedTotal() : 0),
-              count(transport != nullptr ? transport->sentTotal() : 0), count(refused[0]), count(refused[1]), count(refused[2]),
-              count(refused[3]), m_lowestRunAhead, m_highestRunAhead,
-              double(m_connectionManager->metrics().getWorstRoundTrip()) * 1000.0);
+    logFormat(
+        LogCategory::Net, LogLevel::Info,
+        "Network: match ended at frame %u: %llu datagrams in, %llu out; refused %llu malformed, %llu forged, %llu replayed, "
+        "%llu rate-limited; run-ahead %d to %d frames; worst round trip %.0f ms",
+        m_host.logicFrame(), count(transport != nullptr ? transport->receivedTotal() : 0),
+        count(transport != nullptr ? transport->sentTotal() : 0), count(refused[0]), count(refused[1]),
+        count(refused[2]), count(refused[3]), m_lowestRunAhead, m_highestRunAhead,
+        double(m_connectionManager->metrics().getWorstRoundTrip()) * 1000.0);
 }
 
 // ---- Released commands ---------------------------------------------------------------------------
@@ -265,7 +267,8 @@ void Network::processFrameCommand(const NetCommandMsg& command)
     case NET_COMMAND_PLAYER_LEAVE: {
         const int slot = static_cast<const NetPlayerLeaveCommandMsg&>(command).getLeavingSlot();
         const bool local = slot == m_connectionManager->getLocalSlot();
-        if ((local && m_state != Left && m_state != Closed) || (!local && m_connectionManager->isPlayerConnected(slot))) {
+        if ((local && m_state != Left && m_state != Closed) ||
+            (!local && m_connectionManager->isPlayerConnected(slot))) {
             if (m_connectionManager->processPlayerLeave(slot) == ConnectionManager::REMOVED_LOCAL)
                 m_state = Left;
             // A player who left is out of the match on every peer that stays, at the frame of his
@@ -303,8 +306,7 @@ void Network::processFrameCommand(const NetCommandMsg& command)
         if (command.getPlayerSlot() == 0)
             processPlayerReturn(static_cast<const NetPlayerReturnCommandMsg&>(command));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -431,12 +433,30 @@ float Network::trafficStatistic(double (Transport::*statistic)() const) const
     return transport != nullptr ? float((transport->*statistic)()) : 0.0f;
 }
 
-float Network::getIncomingBytesPerSecond() const { return trafficStatistic(&Transport::getIncomingBytesPerSecond); }
-float Network::getIncomingPacketsPerSecond() const { return trafficStatistic(&Transport::getIncomingPacketsPerSecond); }
-float Network::getOutgoingBytesPerSecond() const { return trafficStatistic(&Transport::getOutgoingBytesPerSecond); }
-float Network::getOutgoingPacketsPerSecond() const { return trafficStatistic(&Transport::getOutgoingPacketsPerSecond); }
-float Network::getRejectedBytesPerSecond() const { return trafficStatistic(&Transport::getRejectedBytesPerSecond); }
-float Network::getRejectedPacketsPerSecond() const { return trafficStatistic(&Transport::getRejectedPacketsPerSecond); }
+float Network::getIncomingBytesPerSecond() const
+{
+    return trafficStatistic(&Transport::getIncomingBytesPerSecond);
+}
+float Network::getIncomingPacketsPerSecond() const
+{
+    return trafficStatistic(&Transport::getIncomingPacketsPerSecond);
+}
+float Network::getOutgoingBytesPerSecond() const
+{
+    return trafficStatistic(&Transport::getOutgoingBytesPerSecond);
+}
+float Network::getOutgoingPacketsPerSecond() const
+{
+    return trafficStatistic(&Transport::getOutgoingPacketsPerSecond);
+}
+float Network::getRejectedBytesPerSecond() const
+{
+    return trafficStatistic(&Transport::getRejectedBytesPerSecond);
+}
+float Network::getRejectedPacketsPerSecond() const
+{
+    return trafficStatistic(&Transport::getRejectedPacketsPerSecond);
+}
 
 void Network::updateLoadProgress(int32_t percent)
 {

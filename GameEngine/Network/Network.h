@@ -109,7 +109,10 @@ public:
     void setReturnWindow(uint32_t seconds) override;
     bool canPlayerReturn(int32_t slot) override;
     bool isStreaming() const override { return m_state == Streaming; }
-    bool isSlotInStream(int32_t slot) const override { return slot >= 0 && slot <= 7 && (m_streamSlotMask & (1u << slot)) != 0; }
+    bool isSlotInStream(int32_t slot) const override
+    {
+        return slot >= 0 && slot <= 7 && (m_streamSlotMask & (1u << slot)) != 0;
+    }
     void markSlotLeftStream(int32_t slot) override;
     // The disconnect counters of this match: episodes, disconnect votes recorded, players dropped.
     int32_t getDisconnectStallFrame() const override;

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <limits>
 
-
 // ---- Disconnect screen ---------------------------------------------------------------------------
 
 void Network::voteForPlayerDisconnect(int32_t slot)
@@ -196,8 +195,8 @@ void Network::processPlayerReturn(const NetPlayerReturnCommandMsg& command)
     if (!m_connectionManager || !m_connectionManager->admitReturningPlayer(command, m_lastAnnouncedFrame))
         return;
     const int slot = command.getReturnSlot();
-    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d admitted back at frame %u, returning at frame %u", slot,
-              m_host.logicFrame(), command.getReturnFrame());
+    logFormat(LogCategory::Net, LogLevel::Info, "Network: slot %d admitted back at frame %u, returning at frame %u",
+              slot, m_host.logicFrame(), command.getReturnFrame());
     m_streamSlotMask |= slotBit(slot);
     clearRemoveVotes(slot);
 }
@@ -297,10 +296,11 @@ bool Network::isStreamFrameReady(uint32_t frame)
     m_streamSource = nullptr;
     if (m_streamTimed && !m_streamCaughtUp)
         noteCatchUpEnd(frame);
-    logFormat(LogCategory::Net, LogLevel::Info,
-              "Network: streamed frames %u to %u, caught up with the feed at frame %u after %u ms (%.0f frames a second), live at "
-              "frame %u",
-              m_streamFirstFrame, frame, m_caughtUpFrame, m_caughtUpMilliseconds, double(m_streamedFramesPerSecond), frame);
+    logFormat(
+        LogCategory::Net, LogLevel::Info,
+        "Network: streamed frames %u to %u, caught up with the feed at frame %u after %u ms (%.0f frames a second), live at "
+        "frame %u",
+        m_streamFirstFrame, frame, m_caughtUpFrame, m_caughtUpMilliseconds, double(m_streamedFramesPerSecond), frame);
     return m_connectionManager->allCommandsReady(frame, false);
 }
 
@@ -321,7 +321,8 @@ void Network::noteCatchUpEnd(uint32_t frame)
     m_streamCaughtUp = true;
     m_caughtUpFrame = frame;
     m_caughtUpMilliseconds = Os::elapsedMilliseconds(m_host.clock().multimediaTimeMs(), m_streamFirstTime);
-    m_streamedFramesPerSecond = float(frame - m_streamFirstFrame) * 1000.0f / float(std::max<uint32_t>(m_caughtUpMilliseconds, 1));
+    m_streamedFramesPerSecond =
+        float(frame - m_streamFirstFrame) * 1000.0f / float(std::max<uint32_t>(m_caughtUpMilliseconds, 1));
 }
 
 bool Network::isStreamBufferAhead() const

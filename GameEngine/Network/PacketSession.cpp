@@ -2,9 +2,9 @@
 
 #include "Platform/Monocypher/Monocypher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -190,7 +190,8 @@ std::ptrdiff_t openPacket(PacketSession& session, const uint8_t* bytes, std::siz
     }
     uint8_t nonce[NonceBytes];
     counterNonce(counter, nonce);
-    if (crypto_aead_unlock(plain, tag, session.receiveKey, nonce, header, SealedHeaderBytes, cipher, payloadLength) != 0) {
+    if (crypto_aead_unlock(plain, tag, session.receiveKey, nonce, header, SealedHeaderBytes, cipher, payloadLength) !=
+        0) {
         count(session.forgedCount, quiet);
         return -1;
     }

@@ -24,17 +24,17 @@ inline constexpr std::size_t ReplayWindowSize = 64;
 inline constexpr uint8_t SealedDatagramTag[4] = {'O', 'R', 'V', '1'};
 
 struct PacketSession {
-    uint8_t sendKey[32] = {};      // seals with it; secret
-    uint8_t receiveKey[32] = {};   // opens with it; secret
-    bool ready = false;            // keys installed
-    uint64_t sendCounter = 0;      // counter of the last datagram sealed; 0 before the first
-    uint64_t highestReceived = 0;  // highest counter accepted; 0 before the first
-    uint64_t receiveWindow = 0;    // bit i: counter highestReceived - i was accepted
+    uint8_t sendKey[32] = {};     // seals with it; secret
+    uint8_t receiveKey[32] = {};  // opens with it; secret
+    bool ready = false;           // keys installed
+    uint64_t sendCounter = 0;     // counter of the last datagram sealed; 0 before the first
+    uint64_t highestReceived = 0; // highest counter accepted; 0 before the first
+    uint64_t receiveWindow = 0;   // bit i: counter highestReceived - i was accepted
     uint64_t sealedCount = 0;
     uint64_t openedCount = 0;
-    uint64_t malformedCount = 0;   // refused before the counter was looked at
-    uint64_t forgedCount = 0;      // authentication failed
-    uint64_t replayedCount = 0;    // refused for the counter
+    uint64_t malformedCount = 0; // refused before the counter was looked at
+    uint64_t forgedCount = 0;    // authentication failed
+    uint64_t replayedCount = 0;  // refused for the counter
 
     PacketSession() = default;
     PacketSession(const PacketSession&) = delete;

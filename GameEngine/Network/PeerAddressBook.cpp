@@ -15,7 +15,8 @@ std::unique_ptr<PeerAddressBook>& bookSlot()
 
 } // namespace
 
-template <typename Entry> bool PeerAddressBook::appendBounded(std::vector<Entry>& table, const Entry& entry)
+template <typename Entry>
+bool PeerAddressBook::appendBounded(std::vector<Entry>& table, const Entry& entry)
 {
     if (table.size() >= MaxEntries) {
         const auto unpinned =

@@ -74,7 +74,8 @@ private:
     const VirtualEntry* findVirtual(uint32_t id) const;
     // Appends to a table of at most MaxEntries, dropping its oldest unpinned entry when it is full;
     // false (nothing added) when every entry is pinned.
-    template <typename Entry> bool appendBounded(std::vector<Entry>& table, const Entry& entry);
+    template <typename Entry>
+    bool appendBounded(std::vector<Entry>& table, const Entry& entry);
 
     std::vector<VirtualEntry> m_virtual;
     std::vector<Route> m_routes;

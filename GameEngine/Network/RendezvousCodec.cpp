@@ -29,7 +29,11 @@ public:
             m_writer.fail();
         m_writer.putU8(value);
     }
-    template <std::size_t N> void bytes(const std::array<uint8_t, N>& value) { m_writer.putBytes(value.data(), N); }
+    template <std::size_t N>
+    void bytes(const std::array<uint8_t, N>& value)
+    {
+        m_writer.putBytes(value.data(), N);
+    }
     void zeros(std::size_t n) { m_writer.putZeros(n); }
     void shortText(const std::string& text, std::size_t limit) { m_writer.putShortText(text, limit); }
     void longText(const std::string& text, std::size_t limit) { m_writer.putLongText(text, limit); }
@@ -47,7 +51,8 @@ public:
         m_writer.putBytes(data.data(), data.size());
     }
     // A u8 count and the items.
-    template <typename T, typename Each> void list(const std::vector<T>& items, std::size_t limit, Each each)
+    template <typename T, typename Each>
+    void list(const std::vector<T>& items, std::size_t limit, Each each)
     {
         if (items.size() > limit) {
             m_writer.fail();
@@ -77,7 +82,11 @@ public:
         if (value > maximum)
             m_reader.fail();
     }
-    template <std::size_t N> void bytes(std::array<uint8_t, N>& value) { m_reader.getBytes(value.data(), N); }
+    template <std::size_t N>
+    void bytes(std::array<uint8_t, N>& value)
+    {
+        m_reader.getBytes(value.data(), N);
+    }
     void zeros(std::size_t n) { m_reader.skipZeros(n); }
     void shortText(std::string& text, std::size_t limit) { text = m_reader.getShortText(limit); }
     void longText(std::string& text, std::size_t limit) { text = m_reader.getLongText(limit); }
@@ -97,7 +106,8 @@ public:
         m_reader.getBytes(data.data(), length);
     }
     // The count is checked against the limit before anything is allocated.
-    template <typename T, typename Each> void list(std::vector<T>& items, std::size_t limit, Each each)
+    template <typename T, typename Each>
+    void list(std::vector<T>& items, std::size_t limit, Each each)
     {
         const std::size_t count = m_reader.getU8();
         if (!m_reader.ok())
@@ -115,7 +125,8 @@ private:
     ByteReader& m_reader;
 };
 
-template <typename Io, typename Listing> void transferListing(Io& io, Listing& listing)
+template <typename Io, typename Listing>
+void transferListing(Io& io, Listing& listing)
 {
     io.shortText(listing.code, 8);
     io.shortText(listing.title, 64);
@@ -128,13 +139,15 @@ template <typename Io, typename Listing> void transferListing(Io& io, Listing& l
     io.u32(listing.gameDataCrc);
 }
 
-template <typename Io, typename Lists> void transferAddressLists(Io& io, Lists& lists)
+template <typename Io, typename Lists>
+void transferAddressLists(Io& io, Lists& lists)
 {
     io.addressList(lists[0]);
     io.addressList(lists[1]);
 }
 
-template <typename Io, typename Message> void transferRendezvousBody(Io& io, Message& m)
+template <typename Io, typename Message>
+void transferRendezvousBody(Io& io, Message& m)
 {
     io.u32(m.requestId);
     switch (m.type) {
@@ -176,9 +189,7 @@ template <typename Io, typename Message> void transferRendezvousBody(Io& io, Mes
         transferAddressLists(io, m.addressLists);
         break;
     case 9:
-    case 11:
-        io.padding(m.paddingCount);
-        break;
+    case 11: io.padding(m.paddingCount); break;
     case 10:
         io.list(m.listings, MaxListedGames, [](auto& fields, auto& listing) { transferListing(fields, listing); });
         break;
@@ -194,9 +205,7 @@ template <typename Io, typename Message> void transferRendezvousBody(Io& io, Mes
             fields.bytes(entry.token);
         });
         break;
-    case 14:
-        io.u64(m.relayGroupId);
-        break;
+    case 14: io.u64(m.relayGroupId); break;
     case 15:
         io.u64(m.relayGroupId);
         io.u32(m.relayPeerId);
@@ -215,12 +224,11 @@ template <typename Io, typename Message> void transferRendezvousBody(Io& io, Mes
     }
 }
 
-template <typename Io, typename Message> void transferLobbyBody(Io& io, Message& m)
+template <typename Io, typename Message>
+void transferLobbyBody(Io& io, Message& m)
 {
     switch (m.type) {
-    case 1:
-        io.u32(m.protocolVersion);
-        break;
+    case 1: io.u32(m.protocolVersion); break;
     case 2:
         io.u32(m.protocolVersion);
         io.u64(m.gameId);
@@ -235,9 +243,7 @@ template <typename Io, typename Message> void transferLobbyBody(Io& io, Message&
         io.flag(m.flag);
         io.longText(m.longText, 900);
         break;
-    case 3:
-        io.shortText(m.playerName, 48);
-        break;
+    case 3: io.shortText(m.playerName, 48); break;
     case 4:
         io.shortText(m.playerName, 48);
         io.u8(m.chatKind);
@@ -292,12 +298,8 @@ template <typename Io, typename Message> void transferLobbyBody(Io& io, Message&
         io.bytes(m.publicKey);
         transferAddressLists(io, m.addressLists);
         break;
-    case 35:
-        io.shortText(m.text, 120);
-        break;
-    case 36:
-        io.flag(m.flag);
-        break;
+    case 35: io.shortText(m.text, 120); break;
+    case 36: io.flag(m.flag); break;
     case 37:
         io.flag(m.flag);
         io.u32(m.values[0]);
@@ -312,9 +314,7 @@ template <typename Io, typename Message> void transferLobbyBody(Io& io, Message&
     case 43:
     case 46:
     case 47:
-    case 50:
-        io.u32(m.values[0]);
-        break;
+    case 50: io.u32(m.values[0]); break;
     case 44:
         io.shortText(m.text, 96);
         io.u64(m.relayGroupId);
@@ -347,7 +347,8 @@ template <typename Io, typename Message> void transferLobbyBody(Io& io, Message&
     }
 }
 
-template <typename Io, typename Record> void transferJoinRecord(Io& io, Record& r)
+template <typename Io, typename Record>
+void transferJoinRecord(Io& io, Record& r)
 {
     io.shortText(r.playerName, 48);
     io.u32(r.protocolVersion);

@@ -48,7 +48,8 @@ struct ReturnSnapshot {
     static ReturnSnapshot fromBytes(const uint8_t in[BYTES])
     {
         auto get32 = [in](int at) {
-            return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24;
+            return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
+                   uint32_t(in[at + 3]) << 24;
         };
         ReturnSnapshot snapshot;
         snapshot.frame = get32(0);

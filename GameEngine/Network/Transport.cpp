@@ -142,7 +142,8 @@ bool Transport::addPeerSession(uint32_t peerId, uint16_t port, const uint8_t key
 {
     const uint32_t now = m_clock.multimediaTimeMs();
     if (PeerSessionSlot* live = findPeerSession(peerId)) {
-        const bool same = (crypto_verify32(live->session.sendKey, keys) | crypto_verify32(live->session.receiveKey, keys + 32)) == 0;
+        const bool same =
+            (crypto_verify32(live->session.sendKey, keys) | crypto_verify32(live->session.receiveKey, keys + 32)) == 0;
         if (!same)
             return false;
         m_limiter.setTrusted(peerId, true, now);
@@ -250,8 +251,7 @@ bool Transport::flush()
         if (slot.payloadLength == 0)
             continue;
         const std::size_t length = std::size_t(slot.payloadLength) + LegacyHeaderBytes;
-        PeerSessionSlot* session =
-            m_liveSessionCount > 0 && !slot.skipSession ? findPeerSession(slot.peerId) : nullptr;
+        PeerSessionSlot* session = m_liveSessionCount > 0 && !slot.skipSession ? findPeerSession(slot.peerId) : nullptr;
         const uint8_t* out = slot.datagram;
         std::size_t outLength = length;
         if (session != nullptr) {
@@ -358,10 +358,11 @@ void Transport::reportRefusals(uint32_t now)
     RefusalCounts since{};
     for (std::size_t i = 0; i < RefusalKinds; ++i)
         since[i] = m_refusals[i] - m_refusalsReported[i];
-    logFormat(LogCategory::Net, LogLevel::Warn,
-              "Network: refused datagrams since the last report: %llu malformed, %llu forged, %llu replayed, %llu rate-limited",
-              static_cast<unsigned long long>(since[0]), static_cast<unsigned long long>(since[1]),
-              static_cast<unsigned long long>(since[2]), static_cast<unsigned long long>(since[3]));
+    logFormat(
+        LogCategory::Net, LogLevel::Warn,
+        "Network: refused datagrams since the last report: %llu malformed, %llu forged, %llu replayed, %llu rate-limited",
+        static_cast<unsigned long long>(since[0]), static_cast<unsigned long long>(since[1]),
+        static_cast<unsigned long long>(since[2]), static_cast<unsigned long long>(since[3]));
     m_refusalsReported = m_refusals;
     m_refusalReported = true;
     m_refusalReportTime = now;
@@ -549,8 +550,8 @@ void Transport::enterSource(const NetAddress& source)
         PeerAddressBook::instance().idForAddress(source);
 }
 
-void Transport::acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId, const NetAddress& source,
-                             bool sealed, bool viaRelay, const PassState& pass)
+void Transport::acceptLegacy(uint8_t* bytes, std::size_t length, uint32_t peerId, const NetAddress& source, bool sealed,
+                             bool viaRelay, const PassState& pass)
 {
     if (!decodeLegacyDatagram(bytes, length)) {
         reject(length, Refusal::Malformed);

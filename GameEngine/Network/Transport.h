@@ -28,8 +28,8 @@
 #include "GameEngine/Network/LegacyDatagram.h"
 #include "GameEngine/Network/NetAddress.h"
 #include "GameEngine/Network/NetConditionSimulator.h"
-#include "GameEngine/Network/PacketSink.h"
 #include "GameEngine/Network/PacketSession.h"
+#include "GameEngine/Network/PacketSink.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/UdpSocket.h"
 #include "Platform/Os/Clock.h"
@@ -98,7 +98,7 @@ public:
     static constexpr std::size_t ReceiveBufferBytes = 1334;
     static constexpr std::size_t MaxDatagramsPerPass = 1024;
     static constexpr std::size_t MaxTrialOpeningsPerPass = 64;
-    static constexpr std::size_t FailedSourceMemory = 256;   // sources whose trial opening failed
+    static constexpr std::size_t FailedSourceMemory = 256; // sources whose trial opening failed
     static constexpr uint32_t FailedSourceForgetMs = 1000;
     static constexpr std::size_t MaxSealedDatagramBytes = 1058;
     static constexpr uint32_t RebindIntervalMs = 1000;
@@ -136,7 +136,8 @@ public:
     void clearSessionMarks();
 
     // Queues a legacy datagram of 1..maxPayload bytes; false when it does not fit or 128 wait.
-    bool queuePacket(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length, bool skipSession) override;
+    bool queuePacket(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length,
+                     bool skipSession) override;
     // Sends what is queued; false when a datagram was kept back for "address not available".
     bool flush();
     bool sendToPeer(uint32_t peerId, uint16_t port, const uint8_t* bytes, std::size_t length);
@@ -182,7 +183,15 @@ public:
     const RefusalCounts& refusals() const { return m_refusals; }
 
 private:
-    enum Counter { AcceptedBytes, AcceptedPackets, RejectedBytes, RejectedPackets, SentBytes, SentPackets, CounterCount };
+    enum Counter {
+        AcceptedBytes,
+        AcceptedPackets,
+        RejectedBytes,
+        RejectedPackets,
+        SentBytes,
+        SentPackets,
+        CounterCount
+    };
 
     struct PassState {
         uint32_t now = 0;
@@ -194,8 +203,8 @@ private:
         uint8_t bytes[MaxSealedDatagramBytes];
         std::size_t length = 0;
         NetAddress source;
-        uint32_t ownPeerId = 0; // the peer its source maps to; its session was tried already
-        bool failedBefore = false; // its source failed a trial in the last second
+        uint32_t ownPeerId = 0;            // the peer its source maps to; its session was tried already
+        bool failedBefore = false;         // its source failed a trial in the last second
         Refusal refusal = Refusal::Forged; // why its own session refused it
     };
     struct FailedSource {

@@ -136,7 +136,8 @@ void importLegacyOptions(SettingsStore& store, const std::array<std::string, 3>&
         for (const auto& [key, value] : values[file]) {
             if (used[file].contains(key))
                 continue;
-            const bool retired = std::find(RetiredLegacyKeys.begin(), RetiredLegacyKeys.end(), key) != RetiredLegacyKeys.end();
+            const bool retired =
+                std::find(RetiredLegacyKeys.begin(), RetiredLegacyKeys.end(), key) != RetiredLegacyKeys.end();
             diagnostics->push_back(std::string(legacyFileName(static_cast<int>(file) + 1)) + " " + key +
                                    (retired ? ": no reader any more, not imported" : ": unknown, not imported"));
         }

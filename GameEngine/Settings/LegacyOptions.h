@@ -19,9 +19,10 @@ enum LegacyFileIndex : int {
 
 // Keys of the old files that no setting reads any more.
 inline constexpr std::array<const char*, 12> RetiredLegacyKeys = {
-    "TextureFilter", "AnisotropyLevel", "FirewallNeedToRefresh", "FirewallBehavior",
-    "FirewallPortOverride", "FirewallPortAllocationDelta", "SendDelay", "GameSpyIPAddress",
-    "3DAudioProvider", "SpeakerType", "RenderBackend", "LanguageFilter"};
+    "TextureFilter",    "AnisotropyLevel",      "FirewallNeedToRefresh",
+    "FirewallBehavior", "FirewallPortOverride", "FirewallPortAllocationDelta",
+    "SendDelay",        "GameSpyIPAddress",     "3DAudioProvider",
+    "SpeakerType",      "RenderBackend",        "LanguageFilter"};
 
 // One old file: key to value (byte order, case-sensitive), and the keys the import used.
 using LegacyValues = std::map<std::string, std::string>;

@@ -3,7 +3,6 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "Platform/Os/NativeFiles.h"
 
-
 std::string readWholeFile(std::string_view path, SettingsFileState* state)
 {
     std::string bytes;
@@ -34,8 +33,7 @@ bool writeFileReplacing(std::string_view path, std::string_view bytes)
 }
 
 void applySectionChanges(const std::map<std::string, std::string>& base,
-                         const std::map<std::string, std::string>& current,
-                         std::map<std::string, std::string>& target)
+                         const std::map<std::string, std::string>& current, std::map<std::string, std::string>& target)
 {
     for (const auto& [key, value] : current) {
         const auto read = base.find(key);

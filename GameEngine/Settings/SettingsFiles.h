@@ -30,5 +30,4 @@ bool writeFileReplacing(std::string_view path, std::string_view bytes);
 // value is set in `target` (an empty value removes it when `base` had one); a key of `base` that
 // `current` no longer holds is removed. Keys the reader did not change keep `target`'s value.
 void applySectionChanges(const std::map<std::string, std::string>& base,
-                         const std::map<std::string, std::string>& current,
-                         std::map<std::string, std::string>& target);
+                         const std::map<std::string, std::string>& current, std::map<std::string, std::string>& target);

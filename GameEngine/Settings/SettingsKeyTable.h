@@ -29,19 +29,19 @@ enum SettingsFileIndex : int {
 };
 
 struct SettingsKeyDef {
-    const char* key;         // "Section.Name"; exactly one "."
-    int file;                // SettingsFileIndex
+    const char* key; // "Section.Name"; exactly one "."
+    int file;        // SettingsFileIndex
     SettingsKind kind;
-    const char* defaultText; // null: no default (key state 0 until a value is set); "" is a default
-    double minValue;         // the range applies only when maxValue > minValue; int rows cut both
-    double maxValue;         // toward zero
-    const char* choices;     // Choice rows: the alternatives separated by "|"
-    int restartMark;         // 0 none; 1 start value remembered for the restart check; 2 label mark only
+    const char* defaultText;       // null: no default (key state 0 until a value is set); "" is a default
+    double minValue;               // the range applies only when maxValue > minValue; int rows cut both
+    double maxValue;               // toward zero
+    const char* choices;           // Choice rows: the alternatives separated by "|"
+    int restartMark;               // 0 none; 1 start value remembered for the restart check; 2 label mark only
     const char* commandLineSwitch; // informational: the switch that also sets the key
-    int legacyFile;          // 0 none, 1 Options.ini, 2 Network.ini, 3 Skirmish.ini
+    int legacyFile;                // 0 none, 1 Options.ini, 2 Network.ini, 3 Skirmish.ini
     const char* legacyKey;
-    int legacyForm;          // 0 plain Windows-1252, 1 map-name, 2 player-name, 3 numbered list
-    const char* comment;     // one line; written after "; " above a key the writer adds
+    int legacyForm;      // 0 plain Windows-1252, 1 map-name, 2 player-name, 3 numbered list
+    const char* comment; // one line; written after "; " above a key the writer adds
 
     // The part before the first "." and the part after it.
     std::string_view section() const;

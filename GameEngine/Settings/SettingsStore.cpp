@@ -284,7 +284,8 @@ bool SettingsStore::applyCommandLineOverride(std::string_view key, std::string_v
     bool outOfRange = false;
     if (row == nullptr || !row->normalise(text, normalised, &outOfRange)) {
         if (diagnostics != nullptr)
-            diagnostics->push_back("command line " + std::string(key) + " = " + shownValue(text) + ": invalid, ignored");
+            diagnostics->push_back("command line " + std::string(key) + " = " + shownValue(text) +
+                                   ": invalid, ignored");
         return false;
     }
     if (diagnostics != nullptr && outOfRange)
@@ -409,7 +410,8 @@ void readSettingsFiles(SettingsStore& store, int file, std::string_view text, Se
         readSettingsFilesReporting(store, file, text, SettingsProblemSink());
         return;
     }
-    readSettingsFilesReporting(store, file, text, [diagnostics](int, const std::string& line) { diagnostics->push_back(line); });
+    readSettingsFilesReporting(store, file, text,
+                               [diagnostics](int, const std::string& line) { diagnostics->push_back(line); });
 }
 
 void readSettingsFilesReporting(SettingsStore& store, int file, std::string_view text,
@@ -424,7 +426,8 @@ void readSettingsFilesReporting(SettingsStore& store, int file, std::string_view
         if (const char* encoding = settingsTextEncodingProblem(text))
             problems(0, fileName + ": " + encoding);
         for (const auto& [number, line] : unparsed)
-            problems(number, fileName + " line " + std::to_string(number) + ": not understood, kept: " + shownValue(line));
+            problems(number,
+                     fileName + " line " + std::to_string(number) + ": not understood, kept: " + shownValue(line));
     }
 
     // The last key line of each lowered "section.name".

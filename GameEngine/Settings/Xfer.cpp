@@ -1,10 +1,10 @@
 #include "GameEngine/Settings/Xfer.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Settings/MapPaths.h"
 #include "GameEngine/Settings/XferServices.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <type_traits>
 
@@ -46,8 +46,14 @@ void Xfer::xferVersion(XferVersion& version, XferVersion currentVersion)
     }
 }
 
-void Xfer::xferByte(int8_t& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferUnsignedByte(uint8_t& value) { xferImplementation(&value, sizeof(value)); }
+void Xfer::xferByte(int8_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferUnsignedByte(uint8_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
 
 void Xfer::xferBool(bool& value)
 {
@@ -57,12 +63,30 @@ void Xfer::xferBool(bool& value)
     value = byte != 0;
 }
 
-void Xfer::xferInt(int32_t& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferInt64(int64_t& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferUnsignedInt(uint32_t& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferShort(int16_t& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferUnsignedShort(uint16_t& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferReal(float& value) { xferImplementation(&value, sizeof(value)); }
+void Xfer::xferInt(int32_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferInt64(int64_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferUnsignedInt(uint32_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferShort(int16_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferUnsignedShort(uint16_t& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferReal(float& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
 
 void Xfer::xferMarkerLabel(AsciiString) {}
 
@@ -78,7 +102,7 @@ void Xfer::xferUnicodeString(UnicodeString& value)
 {
     if (!value.isEmpty()) {
         xferImplementation(const_cast<char16_t*>(value.str()),
-            value.getLength() * static_cast<int32_t>(sizeof(char16_t)));
+                           value.getLength() * static_cast<int32_t>(sizeof(char16_t)));
     }
 }
 
@@ -138,7 +162,10 @@ void Xfer::xferRealRange(RealRange& value)
     xferReal(value.hi);
 }
 
-void Xfer::xferColor(Color& value) { xferImplementation(&value, sizeof(value)); }
+void Xfer::xferColor(Color& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
 
 void Xfer::xferRGBColor(RGBColor& value)
 {
@@ -163,8 +190,14 @@ void Xfer::xferIntColor4(RGBAColorInt& value)
     xferUnsignedInt(value.alpha);
 }
 
-void Xfer::xferObjectID(ObjectID& value) { xferImplementation(&value, sizeof(value)); }
-void Xfer::xferDrawableID(DrawableID& value) { xferImplementation(&value, sizeof(value)); }
+void Xfer::xferObjectID(ObjectID& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
+void Xfer::xferDrawableID(DrawableID& value)
+{
+    xferImplementation(&value, sizeof(value));
+}
 
 template <typename Container>
 void Xfer::xferIdContainer(Container& values)
@@ -202,13 +235,18 @@ void Xfer::xferIdContainer(Container& values)
             values.push_back(element);
         }
         break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }
 
-void Xfer::xferObjectIDVector(ObjectIDVector& values) { xferIdContainer(values); }
-void Xfer::xferObjectIDList(ObjectIDList& values) { xferIdContainer(values); }
+void Xfer::xferObjectIDVector(ObjectIDVector& values)
+{
+    xferIdContainer(values);
+}
+void Xfer::xferObjectIDList(ObjectIDList& values)
+{
+    xferIdContainer(values);
+}
 
 void Xfer::xferIntList(IntList* values)
 {
@@ -234,11 +272,8 @@ void Xfer::xferScience(ScienceType& science)
         science = static_cast<ScienceType>(TheNameKeyGenerator->nameToKey(name.str()));
         break;
     }
-    case XFER_MODE_CRC:
-        xferImplementation(&science, sizeof(science));
-        break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    case XFER_MODE_CRC: xferImplementation(&science, sizeof(science)); break;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }
 
@@ -269,8 +304,7 @@ void Xfer::xferScienceVector(ScienceVec& sciences)
             xferImplementation(&science, sizeof(science));
         }
         break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }
 
@@ -307,11 +341,8 @@ void Xfer::xferKindOf(KindOfType& bit)
         }
         break;
     }
-    case XFER_MODE_CRC:
-        xferImplementation(&bit, sizeof(bit));
-        break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    case XFER_MODE_CRC: xferImplementation(&bit, sizeof(bit)); break;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }
 
@@ -352,15 +383,15 @@ void Xfer::xferUpgradeMask(UpgradeMaskType& mask)
         }
         break;
     }
-    case XFER_MODE_CRC:
-        xferImplementation(mask.words, sizeof(mask.words));
-        break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    case XFER_MODE_CRC: xferImplementation(mask.words, sizeof(mask.words)); break;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }
 
-void Xfer::xferUser(void* data, int32_t bytes) { xferImplementation(data, bytes); }
+void Xfer::xferUser(void* data, int32_t bytes)
+{
+    xferImplementation(data, bytes);
+}
 
 void Xfer::xferMatrix3D(Matrix3D& matrix)
 {
@@ -389,9 +420,7 @@ void Xfer::xferMapName(AsciiString& path)
         path = realMapPath(portable, userData);
         break;
     }
-    case XFER_MODE_CRC:
-        break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    case XFER_MODE_CRC: break;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }

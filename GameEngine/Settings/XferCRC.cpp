@@ -28,8 +28,8 @@ void XferCRC::fold(const uint8_t* bytes, int32_t count)
     uint32_t value = m_crc;
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const uint32_t word = (uint32_t{bytes[i]} << 24) | (uint32_t{bytes[i + 1]} << 16)
-            | (uint32_t{bytes[i + 2]} << 8) | uint32_t{bytes[i + 3]};
+        const uint32_t word = (uint32_t{bytes[i]} << 24) | (uint32_t{bytes[i + 1]} << 16) |
+                              (uint32_t{bytes[i + 2]} << 8) | uint32_t{bytes[i + 3]};
         value = std::rotl(value, 1) + word;
     }
     if (i < count) {

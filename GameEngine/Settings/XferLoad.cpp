@@ -92,19 +92,20 @@ void XferLoad::endBlock()
     m_blockSizes.pop_back();
     const int64_t here = position();
     if (here != end) {
-        logFormat(LogCategory::IO, LogLevel::Error,
-                  "save block of %d bytes at byte %lld of '%s' (nesting level %zu) was read to byte %lld: %lld bytes %s",
-                  size, static_cast<long long>(end - size), m_identifier.str(), m_blockEnds.size() + 1,
-                  static_cast<long long>(here), static_cast<long long>(here < end ? end - here : here - end),
-                  here < end ? "left unread" : "read past its end");
+        logFormat(
+            LogCategory::IO, LogLevel::Error,
+            "save block of %d bytes at byte %lld of '%s' (nesting level %zu) was read to byte %lld: %lld bytes %s",
+            size, static_cast<long long>(end - size), m_identifier.str(), m_blockEnds.size() + 1,
+            static_cast<long long>(here), static_cast<long long>(here < end ? end - here : here - end),
+            here < end ? "left unread" : "read past its end");
         throw SAVE_CODE_INVALID_DATA;
     }
 }
 
 void XferLoad::skip(int32_t bytes)
 {
-    if (bytes < 0 || bytes > bytesLeft()
-        || (bytes > 0 && fseeko(m_file.get(), static_cast<off_t>(bytes), SEEK_CUR) != 0)) {
+    if (bytes < 0 || bytes > bytesLeft() ||
+        (bytes > 0 && fseeko(m_file.get(), static_cast<off_t>(bytes), SEEK_CUR) != 0)) {
         throw XFER_STATUS_SKIP_FAILED;
     }
 }
@@ -152,8 +153,8 @@ void XferLoad::xferUnicodeString(UnicodeString& value)
 
 void XferLoad::xferImplementation(void* data, int32_t bytes)
 {
-    if (!m_file || data == nullptr || bytes <= 0
-        || std::fread(data, static_cast<std::size_t>(bytes), 1, m_file.get()) != 1) {
+    if (!m_file || data == nullptr || bytes <= 0 ||
+        std::fread(data, static_cast<std::size_t>(bytes), 1, m_file.get()) != 1) {
         throw XFER_STATUS_READ_FAILED;
     }
 }

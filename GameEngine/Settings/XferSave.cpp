@@ -76,9 +76,9 @@ void XferSave::endBlock()
         throw XFER_STATUS_WRITE_FAILED; // the size field cannot hold it
     }
     const XferBlockSize blockSize = static_cast<XferBlockSize>(size);
-    if (fseeko(m_file.get(), static_cast<off_t>(sizePosition), SEEK_SET) != 0
-        || std::fwrite(&blockSize, sizeof(blockSize), 1, m_file.get()) != 1
-        || fseeko(m_file.get(), static_cast<off_t>(end), SEEK_SET) != 0) {
+    if (fseeko(m_file.get(), static_cast<off_t>(sizePosition), SEEK_SET) != 0 ||
+        std::fwrite(&blockSize, sizeof(blockSize), 1, m_file.get()) != 1 ||
+        fseeko(m_file.get(), static_cast<off_t>(end), SEEK_SET) != 0) {
         throw XFER_STATUS_WRITE_FAILED;
     }
 }
@@ -124,8 +124,8 @@ void XferSave::xferUnicodeString(UnicodeString& value)
 
 void XferSave::xferImplementation(void* data, int32_t bytes)
 {
-    if (!m_file || data == nullptr || bytes <= 0
-        || std::fwrite(data, static_cast<std::size_t>(bytes), 1, m_file.get()) != 1) {
+    if (!m_file || data == nullptr || bytes <= 0 ||
+        std::fwrite(data, static_cast<std::size_t>(bytes), 1, m_file.get()) != 1) {
         throw XFER_STATUS_WRITE_FAILED;
     }
 }

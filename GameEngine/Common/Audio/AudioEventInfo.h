@@ -64,9 +64,9 @@ public:
     virtual const DynamicAudioEventInfo* asDynamic() const { return nullptr; }
 
     AsciiString m_audioName;
-    AsciiString m_filename;      // music and speech, relative to their folder
-    float m_volume = 0.0f;       // 0..1
-    float m_volumeShift = 0.0f;  // lower bound of the random volume factor, as a fraction
+    AsciiString m_filename;     // music and speech, relative to their folder
+    float m_volume = 0.0f;      // 0..1
+    float m_volumeShift = 0.0f; // lower bound of the random volume factor, as a fraction
     float m_minVolume = 0.0f;
     float m_pitchShiftMin = 0.0f; // lowest pitch factor
     float m_pitchShiftMax = 0.0f; // highest pitch factor
@@ -75,8 +75,8 @@ public:
     int32_t m_limit = 0;          // most instances playing at once; 0: no limit
     int32_t m_loopCount = 0;      // 0: forever
     int32_t m_priority = AP_LOWEST;
-    uint32_t m_type = 0;          // SoundTypeBits
-    uint32_t m_control = 0;       // AudioControlBits
+    uint32_t m_type = 0;    // SoundTypeBits
+    uint32_t m_control = 0; // AudioControlBits
     std::vector<AsciiString> m_soundsMorning;
     std::vector<AsciiString> m_sounds; // the variants
     std::vector<AsciiString> m_soundsNight;

@@ -12,7 +12,7 @@
 
 struct AudioSettings {
     AsciiString audioRoot;
-    AsciiString soundsFolder;    // sound effects, attack and decay files
+    AsciiString soundsFolder; // sound effects, attack and decay files
     AsciiString musicFolder;
     AsciiString streamingFolder; // speech
     AsciiString soundsExtension; // appended to variant, attack and decay names

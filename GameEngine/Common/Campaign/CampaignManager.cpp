@@ -15,8 +15,16 @@
 namespace {
 
 #define MISSION_AT(member) static_cast<int32_t>(offsetof(Mission, member))
-#define OBJECTIVE(n) {"ObjectiveLine" #n, INI::parseAsciiString, nullptr, MISSION_AT(m_objectiveLines) + n * static_cast<int32_t>(sizeof(AsciiString))}
-#define UNITS(n) {"UnitNames" #n, INI::parseAsciiString, nullptr, MISSION_AT(m_unitNames) + n * static_cast<int32_t>(sizeof(AsciiString))}
+#define OBJECTIVE(n)                                                                    \
+    {                                                                                   \
+        "ObjectiveLine" #n, INI::parseAsciiString, nullptr,                             \
+            MISSION_AT(m_objectiveLines) + n* static_cast<int32_t>(sizeof(AsciiString)) \
+    }
+#define UNITS(n)                                                                   \
+    {                                                                              \
+        "UnitNames" #n, INI::parseAsciiString, nullptr,                            \
+            MISSION_AT(m_unitNames) + n* static_cast<int32_t>(sizeof(AsciiString)) \
+    }
 
 // offsetof of a non-standard-layout class: the fields are read through the table of offsets as
 // every definition store does.
@@ -26,10 +34,16 @@ const FieldParse MissionFields[] = {
     {"Map", INI::parseAsciiString, nullptr, MISSION_AT(m_map)},
     {"NextMission", INI::parseAsciiString, nullptr, MISSION_AT(m_nextMission)},
     {"IntroMovie", INI::parseAsciiString, nullptr, MISSION_AT(m_introMovie)},
-    OBJECTIVE(0), OBJECTIVE(1), OBJECTIVE(2), OBJECTIVE(3), OBJECTIVE(4),
+    OBJECTIVE(0),
+    OBJECTIVE(1),
+    OBJECTIVE(2),
+    OBJECTIVE(3),
+    OBJECTIVE(4),
     {"BriefingVoice", INI::parseAudioEvent, nullptr, MISSION_AT(m_briefingVoice)},
     {"LocationNameLabel", INI::parseAsciiString, nullptr, MISSION_AT(m_locationNameLabel)},
-    UNITS(0), UNITS(1), UNITS(2),
+    UNITS(0),
+    UNITS(1),
+    UNITS(2),
     {"VoiceLength", INI::parseInt, nullptr, MISSION_AT(m_voiceLength)},
     {"GeneralName", INI::parseAsciiString, nullptr, MISSION_AT(m_generalName)},
     {nullptr, nullptr, nullptr, 0},
@@ -76,7 +90,8 @@ Campaign::~Campaign()
 Mission* Campaign::newMission(AsciiString name)
 {
     name.toLower();
-    const auto old = std::find_if(m_missions.begin(), m_missions.end(), [&](const Mission* m) { return m->m_name == name; });
+    const auto old =
+        std::find_if(m_missions.begin(), m_missions.end(), [&](const Mission* m) { return m->m_name == name; });
     if (old != m_missions.end()) {
         delete *old;
         m_missions.erase(old);
@@ -122,7 +137,8 @@ void CampaignManager::readCampaignBlock(INI& ini, void* store)
 Campaign* CampaignManager::newCampaign(AsciiString name)
 {
     name.toLower();
-    const auto old = std::find_if(m_campaigns.begin(), m_campaigns.end(), [&](const Campaign* c) { return c->m_name == name; });
+    const auto old =
+        std::find_if(m_campaigns.begin(), m_campaigns.end(), [&](const Campaign* c) { return c->m_name == name; });
     if (old != m_campaigns.end()) {
         if (*old == m_currentCampaign) {
             m_currentCampaign = nullptr;

@@ -113,7 +113,10 @@ public:
     bool isVictorious() const { return m_victorious; }
     void setVictorious(bool victorious) { m_victorious = victorious; }
     int32_t challengeTemplate() const { return m_challengeTemplate; }
-    bool isChallengeCampaign() const { return m_currentCampaign != nullptr && m_currentCampaign->m_isChallengeCampaign; }
+    bool isChallengeCampaign() const
+    {
+        return m_currentCampaign != nullptr && m_currentCampaign->m_isChallengeCampaign;
+    }
     // Set while a campaign game waits to be started; the game start clears it.
     bool isCampaignPending() const { return m_pending; }
     void setCampaignPending(bool pending) { m_pending = pending; }

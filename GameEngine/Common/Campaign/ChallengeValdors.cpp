@@ -12,8 +12,14 @@ ChallengeValdors* TheChallengeValdors = nullptr;
 
 namespace {
 
-#define PERSONA_TEXT(key, member) {key, INI::parseAsciiString, nullptr, static_cast<int32_t>(offsetof(GeneralPersona, member))}
-#define PERSONA_IMAGE(key, member) {key, INI::parseMappedImage, nullptr, static_cast<int32_t>(offsetof(GeneralPersona, member))}
+#define PERSONA_TEXT(key, member)                                                                   \
+    {                                                                                               \
+        key, INI::parseAsciiString, nullptr, static_cast<int32_t>(offsetof(GeneralPersona, member)) \
+    }
+#define PERSONA_IMAGE(key, member)                                                                  \
+    {                                                                                               \
+        key, INI::parseMappedImage, nullptr, static_cast<int32_t>(offsetof(GeneralPersona, member)) \
+    }
 
 // offsetof of a record holding strings: the fields are read through the table of offsets as every
 // definition store does.
@@ -59,12 +65,25 @@ void parsePersonaBlock(INI& ini, void*, void* persona, const void*)
     ini.parseFields(persona, PersonaFields);
 }
 
-#define PERSONA(n) {"GeneralPersona" #n, parsePersonaBlock, nullptr, static_cast<int32_t>(n * sizeof(GeneralPersona))}
+#define PERSONA(n)                                                                                        \
+    {                                                                                                     \
+        "GeneralPersona" #n, parsePersonaBlock, nullptr, static_cast<int32_t>(n * sizeof(GeneralPersona)) \
+    }
 
 // Offsets into the store's array of personas.
 const FieldParse ChallengeFields[] = {
-    PERSONA(0), PERSONA(1), PERSONA(2), PERSONA(3), PERSONA(4), PERSONA(5),
-    PERSONA(6), PERSONA(7), PERSONA(8), PERSONA(9), PERSONA(10), PERSONA(11),
+    PERSONA(0),
+    PERSONA(1),
+    PERSONA(2),
+    PERSONA(3),
+    PERSONA(4),
+    PERSONA(5),
+    PERSONA(6),
+    PERSONA(7),
+    PERSONA(8),
+    PERSONA(9),
+    PERSONA(10),
+    PERSONA(11),
     {nullptr, nullptr, nullptr, 0},
 };
 

@@ -55,7 +55,8 @@ void GameInfo::reset()
     m_preorderMask = 0;
     // The host's switches; a record read from a text or a save takes the values stored there.
     m_deadlockFix = TheWritableGlobalData == nullptr || TheWritableGlobalData->deadlockFix;
-    m_deadlockFixFromFrame = TheWritableGlobalData != nullptr ? std::max(0, TheWritableGlobalData->deadlockFixFromFrame) : 0;
+    m_deadlockFixFromFrame =
+        TheWritableGlobalData != nullptr ? std::max(0, TheWritableGlobalData->deadlockFixFromFrame) : 0;
     m_parallelCRC = TheWritableGlobalData != nullptr && TheWritableGlobalData->parallelCRC;
     m_aiFeaturesOff = TheWritableGlobalData != nullptr ? TheWritableGlobalData->aiFeaturesOff : DEFAULT_AI_FEATURES_OFF;
 }
@@ -247,7 +248,9 @@ void GameInfo::setStartingMoney(const Money& money)
 
 void GameInfo::setMaxZoom(int32_t percent)
 {
-    m_maxZoom = static_cast<uint16_t>(percent < MIN_MAX_ZOOM ? MIN_MAX_ZOOM : percent > MAX_MAX_ZOOM ? MAX_MAX_ZOOM : percent);
+    m_maxZoom = static_cast<uint16_t>(percent < MIN_MAX_ZOOM   ? MIN_MAX_ZOOM
+                                      : percent > MAX_MAX_ZOOM ? MAX_MAX_ZOOM
+                                                               : percent);
 }
 
 int GameInfo::occupiedSlotCount() const
@@ -264,7 +267,8 @@ int GameInfo::slotIndexByName(const UnicodeString& name) const
     if (!m_inSetup)
         return -1;
     for (int i = 0; i < MAX_SLOTS; ++i)
-        if (m_slots[i] != nullptr && m_slots[i]->isHumanPlayer() && compareNamesNoCase(m_slots[i]->getName(), name) == 0)
+        if (m_slots[i] != nullptr && m_slots[i]->isHumanPlayer() &&
+            compareNamesNoCase(m_slots[i]->getName(), name) == 0)
             return i;
     return -1;
 }

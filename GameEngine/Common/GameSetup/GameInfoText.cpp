@@ -184,9 +184,10 @@ std::string slotEntry(const GameSlot* slot, int index, std::size_t writtenSoFar)
                                       slot->getTeam(), slot->getNATBehavior()}) +
                              ":";
     const UnicodeString& wide = slot->getName();
-    std::string name = Os::utf16ToWindows1252(std::u16string_view(wide.str(), static_cast<std::size_t>(wide.getLength())));
-    const long long room = NAME_BUDGET_TEXT_LENGTH - static_cast<long long>(tail.size()) -
-                           static_cast<long long>(writtenSoFar);
+    std::string name =
+        Os::utf16ToWindows1252(std::u16string_view(wide.str(), static_cast<std::size_t>(wide.getLength())));
+    const long long room =
+        NAME_BUDGET_TEXT_LENGTH - static_cast<long long>(tail.size()) - static_cast<long long>(writtenSoFar);
     const long long budget = std::max(0LL, room / (MAX_SLOTS - index)); // below zero: no room at all
     if (static_cast<long long>(name.size()) > budget)
         name.resize(static_cast<std::size_t>(budget));
@@ -242,8 +243,10 @@ bool parseSlots(std::string_view value, GameSlot (&slots)[MAX_SLOTS])
         case 'C': {
             if (first.size() < 2)
                 return false;
-            const int32_t state = first[1] == 'E' ? SLOT_EASY_AI : first[1] == 'M' ? SLOT_MED_AI
-                                                                 : first[1] == 'H' ? SLOT_BRUTAL_AI : -1;
+            const int32_t state = first[1] == 'E'   ? SLOT_EASY_AI
+                                  : first[1] == 'M' ? SLOT_MED_AI
+                                  : first[1] == 'H' ? SLOT_BRUTAL_AI
+                                                    : -1;
             if (state < 0)
                 return false;
             slot.setState(state);
@@ -251,7 +254,7 @@ bool parseSlots(std::string_view value, GameSlot (&slots)[MAX_SLOTS])
                 slot.setComputerKind(COMPUTER_KIND_NEW);
             if (first.size() > 3) {
                 const char letter = first[3];
-                slot.setComputerPersonality(letter == 'A' ? PERSONALITY_AGGRESSIVE
+                slot.setComputerPersonality(letter == 'A'   ? PERSONALITY_AGGRESSIVE
                                             : letter == 'T' ? PERSONALITY_TECHNICIAN
                                             : letter == 'I' ? PERSONALITY_TURTLE
                                                             : PERSONALITY_NONE);
@@ -297,14 +300,9 @@ bool parseSlots(std::string_view value, GameSlot (&slots)[MAX_SLOTS])
             slot.setNATBehavior(*nat);
             break;
         }
-        case 'O':
-            slot.makeEmpty(SLOT_OPEN);
-            break;
-        case 'X':
-            slot.setState(SLOT_CLOSED);
-            break;
-        default:
-            return false;
+        case 'O': slot.makeEmpty(SLOT_OPEN); break;
+        case 'X': slot.setState(SLOT_CLOSED); break;
+        default: return false;
         }
     }
     return true;

@@ -46,7 +46,10 @@ struct SetupValueRanges {
     static SetupValueRanges current();
 
     bool isColor(int32_t value) const { return value >= -1 && value < colorCount; }
-    bool isPlayerTemplate(int32_t value) const { return value >= PLAYERTEMPLATE_OBSERVER && value < playerTemplateCount; }
+    bool isPlayerTemplate(int32_t value) const
+    {
+        return value >= PLAYERTEMPLATE_OBSERVER && value < playerTemplateCount;
+    }
     static bool isStartPosition(int32_t value) { return value >= -1 && value <= 7; }
     static bool isTeam(int32_t value) { return value >= -1 && value <= 3; }
 };

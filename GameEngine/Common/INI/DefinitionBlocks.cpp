@@ -28,15 +28,68 @@ std::array<InstalledReader, DefinitionBlockCount>& installedReaders()
 }
 
 const char* const Keywords[DefinitionBlockCount] = {
-    "AIData", "Animation", "Armor", "AudioEvent", "AudioSettings", "Bridge", "Campaign", "ChallengeValdors",
-    "CommandButton", "CommandMap", "CommandSet", "ControlBarScheme", "ControlBarResizer", "CrateData", "Credits",
-    "WindowTransition", "DamageFX", "DialogEvent", "DrawGroupInfo", "EvaEvent", "FXList", "GameData", "InGameUI",
-    "Locomotor", "Language", "MapCache", "MapData", "MappedImage", "MiscAudio", "Mouse", "MouseCursor",
-    "MultiplayerColor", "MultiplayerStartingMoneyChoice", "OnlineChatColors", "MultiplayerSettings", "MusicTrack",
-    "Object", "ObjectCreationList", "ObjectReskin", "ParticleSystem", "PlayerTemplate", "Road", "Science", "Rank",
-    "SpecialPower", "ShellMenuScheme", "Terrain", "Upgrade", "Video", "WaterSet", "WaterTransparency", "Weather",
-    "Weapon", "WebpageURL", "HeaderTemplate", "StaticGameLOD", "DynamicGameLOD", "LODPreset", "BenchProfile",
-    "ReallyLowMHz", "ScriptAction", "ScriptCondition",
+    "AIData",
+    "Animation",
+    "Armor",
+    "AudioEvent",
+    "AudioSettings",
+    "Bridge",
+    "Campaign",
+    "ChallengeValdors",
+    "CommandButton",
+    "CommandMap",
+    "CommandSet",
+    "ControlBarScheme",
+    "ControlBarResizer",
+    "CrateData",
+    "Credits",
+    "WindowTransition",
+    "DamageFX",
+    "DialogEvent",
+    "DrawGroupInfo",
+    "EvaEvent",
+    "FXList",
+    "GameData",
+    "InGameUI",
+    "Locomotor",
+    "Language",
+    "MapCache",
+    "MapData",
+    "MappedImage",
+    "MiscAudio",
+    "Mouse",
+    "MouseCursor",
+    "MultiplayerColor",
+    "MultiplayerStartingMoneyChoice",
+    "OnlineChatColors",
+    "MultiplayerSettings",
+    "MusicTrack",
+    "Object",
+    "ObjectCreationList",
+    "ObjectReskin",
+    "ParticleSystem",
+    "PlayerTemplate",
+    "Road",
+    "Science",
+    "Rank",
+    "SpecialPower",
+    "ShellMenuScheme",
+    "Terrain",
+    "Upgrade",
+    "Video",
+    "WaterSet",
+    "WaterTransparency",
+    "Weather",
+    "Weapon",
+    "WebpageURL",
+    "HeaderTemplate",
+    "StaticGameLOD",
+    "DynamicGameLOD",
+    "LODPreset",
+    "BenchProfile",
+    "ReallyLowMHz",
+    "ScriptAction",
+    "ScriptCondition",
 };
 
 int rowOf(const char* keyword)
@@ -104,52 +157,83 @@ constexpr NestedBlock SkillSetBlocks[] = {{"SkillSet1", nullptr}, {"SkillSet2", 
 constexpr NestedBlock StructureBlocks[] = {{"Structure", nullptr}, {nullptr, nullptr}};
 constexpr NestedBlock AIDataBlocks[] = {
     {"SideInfo", SkillSetBlocks}, {"SkirmishBuildList", StructureBlocks}, {nullptr, nullptr}};
-constexpr NestedBlock ChallengeBlocks[] = {
-    {"GeneralPersona0", nullptr}, {"GeneralPersona1", nullptr}, {"GeneralPersona2", nullptr},
-    {"GeneralPersona3", nullptr}, {"GeneralPersona4", nullptr}, {"GeneralPersona5", nullptr},
-    {"GeneralPersona6", nullptr}, {"GeneralPersona7", nullptr}, {"GeneralPersona8", nullptr},
-    {"GeneralPersona9", nullptr}, {"GeneralPersona10", nullptr}, {"GeneralPersona11", nullptr},
-    {nullptr, nullptr}};
+constexpr NestedBlock ChallengeBlocks[] = {{"GeneralPersona0", nullptr},
+                                           {"GeneralPersona1", nullptr},
+                                           {"GeneralPersona2", nullptr},
+                                           {"GeneralPersona3", nullptr},
+                                           {"GeneralPersona4", nullptr},
+                                           {"GeneralPersona5", nullptr},
+                                           {"GeneralPersona6", nullptr},
+                                           {"GeneralPersona7", nullptr},
+                                           {"GeneralPersona8", nullptr},
+                                           {"GeneralPersona9", nullptr},
+                                           {"GeneralPersona10", nullptr},
+                                           {"GeneralPersona11", nullptr},
+                                           {nullptr, nullptr}};
 constexpr NestedBlock FXListBlocks[] = {
-    {"Sound", nullptr},         {"Tracer", nullptr},        {"RayEffect", nullptr},
-    {"LightPulse", nullptr},    {"ViewShake", nullptr},     {"TerrainScorch", nullptr},
+    {"Sound", nullptr},          {"Tracer", nullptr},          {"RayEffect", nullptr},
+    {"LightPulse", nullptr},     {"ViewShake", nullptr},       {"TerrainScorch", nullptr},
     {"ParticleSystem", nullptr}, {"FXListAtBonePos", nullptr}, {nullptr, nullptr}};
 // The radius cursor templates of the in-game interface, each a decal block.
-constexpr NestedBlock InGameUIBlocks[] = {
-    {"AttackDamageAreaRadiusCursor", nullptr},      {"AttackScatterAreaRadiusCursor", nullptr},
-    {"AttackContinueAreaRadiusCursor", nullptr},    {"GuardAreaRadiusCursor", nullptr},
-    {"EmergencyRepairRadiusCursor", nullptr},       {"FriendlySpecialPowerRadiusCursor", nullptr},
-    {"OffensiveSpecialPowerRadiusCursor", nullptr}, {"SuperweaponScatterAreaRadiusCursor", nullptr},
-    {"ParticleCannonRadiusCursor", nullptr},        {"A10StrikeRadiusCursor", nullptr},
-    {"CarpetBombRadiusCursor", nullptr},            {"DaisyCutterRadiusCursor", nullptr},
-    {"ParadropRadiusCursor", nullptr},              {"SpySatelliteRadiusCursor", nullptr},
-    {"SpectreGunshipRadiusCursor", nullptr},        {"HelixNapalmBombRadiusCursor", nullptr},
-    {"NuclearMissileRadiusCursor", nullptr},        {"EMPPulseRadiusCursor", nullptr},
-    {"ArtilleryRadiusCursor", nullptr},             {"NapalmStrikeRadiusCursor", nullptr},
-    {"ClusterMinesRadiusCursor", nullptr},          {"ScudStormRadiusCursor", nullptr},
-    {"AnthraxBombRadiusCursor", nullptr},           {"AmbushRadiusCursor", nullptr},
-    {"RadarRadiusCursor", nullptr},                 {"SpyDroneRadiusCursor", nullptr},
-    {"FrenzyRadiusCursor", nullptr},                {"ClearMinesRadiusCursor", nullptr},
-    {"AmbulanceRadiusCursor", nullptr},             {nullptr, nullptr}};
+constexpr NestedBlock InGameUIBlocks[] = {{"AttackDamageAreaRadiusCursor", nullptr},
+                                          {"AttackScatterAreaRadiusCursor", nullptr},
+                                          {"AttackContinueAreaRadiusCursor", nullptr},
+                                          {"GuardAreaRadiusCursor", nullptr},
+                                          {"EmergencyRepairRadiusCursor", nullptr},
+                                          {"FriendlySpecialPowerRadiusCursor", nullptr},
+                                          {"OffensiveSpecialPowerRadiusCursor", nullptr},
+                                          {"SuperweaponScatterAreaRadiusCursor", nullptr},
+                                          {"ParticleCannonRadiusCursor", nullptr},
+                                          {"A10StrikeRadiusCursor", nullptr},
+                                          {"CarpetBombRadiusCursor", nullptr},
+                                          {"DaisyCutterRadiusCursor", nullptr},
+                                          {"ParadropRadiusCursor", nullptr},
+                                          {"SpySatelliteRadiusCursor", nullptr},
+                                          {"SpectreGunshipRadiusCursor", nullptr},
+                                          {"HelixNapalmBombRadiusCursor", nullptr},
+                                          {"NuclearMissileRadiusCursor", nullptr},
+                                          {"EMPPulseRadiusCursor", nullptr},
+                                          {"ArtilleryRadiusCursor", nullptr},
+                                          {"NapalmStrikeRadiusCursor", nullptr},
+                                          {"ClusterMinesRadiusCursor", nullptr},
+                                          {"ScudStormRadiusCursor", nullptr},
+                                          {"AnthraxBombRadiusCursor", nullptr},
+                                          {"AmbushRadiusCursor", nullptr},
+                                          {"RadarRadiusCursor", nullptr},
+                                          {"SpyDroneRadiusCursor", nullptr},
+                                          {"FrenzyRadiusCursor", nullptr},
+                                          {"ClearMinesRadiusCursor", nullptr},
+                                          {"AmbulanceRadiusCursor", nullptr},
+                                          {nullptr, nullptr}};
 constexpr NestedBlock DeliveryDecalBlocks[] = {{"DeliveryDecal", nullptr}, {nullptr, nullptr}};
-constexpr NestedBlock ObjectCreationListBlocks[] = {
-    {"CreateObject", nullptr}, {"CreateDebris", nullptr}, {"ApplyRandomForce", nullptr},
-    {"DeliverPayload", DeliveryDecalBlocks}, {"FireWeapon", nullptr}, {"Attack", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock ObjectCreationListBlocks[] = {{"CreateObject", nullptr},
+                                                    {"CreateDebris", nullptr},
+                                                    {"ApplyRandomForce", nullptr},
+                                                    {"DeliverPayload", DeliveryDecalBlocks},
+                                                    {"FireWeapon", nullptr},
+                                                    {"Attack", nullptr},
+                                                    {nullptr, nullptr}};
 // A module block may hold a turret or a delivery decal, a draw block the condition and transition
 // states of a model draw (an alias state is one line); the module-list blocks hold a whole object's
 // rows again.
 constexpr NestedBlock ModuleBlocks[] = {
     {"Turret", nullptr}, {"AltTurret", nullptr}, {"DeliveryDecal", nullptr}, {nullptr, nullptr}};
-constexpr NestedBlock DrawBlocks[] = {{"DefaultConditionState", nullptr},
-                                      {"ConditionState", nullptr},
-                                      {"TransitionState", nullptr},
-                                      {nullptr, nullptr}};
-constexpr NestedBlock ObjectBlocks[] = {
-    {"ArmorSet", nullptr},         {"WeaponSet", nullptr},         {"Prerequisites", nullptr},
-    {"UnitSpecificSounds", nullptr}, {"UnitSpecificFX", nullptr},  {"Behavior", ModuleBlocks},
-    {"Body", ModuleBlocks},        {"Draw", DrawBlocks},         {"ClientUpdate", ModuleBlocks},
-    {"AddModule", ObjectBlocks},   {"ReplaceModule", ObjectBlocks}, {"InheritableModule", ObjectBlocks},
-    {"OverrideableByLikeKind", ObjectBlocks}, {nullptr, nullptr}};
+constexpr NestedBlock DrawBlocks[] = {
+    {"DefaultConditionState", nullptr}, {"ConditionState", nullptr}, {"TransitionState", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock ObjectBlocks[] = {{"ArmorSet", nullptr},
+                                        {"WeaponSet", nullptr},
+                                        {"Prerequisites", nullptr},
+                                        {"UnitSpecificSounds", nullptr},
+                                        {"UnitSpecificFX", nullptr},
+                                        {"Behavior", ModuleBlocks},
+                                        {"Body", ModuleBlocks},
+                                        {"Draw", DrawBlocks},
+                                        {"ClientUpdate", ModuleBlocks},
+                                        {"AddModule", ObjectBlocks},
+                                        {"ReplaceModule", ObjectBlocks},
+                                        {"InheritableModule", ObjectBlocks},
+                                        {"OverrideableByLikeKind", ObjectBlocks},
+                                        {nullptr, nullptr}};
 
 // The top level of the tree: the keywords of the block table whose blocks nest.
 constexpr NestedBlock NestingKeywords[] = {
@@ -194,71 +278,74 @@ void parseWebpageURL(INI& ini)
     ini.parseFields(&url, table); // read and dropped
 }
 
-#define FORWARD(row) {Keywords[row], &forwardBlock<row>}
+#define FORWARD(row)                      \
+    {                                     \
+        Keywords[row], &forwardBlock<row> \
+    }
 
 const BlockParse BlockTable[DefinitionBlockCount + 1] = {
-    FORWARD(0),                                                  // AIData
-    FORWARD(1),                                                  // Animation
-    FORWARD(2),                                                  // Armor
-    FORWARD(3),                                                  // AudioEvent
-    FORWARD(4),                                                  // AudioSettings
+    FORWARD(0),                                                   // AIData
+    FORWARD(1),                                                   // Animation
+    FORWARD(2),                                                   // Armor
+    FORWARD(3),                                                   // AudioEvent
+    FORWARD(4),                                                   // AudioSettings
     {Keywords[5], &TerrainRoadCollection::parseBridgeDefinition}, // Bridge
-    FORWARD(6),                                                  // Campaign
-    FORWARD(7),                                                  // ChallengeValdors
-    FORWARD(8),                                                  // CommandButton
-    FORWARD(9),                                                  // CommandMap
-    FORWARD(10),                                                 // CommandSet
-    FORWARD(11),                                                 // ControlBarScheme
-    {Keywords[12], &skipWholeBlock<12>},                         // ControlBarResizer
-    FORWARD(13),                                                 // CrateData
-    FORWARD(14),                                                 // Credits
-    FORWARD(15),                                                 // WindowTransition
-    FORWARD(16),                                                 // DamageFX
-    FORWARD(17),                                                 // DialogEvent
-    {Keywords[18], &requireReader<18>},                          // DrawGroupInfo (the record must exist)
-    FORWARD(19),                                                 // EvaEvent
-    FORWARD(20),                                                 // FXList
-    {Keywords[21], &GlobalData::readGameDataBlock},              // GameData
-    FORWARD(22),                                                 // InGameUI
-    FORWARD(23),                                                 // Locomotor
-    FORWARD(24),                                                 // Language
-    FORWARD(25),                                                 // MapCache
-    {Keywords[26], &skipWholeBlock<26>},                         // MapData
-    FORWARD(27),                                                 // MappedImage
-    FORWARD(28),                                                 // MiscAudio
-    FORWARD(29),                                                 // Mouse
-    FORWARD(30),                                                 // MouseCursor
+    FORWARD(6),                                                   // Campaign
+    FORWARD(7),                                                   // ChallengeValdors
+    FORWARD(8),                                                   // CommandButton
+    FORWARD(9),                                                   // CommandMap
+    FORWARD(10),                                                  // CommandSet
+    FORWARD(11),                                                  // ControlBarScheme
+    {Keywords[12], &skipWholeBlock<12>},                          // ControlBarResizer
+    FORWARD(13),                                                  // CrateData
+    FORWARD(14),                                                  // Credits
+    FORWARD(15),                                                  // WindowTransition
+    FORWARD(16),                                                  // DamageFX
+    FORWARD(17),                                                  // DialogEvent
+    {Keywords[18], &requireReader<18>},                           // DrawGroupInfo (the record must exist)
+    FORWARD(19),                                                  // EvaEvent
+    FORWARD(20),                                                  // FXList
+    {Keywords[21], &GlobalData::readGameDataBlock},               // GameData
+    FORWARD(22),                                                  // InGameUI
+    FORWARD(23),                                                  // Locomotor
+    FORWARD(24),                                                  // Language
+    FORWARD(25),                                                  // MapCache
+    {Keywords[26], &skipWholeBlock<26>},                          // MapData
+    FORWARD(27),                                                  // MappedImage
+    FORWARD(28),                                                  // MiscAudio
+    FORWARD(29),                                                  // Mouse
+    FORWARD(30),                                                  // MouseCursor
     {Keywords[31], &MultiplayerSettings::parseMultiplayerColorDefinition},
     {Keywords[32], &MultiplayerSettings::parseStartingMoneyChoiceDefinition},
-    FORWARD(33),                                                 // OnlineChatColors
+    FORWARD(33), // OnlineChatColors
     {Keywords[34], &MultiplayerSettings::parseMultiplayerSettingsDefinition},
-    FORWARD(35),                                                 // MusicTrack
-    FORWARD(36),                                                 // Object
-    FORWARD(37),                                                 // ObjectCreationList
-    FORWARD(38),                                                 // ObjectReskin
-    FORWARD(39),                                                 // ParticleSystem
-    FORWARD(40),                                                 // PlayerTemplate
-    {Keywords[41], &TerrainRoadCollection::parseRoadDefinition}, // Road
-    FORWARD(42),                                                 // Science
-    FORWARD(43),                                                 // Rank
-    FORWARD(44),                                                 // SpecialPower
-    FORWARD(45),                                                 // ShellMenuScheme
+    FORWARD(35),                                                    // MusicTrack
+    FORWARD(36),                                                    // Object
+    FORWARD(37),                                                    // ObjectCreationList
+    FORWARD(38),                                                    // ObjectReskin
+    FORWARD(39),                                                    // ParticleSystem
+    FORWARD(40),                                                    // PlayerTemplate
+    {Keywords[41], &TerrainRoadCollection::parseRoadDefinition},    // Road
+    FORWARD(42),                                                    // Science
+    FORWARD(43),                                                    // Rank
+    FORWARD(44),                                                    // SpecialPower
+    FORWARD(45),                                                    // ShellMenuScheme
     {Keywords[46], &TerrainTypeCollection::parseTerrainDefinition}, // Terrain
-    FORWARD(47),                                                 // Upgrade
-    FORWARD(48),                                                 // Video
-    FORWARD(49),                                                 // WaterSet (the water settings install it)
-    FORWARD(50),                                                 // WaterTransparency (likewise)
-    {Keywords[51], &WeatherSetting::parseWeatherDefinition},      // Weather
-    FORWARD(52),                                                 // Weapon
-    {Keywords[53], &parseWebpageURL},                            // WebpageURL
-    FORWARD(54),                                                 // HeaderTemplate
-    FORWARD(55),                                                 // StaticGameLOD
-    FORWARD(56),                                                 // DynamicGameLOD
-    {Keywords[57], &dropRestOfLine},                             // LODPreset
-    {Keywords[58], &dropRestOfLine},                             // BenchProfile
-    {Keywords[59], &dropRestOfLine},                             // ReallyLowMHz
-    FORWARD(60),                                                 // ScriptAction
-    FORWARD(61),                                                 // ScriptCondition
+    FORWARD(47),                                                    // Upgrade
+    FORWARD(48),                                                    // Video
+    FORWARD(49),                                                    // WaterSet (the water settings install it)
+    FORWARD(50),                                                    // WaterTransparency (likewise)
+    {Keywords[51], &WeatherSetting::parseWeatherDefinition},        // Weather
+    FORWARD(52),                                                    // Weapon
+    {Keywords[53], &parseWebpageURL},                               // WebpageURL
+    FORWARD(54),                                                    // HeaderTemplate
+    FORWARD(55),                                                    // StaticGameLOD
+    FORWARD(56),                                                    // DynamicGameLOD
+    {Keywords[57], &dropRestOfLine},                                // LODPreset
+    {Keywords[58], &dropRestOfLine},                                // BenchProfile
+    {Keywords[59], &dropRestOfLine},                                // ReallyLowMHz
+    FORWARD(60),                                                    // ScriptAction
+    FORWARD(61),                                                    // ScriptCondition
     {nullptr, nullptr},
 };
 
@@ -322,8 +409,8 @@ void skipNestedBlock(INI& ini, const char* keyword, const NestedBlock* nesting)
                             std::to_string(firstLine))
                                .c_str());
     }
-    logFormat(LogCategory::IO, LogLevel::Info, "%s block at line %u of '%s' skipped: nothing reads it",
-              keyword, firstLine, ini.getFilename().str());
+    logFormat(LogCategory::IO, LogLevel::Info, "%s block at line %u of '%s' skipped: nothing reads it", keyword,
+              firstLine, ini.getFilename().str());
 }
 
 } // namespace

@@ -46,7 +46,8 @@ void removeDefinitionLookup(DefinitionKind kind, const DefinitionLookup* lookup)
 const DefinitionLookup* definitionLookup(DefinitionKind kind);
 
 // The record of that name in a kind's store; null when the store has none or does not exist.
-template <typename Record> const Record* findDefinition(DefinitionKind kind, const AsciiString& name)
+template <typename Record>
+const Record* findDefinition(DefinitionKind kind, const AsciiString& name)
 {
     const DefinitionLookup* lookup = definitionLookup(kind);
     return lookup != nullptr ? static_cast<const Record*>(lookup->findByName(name)) : nullptr;

@@ -33,7 +33,8 @@ void installDefinitionStore(Store* store, std::initializer_list<DefinitionStoreB
 }
 
 template <typename Slot, typename Store>
-void installDefinitionStore(Slot*& slot, SlotRule rule, Store* store, std::initializer_list<DefinitionStoreBlock> blocks,
+void installDefinitionStore(Slot*& slot, SlotRule rule, Store* store,
+                            std::initializer_list<DefinitionStoreBlock> blocks,
                             DefinitionKind kind = DefinitionKind::COUNT, const DefinitionLookup* lookup = nullptr)
 {
     installDefinitionStore(store, blocks, kind, lookup);

@@ -14,7 +14,8 @@ using INIFieldParseProc = void (*)(INI& ini, void* instance, void* store, const 
 
 namespace FieldStore {
 // The field a parser writes, as its type: `store` is the address handed to the parser.
-template <typename T> T& field(void* store)
+template <typename T>
+T& field(void* store)
 {
     return *static_cast<T*>(store);
 }

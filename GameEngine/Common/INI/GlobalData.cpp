@@ -21,9 +21,10 @@
 const char* const TimeOfDayNames[TIME_OF_DAY_COUNT + 1] = {"NONE", "MORNING", "AFTERNOON", "EVENING", "NIGHT", nullptr};
 const char* const WeatherNames[WEATHER_COUNT + 1] = {"NORMAL", "SNOWY", nullptr};
 const char* const TerrainLODNames[TERRAIN_LOD_COUNT + 1] = {
-    "NONE", "MIN", "STRETCH_NO_CLOUDS", "HALF_CLOUDS", "NO_CLOUDS", "STRETCH_CLOUDS", "NO_WATER", "MAX", "AUTOMATIC",
-    "DISABLE", nullptr};
-const char* const BodyDamageTypeNames[BODY_DAMAGE_COUNT + 1] = {"PRISTINE", "DAMAGED", "REALLYDAMAGED", "RUBBLE", nullptr};
+    "NONE",     "MIN", "STRETCH_NO_CLOUDS", "HALF_CLOUDS", "NO_CLOUDS", "STRETCH_CLOUDS",
+    "NO_WATER", "MAX", "AUTOMATIC",         "DISABLE",     nullptr};
+const char* const BodyDamageTypeNames[BODY_DAMAGE_COUNT + 1] = {"PRISTINE", "DAMAGED", "REALLYDAMAGED", "RUBBLE",
+                                                                nullptr};
 
 namespace {
 
@@ -127,8 +128,7 @@ GlobalData::GlobalData(const GlobalData& current, OverrideTag)
       m_overridden(const_cast<GlobalData*>(&current)), m_userDataFolder(current.m_userDataFolder),
       m_userDataFolderWide(current.m_userDataFolderWide), m_legacyDataFolder(current.m_legacyDataFolder),
       m_programCRC(current.m_programCRC), m_gameDataCRC(current.m_gameDataCRC)
-{
-}
+{}
 
 GlobalData::~GlobalData()
 {

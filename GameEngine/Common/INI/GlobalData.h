@@ -42,8 +42,8 @@ struct GlobalDataEnvironment {
     std::optional<std::string> documentsFolder; // none: the documents folder cannot be found
     bool expansion = true;                      // which program's folder names and switches
     uint32_t doubleClickTimeMs = 500;
-    SettingLookup setting;                      // empty: every setting absent
-    AddressList localAddresses;                 // empty: no local address
+    SettingLookup setting;      // empty: every setting absent
+    AddressList localAddresses; // empty: no local address
 
     // The process's command line, documents folder, build and local addresses.
     static GlobalDataEnvironment process();

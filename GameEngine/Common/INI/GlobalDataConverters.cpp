@@ -46,8 +46,8 @@ float GlobalData::renderScaleFromValue(float value)
 int GlobalData::scaleFilterFromName(std::string_view name)
 {
     static constexpr std::pair<const char*, int> Names[] = {
-        {"bilinear", 0}, {"linear", 0}, {"0", 0}, {"bicubic", 1}, {"bikubisch", 1},
-        {"catmullrom", 1}, {"1", 1}, {"cas", 2}, {"2", 2},
+        {"bilinear", 0},   {"linear", 0}, {"0", 0},   {"bicubic", 1}, {"bikubisch", 1},
+        {"catmullrom", 1}, {"1", 1},      {"cas", 2}, {"2", 2},
     };
     for (const auto& [text, filter] : Names)
         if (Os::equalsIgnoringAsciiCase(name, text))
@@ -78,23 +78,95 @@ const EffectWord EffectWords[] = {
     {{"ssao"}, EFFECT_SSAO, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
     {{"colorgrade", "grade"}, EFFECT_COLOR_GRADE, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
     {{"msaa"}, 0, EffectValue::MsaaSamples, nullptr, &EffectListValues::msaaSamples, NoRange, NoRange},
-    {{"shadowmap", "schatten"}, EFFECT_SHADOW_MAP, EffectValue::Integer, nullptr, &EffectListValues::shadowMapSize, 512.0f, 8192.0f},
-    {{"shadowterrain", "schattengelaende"}, 0, EffectValue::Real, &EffectListValues::shadowTerrain, nullptr, 0.0f, 1.0f},
-    {{"terraindetail", "detailboden"}, EFFECT_TERRAIN_DETAIL, EffectValue::Real, &EffectListValues::terrainDetail, nullptr, 0.0f, 2.0f},
-    {{"terrainrock", "berge"}, EFFECT_TERRAIN_ROCK, EffectValue::Real, &EffectListValues::terrainRock, nullptr, 0.0f, 1.0f},
+    {{"shadowmap", "schatten"},
+     EFFECT_SHADOW_MAP,
+     EffectValue::Integer,
+     nullptr,
+     &EffectListValues::shadowMapSize,
+     512.0f,
+     8192.0f},
+    {{"shadowterrain", "schattengelaende"},
+     0,
+     EffectValue::Real,
+     &EffectListValues::shadowTerrain,
+     nullptr,
+     0.0f,
+     1.0f},
+    {{"terraindetail", "detailboden"},
+     EFFECT_TERRAIN_DETAIL,
+     EffectValue::Real,
+     &EffectListValues::terrainDetail,
+     nullptr,
+     0.0f,
+     2.0f},
+    {{"terrainrock", "berge"},
+     EFFECT_TERRAIN_ROCK,
+     EffectValue::Real,
+     &EffectListValues::terrainRock,
+     nullptr,
+     0.0f,
+     1.0f},
     {{"bloom"}, EFFECT_BLOOM, EffectValue::Real, &EffectListValues::bloom, nullptr, 0.0f, 2.0f},
     {{"heat", "hitze"}, EFFECT_HEAT, EffectValue::Real, &EffectListValues::heat, nullptr, 0.0f, 2.0f},
     {{"haze", "dunst"}, EFFECT_HAZE, EffectValue::Real, &EffectListValues::haze, nullptr, 0.0f, 1.0f},
-    {{"lights", "dynlights", "lichter"}, EFFECT_LIGHTS, EffectValue::Real, &EffectListValues::lights, nullptr, 0.0f, 2.0f},
-    {{"particlelight", "partikellicht"}, EFFECT_PARTICLE_LIGHT, EffectValue::Real, &EffectListValues::particleLight, nullptr, 0.0f, 1.0f},
-    {{"particleground", "partikelboden"}, EFFECT_PARTICLE_GROUND, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
-    {{"terrainnormal", "relief"}, EFFECT_TERRAIN_NORMAL, EffectValue::Real, &EffectListValues::terrainNormal, nullptr, 0.0f, 2.0f},
-    {{"terraintess", "tessellation"}, EFFECT_TERRAIN_TESS, EffectValue::Real, &EffectListValues::terrainTess, nullptr, 0.0f, 2.0f},
+    {{"lights", "dynlights", "lichter"},
+     EFFECT_LIGHTS,
+     EffectValue::Real,
+     &EffectListValues::lights,
+     nullptr,
+     0.0f,
+     2.0f},
+    {{"particlelight", "partikellicht"},
+     EFFECT_PARTICLE_LIGHT,
+     EffectValue::Real,
+     &EffectListValues::particleLight,
+     nullptr,
+     0.0f,
+     1.0f},
+    {{"particleground", "partikelboden"},
+     EFFECT_PARTICLE_GROUND,
+     EffectValue::None,
+     nullptr,
+     nullptr,
+     NoRange,
+     NoRange},
+    {{"terrainnormal", "relief"},
+     EFFECT_TERRAIN_NORMAL,
+     EffectValue::Real,
+     &EffectListValues::terrainNormal,
+     nullptr,
+     0.0f,
+     2.0f},
+    {{"terraintess", "tessellation"},
+     EFFECT_TERRAIN_TESS,
+     EffectValue::Real,
+     &EffectListValues::terrainTess,
+     nullptr,
+     0.0f,
+     2.0f},
     {{"rocktess", "felstess"}, EFFECT_ROCK_TESS, EffectValue::Real, &EffectListValues::rockTess, nullptr, 0.0f, 2.0f},
     {{"alphacoverage", "a2c"}, EFFECT_ALPHA_COVERAGE, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
-    {{"softshadows", "weicheschatten"}, EFFECT_SOFT_SHADOWS, EffectValue::Real, &EffectListValues::softShadows, nullptr, 0.0f, 2.0f},
-    {{"contactshadows", "kontaktschatten"}, EFFECT_CONTACT_SHADOWS, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
-    {{"shadowcascades", "schattenkaskaden"}, EFFECT_SHADOW_CASCADES, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
+    {{"softshadows", "weicheschatten"},
+     EFFECT_SOFT_SHADOWS,
+     EffectValue::Real,
+     &EffectListValues::softShadows,
+     nullptr,
+     0.0f,
+     2.0f},
+    {{"contactshadows", "kontaktschatten"},
+     EFFECT_CONTACT_SHADOWS,
+     EffectValue::None,
+     nullptr,
+     nullptr,
+     NoRange,
+     NoRange},
+    {{"shadowcascades", "schattenkaskaden"},
+     EFFECT_SHADOW_CASCADES,
+     EffectValue::None,
+     nullptr,
+     nullptr,
+     NoRange,
+     NoRange},
     {{"msaadepth", "msaatiefe"}, EFFECT_MSAA_DEPTH, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
     {{"hdr"}, EFFECT_HDR, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
     {{"deband", "entbaenderung"}, EFFECT_DEBAND, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
@@ -102,10 +174,28 @@ const EffectWord EffectWords[] = {
     {{"gtao"}, EFFECT_GTAO, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
     {{"taa"}, EFFECT_TAA, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
     {{"terrainlight", "bodenlicht"}, EFFECT_TERRAIN_LIGHT, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
-    {{"flatsnow", "schneeflach"}, EFFECT_FLAT_SNOW, EffectValue::Real, &EffectListValues::flatSnow, nullptr, 0.0f, 1.0f},
+    {{"flatsnow", "schneeflach"},
+     EFFECT_FLAT_SNOW,
+     EffectValue::Real,
+     &EffectListValues::flatSnow,
+     nullptr,
+     0.0f,
+     1.0f},
     {{"modellight", "modelllicht"}, EFFECT_MODEL_LIGHT, EffectValue::None, nullptr, nullptr, NoRange, NoRange},
-    {{"heightfog", "hoehennebel"}, EFFECT_HEIGHT_FOG_SUN_SHAFTS, EffectValue::HeightFogOrSunShafts, &EffectListValues::heightFog, nullptr, 0.0f, 2.0f},
-    {{"sunshafts", "lichtstrahlen"}, EFFECT_HEIGHT_FOG_SUN_SHAFTS, EffectValue::HeightFogOrSunShafts, &EffectListValues::sunShafts, nullptr, 0.0f, 2.0f},
+    {{"heightfog", "hoehennebel"},
+     EFFECT_HEIGHT_FOG_SUN_SHAFTS,
+     EffectValue::HeightFogOrSunShafts,
+     &EffectListValues::heightFog,
+     nullptr,
+     0.0f,
+     2.0f},
+    {{"sunshafts", "lichtstrahlen"},
+     EFFECT_HEIGHT_FOG_SUN_SHAFTS,
+     EffectValue::HeightFogOrSunShafts,
+     &EffectListValues::sunShafts,
+     nullptr,
+     0.0f,
+     2.0f},
 };
 
 const EffectWord* findEffectWord(const std::string& name)
@@ -132,7 +222,8 @@ bool GlobalData::parseEffectList(std::string_view text, uint32_t& result, uint32
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = text.find_first_of(" \t+,", pos);
-        const std::string_view raw = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        const std::string_view raw =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? text.size() : end + 1;
         if (raw.empty())
             continue;
@@ -175,8 +266,7 @@ bool GlobalData::parseEffectList(std::string_view text, uint32_t& result, uint32
 
         const float number = hasValue ? std::strtof(valueText.c_str(), nullptr) : 0.0f;
         switch (effect->value) {
-        case EffectValue::None:
-            break;
+        case EffectValue::None: break;
         case EffectValue::MsaaSamples:
             values->*(effect->integer) = static_cast<int32_t>(std::strtol(valueText.c_str(), nullptr, 10));
             break;
@@ -193,7 +283,8 @@ bool GlobalData::parseEffectList(std::string_view text, uint32_t& result, uint32
             break;
         case EffectValue::HeightFogOrSunShafts:
             if (values != nullptr)
-                values->*(effect->real) = off ? 0.0f : (hasValue ? std::clamp(number, effect->low, effect->high) : 1.0f);
+                values->*(effect->real) =
+                    off ? 0.0f : (hasValue ? std::clamp(number, effect->low, effect->high) : 1.0f);
             if (off)
                 continue; // switching one of the two off leaves the shared bit alone
             break;

@@ -98,44 +98,47 @@ void parsePowerBarIntervals(INI& ini, void* instance, void* store, const void* u
 // The global data has two polymorphic bases; offsetof works on it because both are non-virtual.
 #define AT(member) static_cast<int32_t>(offsetof(GlobalData, member))
 
-#define ROW(token, parser, member) {token, parser, nullptr, AT(member)}
-#define NAMES(token, names, member) {token, INI::parseNameIndex, names, AT(member)}
+#define ROW(token, parser, member)         \
+    {                                      \
+        token, parser, nullptr, AT(member) \
+    }
+#define NAMES(token, names, member)                   \
+    {                                                 \
+        token, INI::parseNameIndex, names, AT(member) \
+    }
 
-#define WATER_ROWS(n)                                                                         \
+#define WATER_ROWS(n)                                                                            \
     ROW("VertexWaterAvailableMaps" #n, INI::parseAsciiString, vertexWater[n - 1].availableMaps), \
-    ROW("VertexWaterHeightClampLow" #n, INI::parseReal, vertexWater[n - 1].heightClampLow),      \
-    ROW("VertexWaterHeightClampHi" #n, INI::parseReal, vertexWater[n - 1].heightClampHi),        \
-    ROW("VertexWaterAngle" #n, INI::parseDegreesToRadians, vertexWater[n - 1].angle),            \
-    ROW("VertexWaterXPosition" #n, INI::parseReal, vertexWater[n - 1].xPosition),                \
-    ROW("VertexWaterYPosition" #n, INI::parseReal, vertexWater[n - 1].yPosition),                \
-    ROW("VertexWaterZPosition" #n, INI::parseReal, vertexWater[n - 1].zPosition),                \
-    ROW("VertexWaterXGridCells" #n, INI::parseInt, vertexWater[n - 1].xGridCells),               \
-    ROW("VertexWaterYGridCells" #n, INI::parseInt, vertexWater[n - 1].yGridCells),               \
-    ROW("VertexWaterGridSize" #n, INI::parseReal, vertexWater[n - 1].gridSize),                  \
-    ROW("VertexWaterAttenuationA" #n, INI::parseReal, vertexWater[n - 1].attenuationA),          \
-    ROW("VertexWaterAttenuationB" #n, INI::parseReal, vertexWater[n - 1].attenuationB),          \
-    ROW("VertexWaterAttenuationC" #n, INI::parseReal, vertexWater[n - 1].attenuationC),          \
-    ROW("VertexWaterAttenuationRange" #n, INI::parseReal, vertexWater[n - 1].attenuationRange)
+        ROW("VertexWaterHeightClampLow" #n, INI::parseReal, vertexWater[n - 1].heightClampLow),  \
+        ROW("VertexWaterHeightClampHi" #n, INI::parseReal, vertexWater[n - 1].heightClampHi),    \
+        ROW("VertexWaterAngle" #n, INI::parseDegreesToRadians, vertexWater[n - 1].angle),        \
+        ROW("VertexWaterXPosition" #n, INI::parseReal, vertexWater[n - 1].xPosition),            \
+        ROW("VertexWaterYPosition" #n, INI::parseReal, vertexWater[n - 1].yPosition),            \
+        ROW("VertexWaterZPosition" #n, INI::parseReal, vertexWater[n - 1].zPosition),            \
+        ROW("VertexWaterXGridCells" #n, INI::parseInt, vertexWater[n - 1].xGridCells),           \
+        ROW("VertexWaterYGridCells" #n, INI::parseInt, vertexWater[n - 1].yGridCells),           \
+        ROW("VertexWaterGridSize" #n, INI::parseReal, vertexWater[n - 1].gridSize),              \
+        ROW("VertexWaterAttenuationA" #n, INI::parseReal, vertexWater[n - 1].attenuationA),      \
+        ROW("VertexWaterAttenuationB" #n, INI::parseReal, vertexWater[n - 1].attenuationB),      \
+        ROW("VertexWaterAttenuationC" #n, INI::parseReal, vertexWater[n - 1].attenuationC),      \
+        ROW("VertexWaterAttenuationRange" #n, INI::parseReal, vertexWater[n - 1].attenuationRange)
 
-#define LIGHT_TIME(set, member, time, index, light, suffix)                                  \
-    ROW(set #time "Ambient" suffix, INI::parseColorReal, member[index][light].ambient),      \
-    ROW(set #time "Diffuse" suffix, INI::parseColorReal, member[index][light].diffuse),      \
-    ROW(set #time "LightPos" suffix, INI::parseCoord3D, member[index][light].lightPos)
+#define LIGHT_TIME(set, member, time, index, light, suffix)                                 \
+    ROW(set #time "Ambient" suffix, INI::parseColorReal, member[index][light].ambient),     \
+        ROW(set #time "Diffuse" suffix, INI::parseColorReal, member[index][light].diffuse), \
+        ROW(set #time "LightPos" suffix, INI::parseCoord3D, member[index][light].lightPos)
 
-#define LIGHT_SET(set, member, light, suffix)                \
-    LIGHT_TIME(set, member, Morning, 1, light, suffix),      \
-    LIGHT_TIME(set, member, Afternoon, 2, light, suffix),    \
-    LIGHT_TIME(set, member, Evening, 3, light, suffix),      \
-    LIGHT_TIME(set, member, Night, 4, light, suffix)
+#define LIGHT_SET(set, member, light, suffix)                                                                 \
+    LIGHT_TIME(set, member, Morning, 1, light, suffix), LIGHT_TIME(set, member, Afternoon, 2, light, suffix), \
+        LIGHT_TIME(set, member, Evening, 3, light, suffix), LIGHT_TIME(set, member, Night, 4, light, suffix)
 
-#define LIGHTS(light, suffix)                                                   \
-    LIGHT_SET("TerrainLighting", terrainLighting, light, suffix),               \
-    LIGHT_SET("TerrainObjectsLighting", terrainObjectsLighting, light, suffix)
+#define LIGHTS(light, suffix)                                     \
+    LIGHT_SET("TerrainLighting", terrainLighting, light, suffix), \
+        LIGHT_SET("TerrainObjectsLighting", terrainObjectsLighting, light, suffix)
 
-#define PARTICLES(name, prefix, system, max)              \
-    ROW(name "Prefix", INI::parseAsciiString, prefix),    \
-    ROW(name "System", INI::parseAsciiString, system),    \
-    ROW(name "Max", INI::parseInt, max)
+#define PARTICLES(name, prefix, system, max)                                                              \
+    ROW(name "Prefix", INI::parseAsciiString, prefix), ROW(name "System", INI::parseAsciiString, system), \
+        ROW(name "Max", INI::parseInt, max)
 
 const FieldParse GameDataFields[] = {
     ROW("Windowed", INI::parseBool, windowed),
@@ -256,12 +259,18 @@ const FieldParse GameDataFields[] = {
     ROW("ShowTerrainNormals", INI::parseBool, showTerrainNormals),
     ROW("ShowObjectHealth", INI::parseBool, showObjectHealth),
     ROW("ParticleScale", INI::parseReal, particleScale),
-    PARTICLES("AutoFireParticleSmall", autoFireParticleSmallPrefix, autoFireParticleSmallSystem, autoFireParticleSmallMax),
-    PARTICLES("AutoFireParticleMedium", autoFireParticleMediumPrefix, autoFireParticleMediumSystem, autoFireParticleMediumMax),
-    PARTICLES("AutoFireParticleLarge", autoFireParticleLargePrefix, autoFireParticleLargeSystem, autoFireParticleLargeMax),
-    PARTICLES("AutoSmokeParticleSmall", autoSmokeParticleSmallPrefix, autoSmokeParticleSmallSystem, autoSmokeParticleSmallMax),
-    PARTICLES("AutoSmokeParticleMedium", autoSmokeParticleMediumPrefix, autoSmokeParticleMediumSystem, autoSmokeParticleMediumMax),
-    PARTICLES("AutoSmokeParticleLarge", autoSmokeParticleLargePrefix, autoSmokeParticleLargeSystem, autoSmokeParticleLargeMax),
+    PARTICLES("AutoFireParticleSmall", autoFireParticleSmallPrefix, autoFireParticleSmallSystem,
+              autoFireParticleSmallMax),
+    PARTICLES("AutoFireParticleMedium", autoFireParticleMediumPrefix, autoFireParticleMediumSystem,
+              autoFireParticleMediumMax),
+    PARTICLES("AutoFireParticleLarge", autoFireParticleLargePrefix, autoFireParticleLargeSystem,
+              autoFireParticleLargeMax),
+    PARTICLES("AutoSmokeParticleSmall", autoSmokeParticleSmallPrefix, autoSmokeParticleSmallSystem,
+              autoSmokeParticleSmallMax),
+    PARTICLES("AutoSmokeParticleMedium", autoSmokeParticleMediumPrefix, autoSmokeParticleMediumSystem,
+              autoSmokeParticleMediumMax),
+    PARTICLES("AutoSmokeParticleLarge", autoSmokeParticleLargePrefix, autoSmokeParticleLargeSystem,
+              autoSmokeParticleLargeMax),
     PARTICLES("AutoAflameParticle", autoAflameParticlePrefix, autoAflameParticleSystem, autoAflameParticleMax),
     ROW("BuildSpeed", INI::parseReal, buildSpeed),
     ROW("MinDistFromEdgeOfMapForBuild", INI::parseReal, minDistFromEdgeOfMapForBuild),
@@ -385,8 +394,7 @@ void GlobalData::readGameDataBlock(INI& ini)
         new GlobalData();
     } else if (ini.getLoadMode() == INI_LOAD_OVERRIDE) {
         GlobalData* base = baseInstance();
-        base->m_overrides.push_back(
-            std::unique_ptr<GlobalData>(new GlobalData(*TheWritableGlobalData, OverrideTag{})));
+        base->m_overrides.push_back(std::unique_ptr<GlobalData>(new GlobalData(*TheWritableGlobalData, OverrideTag{})));
         TheWritableGlobalData = base->m_overrides.back().get();
     }
     ini.parseFields(TheWritableGlobalData, GameDataFields);

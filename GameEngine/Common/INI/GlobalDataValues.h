@@ -4,10 +4,10 @@
 // override instance starts as a copy of the instance in effect. Defaults are set by the global
 // data's constructor; units are noted where a field is not plain.
 
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/XferValueTypes.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -74,24 +74,24 @@ struct WaterGridSetting {
 
 // The values an effect list may carry ("bloom=1.5"), with their defaults.
 struct EffectListValues {
-    float sharpen = 0.5f;       // 0..1
-    int32_t msaaSamples = -1;   // -1: not set
+    float sharpen = 0.5f;         // 0..1
+    int32_t msaaSamples = -1;     // -1: not set
     int32_t shadowMapSize = 2048; // 512..8192
-    float shadowTerrain = 0.5f; // 0..1
-    float terrainDetail = 1.0f; // 0..2
-    float terrainRock = 1.0f;   // 0..1
-    float bloom = 1.0f;         // 0..2
-    float heat = 1.0f;          // 0..2
-    float haze = 0.4f;          // 0..1
-    float lights = 1.0f;        // 0..2
-    float particleLight = 1.0f; // 0..1
-    float terrainNormal = 1.0f; // 0..2
-    float terrainTess = 1.0f;   // 0..2
-    float rockTess = 1.0f;      // 0..2
-    float softShadows = 1.0f;   // 0..2
-    float flatSnow = 0.6f;      // 0..1
-    float heightFog = 0.0f;     // 0..2
-    float sunShafts = 0.0f;     // 0..2
+    float shadowTerrain = 0.5f;   // 0..1
+    float terrainDetail = 1.0f;   // 0..2
+    float terrainRock = 1.0f;     // 0..1
+    float bloom = 1.0f;           // 0..2
+    float heat = 1.0f;            // 0..2
+    float haze = 0.4f;            // 0..1
+    float lights = 1.0f;          // 0..2
+    float particleLight = 1.0f;   // 0..1
+    float terrainNormal = 1.0f;   // 0..2
+    float terrainTess = 1.0f;     // 0..2
+    float rockTess = 1.0f;        // 0..2
+    float softShadows = 1.0f;     // 0..2
+    float flatSnow = 0.6f;        // 0..1
+    float heightFog = 0.0f;       // 0..2
+    float sunShafts = 0.0f;       // 0..2
 };
 
 struct GlobalDataValues {
@@ -128,7 +128,7 @@ struct GlobalDataValues {
     bool rightMouseAlwaysScrolls = false;
     bool useWaterPlane = false;
     bool useCloudPlane = false;
-    float downwindAngle = -0.785f; // radians
+    float downwindAngle = -0.785f;       // radians
     int32_t textureReductionFactor = -1; // -1: not set
     bool useBehindBuildingMarker = true;
     float waterPositionX = 0.0f;
@@ -266,9 +266,9 @@ struct GlobalDataValues {
     float shakeCineInsaneIntensity = 12.0f;
     float maxShakeIntensity = 10.0f;
     float maxShakeRange = 150.0f;
-    float sellPercentage = 1.0f; // fraction
+    float sellPercentage = 1.0f;                  // fraction
     float baseRegenHealthPercentPerSecond = 0.0f; // fraction
-    uint32_t baseRegenDelay = 0; // frames
+    uint32_t baseRegenDelay = 0;                  // frames
     AsciiString specialPowerViewObject;
     std::vector<AsciiString> standardPublicBones;
     bool showMetrics = false;
@@ -288,8 +288,8 @@ struct GlobalDataValues {
     int32_t networkCushionHistoryLength = 10;
     int32_t networkRunAheadSlack = 10;
     int32_t networkKeepAliveDelay = 20;
-    int32_t networkDisconnectTime = 5000;            // ms
-    int32_t networkPlayerTimeoutTime = 60000;        // ms
+    int32_t networkDisconnectTime = 5000;              // ms
+    int32_t networkPlayerTimeoutTime = 60000;          // ms
     int32_t networkDisconnectScreenNotifyTime = 15000; // ms
     float keyboardCameraRotateSpeed = 0.1f;
 

@@ -96,7 +96,8 @@ uint32_t copyLineText(char* to, const char* from, uint32_t count)
     const __m128i firstPrintable = _mm_set1_epi8(32);
     for (; i + 16 <= count; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, semicolon)));
+        const int stops =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, semicolon)));
         // Signed comparison: bytes 1 to 31 are above zero and below 32; bytes from 128 on are negative.
         const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(bytes, zero), _mm_cmplt_epi8(bytes, firstPrintable));
         bytes = _mm_or_si128(_mm_andnot_si128(control, bytes), _mm_and_si128(control, blank));
@@ -118,7 +119,8 @@ uint32_t copyLineText(char* to, const char* from, uint32_t count)
         std::memcpy(to + i, &word, 8);
         if (stops != 0) {
             // The first byte in memory is the lowest on a little-endian machine, the highest else.
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(stops) : std::countl_zero(stops);
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(stops) : std::countl_zero(stops);
             return i + static_cast<uint32_t>(bit / 8);
         }
     }
@@ -230,7 +232,7 @@ void INI::readLine()
         m_line[0] = '\0';
         m_lineLength = 0;
     } else {
-        uint32_t stored = 0; // characters of the line read, its comment included
+        uint32_t stored = 0;                   // characters of the line read, its comment included
         uint32_t visible = MAX_CHARS_PER_LINE; // the text before the first comment
         bool newline = false;
         while (stored < MAX_CHARS_PER_LINE && !newline) {
@@ -278,7 +280,8 @@ void INI::feedChecksum()
         return;
     // The line's text up to its first zero byte: a file's own zero bytes stay in the line.
     const void* zero = std::memchr(m_line, '\0', m_lineLength);
-    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_line) : m_lineLength;
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_line) : m_lineLength;
     if (length > 0)
         m_crcFeed->xferImplementation(m_line, static_cast<int32_t>(length));
 }
@@ -540,8 +543,8 @@ void INI::loadFile(const AsciiString& fileName, INILoadMode loadMode, Xfer* crcF
     File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(fileName.str(), File::READ, &reason) : nullptr;
     if (file == nullptr) {
         if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(fileName.str())) {
-            m_errorDetail = "'" + printableText(fileName.str()) + "' cannot be read: " +
-                            (reason.empty() ? std::string("it cannot be opened") : reason);
+            m_errorDetail = "'" + printableText(fileName.str()) +
+                            "' cannot be read: " + (reason.empty() ? std::string("it cannot be opened") : reason);
             logFormat(LogCategory::IO, LogLevel::Error, "definition error: %s", m_errorDetail.c_str());
         }
         throw ERROR_BAD_INI;
@@ -581,7 +584,9 @@ void INI::checkTextEncoding()
 {
     if (!refill())
         return;
-    const auto byte = [this](uint32_t i) { return i < m_bufferFill ? static_cast<unsigned char>(m_readData[i]) : 256u; };
+    const auto byte = [this](uint32_t i) {
+        return i < m_bufferFill ? static_cast<unsigned char>(m_readData[i]) : 256u;
+    };
     const char* problem = nullptr;
     if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))
         problem = "is UTF-16";

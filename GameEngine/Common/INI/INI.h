@@ -153,20 +153,21 @@ public:
     static uint32_t millisecondsToFrames(uint32_t milliseconds);
 
     // ---- Field parsers (INIFieldParseProc), each storing the type named in its comment.
-    static void parseInt(INI& ini, void* instance, void* store, const void* userData);          // int32_t
-    static void parsePositiveInt(INI& ini, void* instance, void* store, const void* userData);  // int32_t 0..1000
-    static void parseUnsignedInt(INI& ini, void* instance, void* store, const void* userData);  // uint32_t
+    static void parseInt(INI& ini, void* instance, void* store, const void* userData);           // int32_t
+    static void parsePositiveInt(INI& ini, void* instance, void* store, const void* userData);   // int32_t 0..1000
+    static void parseUnsignedInt(INI& ini, void* instance, void* store, const void* userData);   // uint32_t
     static void parseUnsignedShort(INI& ini, void* instance, void* store, const void* userData); // uint16_t
     static void parseByte(INI& ini, void* instance, void* store, const void* userData);          // uint8_t
     static void parseReal(INI& ini, void* instance, void* store, const void* userData);          // float
-    static void parsePositiveReal(INI& ini, void* instance, void* store, const void* userData);  // float, stored, then > 0
+    static void parsePositiveReal(INI& ini, void* instance, void* store,
+                                  const void* userData); // float, stored, then > 0
     static void parsePercentToReal(INI& ini, void* instance, void* store, const void* userData); // float, "50%" is 0.5
     static void parseDegreesToRadians(INI& ini, void* instance, void* store, const void* userData);
     static void parseDegreesPerSecond(INI& ini, void* instance, void* store, const void* userData); // radians a frame
     static void parsePerSecond(INI& ini, void* instance, void* store, const void* userData);        // per frame
     static void parsePerSecondSquared(INI& ini, void* instance, void* store, const void* userData); // per frame squared
-    static void parseMillisecondsToFramesReal(INI& ini, void* instance, void* store, const void* userData); // float
-    static void parseMillisecondsToFrames(INI& ini, void* instance, void* store, const void* userData);     // uint32_t
+    static void parseMillisecondsToFramesReal(INI& ini, void* instance, void* store, const void* userData);  // float
+    static void parseMillisecondsToFrames(INI& ini, void* instance, void* store, const void* userData);      // uint32_t
     static void parseMillisecondsToFramesShort(INI& ini, void* instance, void* store, const void* userData); // uint16_t
 
     static void parseBool(INI& ini, void* instance, void* store, const void* userData); // bool
@@ -192,9 +193,9 @@ public:
     static void parseRandomRange(INI& ini, void* instance, void* store, const void* userData);
 
     // Labelled values: X:1 Y:2, R:255 G:0 B:0 [A:255]; labels ignore case.
-    static void parseCoord2D(INI& ini, void* instance, void* store, const void* userData);    // Coord2D
-    static void parseCoord3D(INI& ini, void* instance, void* store, const void* userData);    // Coord3D
-    static void parseIntCoord2D(INI& ini, void* instance, void* store, const void* userData); // ICoord2D
+    static void parseCoord2D(INI& ini, void* instance, void* store, const void* userData);     // Coord2D
+    static void parseCoord3D(INI& ini, void* instance, void* store, const void* userData);     // Coord3D
+    static void parseIntCoord2D(INI& ini, void* instance, void* store, const void* userData);  // ICoord2D
     static void parseColorInt(INI& ini, void* instance, void* store, const void* userData);    // Color 0xAARRGGBB
     static void parseColorIntAlt(INI& ini, void* instance, void* store, const void* userData); // RGBAColorInt
     static void parseColorReal(INI& ini, void* instance, void* store, const void* userData);   // RGBColor

@@ -174,8 +174,8 @@ void INI::parseRandomRange(INI& ini, void*, void* store, const void*)
     const float high = scanRealToken(ini.nextToken());
     auto distribution = RandomVariable::UNIFORM;
     if (const char* name = ini.nextTokenOrNull())
-        distribution = static_cast<RandomVariable::DistributionType>(
-            lookupNameIndex(name, RandomVariable::DistributionNames));
+        distribution =
+            static_cast<RandomVariable::DistributionType>(lookupNameIndex(name, RandomVariable::DistributionNames));
     field<RandomVariable>(store).setRange(low, high, distribution);
 }
 

@@ -16,8 +16,8 @@ namespace {
 constexpr float MILLISECONDS_TO_FRAMES = 0.03f;
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float DEGREES_PER_SECOND_TO_RADIANS_PER_FRAME = 0.00058177643f; // pi / 180 / 30
-constexpr float PER_SECOND_TO_PER_FRAME = 0.033333335f;                  // 1 / 30
-constexpr float PER_SECOND_SQUARED_TO_PER_FRAME_SQUARED = 0.0011111113f; // 1 / 900
+constexpr float PER_SECOND_TO_PER_FRAME = 0.033333335f;                   // 1 / 30
+constexpr float PER_SECOND_SQUARED_TO_PER_FRAME_SQUARED = 0.0011111113f;  // 1 / 900
 
 const char* skipBlanks(const char* text)
 {
@@ -207,7 +207,7 @@ float INI::scanRealToken(const char* token)
         else if (wideResult.ec != std::errc())
             throw ERROR_BAD_INI;
         if (std::fabs(wide) >= 1.0)
-            throw ERROR_BUG; // too large for a float
+            throw ERROR_BUG;              // too large for a float
         value = static_cast<float>(wide); // below the float range: zero or a denormal
     } else if (result.ec != std::errc()) {
         throw ERROR_BAD_INI;

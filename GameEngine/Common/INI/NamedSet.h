@@ -21,8 +21,8 @@ void parseNamedSet(INI& ini, const char* const* names, uint64_t* words, int bitC
 
 // How a name's index maps to its bit in a full-start set.
 enum class SetBitOrder {
-    INDEX,            // bit i (damage types)
-    INDEX_MINUS_ONE,  // bit (i - 1) mod 32: the first name is bit 31 (death types, veterancy)
+    INDEX,           // bit i (damage types)
+    INDEX_MINUS_ONE, // bit (i - 1) mod 32: the first name is bit 31 (death types, veterancy)
 };
 
 // The full-start rules; answers the set (the low bitCount bits, at most 64).

@@ -127,7 +127,8 @@ float WaterTransparencySetting::effectiveTurbidityDepth() const
     if (minWaterOpacity < 0.99f || !(transparentWaterDepth > 0.0f))
         return depth;
     const auto channel = [](float c) { return std::log(std::clamp(c, 0.01f, 0.999f)); };
-    const float k = -(channel(turbidityColor.red) + channel(turbidityColor.green) + channel(turbidityColor.blue)) / (3.0f * depth);
+    const float k =
+        -(channel(turbidityColor.red) + channel(turbidityColor.green) + channel(turbidityColor.blue)) / (3.0f * depth);
     const float kMin = 1.609438f / (2.0f * transparentWaterDepth); // ln 5 over twice the depth
     return kMin > k ? depth * k / kMin : depth;
 }

@@ -80,8 +80,14 @@ public:
     WeaponBonusSet(const WeaponBonusSet&) = default;
     WeaponBonusSet& operator=(const WeaponBonusSet&) = default;
 
-    float getEntry(WeaponBonusConditionType condition, WeaponBonusField field) const { return m_entry[condition][field]; }
-    void setEntry(WeaponBonusConditionType condition, WeaponBonusField field, float factor) { m_entry[condition][field] = factor; }
+    float getEntry(WeaponBonusConditionType condition, WeaponBonusField field) const
+    {
+        return m_entry[condition][field];
+    }
+    void setEntry(WeaponBonusConditionType condition, WeaponBonusField field, float factor)
+    {
+        m_entry[condition][field] = factor;
+    }
 
     // Reads one "WeaponBonus" line: condition name, field name, percent ("150%" or "150"), the names
     // ignoring case. Unknown names and a missing value are ERROR_BAD_INI; the entry changes only when

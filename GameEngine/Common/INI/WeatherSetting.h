@@ -26,15 +26,15 @@ struct WeatherValues {
     AsciiString snowTexture = "EXSnowFlake.tga";
     float snowFrequencyScaleX = 0.0533f; // sway frequency along x per unit of fall
     float snowFrequencyScaleY = 0.0275f;
-    float snowAmplitude = 5.0f;      // sway, world units
-    float snowPointSize = 1.0f;      // read, not drawn (flakes are quads)
-    float snowMaxPointSize = 64.0f;  // likewise
-    float snowMinPointSize = 0.0f;   // likewise
-    float snowQuadSize = 0.5f;       // flake edge, world units
+    float snowAmplitude = 5.0f;       // sway, world units
+    float snowPointSize = 1.0f;       // read, not drawn (flakes are quads)
+    float snowMaxPointSize = 64.0f;   // likewise
+    float snowMinPointSize = 0.0f;    // likewise
+    float snowQuadSize = 0.5f;        // flake edge, world units
     float snowBoxDimensions = 200.0f; // edge and height of the snow box, world units; at least 1
-    float snowBoxDensity = 1.0f;     // flakes per world unit along x and y; above 0
-    float snowVelocity = 4.0f;       // fall, world units per second; above 0
-    bool snowPointSprites = true;    // read, not drawn
+    float snowBoxDensity = 1.0f;      // flakes per world unit along x and y; above 0
+    float snowVelocity = 4.0f;        // fall, world units per second; above 0
+    bool snowPointSprites = true;     // read, not drawn
     bool snowEnabled = false;
 };
 

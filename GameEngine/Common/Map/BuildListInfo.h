@@ -28,7 +28,7 @@ struct FieldParse;
 struct BuildListValues {
     AsciiString buildingName; // the entry's own name; empty by default
     AsciiString templateName; // object type to build
-    Coord3D location;          // z stays 0 for entries read from definitions
+    Coord3D location;         // z stays 0 for entries read from definitions
     Coord2D rallyPointOffset;
     float angle = 0.0f; // radians
     bool isInitiallyBuilt = false;

@@ -18,7 +18,10 @@ int32_t cellOf(const WorldHeightMap& map, float v)
 
 // Cell coordinates computed from a float far outside the map would overflow an int: clamp first.
 // A NaN (a position loaded from a damaged save), which no comparison bounds, counts as 0.
-float clampCoordinate(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -1.0e7f, 1.0e7f); }
+float clampCoordinate(float v)
+{
+    return std::isnan(v) ? 0.0f : std::clamp(v, -1.0e7f, 1.0e7f);
+}
 
 float cornerMax(const WorldHeightMap& map, int32_t i, int32_t j)
 {

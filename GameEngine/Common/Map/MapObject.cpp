@@ -32,18 +32,30 @@ MapObject::MapObject(const Coord3D& position, const AsciiString& typeName, float
         m_runtimeFlags |= FLAG_SCORCH;
 }
 
-MapObject::~MapObject() { deleteFollowingEntries(*this, &MapObject::m_next); }
+MapObject::~MapObject()
+{
+    deleteFollowingEntries(*this, &MapObject::m_next);
+}
 
 const ThingTemplate* MapObject::getThingTemplate() const
 {
     return m_thingTemplate != nullptr ? m_thingTemplate->getFinalOverride() : nullptr;
 }
 
-int32_t MapObject::getWaypointID() const { return m_properties.getInt(key("waypointID")); }
+int32_t MapObject::getWaypointID() const
+{
+    return m_properties.getInt(key("waypointID"));
+}
 
-AsciiString MapObject::getWaypointName() const { return m_properties.getAsciiString(key("waypointName")); }
+AsciiString MapObject::getWaypointName() const
+{
+    return m_properties.getAsciiString(key("waypointName"));
+}
 
-MapObject* MapObject::getFirstMapObject() { return objectList; }
+MapObject* MapObject::getFirstMapObject()
+{
+    return objectList;
+}
 
 void MapObject::appendToList(MapObject* object)
 {

@@ -4,7 +4,8 @@
 
 // Deletes the entries after `owner`, one at a time: a map holds thousands of entries, and deleting
 // them through each other's destructors would recurse once per entry.
-template <typename T> void deleteFollowingEntries(T& owner, T* T::*next)
+template <typename T>
+void deleteFollowingEntries(T& owner, T* T::*next)
 {
     T* entry = owner.*next;
     owner.*next = nullptr;
@@ -18,7 +19,8 @@ template <typename T> void deleteFollowingEntries(T& owner, T* T::*next)
 
 // A new chain of copies of `first` and the entries after it, in order, each made by `copyOne`
 // (which returns a new unlinked entry); a failed copy deletes what was made and rethrows.
-template <typename T, typename Copy> T* copyOwnedChain(const T* first, T* T::*next, Copy copyOne)
+template <typename T, typename Copy>
+T* copyOwnedChain(const T* first, T* T::*next, Copy copyOne)
 {
     T* head = nullptr;
     T* last = nullptr;

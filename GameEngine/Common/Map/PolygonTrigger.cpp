@@ -28,7 +28,10 @@ PolygonTrigger::PolygonTrigger(int32_t initialCapacity) : m_triggerID(nextTrigge
     m_waterHandle.polygon = this;
 }
 
-PolygonTrigger::~PolygonTrigger() { deleteFollowingEntries(*this, &PolygonTrigger::m_next); }
+PolygonTrigger::~PolygonTrigger()
+{
+    deleteFollowingEntries(*this, &PolygonTrigger::m_next);
+}
 
 void PolygonTrigger::addPoint(const ICoord3D& point)
 {
@@ -125,7 +128,10 @@ float PolygonTrigger::getRadius() const
     return m_radius;
 }
 
-PolygonTrigger* PolygonTrigger::getFirstPolygonTrigger() { return triggerList; }
+PolygonTrigger* PolygonTrigger::getFirstPolygonTrigger()
+{
+    return triggerList;
+}
 
 PolygonTrigger* PolygonTrigger::getPolygonTriggerByID(int32_t id)
 {

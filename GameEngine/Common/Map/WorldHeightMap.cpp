@@ -224,8 +224,8 @@ void WorldHeightMap::checkVersionConsumed(ChunkFileReader& file, const DataChunk
                                           const char* chunk)
 {
     if (info.version > highestKnown && !file.atEndOfChunk())
-        fail(std::string("\"") + chunk + "\" version " + std::to_string(info.version) +
-             " does not read as version " + std::to_string(highestKnown));
+        fail(std::string("\"") + chunk + "\" version " + std::to_string(info.version) + " does not read as version " +
+             std::to_string(highestKnown));
 }
 
 void WorldHeightMap::readTextureClasses(ChunkFileReader& file, const DataChunkInfo& info)
@@ -233,7 +233,8 @@ void WorldHeightMap::readTextureClasses(ChunkFileReader& file, const DataChunkIn
     m_bitmapTileCount = std::clamp(file.readInt(), 0, MAX_SOURCE_TILES);
     m_blendedTileCount = file.readInt();
     if (m_blendedTileCount > MAX_BLENDED_TILES)
-        fail("blended tile count " + std::to_string(m_blendedTileCount) + " above " + std::to_string(MAX_BLENDED_TILES));
+        fail("blended tile count " + std::to_string(m_blendedTileCount) + " above " +
+             std::to_string(MAX_BLENDED_TILES));
     m_cliffInfoCount = info.version >= 5 ? file.readInt() : 1;
     if (m_cliffInfoCount > MAX_CLIFF_INFOS)
         fail("cliff info count " + std::to_string(m_cliffInfoCount) + " above " + std::to_string(MAX_CLIFF_INFOS));
@@ -261,25 +262,28 @@ void WorldHeightMap::assignTerrainTypes(const std::vector<uint8_t>& tiles)
     for (int32_t y = 0; y < m_height; ++y) {
         for (int32_t x = 0; x < m_width; ++x) {
             // A version 1 map keeps every second cell of every second row, like its heights.
-            const std::size_t i =
-                m_halved ? static_cast<std::size_t>(2 * y * m_fileWidth + 2 * x) : static_cast<std::size_t>(y * m_width + x);
+            const std::size_t i = m_halved ? static_cast<std::size_t>(2 * y * m_fileWidth + 2 * x)
+                                           : static_cast<std::size_t>(y * m_width + x);
             int32_t tile = tiles[2 * i] | tiles[2 * i + 1] << 8;
             if (tile >= 4 * MAX_SOURCE_TILES)
                 tile = 0; // an invalid tile index is tile 0, as the renderer reads it
-            m_cellClasses[static_cast<std::size_t>(y * m_width + x)] = m_tileClasses[static_cast<std::size_t>(tile >> 2)];
+            m_cellClasses[static_cast<std::size_t>(y * m_width + x)] =
+                m_tileClasses[static_cast<std::size_t>(tile >> 2)];
         }
     }
     const TerrainType* fallback = defaultTerrainType();
     m_classTerrainTypes.clear();
     for (const TextureClass& textureClass : m_textureClasses) {
-        const TerrainType* type = TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(textureClass.name) : nullptr;
+        const TerrainType* type =
+            TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(textureClass.name) : nullptr;
         m_classTerrainTypes.push_back(type != nullptr ? type : fallback);
     }
 }
 
 const TerrainType* WorldHeightMap::defaultTerrainType()
 {
-    return TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(TerrainTypeCollection::DefaultTerrainName) : nullptr;
+    return TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(TerrainTypeCollection::DefaultTerrainName)
+                                      : nullptr;
 }
 
 const TerrainType* WorldHeightMap::getTerrainType(int32_t x, int32_t y) const
@@ -315,7 +319,8 @@ void WorldHeightMap::computeCliffBits()
             const int32_t x1 = std::min(x + 1, m_width - 1);
             const int32_t y1 = std::min(y + 1, m_height - 1);
             if (isCliffByCorners(getHeight(x, y), getHeight(x1, y), getHeight(x, y1), getHeight(x1, y1)))
-                m_cliffBits[static_cast<std::size_t>(y * cliffRowBytes() + x / 8)] |= static_cast<uint8_t>(1 << (x & 7));
+                m_cliffBits[static_cast<std::size_t>(y * cliffRowBytes() + x / 8)] |=
+                    static_cast<uint8_t>(1 << (x & 7));
         }
     }
 }
@@ -394,7 +399,8 @@ bool WorldHeightMap::parseObject(ChunkFileReader& file, DataChunkInfo* info, voi
     // NaN fails both comparisons and is skipped too.
     if (!(location.z >= MIN_OBJECT_Z && location.z <= MAX_OBJECT_Z))
         return true;
-    const ThingTemplate* thingTemplate = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
+    const ThingTemplate* thingTemplate =
+        TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
     MapObject::appendToList(new MapObject(location, name, angle, flags, properties, thingTemplate));
     return true;
 }

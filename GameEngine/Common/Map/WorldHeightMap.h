@@ -46,8 +46,8 @@ struct DataChunkInfo;
 
 // One road bridge of the map, from its pair of bridge points.
 struct RoadBridgePoints {
-    Coord3D start; // the first point; z is the ground height there + 0.25
-    Coord3D end;   // the second point, likewise
+    Coord3D start;                // the first point; z is the ground height there + 0.25
+    Coord3D end;                  // the second point, likewise
     AsciiString typeName;         // the bridge type of the road collection: the first point's name
     NameKeyDictionary properties; // the first point's properties
 };
@@ -77,12 +77,12 @@ public:
     // the renderer allocate gigabytes.
     static constexpr int32_t MAX_SIDE = 4096;
     static constexpr int32_t MAX_BOUNDARIES = 1024;
-    static constexpr int32_t MAX_SOURCE_TILES = 1024;  // a tile index packs a tile number and a quarter
+    static constexpr int32_t MAX_SOURCE_TILES = 1024; // a tile index packs a tile number and a quarter
     static constexpr int32_t MAX_TEXTURE_CLASSES = 256;
     static constexpr int32_t MAX_BLENDED_TILES = 16192;
     static constexpr int32_t MAX_CLIFF_INFOS = 32384;
-    static constexpr float HEIGHT_SCALE = 0.625f;    // world units per height byte
-    static constexpr float CELL_SIZE = 10.0f;        // world units per cell
+    static constexpr float HEIGHT_SCALE = 0.625f; // world units per height byte
+    static constexpr float CELL_SIZE = 10.0f;     // world units per cell
     // "Object" chunks whose z lies outside this range are skipped.
     static constexpr float MIN_OBJECT_Z = -1000.0f;
     static constexpr float MAX_OBJECT_Z = 1593.75f;
@@ -159,7 +159,10 @@ public:
     int32_t getExtraBlendTileIndex(int32_t x, int32_t y) const { return cellValue(m_extraBlendTileIndices, x, y); }
     int32_t getCliffInfoIndex(int32_t x, int32_t y) const { return cellValue(m_cliffInfoIndices, x, y); }
     // Whether the cell (x, y) relative to the draw offset has a cliff info.
-    bool hasCliffInfo(int32_t x, int32_t y) const { return getCliffInfoIndex(x + m_drawOriginX, y + m_drawOriginY) != 0; }
+    bool hasCliffInfo(int32_t x, int32_t y) const
+    {
+        return getCliffInfoIndex(x + m_drawOriginX, y + m_drawOriginY) != 0;
+    }
     bool getFlipState(int32_t x, int32_t y) const { return bitAt(m_flipBits, x, y); }
     void setFlipState(int32_t x, int32_t y, bool flip);
     // The texture class whose tile range holds the tile of the cell at world (x, y); empty when none.
@@ -207,7 +210,10 @@ public:
     const NameKeyDictionary& getWorldDictionary() const { return m_worldDictionary; }
 
     // Height byte of array cell (x, y); the caller keeps (x, y) inside the array.
-    uint8_t getHeight(int32_t x, int32_t y) const { return heightOwner().m_heights[static_cast<std::size_t>(y * m_width + x)]; }
+    uint8_t getHeight(int32_t x, int32_t y) const
+    {
+        return heightOwner().m_heights[static_cast<std::size_t>(y * m_width + x)];
+    }
     void setRawHeight(int32_t x, int32_t y, uint8_t height)
     {
         WorldHeightMap& owner = heightOwner();
@@ -274,7 +280,8 @@ private:
     void readCliffBits(ChunkFileReader& file, const DataChunkInfo& info);
     TextureClass readClassEntry(ChunkFileReader& file, bool withIgnoredInt);
     // Fails unless a chunk above `highestKnown` ended exactly where the highest known layout ends.
-    void checkVersionConsumed(ChunkFileReader& file, const DataChunkInfo& info, uint16_t highestKnown, const char* chunk);
+    void checkVersionConsumed(ChunkFileReader& file, const DataChunkInfo& info, uint16_t highestKnown,
+                              const char* chunk);
 
     // Render mode (WorldHeightMapRender.cpp).
     static bool parseRenderHeightMapData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
@@ -301,8 +308,8 @@ private:
     std::vector<uint8_t> m_cliffBits;
     std::vector<TextureClass> m_textureClasses;
     static constexpr uint16_t NO_TEXTURE_CLASS = 0xFFFF;
-    std::vector<uint16_t> m_tileClasses;                  // class slot per source tile, or NO_TEXTURE_CLASS
-    std::vector<uint16_t> m_cellClasses;                  // class slot per cell, or NO_TEXTURE_CLASS
+    std::vector<uint16_t> m_tileClasses;                 // class slot per source tile, or NO_TEXTURE_CLASS
+    std::vector<uint16_t> m_cellClasses;                 // class slot per cell, or NO_TEXTURE_CLASS
     std::vector<const TerrainType*> m_classTerrainTypes; // per class slot
     uint8_t m_maxHeight = 0;
     bool m_haveHeights = false;

@@ -1,5 +1,6 @@
 #include "GameEngine/Common/MapCache/MapCache.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -10,7 +11,6 @@
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
@@ -50,7 +50,10 @@ void parsePointAppend(INI& ini, void* instance, void* store, const void* userDat
 }
 
 #define AT(member) static_cast<int32_t>(offsetof(MapCacheRecord, member))
-#define START(n) {"Player_" #n "_Start", INI::parseCoord3D, nullptr, AT(playerStart[n - 1])}
+#define START(n)                                                                  \
+    {                                                                             \
+        "Player_" #n "_Start", INI::parseCoord3D, nullptr, AT(playerStart[n - 1]) \
+    }
 
 const FieldParse MapCacheFields[] = {
     {"isOfficial", INI::parseBool, nullptr, AT(isOfficial)},
@@ -66,7 +69,14 @@ const FieldParse MapCacheFields[] = {
     {"nameLookupTag", INI::parseAsciiString, nullptr, AT(nameLookupTag)},
     {"supplyPosition", parsePointAppend, nullptr, AT(supplyPositions)},
     {"techPosition", parsePointAppend, nullptr, AT(techPositions)},
-    START(1), START(2), START(3), START(4), START(5), START(6), START(7), START(8),
+    START(1),
+    START(2),
+    START(3),
+    START(4),
+    START(5),
+    START(6),
+    START(7),
+    START(8),
     {"InitialCameraPosition", INI::parseCoord3D, nullptr, AT(initialCameraPosition)},
     {nullptr, nullptr, nullptr, 0},
 };
@@ -241,7 +251,8 @@ bool MapCache::loadMapsFromDisk()
         base.resize(base.size() - extensionLength);
         // A map lies in a folder of its own name.
         const std::string ownFolder = base + separator + base + "." + getMapExtension().str();
-        if (lower.size() < ownFolder.size() || lower.compare(lower.size() - ownFolder.size(), ownFolder.size(), ownFolder) != 0)
+        if (lower.size() < ownFolder.size() ||
+            lower.compare(lower.size() - ownFolder.size(), ownFolder.size(), ownFolder) != 0)
             continue;
         FileInfo info;
         if (!TheFileSystem->getFileInfo(path.str(), info))
@@ -333,7 +344,8 @@ void MapCache::refreshKnownDisplayName(MapCacheEntry& entry, std::string_view li
         entry.displayName = newDisplayName(entry, listedPath);
         return;
     }
-    entry.displayName = entry.isOfficial ? mainTableText(entry.nameLookupTag) : mapStringText(entry.nameLookupTag, listedPath);
+    entry.displayName =
+        entry.isOfficial ? mainTableText(entry.nameLookupTag) : mapStringText(entry.nameLookupTag, listedPath);
     entry.displayName += playerCountSuffix(entry.numPlayers);
 }
 
@@ -380,13 +392,15 @@ std::string MapCache::fileText(const std::string& folder, const std::string& fil
 
 void MapCache::writeFile(bool useUserFolder)
 {
-    const std::string folder = useUserFolder && !m_buildMode ? std::string(getUserMapDir().str()) : std::string(getMapDir().str());
+    const std::string folder =
+        useUserFolder && !m_buildMode ? std::string(getUserMapDir().str()) : std::string(getMapDir().str());
     if (folder.empty() || TheFileSystem == nullptr)
         return;
     TheFileSystem->createDirectory(folder, Os::isRootedPath(folder));
     const std::string path = cacheFileIn(folder);
     const std::string text = fileText(folder, path);
-    const std::string disk = TheLocalFileSystem != nullptr ? TheLocalFileSystem->diskPathForWriting(path) : Os::diskPath(path);
+    const std::string disk =
+        TheLocalFileSystem != nullptr ? TheLocalFileSystem->diskPathForWriting(path) : Os::diskPath(path);
     std::string error;
     if (!Os::writeDiskFileAtomically(disk, disk + ".tmp", text, &error))
         logFormat(LogCategory::IO, LogLevel::Warn, "%s not written: %s", path.c_str(), error.c_str());
@@ -452,7 +466,8 @@ void MapCache::readBlock(INI& ini, void* store)
     const std::string key = cacheKey(path.str());
     if (entry.displayName.isEmpty() || !cache.isAcceptedKey(key)) {
         if (!entry.displayName.isEmpty())
-            logFormat(LogCategory::IO, LogLevel::Warn, "map cache entry %s dropped: not below a map folder", key.c_str());
+            logFormat(LogCategory::IO, LogLevel::Warn, "map cache entry %s dropped: not below a map folder",
+                      key.c_str());
         return;
     }
     cache.store(key, std::move(entry));

@@ -100,7 +100,8 @@ bool readHeaderFrom(CachedFileInputStream& stream, MapHeader& header)
         return false;
     }
     // A playable area of no extent: previews and start positions would divide by it.
-    if (header.width <= 2 * static_cast<int64_t>(header.border) || header.height <= 2 * static_cast<int64_t>(header.border)) {
+    if (header.width <= 2 * static_cast<int64_t>(header.border) ||
+        header.height <= 2 * static_cast<int64_t>(header.border)) {
         header = MapHeader{};
         return false;
     }

@@ -40,8 +40,7 @@ const char* getMessageTypeName(int32_t type)
     case number: return #name;
         GAME_MESSAGE_TYPES(GAME_MESSAGE_TYPE_NAME)
 #undef GAME_MESSAGE_TYPE_NAME
-    default:
-        return type < 2006 ? "UnknownMessage" : "Invalid command";
+    default: return type < 2006 ? "UnknownMessage" : "Invalid command";
     }
 }
 

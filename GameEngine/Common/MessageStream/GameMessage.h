@@ -66,7 +66,8 @@ public:
     bool isZero() const;
 
 private:
-    template <typename T> T read() const
+    template <typename T>
+    T read() const
     {
         static_assert(sizeof(T) <= sizeof(m_bytes));
         T value;
@@ -82,10 +83,8 @@ class GameMessageArgument : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(GameMessageArgument, "GameMessageArgument")
 
 public:
-    GameMessageArgument(GameMessageArgumentType type, const GameMessageArgumentValue& value)
-        : value(value), type(type)
-    {
-    }
+    GameMessageArgument(GameMessageArgumentType type, const GameMessageArgumentValue& value) : value(value), type(type)
+    {}
 
     GameMessageArgument* next = nullptr;
     GameMessageArgumentValue value;

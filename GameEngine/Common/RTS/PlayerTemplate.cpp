@@ -32,9 +32,9 @@ void parsePercentChange(INI& ini, std::map<NameKeyType, float>& changes)
 NameKeyType mainFactionKey(NameKeyType key)
 {
     static const char* const mainFactions[] = {"FactionAmerica", "FactionChina", "FactionZUV"};
-    static const char* const subFactions[] = {"ChooseAGeneral", "TankCommand", "SpecialForces", "AirForce",
-                                              "RedArmy", "SpecialWeapons", "SecretPolice", "TerrorCell",
-                                              "BiowarCommand", "WarlordCommand"};
+    static const char* const subFactions[] = {"ChooseAGeneral", "TankCommand",    "SpecialForces", "AirForce",
+                                              "RedArmy",        "SpecialWeapons", "SecretPolice",  "TerrorCell",
+                                              "BiowarCommand",  "WarlordCommand"};
     // Each main faction owns its own four sub-faction suffixes of the list above.
     static const int firstSuffix[][4] = {{0, 1, 2, 3}, {0, 4, 5, 6}, {0, 7, 8, 9}};
     const std::string name = TheNameKeyGenerator->keyToName(key).str();
@@ -54,7 +54,9 @@ AsciiString PlayerTemplate::getName() const
 
 Color PlayerTemplate::getPreferredColorARGB() const
 {
-    const auto channel = [](float value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu; };
+    const auto channel = [](float value) {
+        return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu;
+    };
     return 0xFF000000u | channel(m_preferredColor.red) << 16 | channel(m_preferredColor.green) << 8 |
            channel(m_preferredColor.blue);
 }
@@ -89,7 +91,8 @@ void PlayerTemplate::parseProductionVeterancyLevel(INI& ini, void* instance, voi
 {
     static const char* const levels[] = {"REGULAR", "VETERAN", "ELITE", "HEROIC", nullptr};
     const NameKeyType thing = TheNameKeyGenerator->nameToKey(ini.nextToken());
-    static_cast<PlayerTemplate*>(instance)->m_productionVeterancyLevels[thing] = INI::lookupNameIndex(ini.nextToken(), levels);
+    static_cast<PlayerTemplate*>(instance)->m_productionVeterancyLevels[thing] =
+        INI::lookupNameIndex(ini.nextToken(), levels);
 }
 
 void PlayerTemplate::parseStartMoney(INI& ini, void* instance, void*, const void*)
@@ -104,7 +107,11 @@ const FieldParse* PlayerTemplate::getFieldParse()
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define FIELD(member) static_cast<int32_t>(offsetof(PlayerTemplate, member))
-#define UNIT(n) {"StartingUnit" #n, INI::parseAsciiString, nullptr, FIELD(m_startingUnits) + n * static_cast<int32_t>(sizeof(AsciiString))}
+#define UNIT(n)                                                                   \
+    {                                                                             \
+        "StartingUnit" #n, INI::parseAsciiString, nullptr,                        \
+            FIELD(m_startingUnits) + n* static_cast<int32_t>(sizeof(AsciiString)) \
+    }
     static const FieldParse fields[] = {
         {"Side", INI::parseAsciiString, nullptr, FIELD(m_side)},
         {"BaseSide", INI::parseAsciiString, nullptr, FIELD(m_baseSide)},
@@ -113,7 +120,16 @@ const FieldParse* PlayerTemplate::getFieldParse()
         {"StartMoney", parseStartMoney, nullptr, 0},
         {"PreferredColor", INI::parseColorReal, nullptr, FIELD(m_preferredColor)},
         {"StartingBuilding", INI::parseAsciiString, nullptr, FIELD(m_startingBuilding)},
-        UNIT(0), UNIT(1), UNIT(2), UNIT(3), UNIT(4), UNIT(5), UNIT(6), UNIT(7), UNIT(8), UNIT(9),
+        UNIT(0),
+        UNIT(1),
+        UNIT(2),
+        UNIT(3),
+        UNIT(4),
+        UNIT(5),
+        UNIT(6),
+        UNIT(7),
+        UNIT(8),
+        UNIT(9),
         {"ProductionCostChange", parseProductionCostChange, nullptr, 0},
         {"ProductionTimeChange", parseProductionTimeChange, nullptr, 0},
         {"ProductionVeterancyLevel", parseProductionVeterancyLevel, nullptr, 0},

@@ -1,10 +1,10 @@
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 
+#include "GameEngine/Common/RTS/EngineXferServices.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
-#include "GameEngine/Common/RTS/EngineXferServices.h"
 
 std::unique_ptr<SubsystemInterface> createProgressionStore(StartUpStep step)
 {

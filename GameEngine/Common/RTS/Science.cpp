@@ -45,7 +45,8 @@ const FieldParse* ScienceDefinition::getFieldParse()
 
 ScienceStore::ScienceStore()
 {
-    installDefinitionStore(TheScienceStore, SlotRule::ALWAYS, this, {{"Science", &readScience}}, DefinitionKind::SCIENCE, this);
+    installDefinitionStore(TheScienceStore, SlotRule::ALWAYS, this, {{"Science", &readScience}},
+                           DefinitionKind::SCIENCE, this);
 }
 
 ScienceStore::~ScienceStore()

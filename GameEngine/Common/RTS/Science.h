@@ -86,12 +86,14 @@ public:
     // Whether the player has every prerequisite (root) science of the type: false for an unknown
     // type, true when there are none. `PlayerType` answers hasScience(ScienceType); a template so
     // that the definition stores stay below the game logic's players.
-    template <typename PlayerType> bool playerHasPrerequisites(const PlayerType& player, ScienceType science) const
+    template <typename PlayerType>
+    bool playerHasPrerequisites(const PlayerType& player, ScienceType science) const
     {
         const ScienceInfo* info = findScienceInfo(science);
         return info != nullptr && hasAll(player, info->definition().prerequisites);
     }
-    template <typename PlayerType> bool playerHasRootPrerequisites(const PlayerType& player, ScienceType science) const
+    template <typename PlayerType>
+    bool playerHasRootPrerequisites(const PlayerType& player, ScienceType science) const
     {
         const ScienceInfo* info = findScienceInfo(science);
         return info != nullptr && hasAll(player, info->definition().rootSciences);
@@ -103,7 +105,8 @@ public:
     void readScienceBlock(INI& ini);
 
 private:
-    template <typename PlayerType> static bool hasAll(const PlayerType& player, const ScienceVec& sciences)
+    template <typename PlayerType>
+    static bool hasAll(const PlayerType& player, const ScienceVec& sciences)
     {
         for (const ScienceType science : sciences)
             if (!player.hasScience(science))

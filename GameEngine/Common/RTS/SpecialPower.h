@@ -47,7 +47,7 @@ struct SpecialPowerDefinition {
     AudioEventRTS initiateSound;
     AudioEventRTS initiateAtLocationSound;
     int32_t academyClassify = ACT_NONE;
-    uint32_t detectionTime = 300; // frames
+    uint32_t detectionTime = 300;    // frames
     uint32_t viewObjectDuration = 0; // frames
     float viewObjectRange = 0.0f;
     float radiusCursorRadius = 0.0f;

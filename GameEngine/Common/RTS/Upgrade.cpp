@@ -19,11 +19,12 @@ const char* const UpgradeTypeNames[] = {"PLAYER", "OBJECT", nullptr};
 
 namespace {
 
-#define UPGRADE_FIELD(member)                                                                 \
-    ([]() constexpr {                                                                        \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
-        return static_cast<int32_t>(offsetof(UpgradeTemplate, member));                      \
-        _Pragma("GCC diagnostic pop")                                                        \
+#define UPGRADE_FIELD(member)                                                                     \
+    ([]() constexpr {                                                                             \
+        _Pragma("GCC diagnostic push")                                                            \
+            _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast<int32_t>( \
+                offsetof(UpgradeTemplate, member));                                               \
+        _Pragma("GCC diagnostic pop")                                                             \
     }())
 
 constexpr const char* DefaultUpgradeName = "DefaultUpgrade";
@@ -202,7 +203,9 @@ void UpgradeCenter::reset()
     m_mapOverrides.clear();
     for (UpgradeTemplate* created : m_mapCreated)
         m_templates.erase(std::remove_if(m_templates.begin(), m_templates.end(),
-                                         [created](const std::unique_ptr<UpgradeTemplate>& upgrade) { return upgrade.get() == created; }),
+                                         [created](const std::unique_ptr<UpgradeTemplate>& upgrade) {
+                                             return upgrade.get() == created;
+                                         }),
                           m_templates.end());
     m_mapCreated.clear();
     if (m_savedNextUpgradeBit != -1) {

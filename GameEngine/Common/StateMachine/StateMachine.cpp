@@ -14,11 +14,20 @@ State::State(StateMachine* machine, const char* name) : m_machine(machine)
     (void)name;
 }
 
-Object* State::getMachineOwner() const { return m_machine->getOwner(); }
+Object* State::getMachineOwner() const
+{
+    return m_machine->getOwner();
+}
 
-Object* State::getMachineGoalObject() const { return m_machine->resolveGoalObject(); }
+Object* State::getMachineGoalObject() const
+{
+    return m_machine->resolveGoalObject();
+}
 
-const Coord3D* State::getMachineGoalPosition() const { return m_machine->getGoalPosition(); }
+const Coord3D* State::getMachineGoalPosition() const
+{
+    return m_machine->getGoalPosition();
+}
 
 StateReturnType State::checkConditions(StateReturnType whenNoneHolds)
 {
@@ -69,9 +78,18 @@ void xferStateVersionOnly(Xfer& xfer)
     xfer.xferVersion(version, 1);
 }
 
-void ContinueState::xfer(Xfer& xfer) { xferStateVersionOnly(xfer); }
-void FailureState::xfer(Xfer& xfer) { xferStateVersionOnly(xfer); }
-void SuccessState::xfer(Xfer& xfer) { xferStateVersionOnly(xfer); }
+void ContinueState::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+}
+void FailureState::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+}
+void SuccessState::xfer(Xfer& xfer)
+{
+    xferStateVersionOnly(xfer);
+}
 
 // ---------------------------------------------------------------------------------------------
 // StateMachine

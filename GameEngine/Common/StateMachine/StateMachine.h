@@ -42,8 +42,14 @@ enum StateReturnType : int32_t {
     STATE_FAILURE = -2,
 };
 
-inline bool isStateSleep(StateReturnType status) { return status > 0; }
-inline StateReturnType stateSleep(int32_t frames) { return static_cast<StateReturnType>(frames); }
+inline bool isStateSleep(StateReturnType status)
+{
+    return status > 0;
+}
+inline StateReturnType stateSleep(int32_t frames)
+{
+    return static_cast<StateReturnType>(frames);
+}
 
 enum StateExitType : int32_t {
     EXIT_NORMAL = 0, // the machine moves to another state or to none
@@ -257,7 +263,8 @@ void xferStateVersionOnly(Xfer& xfer);
 
 // A state that sleeps between scans until m_nextScanFrame (a logic frame). Base is State or a
 // state class of one machine kind; each derived state saves the frame in its own xfer.
-template <typename Base = State> class IdleScanState : public Base {
+template <typename Base = State>
+class IdleScanState : public Base {
 public:
     using Base::Base;
 

@@ -97,8 +97,8 @@ bool AsciiString::endsWithNoCase(const char* suffix) const
 {
     const std::size_t count = suffix ? std::strlen(suffix) : 0;
     const std::size_t length = m_buffer.length();
-    return count <= length &&
-           Os::equalsIgnoringAsciiCase(std::string_view(str() + length - count, count), std::string_view(suffix, count));
+    return count <= length && Os::equalsIgnoringAsciiCase(std::string_view(str() + length - count, count),
+                                                          std::string_view(suffix, count));
 }
 
 int AsciiString::compare(const char* text) const

@@ -17,8 +17,8 @@
 #include <dlfcn.h>
 #include <exception>
 #include <execinfo.h>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <link.h>
 #include <memory>
 #include <mutex>
@@ -285,11 +285,10 @@ void writeRegisters(const char* folder, const ucontext_t* context) noexcept
         static constexpr struct {
             const char* name;
             int index;
-        } Registers[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX},
-                         {"RSI", REG_RSI}, {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP},
-                         {"R8", REG_R8},   {"R9", REG_R9},   {"R10", REG_R10}, {"R11", REG_R11},
-                         {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14}, {"R15", REG_R15},
-                         {"RIP", REG_RIP}, {"EFL", REG_EFL}, {"ERR", REG_ERR}, {"TRAPNO", REG_TRAPNO},
+        } Registers[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
+                         {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP}, {"R8", REG_R8},   {"R9", REG_R9},
+                         {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14},
+                         {"R15", REG_R15}, {"RIP", REG_RIP}, {"EFL", REG_EFL}, {"ERR", REG_ERR}, {"TRAPNO", REG_TRAPNO},
                          {"CR2", REG_CR2}};
         for (const auto& reg : Registers) {
             text.append(reg.name);
@@ -305,7 +304,7 @@ void writeRegisters(const char* folder, const ucontext_t* context) noexcept
 const char* writeReport(const char* reason, const char* detail, int signal, const siginfo_t* info,
                         const ucontext_t* context, bool inSignalHandler, bool dataError = false) noexcept
 {
-    struct timespec now{};
+    struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const int frameCount = ::backtrace(g_scratch.frames, MaxFrames);
     const bool haveFolder = createCrashFolder(now);
@@ -381,7 +380,8 @@ const char* writeReport(const char* reason, const char* detail, int signal, cons
         }
         const int maps = dataError ? -1 : ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
         if (maps >= 0) {
-            const int modules = ::open(filePathIn(folder, "Modules.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int modules =
+                ::open(filePathIn(folder, "Modules.txt"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (modules >= 0) {
                 copyFdToFd(maps, modules, g_scratch.copyBuffer, sizeof(g_scratch.copyBuffer));
                 ::close(modules);
@@ -405,7 +405,7 @@ const char* writeReport(const char* reason, const char* detail, int signal, cons
 
 void dieOfSignal(int signal) noexcept
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
@@ -425,7 +425,9 @@ void onFaultSignal(int signal, siginfo_t* info, void* context)
         g_reportState.store(2);
     } else if (g_reportingThread.load() != currentThreadId()) {
         // Another thread is writing a report: let it finish (at most 10 s) before the process dies.
-        const struct timespec pause{0, 10'000'000};
+        const struct timespec pause {
+            0, 10'000'000
+        };
         for (int i = 0; i < 1000 && g_reportState.load() == 1; ++i)
             ::nanosleep(&pause, nullptr);
     }
@@ -521,7 +523,7 @@ void installCrashHandler()
     refreshCrashModuleMap();
     installStackSignalHandler();
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = onFaultSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     ::sigemptyset(&action.sa_mask);
@@ -633,7 +635,7 @@ void installStackSignalHandler()
     static std::once_flag once;
     std::call_once(once, [] {
         g_stackSignal = SIGRTMIN + 2; // the first real-time signals are the thread library's own
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = onStackSignal;
         action.sa_flags = SA_RESTART | SA_ONSTACK;
         ::sigemptyset(&action.sa_mask);
@@ -650,7 +652,9 @@ int captureThreadStack(Os::ThreadHandle thread, void** frames, int capacity, uin
         g_stackRequest.state.store(0);
         return 0;
     }
-    const struct timespec pause{0, 1'000'000};
+    const struct timespec pause {
+        0, 1'000'000
+    };
     for (uint32_t waited = 0; waited < timeoutMs && g_stackRequest.state.load(std::memory_order_acquire) != 3; ++waited)
         ::nanosleep(&pause, nullptr);
     int asked = 1;
@@ -682,7 +686,8 @@ void pruneCrashFolders()
     };
     std::vector<std::pair<std::pair<std::string, unsigned long>, std::filesystem::path>> folders;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(g_baseFolder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(g_baseFolder, error), end; !error && entry != end;
+         entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.starts_with("Crash-") && entry->is_directory(error))
             folders.emplace_back(order(name), entry->path());
@@ -726,7 +731,8 @@ std::string describeCodeAddress(uintptr_t address)
         return hexText(address) + " ?";
     CrashText<1024> module;
     appendModuleBaseName(module, info.dli_fname);
-    std::string text = std::string(module.c_str()) + "+" + hexText(address - reinterpret_cast<uintptr_t>(info.dli_fbase));
+    std::string text =
+        std::string(module.c_str()) + "+" + hexText(address - reinterpret_cast<uintptr_t>(info.dli_fbase));
     if (info.dli_sname != nullptr)
         text += " " + demangled(info.dli_sname) + "+" + hexText(address - reinterpret_cast<uintptr_t>(info.dli_saddr));
     return text;
@@ -741,7 +747,7 @@ std::string resolveCodeAddressText(std::string_view text)
         return failed;
     uintptr_t value = 0;
     for (char c : number.substr(2)) {
-        const int digit = (c >= '0' && c <= '9') ? c - '0'
+        const int digit = (c >= '0' && c <= '9')   ? c - '0'
                           : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                           : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                    : -1;

@@ -50,7 +50,8 @@ bool setCrashReplayPath(std::string_view path);
 // folder's path, empty when it could not be written. Thread-safe against a concurrent crash (the
 // first report wins; a later one while it is written returns empty).
 enum class CrashReportKind { Full, DataError };
-std::string writeCrashReport(std::string_view reason, std::string_view detail, CrashReportKind kind = CrashReportKind::Full);
+std::string writeCrashReport(std::string_view reason, std::string_view detail,
+                             CrashReportKind kind = CrashReportKind::Full);
 
 // How many crash folders (the newest by name) are kept in the crash base folder.
 inline constexpr int KeptCrashFolders = 10;

@@ -82,9 +82,9 @@ std::size_t EngineLog::formatLine(char* out, LogCategory category, LogLevel leve
 {
     const uint64_t milliseconds = (m_clock->monotonicNanoseconds() - m_originNanoseconds) / 1'000'000u;
     const std::string threadName = Os::currentThreadName();
-    const int prefix = std::snprintf(out, MaxLineLength + 1, "[%8llu] %-5s %-6s %-11s ",
-                                     static_cast<unsigned long long>(milliseconds), logLevelName(level),
-                                     logCategoryName(category), threadName.c_str());
+    const int prefix =
+        std::snprintf(out, MaxLineLength + 1, "[%8llu] %-5s %-6s %-11s ", static_cast<unsigned long long>(milliseconds),
+                      logLevelName(level), logCategoryName(category), threadName.c_str());
     std::size_t length = prefix > 0 ? std::min<std::size_t>(static_cast<std::size_t>(prefix), MaxLineLength) : 0;
     const std::size_t textLength = std::min({text.size(), MaxTextLength, MaxLineLength - length});
     for (std::size_t i = 0; i < textLength; ++i) {

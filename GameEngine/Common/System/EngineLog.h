@@ -38,10 +38,10 @@ const char* logLevelName(LogLevel level);
 
 class EngineLog {
 public:
-    static constexpr std::size_t MaxTextLength = 191;     // characters of text kept per line
-    static constexpr std::size_t RecentLineCount = 256;   // lines kept for crash reports
-    static constexpr std::size_t MaxLineLength = 255;     // longest formatted line, without line feed
-    static constexpr std::size_t MaxPendingLines = 4096;  // lines held in memory until the file opens
+    static constexpr std::size_t MaxTextLength = 191;    // characters of text kept per line
+    static constexpr std::size_t RecentLineCount = 256;  // lines kept for crash reports
+    static constexpr std::size_t MaxLineLength = 255;    // longest formatted line, without line feed
+    static constexpr std::size_t MaxPendingLines = 4096; // lines held in memory until the file opens
     static constexpr const char* FileName = "EngineLog.txt";
     static constexpr int MaxLogFiles = 64; // EngineLog.txt and EngineLog-2.txt .. EngineLog-64.txt
 

@@ -11,9 +11,9 @@ enum ErrorCode : uint32_t {
     ERROR_OUT_OF_MEMORY = 0xDEAD0002,    // out of memory, string too long, unknown pool
     ERROR_TEMPLATE_MISSING = 0xDEAD0003, // object or drawable creation from a missing template
     ERROR_UNUSED_4 = 0xDEAD0004,
-    ERROR_CORRUPT_FILE = 0xDEAD0005,     // damaged map or data file
-    ERROR_BAD_INI = 0xDEAD0006,          // bad definition data, a name no table holds
-    ERROR_GRAPHICS_DEVICE = 0xDEAD0007,  // graphics device failure
+    ERROR_CORRUPT_FILE = 0xDEAD0005,    // damaged map or data file
+    ERROR_BAD_INI = 0xDEAD0006,         // bad definition data, a name no table holds
+    ERROR_GRAPHICS_DEVICE = 0xDEAD0007, // graphics device failure
 };
 
 // Text for reports: "0xDEAD0006 (bad definition data)".

@@ -49,7 +49,8 @@ void releaseCrash(const char* message, FatalCause cause)
         std::_Exit(ReleaseCrashExitCode);
     const char* text = message ? message : "";
     logFormat(LogCategory::Engine, LogLevel::Error, "FATAL %s", text);
-    writeCrashReport("Fatal error", text, cause == FatalCause::Data ? CrashReportKind::DataError : CrashReportKind::Full);
+    writeCrashReport("Fatal error", text,
+                     cause == FatalCause::Data ? CrashReportKind::DataError : CrashReportKind::Full);
 
     const FatalMessageFunction show = g_messageFunction.load();
     (show ? show : writeToStandardError)("Fatal error", text);

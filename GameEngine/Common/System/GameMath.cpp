@@ -52,8 +52,7 @@ Coord3D BezierSegment::pointAt(float t) const
     const Coord3D& p1 = m_points[1];
     const Coord3D& p2 = m_points[2];
     const Coord3D& p3 = m_points[3];
-    return Coord3D{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
-                   w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y,
+    return Coord3D{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y,
                    w0 * p0.z + w1 * p1.z + w2 * p2.z + w3 * p3.z};
 }
 
@@ -91,8 +90,8 @@ float BezierSegment::approximateLength(float tolerance, int depth) const
 {
     // The curve is never shorter than its chord and never longer than its control polygon.
     const float chord = pointDistance(m_points[0], m_points[3]);
-    const float polygon =
-        pointDistance(m_points[0], m_points[1]) + pointDistance(m_points[1], m_points[2]) + pointDistance(m_points[2], m_points[3]);
+    const float polygon = pointDistance(m_points[0], m_points[1]) + pointDistance(m_points[1], m_points[2]) +
+                          pointDistance(m_points[2], m_points[3]);
     if (!std::isfinite(polygon) || polygon - chord <= tolerance || depth >= BEZIER_LENGTH_MAX_DEPTH)
         return (chord + polygon) * 0.5f;
     BezierSegment first;

@@ -14,14 +14,38 @@ constexpr float HALF_PI = PI / 2.0f;
 // The maths of the simulation: every rule computation calls these, so the implementation can be
 // replaced by one that gives the same bits on every platform in one place.
 namespace GameMath {
-inline float sin(float x) { return std::sin(x); }
-inline float cos(float x) { return std::cos(x); }
-inline float tan(float x) { return std::tan(x); }
-inline float asin(float x) { return std::asin(x); }
-inline float acos(float x) { return std::acos(x); }
-inline float atan2(float y, float x) { return std::atan2(y, x); }
-inline float sqrt(float x) { return std::sqrt(x); }
-inline float pow(float x, float y) { return std::pow(x, y); }
+inline float sin(float x)
+{
+    return std::sin(x);
+}
+inline float cos(float x)
+{
+    return std::cos(x);
+}
+inline float tan(float x)
+{
+    return std::tan(x);
+}
+inline float asin(float x)
+{
+    return std::asin(x);
+}
+inline float acos(float x)
+{
+    return std::acos(x);
+}
+inline float atan2(float y, float x)
+{
+    return std::atan2(y, x);
+}
+inline float sqrt(float x)
+{
+    return std::sqrt(x);
+}
+inline float pow(float x, float y)
+{
+    return std::pow(x, y);
+}
 } // namespace GameMath
 
 // Maps an angle in radians into (-PI, PI]. NaN and infinities give 0; a magnitude above 1,000,000
@@ -30,15 +54,12 @@ inline float pow(float x, float y) { return std::pow(x, y); }
 float normalizeAngle(float angle);
 
 // Cubic Bezier segment: start, first control, second control, end.
-class BezierSegment
-{
+class BezierSegment {
 public:
     BezierSegment() = default;
-    BezierSegment(const Coord3D& start, const Coord3D& firstControl, const Coord3D& secondControl,
-                  const Coord3D& end)
+    BezierSegment(const Coord3D& start, const Coord3D& firstControl, const Coord3D& secondControl, const Coord3D& end)
         : m_points{start, firstControl, secondControl, end}
-    {
-    }
+    {}
 
     // count points evenly spaced in the curve parameter; the first is exactly the start and the
     // last exactly the end. count 1 gives the start alone; count <= 0 gives none.

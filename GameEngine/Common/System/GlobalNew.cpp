@@ -47,12 +47,30 @@ void* allocateOrNull(std::size_t bytes, std::size_t alignment) noexcept
 
 } // namespace
 
-void* operator new(std::size_t bytes) { return allocateOrThrow(bytes, 16); }
-void* operator new[](std::size_t bytes) { return allocateOrThrow(bytes, 16); }
-void* operator new(std::size_t bytes, std::align_val_t alignment) { return allocateOrThrow(bytes, std::size_t(alignment)); }
-void* operator new[](std::size_t bytes, std::align_val_t alignment) { return allocateOrThrow(bytes, std::size_t(alignment)); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return allocateOrNull(bytes, 16); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return allocateOrNull(bytes, 16); }
+void* operator new(std::size_t bytes)
+{
+    return allocateOrThrow(bytes, 16);
+}
+void* operator new[](std::size_t bytes)
+{
+    return allocateOrThrow(bytes, 16);
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment)
+{
+    return allocateOrThrow(bytes, std::size_t(alignment));
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment)
+{
+    return allocateOrThrow(bytes, std::size_t(alignment));
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull(bytes, 16);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull(bytes, 16);
+}
 void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     return allocateOrNull(bytes, std::size_t(alignment));
@@ -62,16 +80,46 @@ void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::n
     return allocateOrNull(bytes, std::size_t(alignment));
 }
 
-void operator delete(void* block) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete[](void* block) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete(void* block, std::size_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete[](void* block, std::size_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete(void* block, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { theSizeBucketAllocator().freeBlock(block); }
+void operator delete(void* block) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete[](void* block) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    theSizeBucketAllocator().freeBlock(block);
+}
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
     theSizeBucketAllocator().freeBlock(block);

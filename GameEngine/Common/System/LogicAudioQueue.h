@@ -102,8 +102,8 @@ public:
     // Kind 6; the volume is 0..1 (the caller converts a script percentage; values outside are
     // clamped).
     void setVolume(float volume, uint32_t categoryMask);
-    void removeEventsNamed(const AsciiString& name);                   // kind 2
-    void setEventTypeEnabled(const AsciiString& name, bool enabled);   // kind 7
+    void removeEventsNamed(const AsciiString& name);                    // kind 2
+    void setEventTypeEnabled(const AsciiString& name, bool enabled);    // kind 7
     void setEventVolumeOverride(const AsciiString& name, float volume); // kind 8; -1.0 removes it
     // Appends an empty record of `kind` (9: remove disabled events).
     void append(RecordKind kind);

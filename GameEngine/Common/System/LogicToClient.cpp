@@ -89,24 +89,28 @@ void LogicToClient::drawableSetShadowsEnabled(Drawable* drawable, bool enabled)
 
 void LogicToClient::drawableSetTerrainDecal(Drawable* drawable, int32_t decalType)
 {
-    this->drawable(drawable, [this, decalType](Drawable* found) { m_target->drawableSetTerrainDecal(*found, decalType); });
+    this->drawable(drawable,
+                   [this, decalType](Drawable* found) { m_target->drawableSetTerrainDecal(*found, decalType); });
 }
 
 void LogicToClient::drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY)
 {
-    this->drawable(drawable,
-                   [this, sizeX, sizeY](Drawable* found) { m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY); });
+    this->drawable(drawable, [this, sizeX, sizeY](Drawable* found) {
+        m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY);
+    });
 }
 
 void LogicToClient::drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled)
 {
-    this->drawable(drawable, [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabled(*found, enabled); });
+    this->drawable(drawable,
+                   [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabled(*found, enabled); });
 }
 
 void LogicToClient::drawableSetAmbientSoundEnabledByScript(Drawable* drawable, bool enabled)
 {
-    this->drawable(drawable,
-                   [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabledByScript(*found, enabled); });
+    this->drawable(drawable, [this, enabled](Drawable* found) {
+        m_target->drawableSetAmbientSoundEnabledByScript(*found, enabled);
+    });
 }
 
 void LogicToClient::resumeAmbientSounds()
@@ -131,7 +135,8 @@ void LogicToClient::ropeCreate(ObjectID transport, int32_t rope, const RopeLook&
 
 void LogicToClient::ropeSetLength(ObjectID transport, int32_t rope, float length)
 {
-    queueForTarget([transport, rope, length](LogicToClientTarget& target) { target.ropeSetLength(transport, rope, length); });
+    queueForTarget(
+        [transport, rope, length](LogicToClientTarget& target) { target.ropeSetLength(transport, rope, length); });
 }
 
 void LogicToClient::ropeRelease(ObjectID transport, int32_t rope, const RopeRelease& release)
@@ -156,7 +161,8 @@ void LogicToClient::drawableSetExtraTransform(Drawable* drawable, const std::opt
 
 void LogicToClient::drawableNotifySupplyLevel(Drawable* drawable, int32_t boxes, int32_t full)
 {
-    this->drawable(drawable, [this, boxes, full](Drawable* found) { m_target->drawableNotifySupplyLevel(*found, boxes, full); });
+    this->drawable(drawable,
+                   [this, boxes, full](Drawable* found) { m_target->drawableNotifySupplyLevel(*found, boxes, full); });
 }
 
 void LogicToClient::drawableSetModelColour(Drawable* drawable, Color colour)
@@ -181,12 +187,14 @@ void LogicToClient::drawableSetDebrisLook(Drawable* drawable, const DebrisDrawSe
 
 void LogicToClient::drawableFade(Drawable* drawable, bool fadeIn, uint32_t frames)
 {
-    this->drawable(drawable, [this, fadeIn, frames](Drawable* found) { m_target->drawableFade(*found, fadeIn, frames); });
+    this->drawable(drawable,
+                   [this, fadeIn, frames](Drawable* found) { m_target->drawableFade(*found, fadeIn, frames); });
 }
 
 void LogicToClient::drawableHideWithContainer(Drawable* drawable, ObjectID container)
 {
-    this->drawable(drawable, [this, container](Drawable* found) { m_target->drawableHideWithContainer(*found, container); });
+    this->drawable(drawable,
+                   [this, container](Drawable* found) { m_target->drawableHideWithContainer(*found, container); });
 }
 
 void LogicToClient::drawableHandOverSelection(Drawable* from, ObjectID fromId, ObjectID to, bool deselectFirst)
@@ -230,7 +238,8 @@ void LogicToClient::drawableSetEmoticon(ObjectID object, const AsciiString& name
 
 void LogicToClient::playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second)
 {
-    queueForTarget([fx, object, second](LogicToClientTarget& target) { target.playFXListAtObject(fx, object, second); });
+    queueForTarget(
+        [fx, object, second](LogicToClientTarget& target) { target.playFXListAtObject(fx, object, second); });
 }
 
 void LogicToClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
@@ -295,7 +304,8 @@ void LogicToClient::radarTrackObject(ObjectID object)
 
 void LogicToClient::radarAddEvent(int32_t kind, const Coord3D& position, float seconds)
 {
-    queueForTarget([kind, position, seconds](LogicToClientTarget& target) { target.radarAddEvent(kind, position, seconds); });
+    queueForTarget(
+        [kind, position, seconds](LogicToClientTarget& target) { target.radarAddEvent(kind, position, seconds); });
 }
 
 void LogicToClient::radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds,
@@ -306,7 +316,8 @@ void LogicToClient::radarAddEventInColours(const Coord3D& position, int32_t kind
     });
 }
 
-void LogicToClient::radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds)
+void LogicToClient::radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind,
+                                                float seconds)
 {
     queueForTarget([playerIndex, position, kind, seconds](LogicToClientTarget& target) {
         target.radarAddEventInPlayerColour(playerIndex, position, kind, seconds);
@@ -338,7 +349,8 @@ void LogicToClient::radarTryEvent(int32_t kind, const Coord3D& position, std::fu
 
 void LogicToClient::controlBarOnPurchasePointsChanged(int32_t playerIndex)
 {
-    queueForTarget([playerIndex](LogicToClientTarget& target) { target.controlBarOnPurchasePointsChanged(playerIndex); });
+    queueForTarget(
+        [playerIndex](LogicToClientTarget& target) { target.controlBarOnPurchasePointsChanged(playerIndex); });
 }
 
 void LogicToClient::controlBarSetShown(bool shown)
@@ -348,7 +360,8 @@ void LogicToClient::controlBarSetShown(bool shown)
 
 void LogicToClient::terrainHighlightFoundation(ObjectID object, float border)
 {
-    queueForTarget([object, border](LogicToClientTarget& target) { target.terrainHighlightFoundation(object, border); });
+    queueForTarget(
+        [object, border](LogicToClientTarget& target) { target.terrainHighlightFoundation(object, border); });
 }
 
 void LogicToClient::terrainRemovePropsInFootprint(const ThingTemplate* thing, const Coord3D& position, float angle)
@@ -408,7 +421,8 @@ void LogicToClient::controlBarMarkUIDirtyIfShowing(ObjectID object, ObjectID con
 
 void LogicToClient::controlBarSwitchToPlayerTemplate(const AsciiString& templateName)
 {
-    queueForTarget([templateName](LogicToClientTarget& target) { target.controlBarSwitchToPlayerTemplate(templateName); });
+    queueForTarget(
+        [templateName](LogicToClientTarget& target) { target.controlBarSwitchToPlayerTemplate(templateName); });
 }
 
 void LogicToClient::setLocalPlayerColour(int32_t red, int32_t green, int32_t blue)
@@ -474,7 +488,8 @@ void LogicToClient::uiAddWorldAnimation(const AsciiString& animationName, const 
 
 void LogicToClient::uiAddNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown)
 {
-    queueForTarget([name, text, countdown](LogicToClientTarget& target) { target.uiAddNamedTimer(name, text, countdown); });
+    queueForTarget(
+        [name, text, countdown](LogicToClientTarget& target) { target.uiAddNamedTimer(name, text, countdown); });
 }
 
 void LogicToClient::uiRemoveNamedTimer(const AsciiString& name)
@@ -490,7 +505,8 @@ void LogicToClient::uiShowNamedTimerDisplay(bool show)
 void LogicToClient::uiAddSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
                                      const SpecialPowerTemplate* power)
 {
-    queueForTarget([=](LogicToClientTarget& target) { target.uiAddSuperweapon(playerIndex, powerName, object, power); });
+    queueForTarget(
+        [=](LogicToClientTarget& target) { target.uiAddSuperweapon(playerIndex, powerName, object, power); });
 }
 
 void LogicToClient::uiRemoveSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
@@ -687,7 +703,8 @@ void LogicToClient::uiLoadWindowFile(std::shared_ptr<GameWindow*> cell, const As
 {
     if (cell == nullptr)
         return;
-    queueForTarget([cell = std::move(cell), file](LogicToClientTarget& target) { *cell = target.uiLoadWindowFile(file); });
+    queueForTarget(
+        [cell = std::move(cell), file](LogicToClientTarget& target) { *cell = target.uiLoadWindowFile(file); });
 }
 
 void LogicToClient::uiDisableInput()
@@ -727,7 +744,8 @@ void LogicToClient::cameraView(std::function<void(TacticalViewTarget& view)> clo
         [closure = std::move(closure)](TacticalViewTarget& view, LogicToClientTarget&) { closure(view); });
 }
 
-void LogicToClient::cameraViewWithTarget(std::function<void(TacticalViewTarget& view, LogicToClientTarget& target)> closure)
+void LogicToClient::cameraViewWithTarget(
+    std::function<void(TacticalViewTarget& view, LogicToClientTarget& target)> closure)
 {
     if (!closure)
         return;
@@ -739,5 +757,6 @@ void LogicToClient::cameraViewWithTarget(std::function<void(TacticalViewTarget& 
 
 void LogicToClient::drawableFlash(Drawable* drawable, Color colour, int32_t count)
 {
-    this->drawable(drawable, [this, colour, count](Drawable* found) { m_target->drawableFlash(*found, colour, count); });
+    this->drawable(drawable,
+                   [this, colour, count](Drawable* found) { m_target->drawableFlash(*found, colour, count); });
 }

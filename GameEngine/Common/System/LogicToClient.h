@@ -10,10 +10,10 @@
 // captured by its id and looked up again when its closure runs; a request whose drawable or object
 // is gone by then is skipped.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/UnicodeString.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>
@@ -54,9 +54,9 @@ struct DrawableRequest {
         INDICATOR_COLOR_CHANGED,
         SET_SELECTABLE, // flag
         GEOMETRY_CHANGED,
-        SET_DISABLED_TINT, // flag: tinted (true) or not
-        SET_SUBDUED_TINT,  // flag: tinted (true) or not
-        SET_DECAL_FADE,    // decalOpacity: the target opacity, decalStep: the change a frame
+        SET_DISABLED_TINT,     // flag: tinted (true) or not
+        SET_SUBDUED_TINT,      // flag: tinted (true) or not
+        SET_DECAL_FADE,        // decalOpacity: the target opacity, decalStep: the change a frame
         SET_WEAPON_BONUS_TINT, // flag: tinted (true) or not
         SET_AMMO_DISPLAY,      // values: ammunition in the clip, clip size, weapon slot
         SET_ANIMATION_FRAMES,  // values[0]: frames the current animation should take
@@ -65,8 +65,8 @@ struct DrawableRequest {
         // The extra transform becomes the translation (transform[3], transform[7], transform[11])
         // moved by a shake of up to `shudder` in y, then x, drawn from the client generator.
         SET_EXTRA_TRANSLATION,
-        SET_POISONED_TINT,     // flag: tinted (true) or not
-        SET_ANIMATION_FRAME,   // values[0]: the frame the current animations show
+        SET_POISONED_TINT,   // flag: tinted (true) or not
+        SET_ANIMATION_FRAME, // values[0]: the frame the current animations show
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -156,18 +156,18 @@ struct DebrisDrawSettings {
 // only; what the view does with them is its own business.
 struct ViewRequest {
     enum Kind : int32_t {
-        FREEZE_TIME,          // logic time stands still for the running move (the logic's own clock holds it)
-        TIME_MULTIPLIER,      // integer: the view's time multiplier
-        FINAL_ZOOM,           // values: final zoom, ease-in, ease-out
-        FINAL_PITCH,          // values: final pitch, ease-in, ease-out
-        FREEZE_ANGLE,         // the running move keeps its angle
-        FINAL_SPEED,          // integer: the final time multiplier
-        ROLLING_AVERAGE,      // integer: frames movements are averaged over (at least 1)
-        FILTER,               // integer: the filter mode, then filter 2 (motion blur)
-        MOVE_TO,              // position: the camera moves there at once
-        SLAVE_MODE,           // names: thing name, bone name
-        SHAKE,                // position; values: radius, duration in seconds, amplitude
-        BORDER_SHROUD,        // flag: on (the shroud level) or off (the clear level); the display's
+        FREEZE_TIME,     // logic time stands still for the running move (the logic's own clock holds it)
+        TIME_MULTIPLIER, // integer: the view's time multiplier
+        FINAL_ZOOM,      // values: final zoom, ease-in, ease-out
+        FINAL_PITCH,     // values: final pitch, ease-in, ease-out
+        FREEZE_ANGLE,    // the running move keeps its angle
+        FINAL_SPEED,     // integer: the final time multiplier
+        ROLLING_AVERAGE, // integer: frames movements are averaged over (at least 1)
+        FILTER,          // integer: the filter mode, then filter 2 (motion blur)
+        MOVE_TO,         // position: the camera moves there at once
+        SLAVE_MODE,      // names: thing name, bone name
+        SHAKE,           // position; values: radius, duration in seconds, amplitude
+        BORDER_SHROUD,   // flag: on (the shroud level) or off (the clear level); the display's
     };
     Kind kind = FREEZE_TIME;
     int32_t integer = 0;
@@ -412,8 +412,8 @@ public:
         (void)position;
         (void)seconds;
     }
-    virtual void radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds, const RGBAColorInt& colour1,
-                                        const RGBAColorInt& colour2)
+    virtual void radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds,
+                                        const RGBAColorInt& colour1, const RGBAColorInt& colour2)
     {
         (void)position;
         (void)kind;

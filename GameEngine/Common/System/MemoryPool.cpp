@@ -147,8 +147,7 @@ std::size_t MemoryPool::getUsedBlockCount() const
 
 MemoryPoolRegistry::MemoryPoolRegistry(PoolSizeTable table, std::size_t initialBytesBudget)
     : table_(std::move(table)), initialBytesBudget_(initialBytesBudget)
-{
-}
+{}
 
 MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::size_t blockSize, int initialCount,
                                                  int overflowCount, std::size_t alignment)
@@ -176,7 +175,8 @@ MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::siz
         // otherwise take gigabytes before the game starts.
         const std::size_t left = initialBytesBudget_ - std::min(initialBytesUsed_, initialBytesBudget_);
         if (initialCount > 0 && std::size_t(initialCount) * blockSize > left) {
-            const int fitting = std::max(4, static_cast<int>(std::min<std::size_t>(left / blockSize, MaxPoolBlockCount)) & ~3);
+            const int fitting =
+                std::max(4, static_cast<int>(std::min<std::size_t>(left / blockSize, MaxPoolBlockCount)) & ~3);
             if (!budgetLogged_) {
                 budgetLogged_ = true;
                 logFormat(LogCategory::Memory, LogLevel::Warn,
@@ -194,9 +194,9 @@ MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::siz
     try {
         pool = std::make_unique<MemoryPool>(name, blockSize, initialCount, overflowCount, alignment);
     } catch (const ErrorCode&) {
-        logFormat(LogCategory::Memory, LogLevel::Error, "pool %s: %d blocks of %zu bytes could not be allocated (counts from %s)",
-                  std::string(name).c_str(), initialCount, blockSize,
-                  fromTable ? table_.countSource(name).c_str() : "its creator");
+        logFormat(LogCategory::Memory, LogLevel::Error,
+                  "pool %s: %d blocks of %zu bytes could not be allocated (counts from %s)", std::string(name).c_str(),
+                  initialCount, blockSize, fromTable ? table_.countSource(name).c_str() : "its creator");
         throw;
     }
     MemoryPool* created = pool.get();

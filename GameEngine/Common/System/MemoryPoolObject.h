@@ -50,20 +50,32 @@ protected:
     static void* allocateObjectBlock(MemoryPool* pool, std::size_t bytes);
 };
 
-#define MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                                                       \
-public:                                                                                                      \
-    static MemoryPool* getClassMemoryPool()                                                                  \
-    {                                                                                                        \
-        static MemoryPool* const pool =                                                                      \
-            findOrCreateMemoryPool(poolName, sizeof(ClassName), -1, -1, alignof(ClassName));                 \
-        return pool;                                                                                         \
-    }                                                                                                        \
-    MemoryPool* getObjectMemoryPool() const override { return getClassMemoryPool(); }                        \
-    static void* operator new(std::size_t bytes) { return allocateObjectBlock(getClassMemoryPool(), bytes); } \
-    static void operator delete(void* block) noexcept { getClassMemoryPool()->freeBlock(block); }            \
-    static void* operator new(std::size_t, void* where) noexcept { return where; }                           \
-    static void operator delete(void*, void*) noexcept {}                                                    \
-                                                                                                             \
+#define MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                                      \
+public:                                                                                      \
+    static MemoryPool* getClassMemoryPool()                                                  \
+    {                                                                                        \
+        static MemoryPool* const pool =                                                      \
+            findOrCreateMemoryPool(poolName, sizeof(ClassName), -1, -1, alignof(ClassName)); \
+        return pool;                                                                         \
+    }                                                                                        \
+    MemoryPool* getObjectMemoryPool() const override                                         \
+    {                                                                                        \
+        return getClassMemoryPool();                                                         \
+    }                                                                                        \
+    static void* operator new(std::size_t bytes)                                             \
+    {                                                                                        \
+        return allocateObjectBlock(getClassMemoryPool(), bytes);                             \
+    }                                                                                        \
+    static void operator delete(void* block) noexcept                                        \
+    {                                                                                        \
+        getClassMemoryPool()->freeBlock(block);                                              \
+    }                                                                                        \
+    static void* operator new(std::size_t, void* where) noexcept                             \
+    {                                                                                        \
+        return where;                                                                        \
+    }                                                                                        \
+    static void operator delete(void*, void*) noexcept {}                                    \
+                                                                                             \
 private:
 
 #define MEMORY_POOL_GLUE(ClassName) MEMORY_POOL_GLUE_WITH_NAME(ClassName, #ClassName)

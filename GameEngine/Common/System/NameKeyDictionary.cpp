@@ -12,9 +12,7 @@ bool keyBefore(const PairType& pair, NameKeyType key)
 
 } // namespace
 
-NameKeyDictionary::NameKeyDictionary(int pairCount) : m_reserve(std::max(0, pairCount))
-{
-}
+NameKeyDictionary::NameKeyDictionary(int pairCount) : m_reserve(std::max(0, pairCount)) {}
 
 void NameKeyDictionary::clear()
 {

@@ -42,9 +42,9 @@ public:
 
 private:
     struct Table {
-        std::vector<int32_t> heads;   // per bucket: index of the first entry, -1 when none
+        std::vector<int32_t> heads;    // per bucket: index of the first entry, -1 when none
         std::vector<NameKeyType> keys; // entry index → key
-        std::vector<int32_t> next;    // entry index → next entry of the bucket, -1 at the end
+        std::vector<int32_t> next;     // entry index → next entry of the bucket, -1 at the end
     };
 
     NameKeyType intern(Table& table, const char* name, bool ignoreCase);

@@ -30,8 +30,9 @@ int normaliseCount(int count, std::string_view pool, const char* which, int line
     if (count <= MIN_COUNT)
         return MIN_COUNT;
     if (count > MaxPoolBlockCount) {
-        logFormat(LogCategory::Memory, LogLevel::Warn, "%s line %d: %s count %d of pool %s is above the limit; using %d",
-                  FILE_NAME, lineNumber, which, count, std::string(pool).c_str(), MaxPoolBlockCount);
+        logFormat(LogCategory::Memory, LogLevel::Warn,
+                  "%s line %d: %s count %d of pool %s is above the limit; using %d", FILE_NAME, lineNumber, which,
+                  count, std::string(pool).c_str(), MaxPoolBlockCount);
         return MaxPoolBlockCount;
     }
     return (count + 3) & ~3;
@@ -48,8 +49,7 @@ int poolCountLimit(std::size_t blockSize)
 
 PoolSizeTable::PoolSizeTable()
     : rows_(builtInPoolSizeRows().begin(), builtInPoolSizeRows().end()), overrideLines_(rows_.size(), 0)
-{
-}
+{}
 
 std::string PoolSizeTable::countSource(std::string_view name) const
 {

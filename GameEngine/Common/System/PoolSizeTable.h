@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int MaxPoolBlockCount = 1 << 20;                   // 1,048,576 blocks per count
+inline constexpr int MaxPoolBlockCount = 1 << 20;                       // 1,048,576 blocks per count
 inline constexpr std::size_t MaxPoolSlabBytes = std::size_t{256} << 20; // 256 MiB per slab
 
 // The largest count a pool of `blockSize`-byte blocks takes from the table: MaxPoolBlockCount, or

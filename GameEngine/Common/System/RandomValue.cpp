@@ -160,10 +160,8 @@ float randomVariableValue(RandomVariable::DistributionType distribution, float l
             return low; // no draw
         }
         return drawReal(low, high, __FILE__, __LINE__);
-    case RandomVariable::UNIFORM:
-        return drawReal(low, high, __FILE__, __LINE__);
-    default:
-        return 0.0f; // the other distributions are not drawn
+    case RandomVariable::UNIFORM: return drawReal(low, high, __FILE__, __LINE__);
+    default: return 0.0f; // the other distributions are not drawn
     }
 }
 

@@ -52,8 +52,7 @@ float getAudioRandomReal(float lo, float hi, const char* file = nullptr, int lin
 
 // A random quantity of a definition: {distribution, low, high}. INI::parseRandomRange fills it; the
 // distribution names are matched ignoring case and default to UNIFORM.
-class RandomVariable
-{
+class RandomVariable {
 public:
     enum DistributionType : int {
         CONSTANT = 0,
@@ -69,8 +68,7 @@ public:
     RandomVariable() = default;
     RandomVariable(DistributionType distribution, float low, float high)
         : m_distribution(distribution), m_low(low), m_high(high)
-    {
-    }
+    {}
 
     void setRange(float low, float high, DistributionType distribution)
     {

@@ -59,8 +59,7 @@ struct SizeBucketAllocator::CacheReturn {
 
 SizeBucketAllocator::SizeBucketAllocator(bool useBuckets, bool threadCaches) noexcept
     : useBuckets_(useBuckets), threadCaches_(threadCaches), identity_(nextAllocatorIdentity.fetch_add(1))
-{
-}
+{}
 
 [[gnu::always_inline]] inline SizeBucketAllocator::ThreadCache& SizeBucketAllocator::cacheOfThisThread() noexcept
 {
@@ -93,7 +92,7 @@ void SizeBucketAllocator::returnCache(ThreadCache& cache) noexcept
     if (cache.ownerIdentity == identity_)
         return &cache;
     if (cache.ownerIdentity != 0 || cache.ended)
-        return nullptr; // the thread caches for another allocator, or is ending
+        return nullptr;                          // the thread caches for another allocator, or is ending
     static thread_local CacheReturn atThreadEnd; // registered once per thread, on its first claim
     (void)&atThreadEnd;
     cache.owner = this;
@@ -145,8 +144,8 @@ SizeBucketAllocator::~SizeBucketAllocator()
             continue;
         for (std::size_t entry = 0; entry < (std::size_t(1) << LEAF_BITS); ++entry) {
             if (leaf[entry] != 0) {
-                const std::uintptr_t chunk = (std::uintptr_t(top) << (CHUNK_SHIFT + LEAF_BITS)) |
-                                             (std::uintptr_t(entry) << CHUNK_SHIFT);
+                const std::uintptr_t chunk =
+                    (std::uintptr_t(top) << (CHUNK_SHIFT + LEAF_BITS)) | (std::uintptr_t(entry) << CHUNK_SHIFT);
                 ::munmap(reinterpret_cast<void*>(chunk), CHUNK_BYTES);
             }
         }

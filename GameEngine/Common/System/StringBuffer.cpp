@@ -71,7 +71,8 @@ void SharedStringBuffer<Char>::assign(const Char* source, std::size_t count)
     if (count > MAX_LENGTH)
         throw ERROR_OUT_OF_MEMORY;
 
-    const bool inPlace = m_header && m_header->refCount.load(std::memory_order_acquire) == 1 && m_header->capacity > count;
+    const bool inPlace =
+        m_header && m_header->refCount.load(std::memory_order_acquire) == 1 && m_header->capacity > count;
     if (inPlace) {
         std::memmove(textOf(m_header), source, count * sizeof(Char));
     } else {
@@ -95,7 +96,8 @@ void SharedStringBuffer<Char>::append(const Char* source, std::size_t count)
         throw ERROR_OUT_OF_MEMORY;
     const std::size_t newLength = oldLength + count;
 
-    const bool inPlace = m_header && m_header->refCount.load(std::memory_order_acquire) == 1 && m_header->capacity > newLength;
+    const bool inPlace =
+        m_header && m_header->refCount.load(std::memory_order_acquire) == 1 && m_header->capacity > newLength;
     if (inPlace) {
         std::memmove(textOf(m_header) + oldLength, source, count * sizeof(Char));
     } else {

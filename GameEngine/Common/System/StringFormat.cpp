@@ -53,8 +53,8 @@ private:
 struct Conversion {
     bool leftAlign = false, plus = false, space = false, alternate = false, zeroPad = false;
     int width = 0;
-    int precision = -1; // -1: none given
-    int integerBits = 64; // h: 16, hh: 8
+    int precision = -1;        // -1: none given
+    int integerBits = 64;      // h: 16, hh: 8
     bool narrowLength = false; // h or hh
     bool wideLength = false;   // l or w
     char type = 0;
@@ -105,18 +105,15 @@ void readLength(const Char*& cursor, Conversion& conversion)
     case Char('z'):
     case Char('j'):
     case Char('t'):
-    case Char('L'):
-        ++cursor;
-        break;
-    default:
-        break;
+    case Char('L'): ++cursor; break;
+    default: break;
     }
 }
 
 bool isInteger(const FormatArg& arg)
 {
-    return arg.kind == FormatArg::Kind::SignedInt || arg.kind == FormatArg::Kind::UnsignedInt
-           || arg.kind == FormatArg::Kind::NarrowChar || arg.kind == FormatArg::Kind::WideChar;
+    return arg.kind == FormatArg::Kind::SignedInt || arg.kind == FormatArg::Kind::UnsignedInt ||
+           arg.kind == FormatArg::Kind::NarrowChar || arg.kind == FormatArg::Kind::WideChar;
 }
 
 // The argument's value cut to min(bits, its own width), read with the conversion's signedness.
@@ -203,7 +200,8 @@ std::size_t formatPointer(char* buffer, const Conversion& conversion, const void
 template <typename Char, typename Source>
 void writeText(OutputText<Char>& out, const Conversion& conversion, const Source* text)
 {
-    static constexpr Source nullText[] = {Source('('), Source('n'), Source('u'), Source('l'), Source('l'), Source(')'), Source(0)};
+    static constexpr Source nullText[] = {Source('('), Source('n'), Source('u'), Source('l'),
+                                          Source('l'), Source(')'), Source(0)};
     if (!text)
         text = nullText;
     std::size_t count = 0;
@@ -295,8 +293,7 @@ bool writeConversion(OutputText<Char>& out, const Conversion& conversion, const 
             return false;
         return true;
     }
-    default:
-        return false; // %n and anything else
+    default: return false; // %n and anything else
     }
 }
 
@@ -306,7 +303,8 @@ bool isConversionType(char type)
 }
 
 template <typename Char>
-std::size_t formatAll(Char* output, std::size_t capacity, const Char* format, const FormatArg* args, std::size_t argCount)
+std::size_t formatAll(Char* output, std::size_t capacity, const Char* format, const FormatArg* args,
+                      std::size_t argCount)
 {
     OutputText<Char> out(output, capacity);
     std::size_t nextArg = 0;
@@ -361,7 +359,8 @@ std::size_t formatAll(Char* output, std::size_t capacity, const Char* format, co
                 fits = fits && precisionArg && isInteger(*precisionArg);
                 if (fits) {
                     const int64_t precision = static_cast<int64_t>(integerBitsOf(*precisionArg, 32, true));
-                    conversion.precision = precision < 0 ? -1 : static_cast<int>(std::min<int64_t>(precision, MAX_WIDTH));
+                    conversion.precision =
+                        precision < 0 ? -1 : static_cast<int>(std::min<int64_t>(precision, MAX_WIDTH));
                 }
             } else {
                 conversion.precision = readNumber(cursor);
@@ -387,7 +386,8 @@ std::size_t formatAll(Char* output, std::size_t capacity, const Char* format, co
 
 } // namespace
 
-std::size_t formatArgs(char* output, std::size_t capacity, const char* format, const FormatArg* args, std::size_t argCount)
+std::size_t formatArgs(char* output, std::size_t capacity, const char* format, const FormatArg* args,
+                       std::size_t argCount)
 {
     return formatAll(output, capacity, format, args, argCount);
 }

@@ -49,8 +49,7 @@ struct FormatArg {
 };
 
 template <typename T>
-    requires(std::is_integral_v<T> || std::is_enum_v<T>)
-constexpr FormatArg makeFormatArg(T value)
+requires(std::is_integral_v<T> || std::is_enum_v<T>) constexpr FormatArg makeFormatArg(T value)
 {
     FormatArg arg{};
     arg.bits = static_cast<uint8_t>(sizeof(T) * 8);
@@ -74,7 +73,7 @@ constexpr FormatArg makeFormatArg(T value)
 }
 
 template <typename T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 constexpr FormatArg makeFormatArg(T value)
 {
     FormatArg arg{};
@@ -100,9 +99,8 @@ inline FormatArg makeFormatArg(const char16_t* text)
 }
 
 template <typename T>
-    requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, char16_t>
-             && !std::is_same_v<std::remove_cv_t<T>, wchar_t>)
-FormatArg makeFormatArg(T* pointer)
+requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, char16_t> &&
+         !std::is_same_v<std::remove_cv_t<T>, wchar_t>) FormatArg makeFormatArg(T* pointer)
 {
     FormatArg arg{};
     arg.kind = FormatArg::Kind::Pointer;
@@ -120,13 +118,14 @@ inline FormatArg makeFormatArg(std::nullptr_t)
 
 // Formats into output (capacity characters including the terminator; capacity 0 writes nothing).
 // Returns the number of characters written before the terminator.
-std::size_t formatArgs(char* output, std::size_t capacity, const char* format, const FormatArg* args, std::size_t argCount);
+std::size_t formatArgs(char* output, std::size_t capacity, const char* format, const FormatArg* args,
+                       std::size_t argCount);
 std::size_t formatArgs(char16_t* output, std::size_t capacity, const char16_t* format, const FormatArg* args,
                        std::size_t argCount);
 
 template <typename Char, typename... Args>
-    requires(std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>)
-std::size_t formatChecked(Char* output, std::size_t capacity, const Char* format, const Args&... args)
+requires(std::is_same_v<Char, char> || std::is_same_v<Char, char16_t>) std::size_t
+    formatChecked(Char* output, std::size_t capacity, const Char* format, const Args&... args)
 {
     if constexpr (sizeof...(Args) == 0) {
         return formatArgs(output, capacity, format, nullptr, 0);

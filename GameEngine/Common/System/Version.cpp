@@ -28,8 +28,7 @@ Version::Version(int major, int minor, const AsciiString& suffix, const AsciiStr
                  const AsciiString& buildTime, bool showBuildDetails)
     : m_major(major), m_minor(minor), m_suffix(suffix), m_buildDate(buildDate), m_buildTime(buildTime),
       m_showBuildDetails(showBuildDetails)
-{
-}
+{}
 
 uint32_t Version::getVersionNumber() const
 {

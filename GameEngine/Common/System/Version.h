@@ -21,8 +21,7 @@ void setVersionTextLookup(VersionTextLookup lookup);
 // (date and time) and whether full version texts show the build details. A translated format text
 // is applied with the checked formatter: a conversion that does not fit its argument is written
 // literally, never executed.
-class Version
-{
+class Version {
 public:
     Version(int major, int minor, const AsciiString& suffix, const AsciiString& buildDate, const AsciiString& buildTime,
             bool showBuildDetails);

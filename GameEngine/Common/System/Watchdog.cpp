@@ -7,8 +7,7 @@
 Watchdog::Watchdog(Os::Clock& clock, HangHandler onHang, DebuggerProbe debuggerAttached)
     : m_clock(clock), m_onHang(std::move(onHang)),
       m_debuggerAttached(debuggerAttached ? std::move(debuggerAttached) : DebuggerProbe(Os::isDebuggerAttached))
-{
-}
+{}
 
 Watchdog::~Watchdog()
 {

@@ -44,11 +44,8 @@ void xferBitsByName(Xfer& xfer, uint64_t* words, int32_t bitCount, const char* c
         }
         break;
     }
-    case XFER_MODE_CRC:
-        xfer.xferUser(const_cast<void*>(crcBytes), crcSize);
-        break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    case XFER_MODE_CRC: xfer.xferUser(const_cast<void*>(crcBytes), crcSize); break;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }
 

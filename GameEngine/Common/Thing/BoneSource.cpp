@@ -50,7 +50,7 @@ bool BoneTable::findBone(const ThingTemplate& thing, const ModelConditionFlags& 
 }
 
 const BoneTable::LaunchBones* BoneTable::findLaunchBones(const ThingTemplate& thing, const ModelConditionFlags& state,
-                                               int32_t weaponSlot) const
+                                                         int32_t weaponSlot) const
 {
     if (const State* chosen = chooseState(thing, state))
         for (const LaunchBones& weapon : chosen->weapons)
@@ -59,7 +59,8 @@ const BoneTable::LaunchBones* BoneTable::findLaunchBones(const ThingTemplate& th
     return nullptr;
 }
 
-int32_t BoneTable::getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot) const
+int32_t BoneTable::getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state,
+                                  int32_t weaponSlot) const
 {
     const LaunchBones* weapon = findLaunchBones(thing, state, weaponSlot);
     return weapon != nullptr ? static_cast<int32_t>(weapon->barrels.size()) : 0;

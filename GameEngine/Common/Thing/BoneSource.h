@@ -7,9 +7,9 @@
 //
 // Logic thread only.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +24,8 @@ public:
     virtual bool findBone(const ThingTemplate& thing, const ModelConditionFlags& state, const AsciiString& boneName,
                           Matrix3D& transform) const = 0;
     // The launch bones of a weapon slot: how many barrels, and the transform of one (barrel 0 and up).
-    virtual int32_t getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot) const
+    virtual int32_t getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state,
+                                   int32_t weaponSlot) const
     {
         (void)thing;
         (void)state;
@@ -87,16 +88,18 @@ public:
 
     bool findBone(const ThingTemplate& thing, const ModelConditionFlags& state, const AsciiString& boneName,
                   Matrix3D& transform) const override;
-    int32_t getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot) const override;
-    bool findLaunchBone(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot, int32_t barrel,
-                        Matrix3D& transform) const override;
+    int32_t getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state,
+                           int32_t weaponSlot) const override;
+    bool findLaunchBone(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot,
+                        int32_t barrel, Matrix3D& transform) const override;
     bool getTurretRestAngles(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t turret, float& angle,
                              float& pitch) const override;
 
 private:
     // The best-fitting state of the type, or null.
     const State* chooseState(const ThingTemplate& thing, const ModelConditionFlags& state) const;
-    const LaunchBones* findLaunchBones(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot) const;
+    const LaunchBones* findLaunchBones(const ThingTemplate& thing, const ModelConditionFlags& state,
+                                       int32_t weaponSlot) const;
 
     std::vector<State> m_states;
 };

@@ -84,7 +84,8 @@ enum CommandOption : uint32_t {
     CAN_USE_WAYPOINTS = 1u << 22,
     MUST_BE_STOPPED = 1u << 23,
 };
-constexpr uint32_t NEED_TARGET_OBJECT_OPTIONS = NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_NEUTRAL_OBJECT | NEED_TARGET_ALLY_OBJECT;
+constexpr uint32_t NEED_TARGET_OBJECT_OPTIONS =
+    NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_NEUTRAL_OBJECT | NEED_TARGET_ALLY_OBJECT;
 // Radius cursor kinds (index 0..29).
 extern const char* const RadiusCursorTypeNames[];
 extern const LookupListRec WeaponSlotTypeNames[];
@@ -109,7 +110,7 @@ struct CommandButtonDefinition {
     int32_t weaponSlot = 0; // PRIMARY
     int32_t maxShotsToFire = COMMAND_BUTTON_MAX_SHOTS_DEFAULT;
     ScienceVec sciences;
-    int32_t borderType = 0; // NONE
+    int32_t borderType = 0;      // NONE
     AsciiString buttonImageName; // emptied once resolved into buttonImage
     // The sound units play when the command is given; no event name for none.
     AudioEventRTS unitSpecificSound;
@@ -150,9 +151,10 @@ public:
     // The same test from a player to the team of `target`: `PlayerType` answers
     // relationWithTeam(target->getTeam()).
     template <typename PlayerType, typename ObjectType>
-        requires requires(const PlayerType* player, const ObjectType* target) {
-            player->relationWithTeam(target->getTeam());
-        }
+    requires requires(const PlayerType* player, const ObjectType* target)
+    {
+        player->relationWithTeam(target->getTeam());
+    }
     bool isValidRelationshipTarget(const PlayerType* player, const ObjectType* target) const
     {
         if (player == nullptr || target == nullptr)
@@ -162,7 +164,7 @@ public:
     // The same test from `source` to the object of a drawable (`DrawableType` answers getObject());
     // false for a missing source, a missing drawable and a drawable without an object.
     template <typename ObjectType, typename DrawableType>
-        requires requires(const DrawableType* drawable) { drawable->getObject(); }
+    requires requires(const DrawableType* drawable) { drawable->getObject(); }
     bool isValidRelationshipTarget(const ObjectType* source, const DrawableType* target) const
     {
         if (source == nullptr || target == nullptr)

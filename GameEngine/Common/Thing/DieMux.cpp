@@ -16,4 +16,3 @@ const FieldParse* DieMuxData::fieldParseTable()
     };
     return table;
 }
-

@@ -13,7 +13,6 @@ const char* const GeometryNames[] = {"SPHERE", "CYLINDER", "BOX", nullptr};
 
 namespace {
 
-
 // Never lowered: at least every bounding radius any shape holds or has held.
 std::atomic<float> largestRadius{0.0f};
 
@@ -175,8 +174,10 @@ void GeometryInfo::get2DBounds(const Coord3D& position, float angle, Region2D& b
     const float minorY = m_minorRadius * c;
     const float cornersX[4] = {majorX + minorX, majorX - minorX, -majorX + minorX, -majorX - minorX};
     const float cornersY[4] = {majorY + minorY, majorY - minorY, -majorY + minorY, -majorY - minorY};
-    bounds.lo = {position.x + *std::min_element(cornersX, cornersX + 4), position.y + *std::min_element(cornersY, cornersY + 4)};
-    bounds.hi = {position.x + *std::max_element(cornersX, cornersX + 4), position.y + *std::max_element(cornersY, cornersY + 4)};
+    bounds.lo = {position.x + *std::min_element(cornersX, cornersX + 4),
+                 position.y + *std::min_element(cornersY, cornersY + 4)};
+    bounds.hi = {position.x + *std::max_element(cornersX, cornersX + 4),
+                 position.y + *std::max_element(cornersY, cornersY + 4)};
 }
 
 void GeometryInfo::randomPointInside(Coord3D& offset) const

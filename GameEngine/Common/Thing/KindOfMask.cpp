@@ -9,7 +9,6 @@
 #include <bit>
 #include <stdexcept>
 
-
 void KindOfMaskType::set(KindOfType bit, bool value)
 {
     setBitWord(m_words, bit, value, BIT_COUNT);

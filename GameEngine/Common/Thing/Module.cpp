@@ -25,8 +25,7 @@ void Module::xfer(Xfer& xfer)
 
 ObjectModule::ObjectModule(Thing* thing, const ModuleData* moduleData)
     : Module(moduleData), m_object(thing != nullptr ? thing->asObject() : nullptr)
-{
-}
+{}
 
 void ObjectModule::xfer(Xfer& xfer)
 {
@@ -35,8 +34,7 @@ void ObjectModule::xfer(Xfer& xfer)
 
 DrawableModule::DrawableModule(Thing* thing, const ModuleData* moduleData)
     : Module(moduleData), m_drawable(thing != nullptr ? thing->asDrawable() : nullptr)
-{
-}
+{}
 
 void DrawableModule::xfer(Xfer& xfer)
 {

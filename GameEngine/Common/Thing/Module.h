@@ -149,7 +149,8 @@ private:
 };
 
 // The instance factory of every module class X: a new X for (thing, data) from X's pool.
-template <class X> Module* createModuleInstance(Thing* thing, const ModuleData* moduleData)
+template <class X>
+Module* createModuleInstance(Thing* thing, const ModuleData* moduleData)
 {
     return new X(thing, moduleData);
 }
@@ -170,23 +171,29 @@ XferVersion xferVersionAndBase(Self* self, Xfer& xfer, XferVersion savedVersion 
     return version;
 }
 
-#define MODULE_GLUE_WITH_NAMES(ClassName, DataClass, kindName, poolName)                      \
-    MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                                            \
-public:                                                                                        \
-    using Data = DataClass;                                                                    \
-    static constexpr const char* KIND_NAME = kindName;                                         \
-    static Module* createInstance(Thing* thing, const ModuleData* moduleData)                  \
-    {                                                                                          \
-        return createModuleInstance<ClassName>(thing, moduleData);                             \
-    }                                                                                          \
-    static NameKeyType getModuleNameKeyStatic()                                                \
-    {                                                                                          \
-        static const LazyNameKey key(KIND_NAME);                                               \
-        return key.key();                                                                      \
-    }                                                                                          \
-    NameKeyType getModuleNameKey() const override { return getModuleNameKeyStatic(); }         \
-    const Data& getData() const { return static_cast<const Data&>(*getModuleData()); }       \
-                                                                                               \
+#define MODULE_GLUE_WITH_NAMES(ClassName, DataClass, kindName, poolName)      \
+    MEMORY_POOL_GLUE_WITH_NAME(ClassName, poolName)                           \
+public:                                                                       \
+    using Data = DataClass;                                                   \
+    static constexpr const char* KIND_NAME = kindName;                        \
+    static Module* createInstance(Thing* thing, const ModuleData* moduleData) \
+    {                                                                         \
+        return createModuleInstance<ClassName>(thing, moduleData);            \
+    }                                                                         \
+    static NameKeyType getModuleNameKeyStatic()                               \
+    {                                                                         \
+        static const LazyNameKey key(KIND_NAME);                              \
+        return key.key();                                                     \
+    }                                                                         \
+    NameKeyType getModuleNameKey() const override                             \
+    {                                                                         \
+        return getModuleNameKeyStatic();                                      \
+    }                                                                         \
+    const Data& getData() const                                               \
+    {                                                                         \
+        return static_cast<const Data&>(*getModuleData());                    \
+    }                                                                         \
+                                                                              \
 private:
 
 #define MODULE_GLUE(ClassName, DataClass) MODULE_GLUE_WITH_NAMES(ClassName, DataClass, #ClassName, #ClassName)

@@ -33,11 +33,11 @@ class Y3DTreeDrawModuleData;
 // object type), for field-table rows and chain base offsets. These classes have a virtual table, so
 // they are not standard layout; g++ lays out single, non-virtual inheritance at fixed offsets, which
 // is all offsetof needs here.
-#define MODULE_DATA_OFFSET(Class, member)                                                   \
-    ([]() constexpr {                                                                      \
-        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") \
-        return static_cast<int32_t>(offsetof(Class, member));                              \
-        _Pragma("GCC diagnostic pop")                                                      \
+#define MODULE_DATA_OFFSET(Class, member)                                                                          \
+    ([]() constexpr {                                                                                              \
+        _Pragma("GCC diagnostic push") _Pragma(                                                                    \
+            "GCC diagnostic ignored \"-Winvalid-offsetof\"") return static_cast<int32_t>(offsetof(Class, member)); \
+        _Pragma("GCC diagnostic pop")                                                                              \
     }())
 
 class ModuleData : public Snapshot {
@@ -108,7 +108,8 @@ private:
 // The data factory of every kind whose data class is XD: a new record with XD's defaults, filled
 // from the reader's current block (up to its End line) when a reader is given. Errors of the field
 // reader pass on and the record is freed.
-template <class XD> ModuleData* createModuleDataOf(INI* ini)
+template <class XD>
+ModuleData* createModuleDataOf(INI* ini)
 {
     auto data = std::make_unique<XD>();
     if (ini != nullptr)

@@ -31,7 +31,8 @@ bool tableHasKind(std::span<const ModuleKindDecl> kinds, const ModuleKindBuild& 
 ModuleFactory::ModuleFactory(std::span<const ModuleKindBuild> builds) : m_builds(builds)
 {
     for (const ModuleKindBuild& build : m_builds)
-        if (build.name == nullptr || !(tableHasKind(builtInModuleKinds(), build) || tableHasKind(drawModuleKinds(), build)))
+        if (build.name == nullptr ||
+            !(tableHasKind(builtInModuleKinds(), build) || tableHasKind(drawModuleKinds(), build)))
             throw ERROR_BUG;
 }
 

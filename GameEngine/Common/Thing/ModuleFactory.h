@@ -28,8 +28,8 @@
 #include "GameEngine/Common/Thing/ModuleKindTable.h"
 #include "GameEngine/Settings/Snapshot.h"
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,7 +38,7 @@
 #include <vector>
 
 struct ModuleKindEntry {
-    AsciiString name;                               // the kind name, for messages
+    AsciiString name;                                // the kind name, for messages
     ModuleInstanceFactory instanceFactory = nullptr; // null: declared only
     ModuleDataFactory dataFactory = nullptr;         // null: declared only
     int32_t interfaceMask = 0;                       // ModuleInterfaceMask bits
@@ -57,7 +57,8 @@ struct ModuleKindBuild {
 
 // The build of module class X (glued with MODULE_GLUE, Module.h): its kind name, its branch's module
 // list, its instance factory and the data factory of the data class it names.
-template <class X> constexpr ModuleKindBuild moduleKindBuild()
+template <class X>
+constexpr ModuleKindBuild moduleKindBuild()
 {
     static_assert(std::is_base_of_v<ModuleData, typename X::Data>, "a module's Data is a module data class");
     return {X::KIND_NAME, X::KIND_TYPE, &X::createInstance, &createModuleDataOf<typename X::Data>};

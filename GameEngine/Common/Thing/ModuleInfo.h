@@ -18,7 +18,7 @@ public:
         AsciiString moduleName;
         AsciiString moduleTag;
         const ModuleData* data = nullptr;
-        int32_t interfaceMask = 0; // ModuleInterfaceMask bits
+        int32_t interfaceMask = 0;           // ModuleInterfaceMask bits
         bool inherited = false;              // copied from another template
         bool inheritable = false;            // read inside InheritableModule
         bool overrideableByLikeKind = false; // read inside OverrideableByLikeKind

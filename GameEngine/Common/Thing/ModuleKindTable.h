@@ -13,10 +13,10 @@
 #include <span>
 
 struct ModuleKindDecl {
-    const char* name;           // the kind name, also the module class and its pool
-    ModuleKindType kindType;    // the module list the kind belongs to
-    int32_t interfaceMask;      // ModuleInterfaceMask bits
-    const char* dataClass;      // the module data class its blocks fill
+    const char* name;        // the kind name, also the module class and its pool
+    ModuleKindType kindType; // the module list the kind belongs to
+    int32_t interfaceMask;   // ModuleInterfaceMask bits
+    const char* dataClass;   // the module data class its blocks fill
 };
 
 // The kinds ModuleFactory::init registers, in registration order: 199 rows naming 198 kinds.

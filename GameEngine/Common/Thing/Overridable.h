@@ -51,7 +51,8 @@ private:
 // A store's reset after a map: removes the temporary links from the chain of every base entry in
 // `entries` (a store's owned list), and drops the base entries that are temporary themselves (each
 // deleted with its chain). The order of the kept entries stays.
-template <typename Entry> void removeTemporaryEntries(std::vector<Entry*>& entries)
+template <typename Entry>
+void removeTemporaryEntries(std::vector<Entry*>& entries)
 {
     std::vector<Entry*> kept;
     kept.reserve(entries.size());

@@ -1,9 +1,9 @@
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/Common/GameTextInterface.h"
 
 #include <algorithm>
 
@@ -137,8 +137,8 @@ UnicodeString ProductionPrerequisite::requirementText(const ProductionPlayer* pl
             addLine(prerequisiteDisplayName(entry.unit != nullptr ? entry.unit : previous));
         }
     }
-    const bool missingScience =
-        std::any_of(m_sciences.begin(), m_sciences.end(), [player](ScienceType science) { return !player->hasScience(science); });
+    const bool missingScience = std::any_of(m_sciences.begin(), m_sciences.end(),
+                                            [player](ScienceType science) { return !player->hasScience(science); });
     if (missingScience)
         addLine(prerequisiteText("CONTROLBAR:ValdorsPromotion"));
     return text;

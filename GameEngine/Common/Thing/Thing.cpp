@@ -81,7 +81,10 @@ void Thing::setFacingAngle(float angle)
     reactToTransformChange(&oldTransform, &oldPosition, oldAngle);
 }
 
-void Thing::setTransform(const Matrix3D& transform) { setTransform(transform, transform.Get_Z_Rotation()); }
+void Thing::setTransform(const Matrix3D& transform)
+{
+    setTransform(transform, transform.Get_Z_Rotation());
+}
 
 void Thing::setTransform(const Matrix3D& transform, float angle)
 {
@@ -97,7 +100,8 @@ void Thing::setTransform(const Matrix3D& transform, float angle)
 
 float Thing::calculateHeightAboveTerrain() const
 {
-    const float ground = TheThingTerrain != nullptr ? TheThingTerrain->getGroundHeight(m_position.x, m_position.y) : 0.0f;
+    const float ground =
+        TheThingTerrain != nullptr ? TheThingTerrain->getGroundHeight(m_position.x, m_position.y) : 0.0f;
     return m_position.z - ground;
 }
 

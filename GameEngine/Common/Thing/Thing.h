@@ -11,10 +11,10 @@
 // ThingTerrainInterface: what a thing asks of the terrain, reached through TheThingTerrain. While
 // no terrain exists the ground is at height 0, there is no water and slopes are flat.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 

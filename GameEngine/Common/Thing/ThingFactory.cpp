@@ -24,9 +24,10 @@ std::size_t ThingFactory::NameHash::operator()(const AsciiString& name) const
 ThingFactory::ThingFactory() : m_names(NAME_TABLE_BUCKETS)
 {
     m_names.max_load_factor(1.0f);
-    installDefinitionStore(TheThingFactory, SlotRule::WHILE_EMPTY, this,
-                           {{"Object", &ThingFactory::readObjectBlock}, {"ObjectReskin", &ThingFactory::readObjectReskinBlock}},
-                           DefinitionKind::THING_TEMPLATE, this);
+    installDefinitionStore(
+        TheThingFactory, SlotRule::WHILE_EMPTY, this,
+        {{"Object", &ThingFactory::readObjectBlock}, {"ObjectReskin", &ThingFactory::readObjectReskinBlock}},
+        DefinitionKind::THING_TEMPLATE, this);
 }
 
 ThingFactory::~ThingFactory()

@@ -14,8 +14,15 @@
 #include <cmath>
 
 const char* const ArmorSetFlagNames[ARMORSET_COUNT + 1] = {
-    "VETERAN", "ELITE", "HERO", "PLAYER_UPGRADE", "WEAK_VERSUS_BASEDEFENSES", "SECOND_LIFE",
-    "CRATE_UPGRADE_ONE", "CRATE_UPGRADE_TWO", nullptr,
+    "VETERAN",
+    "ELITE",
+    "HERO",
+    "PLAYER_UPGRADE",
+    "WEAK_VERSUS_BASEDEFENSES",
+    "SECOND_LIFE",
+    "CRATE_UPGRADE_ONE",
+    "CRATE_UPGRADE_TWO",
+    nullptr,
 };
 
 namespace {
@@ -129,8 +136,7 @@ void ThingTemplate::resolveNames()
     // Every object type that can stand first in a prerequisite is a build facility.
     for (const ProductionPrerequisite& prerequisite : m_prerequisites) {
         const ThingTemplate* facilities[ProductionPrerequisite::MAX_BUILD_FACILITIES];
-        const int count =
-            prerequisite.firstGroupTemplates(facilities, ProductionPrerequisite::MAX_BUILD_FACILITIES);
+        const int count = prerequisite.firstGroupTemplates(facilities, ProductionPrerequisite::MAX_BUILD_FACILITIES);
         for (int i = 0; i < count; ++i)
             if (facilities[i] != nullptr)
                 const_cast<ThingTemplate*>(facilities[i])->m_isBuildFacility = true;
@@ -191,7 +197,8 @@ int32_t ThingTemplate::calcTimeForPlayer(const ProductionPlayer& player, const P
         const float handicap = player.getHandicap(HANDICAP_BUILDTIME, *this);
         const float timeChange = player.getProductionTimeChangePercent(m_name);
         const int32_t baseFrames = truncate(m_buildTime * 30.0f);
-        frames = truncate((1.0f + timeChange) * static_cast<float>(truncate(handicap * static_cast<float>(baseFrames))));
+        frames =
+            truncate((1.0f + timeChange) * static_cast<float>(truncate(handicap * static_cast<float>(baseFrames))));
     }
 
     const float ratio = std::min(1.0f, player.getEnergySupplyRatio());
@@ -293,9 +300,9 @@ void ThingTemplate::initTestTemplate(const AsciiString& name)
     for (const AutoEntry& entry : entries) {
         AsciiString tag;
         tag.format("LTA_%s%s", name.str(), entry.kind);
-        const ModuleData* data =
-            TheModuleFactory != nullptr ? TheModuleFactory->createModuleData(nullptr, entry.kind, entry.kindType, tag)
-                                        : nullptr;
+        const ModuleData* data = TheModuleFactory != nullptr
+                                     ? TheModuleFactory->createModuleData(nullptr, entry.kind, entry.kindType, tag)
+                                     : nullptr;
         entry.list->addModuleInfo({entry.kind, tag, data, entry.mask, false, false, false});
     }
 

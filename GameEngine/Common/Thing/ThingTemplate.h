@@ -84,28 +84,66 @@ static_assert(sizeof(ThingTemplateAudioSlot) == sizeof(DynamicAudioEventRTS*));
 
 // The audio slots of a template, in slot order.
 enum ThingTemplateAudioType : int32_t {
-    TTAUDIO_voiceSelect, TTAUDIO_voiceGroupSelect, TTAUDIO_voiceSelectElite, TTAUDIO_voiceMove,
-    TTAUDIO_voiceAttack, TTAUDIO_voiceEnter, TTAUDIO_voiceFear, TTAUDIO_voiceCreated,
+    TTAUDIO_voiceSelect,
+    TTAUDIO_voiceGroupSelect,
+    TTAUDIO_voiceSelectElite,
+    TTAUDIO_voiceMove,
+    TTAUDIO_voiceAttack,
+    TTAUDIO_voiceEnter,
+    TTAUDIO_voiceFear,
+    TTAUDIO_voiceCreated,
     TTAUDIO_voiceNearEnemy, // no definition row
-    TTAUDIO_voiceTaskUnable, TTAUDIO_voiceTaskComplete, TTAUDIO_voiceMeetEnemy, TTAUDIO_soundMoveStart,
-    TTAUDIO_soundMoveStartDamaged, TTAUDIO_soundMoveLoop, TTAUDIO_soundMoveLoopDamaged, TTAUDIO_soundDie,
-    TTAUDIO_soundCrush, TTAUDIO_soundAmbient, TTAUDIO_soundAmbientDamaged, TTAUDIO_soundAmbientReallyDamaged,
-    TTAUDIO_soundAmbientRubble, TTAUDIO_soundStealthOn, TTAUDIO_soundStealthOff, TTAUDIO_soundCreated,
-    TTAUDIO_soundOnDamaged, TTAUDIO_soundOnReallyDamaged, TTAUDIO_soundDieFire, TTAUDIO_soundDieToxin,
-    TTAUDIO_soundEnter, TTAUDIO_soundExit, TTAUDIO_soundPromotedVeteran, TTAUDIO_soundPromotedElite,
-    TTAUDIO_soundPromotedHero, TTAUDIO_voiceGarrison, TTAUDIO_soundFalling, TTAUDIO_voiceDefect,
-    TTAUDIO_voiceAttackSpecial, TTAUDIO_voiceAttackAir, TTAUDIO_voiceGuard,
+    TTAUDIO_voiceTaskUnable,
+    TTAUDIO_voiceTaskComplete,
+    TTAUDIO_voiceMeetEnemy,
+    TTAUDIO_soundMoveStart,
+    TTAUDIO_soundMoveStartDamaged,
+    TTAUDIO_soundMoveLoop,
+    TTAUDIO_soundMoveLoopDamaged,
+    TTAUDIO_soundDie,
+    TTAUDIO_soundCrush,
+    TTAUDIO_soundAmbient,
+    TTAUDIO_soundAmbientDamaged,
+    TTAUDIO_soundAmbientReallyDamaged,
+    TTAUDIO_soundAmbientRubble,
+    TTAUDIO_soundStealthOn,
+    TTAUDIO_soundStealthOff,
+    TTAUDIO_soundCreated,
+    TTAUDIO_soundOnDamaged,
+    TTAUDIO_soundOnReallyDamaged,
+    TTAUDIO_soundDieFire,
+    TTAUDIO_soundDieToxin,
+    TTAUDIO_soundEnter,
+    TTAUDIO_soundExit,
+    TTAUDIO_soundPromotedVeteran,
+    TTAUDIO_soundPromotedElite,
+    TTAUDIO_soundPromotedHero,
+    TTAUDIO_voiceGarrison,
+    TTAUDIO_soundFalling,
+    TTAUDIO_voiceDefect,
+    TTAUDIO_voiceAttackSpecial,
+    TTAUDIO_voiceAttackAir,
+    TTAUDIO_voiceGuard,
     TTAUDIO_COUNT
 };
 
-enum RadarPriorityType : uint8_t { RADAR_PRIORITY_INVALID, RADAR_PRIORITY_NOT_ON_RADAR, RADAR_PRIORITY_STRUCTURE,
-                                   RADAR_PRIORITY_UNIT, RADAR_PRIORITY_LOCAL_UNIT_ONLY };
+enum RadarPriorityType : uint8_t {
+    RADAR_PRIORITY_INVALID,
+    RADAR_PRIORITY_NOT_ON_RADAR,
+    RADAR_PRIORITY_STRUCTURE,
+    RADAR_PRIORITY_UNIT,
+    RADAR_PRIORITY_LOCAL_UNIT_ONLY
+};
 enum BuildableStatus : uint8_t { BSTATUS_YES, BSTATUS_IGNORE_PREREQUISITES, BSTATUS_NO, BSTATUS_ONLY_BY_AI };
 enum BuildCompletionType : uint8_t { BC_INVALID, BC_APPEARS_AT_RALLY_POINT, BC_PLACED_BY_PLAYER };
 enum VeterancyLevel : int32_t { LEVEL_REGULAR, LEVEL_VETERAN, LEVEL_ELITE, LEVEL_HEROIC, LEVEL_COUNT };
 // Module parse mode while the block rows that edit module lists are read.
-enum ModuleParseMode : uint8_t { MODULEPARSE_NORMAL, MODULEPARSE_ADD_REMOVE_REPLACE, MODULEPARSE_INHERITABLE,
-                                 MODULEPARSE_OVERRIDEABLE_BY_LIKE_KIND };
+enum ModuleParseMode : uint8_t {
+    MODULEPARSE_NORMAL,
+    MODULEPARSE_ADD_REMOVE_REPLACE,
+    MODULEPARSE_INHERITABLE,
+    MODULEPARSE_OVERRIDEABLE_BY_LIKE_KIND
+};
 
 // The values of the global data that the build time reads (globalProductionSpeedRules, ThingGlobals.h).
 struct ProductionSpeedRules {

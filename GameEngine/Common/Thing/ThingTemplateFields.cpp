@@ -20,9 +20,9 @@ namespace {
 const char* const RadarPriorityNames[] = {"INVALID", "NOT_ON_RADAR", "STRUCTURE", "UNIT", "LOCAL_UNIT_ONLY", nullptr};
 const char* const BuildableStatusNames[] = {"Yes", "Ignore_Prerequisites", "No", "Only_By_AI", nullptr};
 const char* const BuildCompletionNames[] = {"INVALID", "APPEARS_AT_RALLY_POINT", "PLACED_BY_PLAYER", nullptr};
-const char* const EditorSortingNames[] = {"NONE", "STRUCTURE", "INFANTRY", "VEHICLE", "SHRUBBERY", "MISC_MAN_MADE",
-                                          "MISC_NATURAL", "DEBRIS", "SYSTEM", "AUDIO", "TEST", "FOR_REVIEW", "ROAD",
-                                          "WAYPOINT", nullptr};
+const char* const EditorSortingNames[] = {"NONE",          "STRUCTURE",    "INFANTRY", "VEHICLE",  "SHRUBBERY",
+                                          "MISC_MAN_MADE", "MISC_NATURAL", "DEBRIS",   "SYSTEM",   "AUDIO",
+                                          "TEST",          "FOR_REVIEW",   "ROAD",     "WAYPOINT", nullptr};
 
 // The audio rows in table order with their slots.
 struct AudioRow {
@@ -30,26 +30,45 @@ struct AudioRow {
     ThingTemplateAudioType slot;
 };
 const AudioRow AudioRows[] = {
-    {"VoiceSelect", TTAUDIO_voiceSelect}, {"VoiceGroupSelect", TTAUDIO_voiceGroupSelect},
-    {"VoiceMove", TTAUDIO_voiceMove}, {"VoiceAttack", TTAUDIO_voiceAttack}, {"VoiceEnter", TTAUDIO_voiceEnter},
-    {"VoiceFear", TTAUDIO_voiceFear}, {"VoiceSelectElite", TTAUDIO_voiceSelectElite},
-    {"VoiceCreated", TTAUDIO_voiceCreated}, {"VoiceTaskUnable", TTAUDIO_voiceTaskUnable},
-    {"VoiceTaskComplete", TTAUDIO_voiceTaskComplete}, {"VoiceMeetEnemy", TTAUDIO_voiceMeetEnemy},
-    {"VoiceGarrison", TTAUDIO_voiceGarrison}, {"VoiceDefect", TTAUDIO_voiceDefect},
-    {"VoiceAttackSpecial", TTAUDIO_voiceAttackSpecial}, {"VoiceAttackAir", TTAUDIO_voiceAttackAir},
-    {"VoiceGuard", TTAUDIO_voiceGuard}, {"SoundMoveStart", TTAUDIO_soundMoveStart},
-    {"SoundMoveStartDamaged", TTAUDIO_soundMoveStartDamaged}, {"SoundMoveLoop", TTAUDIO_soundMoveLoop},
-    {"SoundMoveLoopDamaged", TTAUDIO_soundMoveLoopDamaged}, {"SoundDie", TTAUDIO_soundDie},
-    {"SoundCrush", TTAUDIO_soundCrush}, {"SoundAmbient", TTAUDIO_soundAmbient},
+    {"VoiceSelect", TTAUDIO_voiceSelect},
+    {"VoiceGroupSelect", TTAUDIO_voiceGroupSelect},
+    {"VoiceMove", TTAUDIO_voiceMove},
+    {"VoiceAttack", TTAUDIO_voiceAttack},
+    {"VoiceEnter", TTAUDIO_voiceEnter},
+    {"VoiceFear", TTAUDIO_voiceFear},
+    {"VoiceSelectElite", TTAUDIO_voiceSelectElite},
+    {"VoiceCreated", TTAUDIO_voiceCreated},
+    {"VoiceTaskUnable", TTAUDIO_voiceTaskUnable},
+    {"VoiceTaskComplete", TTAUDIO_voiceTaskComplete},
+    {"VoiceMeetEnemy", TTAUDIO_voiceMeetEnemy},
+    {"VoiceGarrison", TTAUDIO_voiceGarrison},
+    {"VoiceDefect", TTAUDIO_voiceDefect},
+    {"VoiceAttackSpecial", TTAUDIO_voiceAttackSpecial},
+    {"VoiceAttackAir", TTAUDIO_voiceAttackAir},
+    {"VoiceGuard", TTAUDIO_voiceGuard},
+    {"SoundMoveStart", TTAUDIO_soundMoveStart},
+    {"SoundMoveStartDamaged", TTAUDIO_soundMoveStartDamaged},
+    {"SoundMoveLoop", TTAUDIO_soundMoveLoop},
+    {"SoundMoveLoopDamaged", TTAUDIO_soundMoveLoopDamaged},
+    {"SoundDie", TTAUDIO_soundDie},
+    {"SoundCrush", TTAUDIO_soundCrush},
+    {"SoundAmbient", TTAUDIO_soundAmbient},
     {"SoundAmbientDamaged", TTAUDIO_soundAmbientDamaged},
     {"SoundAmbientReallyDamaged", TTAUDIO_soundAmbientReallyDamaged},
-    {"SoundAmbientRubble", TTAUDIO_soundAmbientRubble}, {"SoundStealthOn", TTAUDIO_soundStealthOn},
-    {"SoundStealthOff", TTAUDIO_soundStealthOff}, {"SoundCreated", TTAUDIO_soundCreated},
-    {"SoundOnDamaged", TTAUDIO_soundOnDamaged}, {"SoundOnReallyDamaged", TTAUDIO_soundOnReallyDamaged},
-    {"SoundDieFire", TTAUDIO_soundDieFire}, {"SoundDieToxin", TTAUDIO_soundDieToxin},
-    {"SoundEnter", TTAUDIO_soundEnter}, {"SoundExit", TTAUDIO_soundExit},
-    {"SoundPromotedVeteran", TTAUDIO_soundPromotedVeteran}, {"SoundPromotedElite", TTAUDIO_soundPromotedElite},
-    {"SoundPromotedHero", TTAUDIO_soundPromotedHero}, {"SoundFallingFromPlane", TTAUDIO_soundFalling},
+    {"SoundAmbientRubble", TTAUDIO_soundAmbientRubble},
+    {"SoundStealthOn", TTAUDIO_soundStealthOn},
+    {"SoundStealthOff", TTAUDIO_soundStealthOff},
+    {"SoundCreated", TTAUDIO_soundCreated},
+    {"SoundOnDamaged", TTAUDIO_soundOnDamaged},
+    {"SoundOnReallyDamaged", TTAUDIO_soundOnReallyDamaged},
+    {"SoundDieFire", TTAUDIO_soundDieFire},
+    {"SoundDieToxin", TTAUDIO_soundDieToxin},
+    {"SoundEnter", TTAUDIO_soundEnter},
+    {"SoundExit", TTAUDIO_soundExit},
+    {"SoundPromotedVeteran", TTAUDIO_soundPromotedVeteran},
+    {"SoundPromotedElite", TTAUDIO_soundPromotedElite},
+    {"SoundPromotedHero", TTAUDIO_soundPromotedHero},
+    {"SoundFallingFromPlane", TTAUDIO_soundFalling},
 };
 static_assert(sizeof(AudioRows) / sizeof(AudioRows[0]) == 39);
 
@@ -340,7 +359,8 @@ struct ThingTemplateFields {
         return rows;
     }
 
-    template <typename Add> static void addGeometryRows(const Add& add)
+    template <typename Add>
+    static void addGeometryRows(const Add& add)
     {
         add("Geometry", &GeometryInfo::parseGeometryType, nullptr, TT_OFFSET(m_geometryInfo));
         add("GeometryMajorRadius", &GeometryInfo::parseGeometryMajorRadius, nullptr, TT_OFFSET(m_geometryInfo));

@@ -14,14 +14,15 @@ namespace {
 
 // Kinds whose templates let a new module of another kind replace an entry overrideable by like kind.
 constexpr const char* LikeKindGroupA[] = {
-    "SHRUBBERY", "STRUCTURE", "AIRCRAFT", "BRIDGE", "LANDMARK_BRIDGE", "BRIDGE_TOWER", "DRAWABLE_ONLY", "MOB_NEXUS",
-    "IGNORED_IN_GUI", "CLEARED_BY_BUILD", "DEFENSIVE_WALL", "BALLISTIC_MISSILE", "BOAT", "SUPPLY_SOURCE", "INERT",
-    "OPTIMIZED_TREE",
+    "SHRUBBERY",     "STRUCTURE",     "AIRCRAFT",       "BRIDGE",           "LANDMARK_BRIDGE", "BRIDGE_TOWER",
+    "DRAWABLE_ONLY", "MOB_NEXUS",     "IGNORED_IN_GUI", "CLEARED_BY_BUILD", "DEFENSIVE_WALL",  "BALLISTIC_MISSILE",
+    "BOAT",          "SUPPLY_SOURCE", "INERT",          "OPTIMIZED_TREE",
 };
 // Kinds whose templates keep such an entry (when they have no kind of group A).
 constexpr const char* LikeKindGroupB[] = {"INFANTRY", "VEHICLE", "SCORE", "PORTABLE_STRUCTURE"};
 
-template <std::size_t N> KindOfMaskType maskOf(const char* const (&names)[N])
+template <std::size_t N>
+KindOfMaskType maskOf(const char* const (&names)[N])
 {
     KindOfMaskType mask;
     for (const char* name : names)
@@ -93,14 +94,15 @@ void ThingTemplate::parseModuleEntry(INI& ini, ModuleInfo& list, ModuleKindType 
 
     // A template keeps one AI module: the last one given.
     if (data->isAiModuleData())
-        list.eraseIf([](const ModuleInfo::Entry& entry) { return entry.data != nullptr && entry.data->isAiModuleData(); });
+        list.eraseIf(
+            [](const ModuleInfo::Entry& entry) { return entry.data != nullptr && entry.data->isAiModuleData(); });
 
     // A saved object (and drawable) hands each saved module block to the module of its tag, so one
     // list holds a tag once; the same tag in the behaviour and the draw list is allowed.
     for (const ModuleInfo::Entry& entry : list.entries())
         if (entry.moduleTag == moduleTag)
-            ini.failAtLine(entryLine, ("object type '" + std::string(getName().str()) + "' already has a module tagged '" +
-                                       moduleTag.str() + "'")
+            ini.failAtLine(entryLine, ("object type '" + std::string(getName().str()) +
+                                       "' already has a module tagged '" + moduleTag.str() + "'")
                                           .c_str());
 
     list.addModuleInfo({moduleName, moduleTag, data, mask, false, m_moduleParsingMode == MODULEPARSE_INHERITABLE,

@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
-#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/Thing/ModuleData.h"

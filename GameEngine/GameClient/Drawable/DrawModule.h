@@ -10,11 +10,11 @@
 //
 // Main thread, or the logic step while the main thread waits.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Module.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 

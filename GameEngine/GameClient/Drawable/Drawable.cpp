@@ -1,5 +1,6 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 
+#include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
@@ -16,14 +17,13 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameState.h"
-#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
-#include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,16 +32,24 @@
 #include <string>
 #include <utility>
 
-const char* const TerrainDecalTextureNames[TERRAIN_DECAL_SHADOW_TEXTURE + 1] = {
-    "TERRAIN_DECAL_DEMORALIZED_OBSOLETE", "EXHorde", "EXHorde_UP", "EXHordeB", "EXHordeB_UP", "EXJunkCrate",
-    "EXHordeC_UP", "EXChemSuit", "", ""};
+const char* const TerrainDecalTextureNames[TERRAIN_DECAL_SHADOW_TEXTURE + 1] = {"TERRAIN_DECAL_DEMORALIZED_OBSOLETE",
+                                                                                "EXHorde",
+                                                                                "EXHorde_UP",
+                                                                                "EXHordeB",
+                                                                                "EXHordeB_UP",
+                                                                                "EXJunkCrate",
+                                                                                "EXHordeC_UP",
+                                                                                "EXChemSuit",
+                                                                                "",
+                                                                                ""};
 
 namespace {
 
 int32_t g_freezeDepth = 0; // nesting of begin/endModelConditionFreeze
 
 // Calls `visit` with the draw interface of every draw module that offers one.
-template <class Visit> void forEachDrawInterface(DrawModule* const* modules, Visit&& visit)
+template <class Visit>
+void forEachDrawInterface(DrawModule* const* modules, Visit&& visit)
 {
     for (DrawModule* const* module = modules; *module != nullptr; ++module)
         if (ObjectDrawInterface* draw = (*module)->getObjectDrawInterface())
@@ -68,8 +76,8 @@ void logUnbuildableModule(const ThingTemplate& thing, const AsciiString& name, c
     std::lock_guard lock(guard);
     if (!logged.emplace(thing.getName().str(), name.str()).second)
         return;
-    logFormat(LogCategory::Client, LogLevel::Error, "%s of %s: no %s module \"%s\"; the drawable goes without it",
-              list, thing.getName().str(), list, name.str());
+    logFormat(LogCategory::Client, LogLevel::Error, "%s of %s: no %s module \"%s\"; the drawable goes without it", list,
+              thing.getName().str(), list, name.str());
 }
 
 // A map is being loaded (its objects' drawables start their sounds once it is done).
@@ -184,7 +192,6 @@ Drawable::~Drawable()
     m_object = nullptr;
     m_clientLink = 0;
 }
-
 
 // ---- Binding.
 
@@ -406,7 +413,8 @@ bool Drawable::mayAnimate(bool considerPower) const
         return true;
     static const KindOfType helipad = KindOfMaskType::bitOf("PRODUCED_AT_HELIPAD");
     if (!m_object->hasKindOf(helipad)) {
-        for (DisabledType type : {DISABLED_HACKED, DISABLED_EMP, DISABLED_PARALYZED, DISABLED_UNMANNED, DISABLED_SUBDUED})
+        for (DisabledType type :
+             {DISABLED_HACKED, DISABLED_EMP, DISABLED_PARALYZED, DISABLED_UNMANNED, DISABLED_SUBDUED})
             if (m_object->isDisabledByType(type))
                 return false;
     }
@@ -709,8 +717,7 @@ void Drawable::setStealthLook(int32_t look)
         m_detectedGlow = look == STEALTHLOOK_VISIBLE_FRIENDLY || isMine ? 0.0f : 1.0f;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     m_stealthLook = look;
     applyHiddenState();
@@ -938,30 +945,16 @@ void Drawable::applyRequest(const DrawableRequest& request)
         changeModelConditionBits(clear, set);
         break;
     }
-    case DrawableRequest::INDICATOR_COLOR_CHANGED:
-        updateIndicatorColor();
-        break;
-    case DrawableRequest::SET_SELECTABLE:
-        setSelectable(request.flag);
-        break;
-    case DrawableRequest::GEOMETRY_CHANGED:
-        reactToGeometryChange();
-        break;
-    case DrawableRequest::SET_DECAL_FADE:
-        setDecalFade(request.decalOpacity, request.decalStep);
-        break;
+    case DrawableRequest::INDICATOR_COLOR_CHANGED: updateIndicatorColor(); break;
+    case DrawableRequest::SET_SELECTABLE: setSelectable(request.flag); break;
+    case DrawableRequest::GEOMETRY_CHANGED: reactToGeometryChange(); break;
+    case DrawableRequest::SET_DECAL_FADE: setDecalFade(request.decalOpacity, request.decalStep); break;
     case DrawableRequest::SET_ANIMATION_FRAMES:
         setAnimationDuration(static_cast<uint32_t>(std::max(request.values[0], 0)));
         break;
-    case DrawableRequest::SET_ANIMATION_FRAME:
-        setAnimationFrame(request.values[0]);
-        break;
-    case DrawableRequest::SET_HIDDEN:
-        setHidden(request.flag);
-        break;
-    case DrawableRequest::SET_SHADOWS_ENABLED:
-        setShadowsEnabled(request.flag);
-        break;
+    case DrawableRequest::SET_ANIMATION_FRAME: setAnimationFrame(request.values[0]); break;
+    case DrawableRequest::SET_HIDDEN: setHidden(request.flag); break;
+    case DrawableRequest::SET_SHADOWS_ENABLED: setShadowsEnabled(request.flag); break;
     case DrawableRequest::SET_EXTRA_TRANSLATION: {
         const float y = getClientRandomReal(-request.shudder, request.shudder);
         const float x = getClientRandomReal(-request.shudder, request.shudder);

@@ -15,8 +15,8 @@
 // save. One thread at a time: the main thread, or the logic step while the main thread waits.
 
 #include "GameEngine/Common/System/AsciiString.h"
-#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Thing.h"
 #include "GameEngine/GameClient/Drawable/DrawModule.h"
@@ -232,8 +232,8 @@ public:
     bool isAnyDrawModuleVisible();
     bool queryModelBounds(Coord3D* position, float* radius, Matrix3D* transform);
     int32_t weaponBarrelCount(int32_t slot);
-    int32_t collectBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
-                                     Matrix3D* transforms, int32_t maximum);
+    int32_t collectBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions, Matrix3D* transforms,
+                                 int32_t maximum);
     int32_t collectCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
                                         Matrix3D* transforms, int32_t maximum);
     bool currentBoneTransform(const char* boneName, Matrix3D& transform);
@@ -241,8 +241,9 @@ public:
                                    Coord3D* turretRotationPosition, Coord3D* turretPitchPosition);
     // Recoil first (it moves the client physics when there is any), then the first draw interface
     // that plays the fire effects answers true.
-    bool handleWeaponFireEffects(int32_t slot, int32_t shotIndex, const FXList* fx, float weaponSpeed, float recoilAmount,
-                            float recoilAngle, const Coord3D* victimPosition, float damageRadius);
+    bool handleWeaponFireEffects(int32_t slot, int32_t shotIndex, const FXList* fx, float weaponSpeed,
+                                 float recoilAmount, float recoilAngle, const Coord3D* victimPosition,
+                                 float damageRadius);
 
     // ---- Stealth looks and opacities.
     void setStealthLook(int32_t look);
@@ -522,8 +523,8 @@ private:
     bool m_shroudHidden = false;
     bool m_conditionsDirty = true;
     bool m_receivesDynamicLights = true;
-    std::unique_ptr<DrawableLocoInfo> m_locoInfo;   // made on first use
-    DynamicAudioEventRTS* m_ambientSound = nullptr;  // owned; made on the first start that finds an event
+    std::unique_ptr<DrawableLocoInfo> m_locoInfo;          // made on first use
+    DynamicAudioEventRTS* m_ambientSound = nullptr;        // owned; made on the first start that finds an event
     DynamicAudioEventInfo* m_customAmbientSound = nullptr; // not owned (the marker or its setter's)
     bool m_ambientSoundEnabled = true;
     bool m_ambientSoundEnabledByScript = true;

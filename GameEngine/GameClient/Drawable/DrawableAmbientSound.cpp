@@ -76,14 +76,10 @@ const AudioEventRTS& Drawable::baseAmbientSoundForState(int32_t damageState) con
     if (thing == nullptr)
         return none;
     switch (damageState) {
-    case 1:
-        return thing->getAudio(TTAUDIO_soundAmbientDamaged);
-    case 2:
-        return thing->getAudio(TTAUDIO_soundAmbientReallyDamaged);
-    case 3:
-        return thing->getAudio(TTAUDIO_soundAmbientRubble);
-    default:
-        return thing->getAudio(TTAUDIO_soundAmbient);
+    case 1: return thing->getAudio(TTAUDIO_soundAmbientDamaged);
+    case 2: return thing->getAudio(TTAUDIO_soundAmbientReallyDamaged);
+    case 3: return thing->getAudio(TTAUDIO_soundAmbientRubble);
+    default: return thing->getAudio(TTAUDIO_soundAmbient);
     }
 }
 
@@ -93,7 +89,7 @@ const AudioEventInfo* Drawable::baseAmbientSoundInfo() const
     if (pristine.getEventInfo() != nullptr)
         return pristine.getEventInfo();
     return TheAudio != nullptr && !pristine.getEventName().isEmpty() ? TheAudio->findEventInfo(pristine.getEventName())
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 void Drawable::startAmbientSoundForState(int32_t damageState, int32_t timeOfDay, bool onlyIfPermanent)

@@ -58,7 +58,7 @@ public:
     // Deletes one animation and zeroes its keep frame.
     void killIcon(DrawableIconType type);
 
-    std::array<Anim2D*, ICON_TYPE_COUNT> icons{};   // owned
+    std::array<Anim2D*, ICON_TYPE_COUNT> icons{}; // owned
     std::array<uint32_t, ICON_TYPE_COUNT> keepTill{};
 };
 

@@ -2,6 +2,7 @@
 // the per-frame overlay drawn from that copy.
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/Common/Singletons.h"
@@ -14,7 +15,6 @@
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
 #include "GameEngine/GameClient/View.h"
@@ -35,10 +35,20 @@
 #include <set>
 #include <string>
 
-const char* const DrawableIconTypeNames[ICON_TYPE_COUNT] = {
-    "DefaultHeal",   "StructureHeal", "VehicleHeal", "Demoralized_OBSOLETE", "BombTimed",
-    "BombRemote",    "Disabled",      "BattlePlanIcon_Bombard", "BattlePlanIcon_HoldTheLine",
-    "BattlePlanIcon_SeekAndDestroy",  "Emoticon",    "Enthusiastic", "Subliminal", "CarBomb"};
+const char* const DrawableIconTypeNames[ICON_TYPE_COUNT] = {"DefaultHeal",
+                                                            "StructureHeal",
+                                                            "VehicleHeal",
+                                                            "Demoralized_OBSOLETE",
+                                                            "BombTimed",
+                                                            "BombRemote",
+                                                            "Disabled",
+                                                            "BattlePlanIcon_Bombard",
+                                                            "BattlePlanIcon_HoldTheLine",
+                                                            "BattlePlanIcon_SeekAndDestroy",
+                                                            "Emoticon",
+                                                            "Enthusiastic",
+                                                            "Subliminal",
+                                                            "CarBomb"};
 
 DrawableIconType drawableIconTypeFromName(const AsciiString& name)
 {
@@ -156,8 +166,11 @@ IconRect bombIconRect(const IRegion2D& region, float share, const Anim2D& icon)
     const float barWidth = static_cast<float>(region.hi.x - region.lo.x);
     IconRect rect;
     rect.width = static_cast<int32_t>(barWidth * share);
-    rect.x = static_cast<int32_t>(barWidth * 0.5f + static_cast<float>(region.lo.x) - static_cast<float>(rect.width) * 0.5f);
-    rect.y = static_cast<int32_t>(static_cast<float>(region.hi.y - region.lo.y) * 0.5f + static_cast<float>(region.lo.y)) + 5;
+    rect.x =
+        static_cast<int32_t>(barWidth * 0.5f + static_cast<float>(region.lo.x) - static_cast<float>(rect.width) * 0.5f);
+    rect.y =
+        static_cast<int32_t>(static_cast<float>(region.hi.y - region.lo.y) * 0.5f + static_cast<float>(region.lo.y)) +
+        5;
     const auto imageWidth = static_cast<int32_t>(icon.currentImageWidth());
     rect.height = imageWidth > 0 ? static_cast<int32_t>(icon.currentImageHeight()) * rect.width / imageWidth : 0;
     return rect;
@@ -228,15 +241,16 @@ Anim2D* Drawable::iconOf(DrawableIconType type, const Anim2DTemplate* fallback)
 void Drawable::showEmoticon(const AsciiString& name, int32_t durationFrames, uint32_t queuedFrame)
 {
     killIcon(ICON_EMOTICON);
-    const Anim2DTemplate* animation = TheAnim2DCollection != nullptr ? TheAnim2DCollection->findTemplateByName(name) : nullptr;
+    const Anim2DTemplate* animation =
+        TheAnim2DCollection != nullptr ? TheAnim2DCollection->findTemplateByName(name) : nullptr;
     if (animation == nullptr) {
         logUnknownEmoticon(name);
         return;
     }
     DrawableIconInfo& info = *ensureIconInfo();
     info.icons[ICON_EMOTICON] = new Anim2D(animation, TheAnim2DCollection);
-    info.keepTill[ICON_EMOTICON] = durationFrames < 0 ? DrawableIconInfo::KEEP_FOREVER
-                                                      : queuedFrame + static_cast<uint32_t>(durationFrames);
+    info.keepTill[ICON_EMOTICON] =
+        durationFrames < 0 ? DrawableIconInfo::KEEP_FOREVER : queuedFrame + static_cast<uint32_t>(durationFrames);
 }
 
 // ---- Capture after the logic step.
@@ -289,9 +303,11 @@ void Drawable::captureObjectState()
 
     Weapon* weapon = object->getCurrentWeapon();
     state.hasAmmo = weapon != nullptr;
-    state.ammoClipSize = weapon != nullptr && weapon->getTemplate() != nullptr ? weapon->getTemplate()->getClipSize() : 0;
-    state.ammoInClip =
-        weapon != nullptr && weapon->getStatus() != RELOADING_CLIP ? static_cast<int32_t>(weapon->getRemainingAmmo()) : 0;
+    state.ammoClipSize =
+        weapon != nullptr && weapon->getTemplate() != nullptr ? weapon->getTemplate()->getClipSize() : 0;
+    state.ammoInClip = weapon != nullptr && weapon->getStatus() != RELOADING_CLIP
+                           ? static_cast<int32_t>(weapon->getRemainingAmmo())
+                           : 0;
 
     const ContainModuleInterface* contain = object->getContain();
     int32_t pips = 0;
@@ -323,7 +339,8 @@ void Drawable::captureObjectState()
     state.stickyBombTimed = state.stickyBombDetonationFrame != 0;
 
     state.disabledForIcon = false;
-    for (DisabledType type : {DISABLED_HACKED, DISABLED_EMP, DISABLED_PARALYZED, DISABLED_UNDERPOWERED, DISABLED_SUBDUED})
+    for (DisabledType type :
+         {DISABLED_HACKED, DISABLED_EMP, DISABLED_PARALYZED, DISABLED_UNDERPOWERED, DISABLED_SUBDUED})
         state.disabledForIcon = state.disabledForIcon || object->isDisabledByType(type);
     state.disabledNotHeld = object->isDisabled() && !object->isDisabledByType(DISABLED_HELD);
     state.constructionPercent = object->getConstructionPercent();
@@ -423,8 +440,8 @@ void Drawable::paintHealthBar(const std::optional<IRegion2D>& region)
     const int32_t width = region->hi.x - region->lo.x;
     const int32_t height = std::max(region->hi.y - region->lo.y, 3);
     TheDisplay->drawOpenRect(region->lo.x, region->lo.y, width, height, 1.0f, outline);
-    TheDisplay->drawFillRect(region->lo.x + 1, region->lo.y + 1, static_cast<int32_t>(static_cast<float>(width - 2) * ratio),
-                             height - 2, fill);
+    TheDisplay->drawFillRect(region->lo.x + 1, region->lo.y + 1,
+                             static_cast<int32_t>(static_cast<float>(width - 2) * ratio), height - 2, fill);
 }
 
 void Drawable::paintEmoticon(const std::optional<IRegion2D>& region)
@@ -546,7 +563,8 @@ void Drawable::paintBombIcons(const std::optional<IRegion2D>& region)
         DrawableIconInfo& info = *ensureIconInfo();
         const Anim2DTemplate* timed = iconImages().defaults[ICON_BOMB_TIMED];
         const Anim2DTemplate* remote = iconImages().defaults[ICON_BOMB_REMOTE];
-        if (info.icons[ICON_BOMB_TIMED] == nullptr && timed != nullptr && remote != nullptr && timed->getNumFrames() > 0) {
+        if (info.icons[ICON_BOMB_TIMED] == nullptr && timed != nullptr && remote != nullptr &&
+            timed->getNumFrames() > 0) {
             info.killIcon(ICON_BOMB_REMOTE);
             info.icons[ICON_BOMB_REMOTE] = new Anim2D(remote, TheAnim2DCollection);
             Anim2D* countdown = info.icons[ICON_BOMB_TIMED] = new Anim2D(timed, TheAnim2DCollection);
@@ -595,8 +613,8 @@ void Drawable::paintMoraleIcon(const std::optional<IRegion2D>& region)
     const auto height = static_cast<int32_t>(static_cast<float>(icon->currentImageHeight()) * scale);
     icon->drawInRect(static_cast<int32_t>(static_cast<float>(region->hi.x - region->lo.x) * 0.25f +
                                           static_cast<float>(region->lo.x) - static_cast<float>(width) * 0.5f),
-                     static_cast<int32_t>(static_cast<float>(height) * 0.25f + static_cast<float>(region->hi.y)),
-                     width, height);
+                     static_cast<int32_t>(static_cast<float>(height) * 0.25f + static_cast<float>(region->hi.y)), width,
+                     height);
 }
 
 void Drawable::paintDisabledIcon(const std::optional<IRegion2D>& region)
@@ -617,8 +635,8 @@ void Drawable::paintAmmoPips(const std::optional<IRegion2D>& region)
 {
     const DrawableIconState& state = m_iconState;
     const IconImages& images = iconImages();
-    if (!region || !showsBars(*this) || !state.controlledByLocalPlayer || !state.hasAmmo || images.ammoFull == nullptr ||
-        images.ammoEmpty == nullptr || TheDisplay == nullptr)
+    if (!region || !showsBars(*this) || !state.controlledByLocalPlayer || !state.hasAmmo ||
+        images.ammoFull == nullptr || images.ammoEmpty == nullptr || TheDisplay == nullptr)
         return;
     Coord3D offset;
     renderInterpolationOffset(&offset);
@@ -679,7 +697,8 @@ void Drawable::paintVeteranBadge()
     ICoord2D screen;
     if (badge == nullptr || !project(state.healthBoxPosition, screen) || !state.hasHealthBox)
         return;
-    const int32_t x = static_cast<int32_t>((1.3f / iconZoom()) * state.healthBoxWidth * 0.5f + static_cast<float>(screen.x));
+    const int32_t x =
+        static_cast<int32_t>((1.3f / iconZoom()) * state.healthBoxWidth * 0.5f + static_cast<float>(screen.x));
     const ICoord2D& size = badge->getImageSize();
     TheDisplay->drawImage(badge, x + 1, screen.y + 1, x + 1 + size.x, screen.y + 1 + size.y, 0xFFFFFFFFu,
                           DRAW_IMAGE_ALPHA);
@@ -714,6 +733,7 @@ void Drawable::paintGroupNumber()
         if (label != nullptr && project(state.healthBoxPosition, screen) && state.hasHealthBox)
             label->draw(static_cast<int32_t>((1.3f / iconZoom()) * state.healthBoxWidth * 0.5f + 10.0f +
                                              static_cast<float>(screen.x)),
-                        screen.y, colour, look->colorForTextDropShadow, look->dropShadowOffsetX, look->dropShadowOffsetY);
+                        screen.y, colour, look->colorForTextDropShadow, look->dropShadowOffsetX,
+                        look->dropShadowOffsetY);
     }
 }

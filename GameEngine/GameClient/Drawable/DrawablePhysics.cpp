@@ -110,8 +110,10 @@ void accelerationKick(DrawableLocoInfo& info, const LocomotorTemplateValues& v, 
 // Both tilts within [-AccelerationPitchLimit, DecelerationPitchLimit].
 void limits(DrawableLocoInfo& info, const LocomotorTemplateValues& v)
 {
-    info.accelerationPitch = std::clamp(info.accelerationPitch, -v.accelPitchLimit, std::max(-v.accelPitchLimit, v.decelPitchLimit));
-    info.accelerationRoll = std::clamp(info.accelerationRoll, -v.accelPitchLimit, std::max(-v.accelPitchLimit, v.decelPitchLimit));
+    info.accelerationPitch =
+        std::clamp(info.accelerationPitch, -v.accelPitchLimit, std::max(-v.accelPitchLimit, v.decelPitchLimit));
+    info.accelerationRoll =
+        std::clamp(info.accelerationRoll, -v.accelPitchLimit, std::max(-v.accelPitchLimit, v.decelPitchLimit));
 }
 
 void randomBounce(DrawableLocoInfo& info, const LocomotorTemplateValues& v, const Motion& m)
@@ -204,24 +206,13 @@ void Drawable::applyClientPhysics(Matrix3D& transform)
 
     PhysicsXform out;
     switch (locomotor->values().appearance) {
-    case LOCO_WHEELS_FOUR:
-        physicsFourWheels(*locomotor, out);
-        break;
-    case LOCO_TREADS:
-        physicsTreads(*locomotor, out);
-        break;
+    case LOCO_WHEELS_FOUR: physicsFourWheels(*locomotor, out); break;
+    case LOCO_TREADS: physicsTreads(*locomotor, out); break;
     case LOCO_HOVER:
-    case LOCO_WINGS:
-        physicsHoverOrWings(*locomotor, out);
-        break;
-    case LOCO_THRUST:
-        physicsThrust(*locomotor, out);
-        break;
-    case LOCO_MOTORCYCLE:
-        physicsMotorcycle(*locomotor, out);
-        break;
-    default:
-        break;
+    case LOCO_WINGS: physicsHoverOrWings(*locomotor, out); break;
+    case LOCO_THRUST: physicsThrust(*locomotor, out); break;
+    case LOCO_MOTORCYCLE: physicsMotorcycle(*locomotor, out); break;
+    default: break;
     }
     const float pitch = clean(out.pitch);
     const float roll = clean(out.roll);
@@ -267,7 +258,8 @@ void Drawable::physicsFourWheels(const Locomotor& locomotor, PhysicsXform& out)
 
     if (m_object->isSignificantlyAirborne()) {
         airborneCount(info, v);
-        const float toward = m_object->getHeightAboveTerrain() > -v.maximumWheelExtension ? v.maximumWheelExtension : 0.0f;
+        const float toward =
+            m_object->getHeightAboveTerrain() > -v.maximumWheelExtension ? v.maximumWheelExtension : 0.0f;
         info.rearLeftWheel += (toward - info.rearLeftWheel) * 0.5f;
         info.rearRightWheel += (toward - info.rearRightWheel) * 0.5f;
         out.height = std::fabs(GameMath::sin(info.accelerationPitch + info.pitch - P) * m.majorRadius) * 0.25f +
@@ -330,7 +322,8 @@ void Drawable::physicsMotorcycle(const Locomotor& locomotor, PhysicsXform& out)
 
     if (airborne) {
         airborneCount(info, v);
-        const float toward = m_object->getHeightAboveTerrain() > -v.maximumWheelExtension ? v.maximumWheelExtension : 0.0f;
+        const float toward =
+            m_object->getHeightAboveTerrain() > -v.maximumWheelExtension ? v.maximumWheelExtension : 0.0f;
         info.rearLeftWheel += (toward - info.rearLeftWheel) * 0.5f;
         info.rearRightWheel = info.rearLeftWheel;
         out.height = std::fabs(GameMath::sin(info.accelerationPitch + info.pitch - P) * m.majorRadius) * 0.25f;
@@ -397,7 +390,8 @@ void Drawable::physicsTreads(const Locomotor& locomotor, PhysicsXform& out)
         const float dy = there->y - here->y;
         const float d = GameMath::sqrt(dx * dx + dy * dy);
         const float u = (m_object->getGeometryInfo().getBoundingCircleRadius() +
-                         overlapped->getGeometryInfo().getBoundingCircleRadius()) * 0.8f;
+                         overlapped->getGeometryInfo().getBoundingCircleRadius()) *
+                        0.8f;
         if (d < u) {
             const float w = std::clamp(1.0f - d / u, 0.0f, 1.0f);
             const float mm = std::min(0.5f, 5.0f * (m.velocity.x * m.velocity.x + m.velocity.y * m.velocity.y));

@@ -156,11 +156,11 @@ void Drawable::xfer(Xfer& xfer)
     xfer.xferBool(hasLocoInfo);
     if (hasLocoInfo) {
         DrawableLocoInfo& info = ensureLocoInfo();
-        for (float* value : {&info.pitch, &info.pitchRate, &info.roll, &info.rollRate, &info.yaw,
-                             &info.accelerationPitch, &info.accelerationPitchRate, &info.accelerationRoll,
-                             &info.accelerationRollRate, &info.bumpVelocity, &info.bumpHeight, &info.wobbleDirection,
-                             &info.frontLeftWheel, &info.frontRightWheel, &info.rearLeftWheel, &info.rearRightWheel,
-                             &info.frontWheelAngle})
+        for (float* value :
+             {&info.pitch, &info.pitchRate, &info.roll, &info.rollRate, &info.yaw, &info.accelerationPitch,
+              &info.accelerationPitchRate, &info.accelerationRoll, &info.accelerationRollRate, &info.bumpVelocity,
+              &info.bumpHeight, &info.wobbleDirection, &info.frontLeftWheel, &info.frontRightWheel, &info.rearLeftWheel,
+              &info.rearRightWheel, &info.frontWheelAngle})
             xferFiniteReal(xfer, *value);
         xfer.xferInt(info.airborneFrames);
         xfer.xferInt(info.previousAirborneFrames);
@@ -240,8 +240,8 @@ void Drawable::xferIcons(Xfer& xfer)
             AsciiString name(DrawableIconTypeNames[type]);
             xfer.xferAsciiString(name);
             xfer.xferUnsignedInt(m_iconInfo->keepTill[static_cast<std::size_t>(type)]);
-            AsciiString animation = icon->animationTemplate() != nullptr ? icon->animationTemplate()->getName()
-                                                                         : AsciiString();
+            AsciiString animation =
+                icon->animationTemplate() != nullptr ? icon->animationTemplate()->getName() : AsciiString();
             xfer.xferAsciiString(animation);
             xfer.xferSnapshot(icon);
         }
@@ -304,8 +304,8 @@ void Drawable::xferCustomAmbientSound(Xfer& xfer)
     AsciiString base;
     xfer.xferAsciiString(base);
     const AudioEventInfo* found = TheAudio != nullptr ? TheAudio->findEventInfo(base) : nullptr;
-    auto description = found != nullptr ? std::make_unique<DynamicAudioEventInfo>(*found)
-                                         : std::make_unique<DynamicAudioEventInfo>();
+    auto description =
+        found != nullptr ? std::make_unique<DynamicAudioEventInfo>(*found) : std::make_unique<DynamicAudioEventInfo>();
     nameCustomAmbientInfo(*description);
     description->xferOverrides(xfer);
     if (found == nullptr)

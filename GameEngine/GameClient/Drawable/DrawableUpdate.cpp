@@ -175,6 +175,6 @@ void Drawable::renderInterpolationOffset(Coord3D* offset) const
     const Vector3 current = getTransform()->Get_Translation();
     const Vector3 previous = m_previousTransform.Get_Translation();
     const float scale = fraction - 1.0f;
-    *offset = Coord3D{(current.X - previous.X) * scale, (current.Y - previous.Y) * scale,
-                      (current.Z - previous.Z) * scale};
+    *offset =
+        Coord3D{(current.X - previous.X) * scale, (current.Y - previous.Y) * scale, (current.Z - previous.Z) * scale};
 }

@@ -83,7 +83,8 @@ namespace {
 
 bool isVertical(int32_t kind)
 {
-    return kind == WIN_ANIMATION_SLIDE_TOP || kind == WIN_ANIMATION_SLIDE_BOTTOM || kind == WIN_ANIMATION_SLIDE_TOP_FAST;
+    return kind == WIN_ANIMATION_SLIDE_TOP || kind == WIN_ANIMATION_SLIDE_BOTTOM ||
+           kind == WIN_ANIMATION_SLIDE_TOP_FAST;
 }
 
 } // namespace

@@ -42,11 +42,11 @@ class AnimateWindow : public MemoryPoolObject {
 public:
     AnimateWindow() = default;
 
-    int32_t delay = 0;          // milliseconds from registration to the start of the motion
-    ICoord2D startPos{0, 0};    // where the forward motion starts and the backward one ends
-    ICoord2D endPos{0, 0};      // the forward motion's target
-    ICoord2D curPos{0, 0};      // the position last set
-    ICoord2D restPos{0, 0};     // the window's own position at registration
+    int32_t delay = 0;       // milliseconds from registration to the start of the motion
+    ICoord2D startPos{0, 0}; // where the forward motion starts and the backward one ends
+    ICoord2D endPos{0, 0};   // the forward motion's target
+    ICoord2D curPos{0, 0};   // the position last set
+    ICoord2D restPos{0, 0};  // the window's own position at registration
     WindowRef window;
     Coord2D velocity{0.0f, 0.0f}; // pixels per update; the spiral keeps its angle (x) and radius (y)
     uint32_t startTime = 0;       // no motion before it

@@ -2,12 +2,12 @@
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameLogic/RTS/Player.h"
-#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/Input/ControlBarScheme.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 namespace {
@@ -36,8 +36,7 @@ void giveTooltips(GameWindow* window)
 
 void ControlBar::init()
 {
-    if (TheFunctionLexicon != nullptr)
-    {
+    if (TheFunctionLexicon != nullptr) {
         TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "BeaconWindowInput", BeaconWindowInput);
         TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_SYSTEM, "ControlBarSystem", ControlBarSystem);
         TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_SYSTEM, "ControlBarObserverSystem",

@@ -33,18 +33,17 @@ class ThingTemplate;
 class UpgradeTemplate;
 class WindowLayout;
 
-
 // What the bar's middle area shows (the lead selected object's part).
 enum ControlBarContext : int32_t {
-    CONTEXT_NONE = 0,             // only the portrait of a lone selected object
-    CONTEXT_COMMAND = 1,          // the command set of one object
-    CONTEXT_GARRISON = 2,         // the occupants of a garrisonable building
-    CONTEXT_BEACON = 3,           // a beacon
+    CONTEXT_NONE = 0,     // only the portrait of a lone selected object
+    CONTEXT_COMMAND = 1,  // the command set of one object
+    CONTEXT_GARRISON = 2, // the occupants of a garrisonable building
+    CONTEXT_BEACON = 3,   // a beacon
     CONTEXT_UNDER_CONSTRUCTION = 4,
     CONTEXT_MULTI_SELECT = 5,
-    CONTEXT_OBSERVER_INFO = 6,    // declared, never entered
+    CONTEXT_OBSERVER_INFO = 6, // declared, never entered
     CONTEXT_OBSERVER_LIST = 7,
-    CONTEXT_OCL_TIMER = 8,        // a building with an "OCLUpdate" module
+    CONTEXT_OCL_TIMER = 8, // a building with an "OCLUpdate" module
 };
 
 // How a command button is shown for an object.
@@ -53,8 +52,8 @@ enum CommandAvailability : int32_t {
     CMD_AVAILABLE = 1,  // enabled
     CMD_ACTIVE = 2,     // enabled; a check-like button is pushed
     CMD_HIDDEN = 3,
-    CMD_NOT_READY = 4,  // disabled, a progress clock may be shown
-    CMD_DONE = 5,       // disabled in its "always" colour
+    CMD_NOT_READY = 4, // disabled, a progress clock may be shown
+    CMD_DONE = 5,      // disabled in its "always" colour
 };
 
 // The beacon window's input: Esc deselects everything.
@@ -218,7 +217,10 @@ public:
         ObjectID object = INVALID_ID;
     };
     static constexpr int32_t QUEUE_BUTTON_COUNT = 9;
-    const QueueButtonEntry& queueButton(int32_t index) const { return m_queueButtons.at(static_cast<std::size_t>(index)); }
+    const QueueButtonEntry& queueButton(int32_t index) const
+    {
+        return m_queueButtons.at(static_cast<std::size_t>(index));
+    }
     const ExitSlot& exitSlot(int32_t index) const { return m_exitSlots.at(static_cast<std::size_t>(index)); }
     int32_t displayedQueueCount() const { return m_displayedQueueCount; }
     int32_t displayedOccupantCount() const { return m_displayedOccupantCount; }
@@ -328,8 +330,8 @@ public:
 private:
     // The bar's windows, looked up at init (again when the bar is made anew): none when absent.
     struct Windows {
-        WindowRef parent, command, productionQueue, beacon, underConstruction, oclTimer, observerInfo,
-            observerList, attackWarning, rightHud, cameo, unitSelected;
+        WindowRef parent, command, productionQueue, beacon, underConstruction, oclTimer, observerInfo, observerList,
+            attackWarning, rightHud, cameo, unitSelected;
         std::array<WindowRef, COMMAND_WINDOW_COUNT> commands{};
         std::array<WindowRef, 5> upgradeCameos{};
     };

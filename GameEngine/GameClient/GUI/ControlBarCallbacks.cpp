@@ -2,26 +2,26 @@
 // command buttons), the radar area's input (cursors, camera jumps and orders on the minimap), the
 // whole bar shown, hidden and toggled, and the observer list with its player info window.
 
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameSetup/GameSlot.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
-#include "GameEngine/Common/GameSetup/GameInfo.h"
-#include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
-#include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
@@ -89,7 +89,8 @@ bool pendingNeedsPosition(const CommandButton* command)
     if (command == nullptr)
         return false;
     const CommandButtonDefinition& definition = command->definition();
-    return (definition.command == HUD_KIND_SPECIAL_POWER || definition.command == HUD_KIND_SPECIAL_POWER_FROM_SHORTCUT) &&
+    return (definition.command == HUD_KIND_SPECIAL_POWER ||
+            definition.command == HUD_KIND_SPECIAL_POWER_FROM_SHORTCUT) &&
            (definition.options & NEED_TARGET_POS) != 0;
 }
 
@@ -107,7 +108,7 @@ void setMoveCursor(ClientInGameUI& ui, bool leaving)
     const CommandButton* pending = ui.getGUICommand();
     if (selected && !leaving)
         setHudCursor(ui, pending != nullptr && pending->definition().command == HUD_KIND_ATTACK_MOVE ? "AttackMove"
-                                                                                                       : "Move");
+                                                                                                     : "Move");
     else
         setHudCursor(ui, "Arrow");
 }
@@ -346,8 +347,8 @@ void ControlBar::hideBar(bool immediately)
 
 void ControlBar::showBar(bool immediately)
 {
-    if (ClientInGameUI* ui = clientInterface(); ui != nullptr && TheGameLogic != nullptr &&
-                                                TheGameLogic->getGameMode() == GAME_REPLAY)
+    if (ClientInGameUI* ui = clientInterface();
+        ui != nullptr && TheGameLogic != nullptr && TheGameLogic->getGameMode() == GAME_REPLAY)
         ui->showReplayControls();
     showShortcutBarIfUseful();
     if (GameWindow* parent = resolve(m_windows.parent)) {
@@ -419,8 +420,10 @@ void ControlBar::bindObserverWindows()
         m_observer.buttonIds[static_cast<std::size_t>(i)] = buttonId;
         if (list == nullptr || TheWindowManager == nullptr)
             continue;
-        m_observer.buttons[static_cast<std::size_t>(i)] = TheWindowManager->refOf(TheWindowManager->getWindowById(list, buttonId));
-        m_observer.labels[static_cast<std::size_t>(i)] = TheWindowManager->refOf(TheWindowManager->getWindowById(list, barKey(label)));
+        m_observer.buttons[static_cast<std::size_t>(i)] =
+            TheWindowManager->refOf(TheWindowManager->getWindowById(list, buttonId));
+        m_observer.labels[static_cast<std::size_t>(i)] =
+            TheWindowManager->refOf(TheWindowManager->getWindowById(list, barKey(label)));
     }
     for (WindowRef area : {m_observer.list, m_observer.info})
         if (GameWindow* window = observerResolve(area))
@@ -485,9 +488,9 @@ void ControlBar::fillObserverList()
                 std::snprintf(label, sizeof label, "Team:%d", static_cast<int>(team + 1));
                 teamText = barText(label);
             }
-            fillObserverRow(row, *player,
-                            UnicodeString().format(barText("CONTROLBAR:ObsPlayerLabel"), player->getPlayerDisplayName(),
-                                                   teamText));
+            fillObserverRow(
+                row, *player,
+                UnicodeString().format(barText("CONTROLBAR:ObsPlayerLabel"), player->getPlayerDisplayName(), teamText));
             ++row;
         }
     } else if (ThePlayerList != nullptr) {
@@ -543,8 +546,10 @@ void ControlBar::updateObserverInfo()
                               player->countObjects(mask({"STRUCTURE", "SCORE_DESTROY"}), KindOfMaskType{});
     const int32_t kills = player->getScoreKeeper().totalUnitsDestroyed();
     const int32_t losses = player->getScoreKeeper().getUnitsLost();
-    const std::pair<WindowRef, int32_t> numbers[] = {
-        {m_observer.units, units}, {m_observer.buildings, buildings}, {m_observer.kills, kills}, {m_observer.losses, losses}};
+    const std::pair<WindowRef, int32_t> numbers[] = {{m_observer.units, units},
+                                                     {m_observer.buildings, buildings},
+                                                     {m_observer.kills, kills},
+                                                     {m_observer.losses, losses}};
     for (const auto& [ref, value] : numbers)
         if (GameWindow* text = resolve(ref))
             text->setText(UnicodeString().format(u"%d", value));

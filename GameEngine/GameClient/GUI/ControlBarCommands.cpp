@@ -5,31 +5,31 @@
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/GameClient/EvaMessages.h"
-#include "GameEngine/GameClient/Input/CommandTranslator.h"
-#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
-#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
-#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
@@ -49,13 +49,41 @@ constexpr uint32_t BAR_QUEUE_ENTRIES = 9;
 constexpr uint32_t TARGETING_OPTIONS = 0x227;
 
 enum Kind : int32_t {
-    K_NONE = 0, K_DOZER_CONSTRUCT, K_DOZER_CONSTRUCT_CANCEL, K_UNIT_BUILD, K_CANCEL_UNIT_BUILD, K_PLAYER_UPGRADE,
-    K_OBJECT_UPGRADE, K_CANCEL_UPGRADE, K_ATTACK_MOVE, K_GUARD, K_GUARD_WITHOUT_PURSUIT, K_GUARD_FLYING_UNITS_ONLY,
-    K_STOP, K_WAYPOINTS, K_EXIT_CONTAINER, K_EVACUATE, K_EXECUTE_RAILED_TRANSPORT, K_BEACON_DELETE,
-    K_SET_RALLY_POINT, K_SELL, K_FIRE_WEAPON, K_SPECIAL_POWER, K_PURCHASE_SCIENCE, K_HACK_INTERNET,
-    K_TOGGLE_OVERCHARGE, K_COMBATDROP, K_SWITCH_WEAPON, K_HIJACK_VEHICLE, K_CONVERT_TO_CARBOMB,
-    K_SABOTAGE_BUILDING, K_PLACE_BEACON, K_SPECIAL_POWER_FROM_SHORTCUT, K_SPECIAL_POWER_CONSTRUCT,
-    K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT, K_SELECT_ALL_UNITS_OF_TYPE,
+    K_NONE = 0,
+    K_DOZER_CONSTRUCT,
+    K_DOZER_CONSTRUCT_CANCEL,
+    K_UNIT_BUILD,
+    K_CANCEL_UNIT_BUILD,
+    K_PLAYER_UPGRADE,
+    K_OBJECT_UPGRADE,
+    K_CANCEL_UPGRADE,
+    K_ATTACK_MOVE,
+    K_GUARD,
+    K_GUARD_WITHOUT_PURSUIT,
+    K_GUARD_FLYING_UNITS_ONLY,
+    K_STOP,
+    K_WAYPOINTS,
+    K_EXIT_CONTAINER,
+    K_EVACUATE,
+    K_EXECUTE_RAILED_TRANSPORT,
+    K_BEACON_DELETE,
+    K_SET_RALLY_POINT,
+    K_SELL,
+    K_FIRE_WEAPON,
+    K_SPECIAL_POWER,
+    K_PURCHASE_SCIENCE,
+    K_HACK_INTERNET,
+    K_TOGGLE_OVERCHARGE,
+    K_COMBATDROP,
+    K_SWITCH_WEAPON,
+    K_HIJACK_VEHICLE,
+    K_CONVERT_TO_CARBOMB,
+    K_SABOTAGE_BUILDING,
+    K_PLACE_BEACON,
+    K_SPECIAL_POWER_FROM_SHORTCUT,
+    K_SPECIAL_POWER_CONSTRUCT,
+    K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT,
+    K_SELECT_ALL_UNITS_OF_TYPE,
 };
 
 bool has(const CommandButtonDefinition& button, uint32_t option)
@@ -68,7 +96,8 @@ bool hiddenByBuildable(const ThingTemplate* thing, const Player* owner)
     if (thing == nullptr)
         return false;
     const BuildableStatus buildable = thing->getBuildable();
-    return buildable == BSTATUS_NO || (buildable == BSTATUS_ONLY_BY_AI && (owner == nullptr || !owner->isComputerPlayer()));
+    return buildable == BSTATUS_NO ||
+           (buildable == BSTATUS_ONLY_BY_AI && (owner == nullptr || !owner->isComputerPlayer()));
 }
 
 // The can-make answer of the build assistant; "cannot" while it does not exist.
@@ -153,7 +182,8 @@ BattlePlanUpdate* battlePlanOf(const Object& object)
 {
     if (TheNameKeyGenerator == nullptr)
         return nullptr;
-    return dynamic_cast<BattlePlanUpdate*>(object.findModuleByNameKey(TheNameKeyGenerator->nameToKey("BattlePlanUpdate")));
+    return dynamic_cast<BattlePlanUpdate*>(
+        object.findModuleByNameKey(TheNameKeyGenerator->nameToKey("BattlePlanUpdate")));
 }
 
 // The local player's object whose shortcut power of that kind is the most ready; null when none.
@@ -233,8 +263,7 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
         return CMD_HIDDEN;
     if (isSingleUseCommandUsed(object->getID()))
         return CMD_RESTRICTED;
-    if (has(button, MUST_BE_STOPPED) && object->getAI() != nullptr &&
-        object->getAI()->isBusyOrMoving())
+    if (has(button, MUST_BE_STOPPED) && object->getAI() != nullptr && object->getAI()->isBusyOrMoving())
         return CMD_RESTRICTED;
 
     const DisabledMaskType underpowered = static_cast<DisabledMaskType>(1u << DISABLED_UNDERPOWERED);
@@ -273,8 +302,8 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
     case K_DOZER_CONSTRUCT:
         if (hiddenByBuildable(button.thingTemplate, owner))
             return CMD_HIDDEN;
-        if (!object->getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER")) || object->getAI() == nullptr || owner == nullptr ||
-            button.thingTemplate == nullptr || !owner->canBuild(button.thingTemplate) ||
+        if (!object->getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER")) || object->getAI() == nullptr ||
+            owner == nullptr || button.thingTemplate == nullptr || !owner->canBuild(button.thingTemplate) ||
             owner->getMoneyAmount() < button.thingTemplate->getBuildCost())
             return CMD_RESTRICTED;
         return CMD_AVAILABLE;
@@ -330,12 +359,13 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
     case K_SPECIAL_POWER:
     case K_SPECIAL_POWER_FROM_SHORTCUT:
     case K_SPECIAL_POWER_CONSTRUCT:
-    case K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT: return specialPowerAvailability(*command, *object, clock, m_buildClockColor);
+    case K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT:
+        return specialPowerAvailability(*command, *object, clock, m_buildClockColor);
     case K_HACK_INTERNET: {
         const AIUpdateInterface* ai = object->getAI();
         const HackInternetAIInterface* hacker = ai != nullptr ? ai->getHackInternetAIInterface() : nullptr;
         return hacker != nullptr && (hacker->isHacking() || hacker->isHackingPackingOrUnpacking()) ? CMD_RESTRICTED
-                                                                                                  : CMD_AVAILABLE;
+                                                                                                   : CMD_AVAILABLE;
     }
     case K_TOGGLE_OVERCHARGE:
         for (BehaviorModule* module : object->getModules())
@@ -351,8 +381,8 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
             for (const Drawable* drawable : ui->selectedDrawables()) {
                 const Object* selected = drawable != nullptr ? drawable->getObject() : nullptr;
                 int32_t slot = -1;
-                if (selected != nullptr && selected->isLocallyControlled() && selected->getCurrentWeapon(&slot) != nullptr &&
-                    slot != button.weaponSlot)
+                if (selected != nullptr && selected->isLocallyControlled() &&
+                    selected->getCurrentWeapon(&slot) != nullptr && slot != button.weaponSlot)
                     return CMD_AVAILABLE;
             }
         return CMD_ACTIVE;
@@ -415,11 +445,13 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
     case K_DOZER_CONSTRUCT:
     case K_SPECIAL_POWER_CONSTRUCT:
     case K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT: {
-        Object* builder = kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT ? mostReadyShortcutObject(button.specialPower)
-                                                                          : actor;
-        Drawable* builderDrawable =
-            kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT && builder != nullptr ? builder->getDrawable() : m_contextDrawable;
-        if (builder == nullptr || builderDrawable == nullptr || showCanMakeRefusal(canMake(builder, button.thingTemplate)))
+        Object* builder =
+            kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT ? mostReadyShortcutObject(button.specialPower) : actor;
+        Drawable* builderDrawable = kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT && builder != nullptr
+                                        ? builder->getDrawable()
+                                        : m_contextDrawable;
+        if (builder == nullptr || builderDrawable == nullptr ||
+            showCanMakeRefusal(canMake(builder, button.thingTemplate)))
             break;
         if (ui != nullptr)
             ui->placeBuildAvailable(button.thingTemplate, builderDrawable);
@@ -429,7 +461,8 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
         break;
     }
     case K_SPECIAL_POWER_FROM_SHORTCUT:
-        if (Object* source = mostReadyShortcutObject(button.specialPower); source != nullptr && button.specialPower != nullptr)
+        if (Object* source = mostReadyShortcutObject(button.specialPower);
+            source != nullptr && button.specialPower != nullptr)
             if (GameMessage* message = post(MSG_DO_SPECIAL_POWER)) {
                 message->pushInteger(static_cast<int32_t>(button.specialPower->getID()));
                 message->pushInteger(static_cast<int32_t>(button.options));
@@ -474,8 +507,8 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
             showLabel("GUI:ProductionQueueFull");
             break;
         }
-        if (kind == K_OBJECT_UPGRADE && (actor->hasUpgrade(upgrade->getUpgradeMask()) ||
-                                         !actor->isAffectedByUpgrade(upgrade->getUpgradeMask())))
+        if (kind == K_OBJECT_UPGRADE &&
+            (actor->hasUpgrade(upgrade->getUpgradeMask()) || !actor->isAffectedByUpgrade(upgrade->getUpgradeMask())))
             break;
         if (GameMessage* message = post(MSG_QUEUE_UPGRADE)) {
             message->pushObjectId(actor->getID());

@@ -1,8 +1,8 @@
 // The command bar's contexts: which part of the bar the selection shows, the bar's stages, the
 // attack warning and the per-frame refresh.
 
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
@@ -13,13 +13,13 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/HotKey.h"
+#include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "GameEngine/GameClient/View.h"
 
 #include <cstdio>
 #include <string>
@@ -299,9 +299,9 @@ void ControlBar::setBarStage(int32_t stage)
         const int32_t height = static_cast<int32_t>(TheDisplay->height());
         TheTacticalView->setHeight(stage == BAR_STAGE_FULL ? static_cast<int32_t>(height * 0.8f) : height);
         if (parent != nullptr)
-            parent->setPosition(m_defaultBarPosition.x,
-                                stage == BAR_STAGE_FULL ? m_defaultBarPosition.y
-                                                        : height - static_cast<int32_t>(height * 0.1f));
+            parent->setPosition(m_defaultBarPosition.x, stage == BAR_STAGE_FULL
+                                                            ? m_defaultBarPosition.y
+                                                            : height - static_cast<int32_t>(height * 0.1f));
     } else if (parent != nullptr && stage == BAR_STAGE_FULL) {
         parent->setPosition(m_defaultBarPosition.x, m_defaultBarPosition.y);
     }

@@ -2,6 +2,7 @@
 // and production queue, the merge of a multi-selection, a garrison, a beacon, a building under
 // construction and a timed creation; the portrait; the binding of a button to a command window.
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
@@ -13,8 +14,6 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
@@ -22,6 +21,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/HotKey.h"
 #include "GameEngine/GameLogic/Object/Create/CreateModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
@@ -222,7 +222,8 @@ void ControlBar::showPortrait(Object* object)
     const Player* player = object->getControllingPlayer();
     const Drawable* drawable = object->getDrawable();
     if (drawable != nullptr && drawable->stealthLook() == STEALTHLOOK_DISGUISED_ENEMY) {
-        if (const StealthUpdateInterface* stealth = object->getStealth(); stealth != nullptr && stealth->isDisguised()) {
+        if (const StealthUpdateInterface* stealth = object->getStealth();
+            stealth != nullptr && stealth->isDisguised()) {
             if (stealth->getDisguisedTemplate() != nullptr)
                 thing = stealth->getDisguisedTemplate();
             if (ThePlayerList != nullptr)
@@ -379,7 +380,8 @@ void ControlBar::fillCommandButtons(Object& object, const CommandSet& set)
         const SpecialPowerTemplate* power = definition.specialPower;
         if ((definition.options & NEED_SPECIAL_POWER_SCIENCE) == 0 || power == nullptr ||
             power->getRequiredScience() == -1 || definition.command == GUI_COMMAND_PLAYER_UPGRADE ||
-            definition.command == GUI_COMMAND_OBJECT_UPGRADE || definition.command == GUI_COMMAND_PURCHASE_SCIENCE || owner == nullptr)
+            definition.command == GUI_COMMAND_OBJECT_UPGRADE || definition.command == GUI_COMMAND_PURCHASE_SCIENCE ||
+            owner == nullptr)
             continue;
         if (!owner->hasScience(power->getRequiredScience()))
             window->hide(true);
@@ -445,7 +447,8 @@ void ControlBar::updateCommandContext()
         return;
     }
     GameWindow* queueParent = resolve(m_windows.productionQueue);
-    if (const ProductionUpdateInterface* production = object->findProductionUpdate(); production != nullptr && queueParent != nullptr) {
+    if (const ProductionUpdateInterface* production = object->findProductionUpdate();
+        production != nullptr && queueParent != nullptr) {
         if (queueParent->isHidden() && production->firstProduction() != nullptr) {
             showPortrait(nullptr);
             queueParent->hide(false);
@@ -459,7 +462,8 @@ void ControlBar::updateCommandContext()
             if (static_cast<int32_t>(production->getProductionCount()) != m_displayedQueueCount)
                 fillProductionQueue(object);
             if (const ProductionEntry* entry = production->firstProduction())
-                pushButtonSetClock(queueWindow(0), static_cast<int32_t>(entry->getPercentComplete()), m_buildClockColor);
+                pushButtonSetClock(queueWindow(0), static_cast<int32_t>(entry->getPercentComplete()),
+                                   m_buildClockColor);
         }
     }
     for (int32_t slot = 0; slot < COMMAND_WINDOW_COUNT; ++slot) {
@@ -538,8 +542,7 @@ void ControlBar::fillMultiSelectContext()
     const std::vector<Drawable*> selected = ui->selectedDrawables();
     for (Drawable* drawable : selected) {
         Object* object = drawable != nullptr ? drawable->getObject() : nullptr;
-        if (object == nullptr || isKind(*object, "IGNORED_IN_GUI") ||
-            object->testStatus(OBJECT_STATUS_SOLD))
+        if (object == nullptr || isKind(*object, "IGNORED_IN_GUI") || object->testStatus(OBJECT_STATUS_SOLD))
             continue;
         mergeMultiSelectCommands(drawable, shown == nullptr);
         if (shown == nullptr)
@@ -701,7 +704,8 @@ void ControlBar::fillBeaconContext(Object* object)
             window->hide(!own);
     if (!own || text == nullptr || TheWindowManager == nullptr)
         return;
-    UnicodeString caption = object->getDrawable() != nullptr ? object->getDrawable()->captionText() : UnicodeString(u"");
+    UnicodeString caption =
+        object->getDrawable() != nullptr ? object->getDrawable()->captionText() : UnicodeString(u"");
     TheWindowManager->sendSystemMessage(text, WMSG_ENTRY_SET_TEXT, pointerParameter(&caption), 0);
     TheWindowManager->setFocus(text);
 }

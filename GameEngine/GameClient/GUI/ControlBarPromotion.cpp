@@ -2,6 +2,7 @@
 // three rank tiers, the experience bar, the general button's flash) and the special-power shortcut
 // bar beside the bar. Both stay passive while the game-end countdown runs.
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/Rank.h"
@@ -13,7 +14,6 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
@@ -96,7 +96,7 @@ int32_t countFinishedOfType(const GamePlayer& player, const ThingTemplate* thing
 const CommandButton* shortcutCommandOf(const GameWindow* window)
 {
     return window != nullptr && window->getInputFunction() == GadgetPushButtonInput ? pushButtonCommand(window)
-                                                                                     : nullptr;
+                                                                                    : nullptr;
 }
 
 void startTransitionGroup(const char* name)
@@ -338,7 +338,7 @@ void ControlBar::updateRankFlash()
 GameWindow* ControlBar::shortcutWindow(int32_t index) const
 {
     return index >= 0 && index < SHORTCUT_BUTTON_COUNT ? resolve(m_shortcutButtons[static_cast<std::size_t>(index)])
-                                                        : nullptr;
+                                                       : nullptr;
 }
 
 GameWindow* ControlBar::shortcutButtonParent(int32_t index) const
@@ -416,7 +416,8 @@ void ControlBar::fillShortcutBar(Player* player)
             continue;
         if ((definition.options & NEED_SPECIAL_POWER_SCIENCE) != 0) {
             const SpecialPowerTemplate* power = definition.specialPower;
-            if (power == nullptr || game->findMostReadyShortcutSpecialPowerOfType(power->getSpecialPowerType()) == nullptr)
+            if (power == nullptr ||
+                game->findMostReadyShortcutSpecialPowerOfType(power->getSpecialPowerType()) == nullptr)
                 continue;
             const ScienceType required = power->finalOverride()->definition().requiredScience;
             if (required != SCIENCE_INVALID && !game->hasScience(required))
@@ -615,8 +616,9 @@ void ControlBar::refreshShortcutCounts()
             continue;
         const CommandButton* button = shortcutCommandOf(window);
         const SpecialPowerTemplate* power = button != nullptr ? button->definition().specialPower : nullptr;
-        const int32_t ready =
-            power != nullptr && game != nullptr ? game->countReadyShortcutSpecialPowersOfType(power->getSpecialPowerType()) : 0;
+        const int32_t ready = power != nullptr && game != nullptr
+                                  ? game->countReadyShortcutSpecialPowersOfType(power->getSpecialPowerType())
+                                  : 0;
         window->setText(ready >= 2 ? UnicodeString().format(u"%d", ready) : UnicodeString(u""));
     }
 }

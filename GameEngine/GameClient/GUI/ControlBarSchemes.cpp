@@ -65,7 +65,10 @@ void dressFixedButton(GameWindow* window, const Image* const (&images)[4], const
     placeOnRectangle(window, ul, lr, fit);
 }
 
-std::string barName(const char* name) { return std::string("ControlBar.wnd:") + name; }
+std::string barName(const char* name)
+{
+    return std::string("ControlBar.wnd:") + name;
+}
 
 } // namespace
 
@@ -73,7 +76,8 @@ ControlBarSchemeFit ControlBarSchemeFit::forReference(const ICoord2D& reference)
 {
     ControlBarSchemeFit fit;
     if (TheDisplay != nullptr)
-        TheDisplay->computeCenteredLayout(reference.x, reference.y, &fit.scaleX, &fit.scaleY, &fit.offsetX, &fit.offsetY);
+        TheDisplay->computeCenteredLayout(reference.x, reference.y, &fit.scaleX, &fit.scaleY, &fit.offsetX,
+                                          &fit.offsetY);
     return fit;
 }
 
@@ -131,10 +135,12 @@ void ControlBarSchemeManager::chooseForPlayer(const Player* player)
 {
     if (player == nullptr)
         return;
-    if (GameWindow* communicator = windowNamed(barName("PopupCommunicator").c_str()); communicator != nullptr && TheControlBar != nullptr) {
+    if (GameWindow* communicator = windowNamed(barName("PopupCommunicator").c_str());
+        communicator != nullptr && TheControlBar != nullptr) {
         const bool multiplayer = TheRecorder != nullptr && TheRecorder->isMultiplayer();
-        TheControlBar->bindCommandButton(communicator, TheControlBar->commandButtonByName(
-                                                           multiplayer ? "NonCommand_Communicator" : "NonCommand_BriefingHistory"));
+        TheControlBar->bindCommandButton(
+            communicator,
+            TheControlBar->commandButtonByName(multiplayer ? "NonCommand_Communicator" : "NonCommand_BriefingHistory"));
     }
     chooseForSide(player->getSide());
 }
@@ -154,7 +160,8 @@ void ControlBarSchemeManager::chooseForSide(const AsciiString& playerSide)
     const AsciiString side = playerSide.isEmpty() ? AsciiString("Observer") : playerSide;
     ControlBarScheme* best = nullptr;
     for (const auto& scheme : m_schemes)
-        if (scheme->side.compareNoCase(side.str()) == 0 && (best == nullptr || scheme->screenCreationRes.x > best->screenCreationRes.x))
+        if (scheme->side.compareNoCase(side.str()) == 0 &&
+            (best == nullptr || scheme->screenCreationRes.x > best->screenCreationRes.x))
             best = scheme.get();
     if (best != nullptr) {
         const ControlBarSchemeFit fit = ControlBarSchemeFit::forReference(best->screenCreationRes);
@@ -177,7 +184,8 @@ void ControlBarSchemeManager::update()
         return;
     for (const auto& animation : m_current->animations) {
         ControlBarSchemeImage* part = animation->imagePart;
-        if (animation->animationKind != ControlBarSchemeAnimation::SLIDE_RIGHT || part == nullptr || animation->duration == 0)
+        if (animation->animationKind != ControlBarSchemeAnimation::SLIDE_RIGHT || part == nullptr ||
+            animation->duration == 0)
             continue;
         const int32_t duration = static_cast<int32_t>(animation->duration);
         if (animation->currentFrame == duration) {
@@ -211,9 +219,15 @@ void ControlBarSchemeManager::drawLayers(int32_t first, int32_t last, const ICoo
         }
 }
 
-void ControlBarSchemeManager::drawBackground(const ICoord2D& screenOffset) const { drawLayers(5, 3, screenOffset); }
+void ControlBarSchemeManager::drawBackground(const ICoord2D& screenOffset) const
+{
+    drawLayers(5, 3, screenOffset);
+}
 
-void ControlBarSchemeManager::drawForeground(const ICoord2D& screenOffset) const { drawLayers(2, 0, screenOffset); }
+void ControlBarSchemeManager::drawForeground(const ICoord2D& screenOffset) const
+{
+    drawLayers(2, 0, screenOffset);
+}
 
 void ControlBarSchemeManager::preloadTextures() const
 {

@@ -2,6 +2,7 @@
 // the money, power and experience windows. Every text is a string-table format used through the
 // checked formatter.
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
@@ -13,7 +14,6 @@
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
@@ -265,9 +265,7 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
                 if (thing != nullptr && TheBuildAssistant != nullptr) {
                     switch (TheBuildAssistant->canMakeUnit(selected, thing)) {
                     case 2: appendLine(description, tipText("TOOLTIP:TooltipNotEnoughMoneyToBuild"), 2); break;
-                    case 4:
-                        appendLine(description, tipText("TOOLTIP:TooltipCannotPurchaseBecauseQueueFull"), 2);
-                        break;
+                    case 4: appendLine(description, tipText("TOOLTIP:TooltipCannotPurchaseBecauseQueueFull"), 2); break;
                     case 5:
                         appendLine(description, tipText("TOOLTIP:TooltipCannotBuildUnitBecauseParkingFull"), 2);
                         break;
@@ -284,7 +282,8 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
                     default: break;
                     }
                 }
-                if (upgrade != nullptr && upgradeCommand && player != nullptr && !player->hasUpgradeInProduction(upgrade)) {
+                if (upgrade != nullptr && upgradeCommand && player != nullptr &&
+                    !player->hasUpgradeInProduction(upgrade)) {
                     const ProductionUpdateInterface* queue = selected->findProductionUpdate();
                     if (queue != nullptr && queue->getProductionCount() == TIP_QUEUE_ENTRIES)
                         appendLine(description, tipText("TOOLTIP:TooltipCannotPurchaseBecauseQueueFull"), 2);
@@ -310,9 +309,7 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
             } else if (!upgradeCommand && objectHas) {
                 // Owned by the object: no cost, the text unchanged.
             } else {
-                cost = TheUpgradeCenter != nullptr && player != nullptr
-                           ? upgrade->getBuildCost()
-                           : 0;
+                cost = TheUpgradeCenter != nullptr && player != nullptr ? upgrade->getBuildCost() : 0;
                 bool lacksScience = false;
                 for (ScienceType required : definition.sciences)
                     lacksScience = lacksScience || player == nullptr || !player->hasScience(required);

@@ -41,9 +41,9 @@ Color toneColor(const GameWindowManager& manager, Tone tone)
         int32_t r, g, b;
     };
     static constexpr Rgb rgb[] = {
-        {0, 0, 0},       {0, 0, 0},       {255, 0, 0},     {128, 0, 0},     {255, 128, 128}, {0, 255, 0},
-        {0, 128, 0},     {128, 255, 128}, {0, 0, 255},     {128, 128, 255}, {255, 255, 0},   {128, 128, 128},
-        {64, 64, 64},    {192, 192, 192}, {0, 0, 0},       {254, 254, 254}, // white is 254, not 255
+        {0, 0, 0},    {0, 0, 0},       {255, 0, 0}, {128, 0, 0},     {255, 128, 128}, {0, 255, 0},
+        {0, 128, 0},  {128, 255, 128}, {0, 0, 255}, {128, 128, 255}, {255, 255, 0},   {128, 128, 128},
+        {64, 64, 64}, {192, 192, 192}, {0, 0, 0},   {254, 254, 254}, // white is 254, not 255
     };
     if (tone == TONE_NONE || tone == TONE_KEEP)
         return WIN_COLOR_UNDEFINED;
@@ -188,10 +188,10 @@ void listBoxImages(const LookWriter& w, GameWindow* listBox)
 
 ListBoxColors listBoxDefaultColors(const LookWriter& w)
 {
-    return ListBoxColors{w.color(TONE_RED),   w.color(TONE_LIGHT_RED),  w.color(TONE_YELLOW),
-                         w.color(TONE_WHITE), w.color(TONE_GRAY),       w.color(TONE_LIGHT_GRAY),
-                         w.color(TONE_LIGHT_GRAY), w.color(TONE_WHITE), w.color(TONE_GREEN),
-                         w.color(TONE_DARK_GREEN), w.color(TONE_WHITE), w.color(TONE_DARK_GREEN)};
+    return ListBoxColors{w.color(TONE_RED),        w.color(TONE_LIGHT_RED), w.color(TONE_YELLOW),
+                         w.color(TONE_WHITE),      w.color(TONE_GRAY),      w.color(TONE_LIGHT_GRAY),
+                         w.color(TONE_LIGHT_GRAY), w.color(TONE_WHITE),     w.color(TONE_GREEN),
+                         w.color(TONE_DARK_GREEN), w.color(TONE_WHITE),     w.color(TONE_DARK_GREEN)};
 }
 
 void textEntryLooks(const LookWriter& w, GameWindow* entry, bool colours)

@@ -17,17 +17,25 @@
 #include <algorithm>
 #include <utility>
 
-const char* const WindowStatusNames[] = {
-    "ACTIVE",     "TOGGLE",      "DRAGABLE",   "ENABLED",        "HIDDEN",        "ABOVE",
-    "BELOW",      "IMAGE",       "TABSTOP",    "NOINPUT",        "NOFOCUS",       "DESTROYED",
-    "BORDER",     "SMOOTH_TEXT", "ONE_LINE",   "NO_FLUSH",       "SEE_THRU",      "RIGHT_CLICK",
-    "WRAP_CENTERED", "CHECK_LIKE", "HOTKEY_TEXT", "USE_OVERLAY_STATES", "NOT_READY", "FLASHING",
-    "ALWAYS_COLOR", "ON_MOUSE_DOWN", nullptr};
+const char* const WindowStatusNames[] = {"ACTIVE",        "TOGGLE",
+                                         "DRAGABLE",      "ENABLED",
+                                         "HIDDEN",        "ABOVE",
+                                         "BELOW",         "IMAGE",
+                                         "TABSTOP",       "NOINPUT",
+                                         "NOFOCUS",       "DESTROYED",
+                                         "BORDER",        "SMOOTH_TEXT",
+                                         "ONE_LINE",      "NO_FLUSH",
+                                         "SEE_THRU",      "RIGHT_CLICK",
+                                         "WRAP_CENTERED", "CHECK_LIKE",
+                                         "HOTKEY_TEXT",   "USE_OVERLAY_STATES",
+                                         "NOT_READY",     "FLASHING",
+                                         "ALWAYS_COLOR",  "ON_MOUSE_DOWN",
+                                         nullptr};
 
-const char* const WindowStyleNames[] = {
-    "PUSHBUTTON", "RADIOBUTTON", "CHECKBOX", "VERTSLIDER", "HORZSLIDER", "SCROLLLISTBOX",
-    "ENTRYFIELD", "STATICTEXT",  "PROGRESSBAR", "USER",    "MOUSETRACK", "ANIMATED",
-    "TABSTOP",    "TABCONTROL",  "TABPANE",  "COMBOBOX",   nullptr};
+const char* const WindowStyleNames[] = {"PUSHBUTTON",    "RADIOBUTTON", "CHECKBOX",   "VERTSLIDER",  "HORZSLIDER",
+                                        "SCROLLLISTBOX", "ENTRYFIELD",  "STATICTEXT", "PROGRESSBAR", "USER",
+                                        "MOUSETRACK",    "ANIMATED",    "TABSTOP",    "TABCONTROL",  "TABPANE",
+                                        "COMBOBOX",      nullptr};
 
 // ---- default callbacks ----
 
@@ -426,13 +434,13 @@ int32_t GameWindow::setInstanceData(const WinInstanceData* data)
     return 0;
 }
 
-#define ORVANE_LOOK_SETTER(Name, array, field, Type)       \
-    int32_t GameWindow::Name(int32_t index, Type value)     \
-    {                                                       \
-        if (!validLook(index))                              \
-            return -3;                                      \
-        m_instData.array[index].field = value;              \
-        return 0;                                           \
+#define ORVANE_LOOK_SETTER(Name, array, field, Type)    \
+    int32_t GameWindow::Name(int32_t index, Type value) \
+    {                                                   \
+        if (!validLook(index))                          \
+            return -3;                                  \
+        m_instData.array[index].field = value;          \
+        return 0;                                       \
     }
 ORVANE_LOOK_SETTER(setEnabledImage, m_enabledDrawData, image, const Image*)
 ORVANE_LOOK_SETTER(setEnabledColor, m_enabledDrawData, color, Color)
@@ -476,8 +484,9 @@ void GameWindow::setIMECompositeTextColors(Color colour, Color borderColour)
 
 int32_t GameWindow::setInputFunction(WindowInputCallback input)
 {
-    m_input = input != nullptr ? input
-                               : (TheWindowManager != nullptr ? TheWindowManager->getDefaultInput() : GameWinDefaultInput);
+    m_input = input != nullptr
+                  ? input
+                  : (TheWindowManager != nullptr ? TheWindowManager->getDefaultInput() : GameWinDefaultInput);
     return 0;
 }
 

@@ -173,10 +173,17 @@ enum WindowMessageNumber : uint32_t {
 // A screen position packed into one parameter: x in the low 16 bits, y in the high 16 bits.
 constexpr WindowMsgData packPosition(int32_t x, int32_t y)
 {
-    return static_cast<WindowMsgData>((static_cast<uint32_t>(x) & 0xFFFFu) | ((static_cast<uint32_t>(y) & 0xFFFFu) << 16));
+    return static_cast<WindowMsgData>((static_cast<uint32_t>(x) & 0xFFFFu) |
+                                      ((static_cast<uint32_t>(y) & 0xFFFFu) << 16));
 }
-constexpr int32_t unpackX(WindowMsgData packed) { return static_cast<int16_t>(static_cast<uint32_t>(packed) & 0xFFFFu); }
-constexpr int32_t unpackY(WindowMsgData packed) { return static_cast<int16_t>((static_cast<uint32_t>(packed) >> 16) & 0xFFFFu); }
+constexpr int32_t unpackX(WindowMsgData packed)
+{
+    return static_cast<int16_t>(static_cast<uint32_t>(packed) & 0xFFFFu);
+}
+constexpr int32_t unpackY(WindowMsgData packed)
+{
+    return static_cast<int16_t>((static_cast<uint32_t>(packed) >> 16) & 0xFFFFu);
+}
 // A pointer handed as a parameter for the length of one call.
 template <typename T>
 WindowMsgData pointerParameter(T* pointer)
@@ -191,18 +198,20 @@ T* parameterPointer(WindowMsgData data)
 
 // ---- callback kinds ----
 using WindowSystemCallback = WindowMsgHandledType (*)(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                                     WindowMsgData data2);
+                                                      WindowMsgData data2);
 // 1: the input was used (routing stops); 0: not used (the manager offers it to the parent).
 using WindowInputCallback = WindowMsgHandledType (*)(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                                    WindowMsgData data2);
+                                                     WindowMsgData data2);
 using WindowDrawCallback = void (*)(GameWindow* window, WinInstanceData* instance);
 using WindowTooltipCallback = void (*)(GameWindow* window, WinInstanceData* instance, uint32_t mousePosition);
 using LayoutCallback = void (*)(WindowLayout* layout, void* userData);
 
 // The defaults: the system and input callbacks answer 0 to everything, the draw and tooltip
 // callbacks do nothing.
-WindowMsgHandledType GameWinDefaultSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
-WindowMsgHandledType GameWinDefaultInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType GameWinDefaultSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                          WindowMsgData data2);
+WindowMsgHandledType GameWinDefaultInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                         WindowMsgData data2);
 void GameWinDefaultDraw(GameWindow* window, WinInstanceData* instance);
 void GameWinDefaultTooltip(GameWindow* window, WinInstanceData* instance, uint32_t mousePosition);
 // Swallows input: 0 for WMSG_KEY and WMSG_MOUSE_POSITION (the parent sees them), 1 for every other
@@ -337,7 +346,8 @@ public:
     // Screen point inside the window, edges included.
     bool pointInWindow(int32_t x, int32_t y) const;
     // The deepest qualifying child under the screen point (see the .cpp); this window when none.
-    GameWindow* findEnabledChildAtPoint(int32_t x, int32_t y, bool ignoreEnableCheck = false, bool playDisabledSound = false);
+    GameWindow* findEnabledChildAtPoint(int32_t x, int32_t y, bool ignoreEnableCheck = false,
+                                        bool playDisabledSound = false);
     // The deepest visible child under the point, enabled or not; this window when none.
     GameWindow* findChildAtPoint(int32_t x, int32_t y);
 

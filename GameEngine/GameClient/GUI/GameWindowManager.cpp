@@ -5,10 +5,10 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
-#include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <algorithm>
@@ -190,8 +190,7 @@ void GameWindowManager::addChildAtEnd(GameWindow* child, GameWindow* parent)
 // ---- creation and destruction ----
 
 GameWindow* GameWindowManager::winCreate(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, WindowSystemCallback system,
-                                         const WinInstanceData* instData)
+                                         int32_t height, WindowSystemCallback system, const WinInstanceData* instData)
 {
     // A window hung under one about to be freed would be freed with it while its creator holds it.
     if (parent != nullptr && (parent->m_status & WIN_STATUS_DESTROYED) != 0)
@@ -926,7 +925,6 @@ WindowMsgHandledType PassSelectedButtonsToParentSystem(GameWindow* window, uint3
         if ((window->getStyle() & GWS_PUSH_BUTTON) == 0)
             return MSG_IGNORED;
         return GadgetPushButtonSystem(window, message, data1, data2);
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }

@@ -56,13 +56,13 @@ public:
 
 // What loadWindowFile reports of a layout file besides its windows.
 struct WindowLayoutInfo {
-    LayoutCallback initFunc = nullptr;     // none when not named or not found
+    LayoutCallback initFunc = nullptr; // none when not named or not found
     LayoutCallback updateFunc = nullptr;
     LayoutCallback shutdownFunc = nullptr;
-    AsciiString initNameString;            // empty when not named; "[None]" in files of version 1 or lower
+    AsciiString initNameString; // empty when not named; "[None]" in files of version 1 or lower
     AsciiString updateNameString;
     AsciiString shutdownNameString;
-    std::vector<GameWindow*> windows;      // the top-level windows in file order
+    std::vector<GameWindow*> windows; // the top-level windows in file order
 };
 
 // The looks a layout file gives the parts of gadgets (enabled, disabled, hilite of each part, nine
@@ -188,8 +188,8 @@ public:
     // HORZSLIDER or VERTSLIDER; TABSTOP status; the thumb push button made; a range of one value
     // widened to two.
     virtual GameWindow* createSlider(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
-                                     int32_t height, WinInstanceData* instData, const SliderData* data,
-                                     GameFont* font, bool defaultLook);
+                                     int32_t height, WinInstanceData* instData, const SliderData* data, GameFont* font,
+                                     bool defaultLook);
     virtual GameWindow* createProgressBar(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                           int32_t height, WinInstanceData* instData, GameFont* font, bool defaultLook);
     // Clears the TABSTOP style of the given instance data first.
@@ -240,9 +240,9 @@ public:
     // the title and message set. The pressed button's callback runs and the box goes. The box's
     // root, or none for flags 0 or a layout that does not load.
     virtual GameWindow* showMessageBox(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t buttonFlags,
-                                       const UnicodeString& title, const UnicodeString& message,
-                                       void (*yesCallback)(), void (*noCallback)(), void (*okCallback)(),
-                                       void (*cancelCallback)(), bool quitBox);
+                                       const UnicodeString& title, const UnicodeString& message, void (*yesCallback)(),
+                                       void (*noCallback)(), void (*okCallback)(), void (*cancelCallback)(),
+                                       bool quitBox);
     GameWindow* showMessageBoxText(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t buttonFlags,
                                    const UnicodeString& title, const UnicodeString& message, void (*yesCallback)(),
                                    void (*noCallback)(), void (*okCallback)(), void (*cancelCallback)())

@@ -5,8 +5,6 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
-#include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
@@ -19,6 +17,8 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 
 #include <algorithm>
 
@@ -213,8 +213,8 @@ GameWindow* GameWindowManager::createSlider(GameWindow* parent, uint32_t status,
     WinInstanceData thumbData;
     thumbData.m_owner = window;
     thumbData.m_style = GWS_PUSH_BUTTON | (style & GWS_MOUSE_TRACK);
-    const uint32_t thumbStatus = (window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN)) |
-                                 WIN_STATUS_DRAGABLE | WIN_STATUS_ENABLED;
+    const uint32_t thumbStatus =
+        (window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN)) | WIN_STATUS_DRAGABLE | WIN_STATUS_ENABLED;
     if (horizontal)
         createPushButton(window, thumbStatus, 0, CreatedThumbY, CreatedThumbWidth, CreatedThumbHeight, &thumbData,
                          nullptr, true);
@@ -260,9 +260,9 @@ GameWindow* GameWindowManager::createStaticText(GameWindow* parent, uint32_t sta
     return window;
 }
 
-GameWindow* GameWindowManager::createTextEntry(GameWindow* parent, uint32_t status, int32_t x, int32_t y,
-                                               int32_t width, int32_t height, WinInstanceData* instData,
-                                               const TextEntryData* data, GameFont* font, bool defaultLook)
+GameWindow* GameWindowManager::createTextEntry(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                               int32_t height, WinInstanceData* instData, const TextEntryData* data,
+                                               GameFont* font, bool defaultLook)
 {
     GameWindow* window =
         createGadgetWindow(parent, status, x, y, width, height, instData, GWS_ENTRY_FIELD, GadgetTextEntrySystem,
@@ -383,16 +383,15 @@ GameWindow* GameWindowManager::createComboBox(GameWindow* parent, uint32_t statu
         editStatus |= WIN_STATUS_NO_INPUT;
         entry.drawTextFromStart = true;
     }
-    GameWindow* edit =
-        createTextEntry(window, editStatus, 0, 0, std::max(width - DropDownWidth, 0), height, &editData, &entry, font,
-                        false);
+    GameWindow* edit = createTextEntry(window, editStatus, 0, 0, std::max(width - DropDownWidth, 0), height, &editData,
+                                       &entry, font, false);
 
     WinInstanceData listData = comboPartData(window, GWS_SCROLL_LISTBOX | GWS_HORZ_SLIDER);
     const uint32_t listStatus =
         (window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN | WIN_STATUS_IMAGE | WIN_STATUS_BORDER)) |
         WIN_STATUS_ONE_LINE | WIN_STATUS_ABOVE;
-    GameWindow* list = createListBox(window, listStatus, 0, height, width, height, &listData, given.listBoxData, font,
-                                     false);
+    GameWindow* list =
+        createListBox(window, listStatus, 0, height, width, height, &listData, given.listBoxData, font, false);
     if (list != nullptr) {
         list->hide(true);
         listBoxSetClickSound(list, true);

@@ -17,6 +17,7 @@
 
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -30,7 +31,6 @@
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/Common/GameTextInterface.h"
 
 #include <algorithm>
 #include <array>
@@ -47,8 +47,8 @@ constexpr std::size_t MaxStatementBytes = 2047;
 constexpr std::size_t MaxBitNamesBytes = 255;
 constexpr std::size_t MaxKindChars = 63;
 constexpr std::size_t MaxScreenKeyChars = 63;
-constexpr std::size_t MaxNameChars = 255;      // window and callback names
-constexpr std::size_t MaxLabelChars = 127;     // TEXT and TOOLTIPTEXT: 128 or more fail the window
+constexpr std::size_t MaxNameChars = 255;  // window and callback names
+constexpr std::size_t MaxLabelChars = 127; // TEXT and TOOLTIPTEXT: 128 or more fail the window
 constexpr std::size_t VersionLabelBytes = 15;
 constexpr int32_t MaxParents = 9;
 constexpr int32_t MinFontSize = 1;
@@ -147,8 +147,8 @@ std::string quotedName(std::string_view statement)
     if (open == std::string_view::npos)
         return {};
     const std::size_t close = statement.find('"', open + 1);
-    std::string_view name = statement.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                                      : close - open - 1);
+    std::string_view name =
+        statement.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
     return std::string(name.substr(0, MaxNameChars));
 }
 
@@ -162,8 +162,8 @@ LabelResult quotedLabel(std::string_view statement, AsciiString* label)
     if (open == std::string_view::npos)
         return LabelResult::Unchanged;
     const std::size_t close = statement.find_first_of("\"\t\n\r", open + 1);
-    const std::string_view text = statement.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                                            : close - open - 1);
+    const std::string_view text =
+        statement.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
     if (text.empty())
         return LabelResult::Unchanged;
     if (text.size() > MaxLabelChars)
@@ -281,10 +281,10 @@ struct KindRow {
 };
 
 constexpr KindRow Kinds[] = {
-    {"USER", GWS_USER_WINDOW},          {"TABPANE", GWS_TAB_PANE},        {"PUSHBUTTON", GWS_PUSH_BUTTON},
-    {"RADIOBUTTON", GWS_RADIO_BUTTON},  {"CHECKBOX", GWS_CHECK_BOX},      {"TABCONTROL", GWS_TAB_CONTROL},
-    {"VERTSLIDER", GWS_VERT_SLIDER},    {"HORZSLIDER", GWS_HORZ_SLIDER},  {"SCROLLLISTBOX", GWS_SCROLL_LISTBOX},
-    {"COMBOBOX", GWS_COMBO_BOX},        {"ENTRYFIELD", GWS_ENTRY_FIELD},  {"STATICTEXT", GWS_STATIC_TEXT},
+    {"USER", GWS_USER_WINDOW},         {"TABPANE", GWS_TAB_PANE},       {"PUSHBUTTON", GWS_PUSH_BUTTON},
+    {"RADIOBUTTON", GWS_RADIO_BUTTON}, {"CHECKBOX", GWS_CHECK_BOX},     {"TABCONTROL", GWS_TAB_CONTROL},
+    {"VERTSLIDER", GWS_VERT_SLIDER},   {"HORZSLIDER", GWS_HORZ_SLIDER}, {"SCROLLLISTBOX", GWS_SCROLL_LISTBOX},
+    {"COMBOBOX", GWS_COMBO_BOX},       {"ENTRYFIELD", GWS_ENTRY_FIELD}, {"STATICTEXT", GWS_STATIC_TEXT},
     {"PROGRESSBAR", GWS_PROGRESS_BAR},
 };
 
@@ -305,9 +305,12 @@ bool gadgetKeywordFits(std::string_view keyword, uint32_t kind, bool* isGadgetKe
         uint32_t kinds;
     };
     static constexpr Row Rows[] = {
-        {"LISTBOXDATA", GWS_SCROLL_LISTBOX},     {"COMBOBOXDATA", GWS_COMBO_BOX},
-        {"SLIDERDATA", GWS_VERT_SLIDER | GWS_HORZ_SLIDER}, {"RADIOBUTTONDATA", GWS_RADIO_BUTTON},
-        {"STATICTEXTDATA", GWS_STATIC_TEXT},     {"TEXTENTRYDATA", GWS_ENTRY_FIELD},
+        {"LISTBOXDATA", GWS_SCROLL_LISTBOX},
+        {"COMBOBOXDATA", GWS_COMBO_BOX},
+        {"SLIDERDATA", GWS_VERT_SLIDER | GWS_HORZ_SLIDER},
+        {"RADIOBUTTONDATA", GWS_RADIO_BUTTON},
+        {"STATICTEXTDATA", GWS_STATIC_TEXT},
+        {"TEXTENTRYDATA", GWS_ENTRY_FIELD},
         {"TABCONTROLDATA", GWS_TAB_CONTROL},
     };
     for (const Row& row : Rows)
@@ -321,11 +324,31 @@ bool gadgetKeywordFits(std::string_view keyword, uint32_t kind, bool* isGadgetKe
 
 bool isWindowKeyword(std::string_view word)
 {
-    static constexpr const char* Words[] = {
-        "NAME", "STATUS", "STYLE", "SYSTEMCALLBACK", "INPUTCALLBACK", "TOOLTIPCALLBACK", "DRAWCALLBACK", "FONT",
-        "HEADERTEMPLATE", "LISTBOXDATA", "COMBOBOXDATA", "SLIDERDATA", "RADIOBUTTONDATA", "TOOLTIPTEXT",
-        "TOOLTIPDELAY", "TEXT", "TEXTCOLOR", "STATICTEXTDATA", "TEXTENTRYDATA", "TABCONTROLDATA",
-        "ENABLEDDRAWDATA", "DISABLEDDRAWDATA", "HILITEDRAWDATA", "IMAGEOFFSET", "TOOLTIP"};
+    static constexpr const char* Words[] = {"NAME",
+                                            "STATUS",
+                                            "STYLE",
+                                            "SYSTEMCALLBACK",
+                                            "INPUTCALLBACK",
+                                            "TOOLTIPCALLBACK",
+                                            "DRAWCALLBACK",
+                                            "FONT",
+                                            "HEADERTEMPLATE",
+                                            "LISTBOXDATA",
+                                            "COMBOBOXDATA",
+                                            "SLIDERDATA",
+                                            "RADIOBUTTONDATA",
+                                            "TOOLTIPTEXT",
+                                            "TOOLTIPDELAY",
+                                            "TEXT",
+                                            "TEXTCOLOR",
+                                            "STATICTEXTDATA",
+                                            "TEXTENTRYDATA",
+                                            "TABCONTROLDATA",
+                                            "ENABLEDDRAWDATA",
+                                            "DISABLEDDRAWDATA",
+                                            "HILITEDRAWDATA",
+                                            "IMAGEOFFSET",
+                                            "TOOLTIP"};
     for (const char* keyword : Words)
         if (word == keyword)
             return true;
@@ -353,8 +376,7 @@ class LayoutReader {
 public:
     LayoutReader(GameWindowManager& manager, std::string_view text, std::string_view source)
         : m_manager(manager), m_text(text), m_source(source)
-    {
-    }
+    {}
 
     GameWindow* read(WindowLayoutInfo* info);
 
@@ -546,8 +568,9 @@ void LayoutReader::readFileColor(std::string_view keyword)
 {
     const std::string statement = readAssignment();
     if (m_overlong) {
-        logFormat(LogCategory::Client, LogLevel::Warn, "Layout %s, line %u: a %s statement longer than 2047 bytes is skipped",
-                  std::string(m_source).c_str(), lineAt(m_statementStart), std::string(keyword).c_str());
+        logFormat(LogCategory::Client, LogLevel::Warn,
+                  "Layout %s, line %u: a %s statement longer than 2047 bytes is skipped", std::string(m_source).c_str(),
+                  lineAt(m_statementStart), std::string(keyword).c_str());
         return;
     }
     if (keyword != "TEXTCOLOR")
@@ -649,7 +672,9 @@ void LayoutReader::readScreenRect(WindowBlock& block, GameWindow* parent)
     int32_t offsetX = 0;
     if (TheDisplay != nullptr)
         TheDisplay->computeCenteredLayout(createWidth, createHeight, &scaleX, &scaleY, &offsetX, nullptr);
-    const auto scaled = [](int32_t value, float scale) { return static_cast<int32_t>(static_cast<float>(value) * scale); };
+    const auto scaled = [](int32_t value, float scale) {
+        return static_cast<int32_t>(static_cast<float>(value) * scale);
+    };
     block.scaled = IRegion2D{{offsetX + scaled(left, scaleX), scaled(top, scaleY)},
                              {offsetX + scaled(right, scaleX), scaled(bottom, scaleY)}};
     block.fullScreen = left <= 0 && top <= 0 && right >= createWidth && bottom >= createHeight;
@@ -676,9 +701,9 @@ void LayoutReader::readFont(WinInstanceData& data, std::string_view statement)
     const std::size_t open = statement.find('"');
     if (open != std::string_view::npos) {
         const std::size_t close = statement.find_first_of("\":,\t\n\r", open + 1);
-        name = std::string(statement.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                                      : close - open - 1)
-                               .substr(0, MaxNameChars));
+        name = std::string(
+            statement.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1)
+                .substr(0, MaxNameChars));
         rest = close == std::string_view::npos ? std::string_view{} : statement.substr(close + 1);
     }
     Tokens tokens(rest, " ,\t\n\r");
@@ -872,14 +897,9 @@ void LayoutReader::applyOldDataLine(WindowBlock& block, std::string_view stateme
         records.textEntry.asciiOnly = characters == 3;
         break;
     }
-    case GWS_STATIC_TEXT:
-        records.staticText.centeredX = tokens.number() != 0;
-        break;
-    case GWS_RADIO_BUTTON:
-        records.radioButton.group = clampTo(tokens.number(), INT32_MIN, INT32_MAX);
-        break;
-    default:
-        break;
+    case GWS_STATIC_TEXT: records.staticText.centeredX = tokens.number() != 0; break;
+    case GWS_RADIO_BUTTON: records.radioButton.group = clampTo(tokens.number(), INT32_MIN, INT32_MAX); break;
+    default: break;
     }
 }
 
@@ -1026,16 +1046,16 @@ GameWindow* LayoutReader::createGadgetOfKind(WindowBlock& block, GameWindow* par
     case GWS_PUSH_BUTTON:
         window = m_manager.createPushButton(parentWindow, status, x, y, w, h, &data, font, false);
         break;
-    case GWS_CHECK_BOX:
-        window = m_manager.createCheckBox(parentWindow, status, x, y, w, h, &data, font, false);
-        break;
+    case GWS_CHECK_BOX: window = m_manager.createCheckBox(parentWindow, status, x, y, w, h, &data, font, false); break;
     case GWS_RADIO_BUTTON: {
         std::string_view name = data.m_decoratedNameString.str();
         name = name.substr(0, std::min(name.find(':'), MaxScreenKeyChars));
-        records.radioButton.screen = TheNameKeyGenerator != nullptr
-                                         ? static_cast<int32_t>(TheNameKeyGenerator->nameToKey(std::string(name).c_str()))
-                                         : 0;
-        window = m_manager.createRadioButton(parentWindow, status, x, y, w, h, &data, &records.radioButton, font, false);
+        records.radioButton.screen =
+            TheNameKeyGenerator != nullptr
+                ? static_cast<int32_t>(TheNameKeyGenerator->nameToKey(std::string(name).c_str()))
+                : 0;
+        window =
+            m_manager.createRadioButton(parentWindow, status, x, y, w, h, &data, &records.radioButton, font, false);
         break;
     }
     case GWS_TAB_CONTROL:
@@ -1075,8 +1095,7 @@ GameWindow* LayoutReader::createGadgetOfKind(WindowBlock& block, GameWindow* par
     case GWS_PROGRESS_BAR:
         window = m_manager.createProgressBar(parentWindow, status, x, y, w, h, &data, font, false);
         break;
-    default:
-        break;
+    default: break;
     }
     if (window != nullptr)
         applyPartLooks(window, block.kind);

@@ -92,7 +92,8 @@ GameWindow* GameWindowManager::showMessageBox(int32_t x, int32_t y, int32_t widt
     // record (nothing would free it).
     if (root->getSystemFunction() == getDefaultSystem() && TheFunctionLexicon != nullptr) {
         const NameKeyType key = TheNameKeyGenerator->nameToKey(quitBox ? "QuitMessageBoxSystem" : "MessageBoxSystem");
-        if (FunctionLexicon::Function bound = TheFunctionLexicon->findFunction(key, FunctionLexicon::TABLE_GAME_WIN_SYSTEM))
+        if (FunctionLexicon::Function bound =
+                TheFunctionLexicon->findFunction(key, FunctionLexicon::TABLE_GAME_WIN_SYSTEM))
             root->setSystemFunction(reinterpret_cast<WindowSystemCallback>(bound));
     }
     if (root->getUserData() == nullptr && root->getSystemFunction() != getDefaultSystem())

@@ -59,8 +59,8 @@ void HeaderTemplateManager::populateGameFonts()
     for (const auto& entry : m_templates) {
         const int32_t point =
             TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->scaledPointSize(entry->point) : entry->point;
-        entry->font = TheFontLibrary != nullptr ? TheFontLibrary->findOrLoadFont(entry->fontName, point, entry->bold)
-                                                : nullptr;
+        entry->font =
+            TheFontLibrary != nullptr ? TheFontLibrary->findOrLoadFont(entry->fontName, point, entry->bold) : nullptr;
     }
 }
 

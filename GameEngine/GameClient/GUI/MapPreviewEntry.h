@@ -8,7 +8,7 @@
 #include <vector>
 
 struct MapPreviewEntry {
-    float extentWidth = 0.0f;  // world units
+    float extentWidth = 0.0f; // world units
     float extentHeight = 0.0f;
     std::vector<ICoord2D> techPositions;
     std::vector<ICoord2D> supplyPositions;

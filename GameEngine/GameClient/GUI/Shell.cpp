@@ -68,8 +68,7 @@ void reportMissingLayout(const AsciiString& file)
 Shell::Shell(DefinitionLoader* definitions)
     : m_schemes(std::make_unique<ShellMenuSchemeManager>(definitions)),
       m_animations(std::make_unique<AnimateWindowManager>())
-{
-}
+{}
 
 Shell::~Shell()
 {
@@ -208,8 +207,7 @@ void Shell::shutdownComplete(WindowLayout* layout, bool impendingPush)
     (void)layout;
     m_animations->reset();
     if (m_pendingPush) {
-        WindowLayout* loaded =
-            TheWindowManager != nullptr ? TheWindowManager->loadLayout(m_pendingPushName) : nullptr;
+        WindowLayout* loaded = TheWindowManager != nullptr ? TheWindowManager->loadLayout(m_pendingPushName) : nullptr;
         if (loaded != nullptr) {
             if (m_screenCount < MAX_SHELL_STACK) {
                 m_screenStack[m_screenCount++] = loaded;
@@ -311,8 +309,7 @@ bool Shell::isTransitionDone() const
     return !(shellAnimationsOn() && m_animations->isWaitListAnimating());
 }
 
-void Shell::registerWithAnimateManager(GameWindow* window, int32_t animationKind, bool needsToFinish,
-                                       uint32_t delayMs)
+void Shell::registerWithAnimateManager(GameWindow* window, int32_t animationKind, bool needsToFinish, uint32_t delayMs)
 {
     if (shellAnimationsOn())
         m_animations->addWindow(window, animationKind, needsToFinish, ShellAnimationMaxDurationMs, delayMs);

@@ -48,9 +48,21 @@ public:
     // A layout its owner loads gets its update callback from the owner.
     void setUpdate(LayoutCallback update) { m_update = update; }
     // The callbacks, each only when the script named one the lexicon has.
-    void runInit(void* userData = nullptr) { if (m_init != nullptr) m_init(this, userData); }
-    void runUpdate(void* userData = nullptr) { if (m_update != nullptr) m_update(this, userData); }
-    void runShutdown(void* userData = nullptr) { if (m_shutdown != nullptr) m_shutdown(this, userData); }
+    void runInit(void* userData = nullptr)
+    {
+        if (m_init != nullptr)
+            m_init(this, userData);
+    }
+    void runUpdate(void* userData = nullptr)
+    {
+        if (m_update != nullptr)
+            m_update(this, userData);
+    }
+    void runShutdown(void* userData = nullptr)
+    {
+        if (m_shutdown != nullptr)
+            m_shutdown(this, userData);
+    }
 
 private:
     bool isListed(const GameWindow* window) const;

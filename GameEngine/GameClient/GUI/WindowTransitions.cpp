@@ -19,10 +19,9 @@
 #include <strings.h>
 
 const char* const TransitionStyleNames[] = {
-    "FLASH",     "BUTTONFLASH",           "WINFADE",      "WINSCALEUP",     "MAINMENUSCALEUP",
-    "TYPETEXT",  "SCREENFADE",            "COUNTUP",      "FULLFADE",       "TEXTONFRAME",
-    "MAINMENUMEDIUMSCALEUP", "MAINMENUSMALLSCALEDOWN", "CONTROLBARARROW", "SCORESCALEUP", "REVERSESOUND",
-    nullptr,
+    "FLASH",           "BUTTONFLASH",  "WINFADE",      "WINSCALEUP",  "MAINMENUSCALEUP",       "TYPETEXT",
+    "SCREENFADE",      "COUNTUP",      "FULLFADE",     "TEXTONFRAME", "MAINMENUMEDIUMSCALEUP", "MAINMENUSMALLSCALEDOWN",
+    "CONTROLBARARROW", "SCORESCALEUP", "REVERSESOUND", nullptr,
 };
 
 namespace {
@@ -147,22 +146,39 @@ public:
             openRect(m_x, m_y, m_width, m_height, whiteAt(outline));
             fillRect(m_x, m_y, m_width, m_height, whiteAt(fill));
         };
-        const auto gradient = [this](int32_t alpha) { drawImage(m_gradient, m_x, m_y, m_width, m_height, whiteAt(alpha)); };
+        const auto gradient = [this](int32_t alpha) {
+            drawImage(m_gradient, m_x, m_y, m_width, m_height, whiteAt(alpha));
+        };
         switch (m_stage) {
         case 1: outlineAndFill(0x64, 0x4B); break;
         case 2: outlineAndFill(0x96, 0x96); break;
         case 3: outlineAndFill(0xC8, 0xC8); break;
-        case 4: drawButton(*shown); outlineAndFill(0xFA, 0x96); break;
-        case 5: drawButton(*shown); outlineAndFill(0xFA, 0x64); break;
-        case 6: drawButton(*shown); outlineAndFill(0xFA, 0x32); break;
-        case 7: drawButton(*shown); outlineAndFill(0xFA, 0x0F); break;
+        case 4:
+            drawButton(*shown);
+            outlineAndFill(0xFA, 0x96);
+            break;
+        case 5:
+            drawButton(*shown);
+            outlineAndFill(0xFA, 0x64);
+            break;
+        case 6:
+            drawButton(*shown);
+            outlineAndFill(0xFA, 0x32);
+            break;
+        case 7:
+            drawButton(*shown);
+            outlineAndFill(0xFA, 0x0F);
+            break;
         case 11:
             if (m_forward)
                 drawButton(*shown);
             gradient(0x64);
             break;
         case 12: gradient(0xC8); break;
-        case 13: case 14: case 15: case 16: {
+        case 13:
+        case 14:
+        case 15:
+        case 16: {
             static constexpr int32_t Alpha[] = {0x96, 0x64, 0x32, 0x11};
             if (!m_forward)
                 drawButton(*shown);
@@ -888,9 +904,8 @@ void TransitionGroup::init()
     direction = 1;
     currentFrame = 0;
     for (const auto& entry : windows) {
-        entry->windowId = TheNameKeyGenerator != nullptr
-                              ? static_cast<int32_t>(TheNameKeyGenerator->nameToKey(entry->winName))
-                              : 0;
+        entry->windowId =
+            TheNameKeyGenerator != nullptr ? static_cast<int32_t>(TheNameKeyGenerator->nameToKey(entry->winName)) : 0;
         GameWindow* window = TheWindowManager != nullptr && TheNameKeyGenerator != nullptr
                                  ? TheWindowManager->getWindowById(nullptr, entry->windowId)
                                  : nullptr;

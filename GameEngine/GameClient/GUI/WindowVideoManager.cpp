@@ -10,8 +10,7 @@
 WindowVideo::WindowVideo(int32_t playType, WindowRef window, std::unique_ptr<VideoBuffer> buffer, VideoStream* stream,
                          const AsciiString& movieName)
     : m_playType(playType), m_window(window), m_buffer(std::move(buffer)), m_stream(stream), m_movieName(movieName)
-{
-}
+{}
 
 WindowVideo::~WindowVideo()
 {
@@ -113,12 +112,8 @@ void WindowVideoManager::update()
             video.setState(WINDOW_VIDEO_ENDED);
             video.attachBuffer(false);
             break;
-        case WINDOW_VIDEO_HOLD_LAST:
-            video.setState(WINDOW_VIDEO_HOLDING);
-            break;
-        default:
-            stream->frameGoto(0);
-            break;
+        case WINDOW_VIDEO_HOLD_LAST: video.setState(WINDOW_VIDEO_HOLDING); break;
+        default: stream->frameGoto(0); break;
         }
     }
 }

@@ -95,8 +95,9 @@ std::vector<const CommandButton*> specialPowerButtons(const std::vector<int32_t>
 {
     std::vector<const CommandButton*> buttons;
     const Object* first = firstSelectedObject();
-    const CommandSet* set = first != nullptr && TheControlBar != nullptr ? TheControlBar->commandSetByName(first->getCommandSetString())
-                                                                         : nullptr;
+    const CommandSet* set = first != nullptr && TheControlBar != nullptr
+                                ? TheControlBar->commandSetByName(first->getCommandSetString())
+                                : nullptr;
     if (set == nullptr)
         return buttons;
     for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
@@ -165,7 +166,8 @@ TranslatorVerdict CommandTranslator::translate(GameMessage& message)
     case MSG_RAW_MOUSE_RIGHT_BUTTON_UP:
         m_rightRelease = message.pixelAt(0);
         m_rightReleaseTime = static_cast<uint32_t>(message.integerAt(2));
-        if (TheMouse != nullptr && TheMouse->withinClickTolerance(m_rightPress, m_rightRelease, m_rightPressTime, m_rightReleaseTime))
+        if (TheMouse != nullptr &&
+            TheMouse->withinClickTolerance(m_rightPress, m_rightRelease, m_rightPressTime, m_rightReleaseTime))
             ui->placeBuildAvailable(nullptr, nullptr);
         return VERDICT_KEEP;
     case MSG_MOUSE_LEFT_DOUBLE_CLICK:
@@ -267,19 +269,22 @@ TranslatorVerdict CommandTranslator::orderAtClick(const GameMessage& message)
 {
     ClientInGameUI* ui = tr::clientUI();
     const IRegion2D region = message.pixelRegionAt(0);
-    if (region.lo.x != region.hi.x || region.lo.y != region.hi.y || TheTacticalView == nullptr || TheGameClient == nullptr)
+    if (region.lo.x != region.hi.x || region.lo.y != region.hi.y || TheTacticalView == nullptr ||
+        TheGameClient == nullptr)
         return VERDICT_KEEP;
     Coord3D ground{};
     TheTacticalView->screenToTerrain(&region.lo, &ground);
-    if (!ui->selectionAreControllable() && commandKindOf(ui->getGUICommand()) != GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT)
+    if (!ui->selectionAreControllable() &&
+        commandKindOf(ui->getGUICommand()) != GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT)
         return VERDICT_KEEP;
     const bool forceAttack = ui->isInForceAttackMode();
-    Drawable* picked = TheTacticalView->pickDrawable(&region.lo, forceAttack,
-                                                     static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
+    Drawable* picked = TheTacticalView->pickDrawable(
+        &region.lo, forceAttack, static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
     if (forceAttack) {
         if (picked != nullptr) {
             if (const Object* target = picked->getObject();
-                target != nullptr && canSelectionForceAttack(selectedList(), target, ground) >= ATTACK_POSSIBLE_AFTER_MOVING) {
+                target != nullptr &&
+                canSelectionForceAttack(selectedList(), target, ground) >= ATTACK_POSSIBLE_AFTER_MOVING) {
                 OrderVoiceContext context;
                 context.target = picked;
                 playOrderVoice(selectedList(), MSG_DO_FORCE_ATTACK_OBJECT, &context);
@@ -352,9 +357,9 @@ int32_t CommandTranslator::evaluateContextCommand(Drawable* drawable, const Coor
     if (ui == nullptr)
         return 0;
     Object* target = drawable != nullptr ? drawable->getObject() : nullptr;
-    if (target != nullptr &&
-        ((target->testStatus(OBJECT_STATUS_MASKED) && !tr::hasKind(target, "SHRUBBERY") && !tr::hasKind(target, "FORCEATTACKABLE")) ||
-         (tr::hasKind(target, "MINE") && tr::isOwn(target))))
+    if (target != nullptr && ((target->testStatus(OBJECT_STATUS_MASKED) && !tr::hasKind(target, "SHRUBBERY") &&
+                               !tr::hasKind(target, "FORCEATTACKABLE")) ||
+                              (tr::hasKind(target, "MINE") && tr::isOwn(target))))
         target = nullptr;
     if (ui->isInForceMoveMode()) {
         drawable = nullptr;
@@ -372,7 +377,8 @@ int32_t CommandTranslator::evaluateContextCommand(Drawable* drawable, const Coor
         return TheTerrainLogic != nullptr ? moveOrder(position, drawable, mode) : 0;
     }
     if (pending != nullptr) {
-        if (pending->isContextCommand() || kind == GUI_COMMAND_SPECIAL_POWER || kind == GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT)
+        if (pending->isContextCommand() || kind == GUI_COMMAND_SPECIAL_POWER ||
+            kind == GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT)
             return pendingCommand(pending, drawable, target, position, mode);
         if (kind == GUI_COMMAND_SPECIAL_POWER_CONSTRUCT || kind == GUI_COMMAND_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT)
             return 0;
@@ -407,8 +413,8 @@ int32_t CommandTranslator::pendingCommand(const CommandButton* command, Drawable
         const bool shrubberyRefused = tr::hasKind(target, "SHRUBBERY") && (options & ALLOW_SHRUBBERY_TARGET) == 0;
         const bool mineRefused = tr::hasKind(target, "MINE") && (options & ALLOW_MINE_TARGET) == 0;
         const Relationship relation = tr::relationToLocal(target);
-        const bool relationRefused = (options & NEED_TARGET_OBJECT_OPTIONS) != 0 &&
-                                     (options & (1u << static_cast<uint32_t>(relation))) == 0;
+        const bool relationRefused =
+            (options & NEED_TARGET_OBJECT_OPTIONS) != 0 && (options & (1u << static_cast<uint32_t>(relation))) == 0;
         if (shrubberyRefused || mineRefused || relationRefused)
             target = nullptr;
     }
@@ -431,7 +437,9 @@ int32_t CommandTranslator::pendingCommand(const CommandButton* command, Drawable
     case GUI_COMMAND_CONVERT_TO_CARBOMB:
         possible = ui->selectionCanDoAction(ACTIONTYPE_CONVERT_OBJECT_TO_CARBOMB, target, 0);
         break;
-    case GUI_COMMAND_SABOTAGE_BUILDING: possible = ui->selectionCanDoAction(ACTIONTYPE_SABOTAGE_BUILDING, target, 0); break;
+    case GUI_COMMAND_SABOTAGE_BUILDING:
+        possible = ui->selectionCanDoAction(ACTIONTYPE_SABOTAGE_BUILDING, target, 0);
+        break;
     default: return hintWithId(MSG_INVALID_GUICOMMAND_HINT, target);
     }
     if (!possible)
@@ -446,9 +454,7 @@ int32_t CommandTranslator::pendingCommand(const CommandButton* command, Drawable
         answer = specialPowerOrder(command, target, position, source, mode);
         break;
     case GUI_COMMAND_COMBATDROP: answer = combatDropOrder(command, target, position, mode); break;
-    default:
-        answer = enterOrder(target != nullptr ? target->getDrawable() : nullptr, mode);
-        break;
+    default: answer = enterOrder(target != nullptr ? target->getDrawable() : nullptr, mode); break;
     }
     if (mode == DO_COMMAND)
         ui->setGUICommand(nullptr);
@@ -462,7 +468,7 @@ int32_t CommandTranslator::targetActions(Drawable* drawable, Object* target, con
     if (!forceAttack) {
         struct TargetRow {
             ActionKind action;
-            int32_t all; // 1: every selected object must be able
+            int32_t all;   // 1: every selected object must be able
             int32_t order; // 0: the enter order
             int32_t hint;
         };
@@ -488,8 +494,8 @@ int32_t CommandTranslator::targetActions(Drawable* drawable, Object* target, con
     const int32_t range = ui->selectionActionRangeState(1, target, false, forceAttack);
     if (range == ATTACK_POSSIBLE || range == ATTACK_POSSIBLE_AFTER_MOVING) {
         if (mode == DO_HINT)
-            return hintWithId(range == ATTACK_POSSIBLE ? MSG_DO_ATTACK_OBJECT_HINT : MSG_DO_ATTACK_OBJECT_AFTER_MOVING_HINT,
-                              target);
+            return hintWithId(
+                range == ATTACK_POSSIBLE ? MSG_DO_ATTACK_OBJECT_HINT : MSG_DO_ATTACK_OBJECT_AFTER_MOVING_HINT, target);
         return attackOrder(drawable, mode);
     }
     if (const int32_t answer = specialPowerActions(target, position, mode); answer != 0)
@@ -524,8 +530,8 @@ int32_t CommandTranslator::specialPowerActions(const Object* target, const Coord
             return buttons.empty() ? 0 : specialPowerOrder(buttons.front(), target, position, nullptr, mode);
         int32_t answer = 0;
         for (const CommandButton* button : buttons) {
-            const bool infantryCapture =
-                button->definition().specialPower->getSpecialPowerType() == specialPowerTypeNamed("SPECIAL_INFANTRY_CAPTURE_BUILDING");
+            const bool infantryCapture = button->definition().specialPower->getSpecialPowerType() ==
+                                         specialPowerTypeNamed("SPECIAL_INFANTRY_CAPTURE_BUILDING");
             answer = hintWithId(infantryCapture ? MSG_CAPTUREBUILDING_HINT : MSG_HACK_HINT, target);
         }
         if (answer == 0 && row.action != ACTIONTYPE_CAPTURE_BUILDING)
@@ -688,7 +694,8 @@ int32_t CommandTranslator::specialPowerOrder(const CommandButton* button, const 
     const Object* speaker = source != nullptr ? source : firstSelectedObject();
     int32_t type = MSG_DO_SPECIAL_POWER;
     if ((options & NEED_TARGET_OBJECT_OPTIONS) != 0) {
-        if (target == nullptr || speaker == nullptr || !button->isValidRelationshipTarget(speaker, target->getDrawable()))
+        if (target == nullptr || speaker == nullptr ||
+            !button->isValidRelationshipTarget(speaker, target->getDrawable()))
             return 0;
         type = MSG_DO_SPECIAL_POWER_AT_OBJECT;
     } else if ((options & NEED_TARGET_POS) != 0) {

@@ -43,8 +43,8 @@ public:
     static constexpr int32_t PRIORITY = 70;
 
     enum EvaluateMode : int32_t {
-        DO_COMMAND = 0, // make the order and answer its type
-        DO_HINT = 1,    // make the hint and answer its type
+        DO_COMMAND = 0,    // make the order and answer its type
+        DO_HINT = 1,       // make the hint and answer its type
         EVALUATE_ONLY = 2, // answer the order's type, make nothing
     };
 

@@ -40,8 +40,8 @@ bool isMultiplayerMode()
 std::vector<Drawable*> drawableList()
 {
     std::vector<Drawable*> list;
-    for (Drawable* drawable = TheGameClient != nullptr ? TheGameClient->drawableListHead() : nullptr; drawable != nullptr;
-         drawable = drawable->next())
+    for (Drawable* drawable = TheGameClient != nullptr ? TheGameClient->drawableListHead() : nullptr;
+         drawable != nullptr; drawable = drawable->next())
         list.push_back(drawable);
     return list;
 }
@@ -173,7 +173,8 @@ void selectAll(ClientInGameUI& ui, bool aircraft)
         const Object* object = drawable != nullptr ? drawable->getObject() : nullptr;
         if (object == nullptr)
             continue;
-        if (tr::hasKind(object, "DOZER") || tr::hasKind(object, "HARVESTER") || tr::hasKind(object, "IGNORES_SELECT_ALL") ||
+        if (tr::hasKind(object, "DOZER") || tr::hasKind(object, "HARVESTER") ||
+            tr::hasKind(object, "IGNORES_SELECT_ALL") ||
             (aircraft ? !tr::hasKind(object, "AIRCRAFT") : tr::hasKind(object, "STRUCTURE")))
             drop = true;
     }
@@ -351,9 +352,7 @@ TranslatorVerdict CommandTranslator::metaCommand(GameMessage& message, bool& han
     case MSG_META_END_CAMERA_ZOOM_IN: return commandKey(*ui, COMMAND_KEY_ZOOM_IN, false);
     case MSG_META_BEGIN_CAMERA_ZOOM_OUT: return commandKey(*ui, COMMAND_KEY_ZOOM_OUT, true);
     case MSG_META_END_CAMERA_ZOOM_OUT: return commandKey(*ui, COMMAND_KEY_ZOOM_OUT, false);
-    case MSG_META_CAMERA_RESET:
-        ui->resetCamera();
-        return VERDICT_KEEP;
+    case MSG_META_CAMERA_RESET: ui->resetCamera(); return VERDICT_KEEP;
     case MSG_META_TOGGLE_CAMERA_TRACKING_DRAWABLE: return commandKey(*ui, COMMAND_KEY_TRACK_DRAWABLE, true);
     case MSG_META_TAKE_SCREENSHOT:
         if (TheDisplay != nullptr)

@@ -69,7 +69,8 @@ const Weapon* weaponFor(const Object& object, const OrderVoiceContext* context, 
 
 const AudioEventRTS* attackDefault(const ThingTemplate& thing, const OrderVoiceContext* context)
 {
-    return slotVoice(thing, context != nullptr && context->targetIsAirborne ? TTAUDIO_voiceAttackAir : TTAUDIO_voiceAttack);
+    return slotVoice(thing,
+                     context != nullptr && context->targetIsAirborne ? TTAUDIO_voiceAttackAir : TTAUDIO_voiceAttack);
 }
 
 VoiceChoice weaponAtLocationVoice(const Object& object, const ThingTemplate& thing, const OrderVoiceContext* context)
@@ -117,7 +118,8 @@ VoiceChoice attackObjectVoice(const Object& object, const ThingTemplate& thing, 
 
 const AudioEventRTS* switchWeaponVoice(const ThingTemplate& thing, const OrderVoiceContext* context)
 {
-    static const char* const Names[3] = {"VoicePrimaryWeaponMode", "VoiceSecondaryWeaponMode", "VoiceTertiaryWeaponMode"};
+    static const char* const Names[3] = {"VoicePrimaryWeaponMode", "VoiceSecondaryWeaponMode",
+                                         "VoiceTertiaryWeaponMode"};
     if (context == nullptr || context->weaponSlot == nullptr || *context->weaponSlot < 0 || *context->weaponSlot > 2)
         return nullptr;
     return namedVoice(thing, Names[*context->weaponSlot]);
@@ -126,7 +128,8 @@ const AudioEventRTS* switchWeaponVoice(const ThingTemplate& thing, const OrderVo
 bool ownsUpgrade(const Object& object, const char* name)
 {
     const Player* owner = object.getControllingPlayer();
-    const UpgradeTemplate* upgrade = TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(AsciiString(name)) : nullptr;
+    const UpgradeTemplate* upgrade =
+        TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(AsciiString(name)) : nullptr;
     return owner != nullptr && upgrade != nullptr && owner->hasUpgradeComplete(upgrade);
 }
 
@@ -203,9 +206,7 @@ bool voiceOf(const Object& object, const ThingTemplate& thing, int32_t type, con
     case MSG_GET_HEALED:
     case MSG_DO_MOVETO:
     case MSG_DO_ATTACKMOVETO:
-    case MSG_DO_SALVAGE:
-        carBomb = CarBombSound::MOVE;
-        return moveVoice(object, thing, type, choice);
+    case MSG_DO_SALVAGE: carBomb = CarBombSound::MOVE; return moveVoice(object, thing, type, choice);
     case MSG_DO_REPAIR: choice.specific = namedVoice(thing, "VoiceRepair"); return true;
     case MSG_ENTER: choice = enterVoice(thing, context); return true;
     case MSG_DOCK: choice.specific = namedVoice(thing, "VoiceSupply"); return true;

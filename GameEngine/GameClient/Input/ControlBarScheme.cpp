@@ -69,7 +69,8 @@ void parseAnimatingPart(INI& ini, void* instance, void*, const void*)
         {"Name", INI::parseAsciiString, nullptr, offsetof(AnimationReading, animation) + offsetof(A, name)},
         {"Animation", INI::parseNameIndex, SchemeAnimationNames,
          offsetof(AnimationReading, animation) + offsetof(A, animationKind)},
-        {"Duration", INI::parseMillisecondsToFrames, nullptr, offsetof(AnimationReading, animation) + offsetof(A, duration)},
+        {"Duration", INI::parseMillisecondsToFrames, nullptr,
+         offsetof(AnimationReading, animation) + offsetof(A, duration)},
         {"FinalPos", INI::parseIntCoord2D, nullptr, offsetof(AnimationReading, animation) + offsetof(A, finalPos)},
         {"ImagePart", parseAnimationImagePart, nullptr, 0},
         {nullptr, nullptr, nullptr, 0},
@@ -118,9 +119,18 @@ void ControlBarScheme::clearForRedefinition()
 }
 
 #define FIELD(member) static_cast<int32_t>(offsetof(ControlBarScheme, member))
-#define IMAGE(token, member) {token, INI::parseMappedImage, nullptr, FIELD(member)}
-#define RECT(token, member) {token, INI::parseIntCoord2D, nullptr, FIELD(member)}
-#define COLOR(token, member) {token, INI::parseColorInt, nullptr, FIELD(member)}
+#define IMAGE(token, member)                                 \
+    {                                                        \
+        token, INI::parseMappedImage, nullptr, FIELD(member) \
+    }
+#define RECT(token, member)                                 \
+    {                                                       \
+        token, INI::parseIntCoord2D, nullptr, FIELD(member) \
+    }
+#define COLOR(token, member)                              \
+    {                                                     \
+        token, INI::parseColorInt, nullptr, FIELD(member) \
+    }
 
 const FieldParse* ControlBarScheme::getFieldParse()
 {
@@ -207,7 +217,8 @@ ControlBarSchemeManager* TheControlBarSchemeManager = nullptr;
 
 ControlBarSchemeManager::ControlBarSchemeManager()
 {
-    installDefinitionStore(TheControlBarSchemeManager, SlotRule::ALWAYS, this, {{"ControlBarScheme", &readControlBarScheme}});
+    installDefinitionStore(TheControlBarSchemeManager, SlotRule::ALWAYS, this,
+                           {{"ControlBarScheme", &readControlBarScheme}});
 }
 
 ControlBarSchemeManager::~ControlBarSchemeManager()

@@ -164,7 +164,7 @@ struct ControlBarSchemeLooks {
     Color borderUpgradeColor = 0xFFFFFFu;
     Color borderSystemColor = 0xFFFFFFu;
     Color commandBarBorderColor = 0;
-    const Image* toggleButtonUp[3] = {};       // in, on, pushed
+    const Image* toggleButtonUp[3] = {}; // in, on, pushed
     const Image* toggleButtonDown[3] = {};
     const Image* generalButtonEnable = nullptr;
     const Image* generalButtonHighlight = nullptr;

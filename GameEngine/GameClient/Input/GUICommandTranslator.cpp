@@ -120,7 +120,8 @@ void orderAt(const CommandButton& command, const ICoord2D& pixel, ClientInGameUI
                 order->pushObjectId(target != nullptr ? target->getID() : INVALID_ID);
             }
         } else if ((definition.options & NEED_TARGET_OBJECT_OPTIONS) != 0) {
-            int32_t kinds = (definition.options & ALLOW_SHRUBBERY_TARGET) != 0 ? PICK_UNITS | PICK_SHRUBBERY : PICK_UNITS;
+            int32_t kinds =
+                (definition.options & ALLOW_SHRUBBERY_TARGET) != 0 ? PICK_UNITS | PICK_SHRUBBERY : PICK_UNITS;
             if ((definition.options & ALLOW_MINE_TARGET) != 0)
                 kinds |= PICK_MINES;
             const Object* target = validTargetAt(command, pixel, kinds);

@@ -2,9 +2,9 @@
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/HotKeyText.h"
 #include "GameEngine/GameClient/Input/Keyboard.h"

@@ -6,8 +6,8 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -373,8 +373,8 @@ TranslatorVerdict LookAtTranslator::translate(GameMessage& message)
         m_middleHeld = false;
         const uint32_t frame = TheGameClient != nullptr ? TheGameClient->frameNumber() : 0;
         if (std::abs(m_cursor.x - m_middlePress.x) <= MiddleClickPixels &&
-            std::abs(m_cursor.y - m_middlePress.y) <= MiddleClickPixels && frame - m_middlePressFrame < MiddleClickFrames &&
-            TheTacticalView != nullptr) {
+            std::abs(m_cursor.y - m_middlePress.y) <= MiddleClickPixels &&
+            frame - m_middlePressFrame < MiddleClickFrames && TheTacticalView != nullptr) {
             TheTacticalView->setAngleAndPitchToDefault();
             if (TheWritableGlobalData != nullptr)
                 TheTacticalView->setHeightAboveGround(TheWritableGlobalData->maxCameraHeight);

@@ -1,11 +1,11 @@
 #include "GameEngine/GameClient/Input/MetaEventTranslator.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/KeyDefs.h"

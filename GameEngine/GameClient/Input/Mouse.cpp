@@ -1,23 +1,23 @@
 #include "GameEngine/GameClient/Input/Mouse.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/FieldParse.h"
-#include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
-#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameClient/Input/Keyboard.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "Platform/Os/Clock.h"
 
 #include <algorithm>
@@ -38,13 +38,46 @@ constexpr ButtonMessages MiddleMessages{MSG_RAW_MOUSE_MIDDLE_BUTTON_DOWN, MSG_RA
 constexpr ButtonMessages RightMessages{MSG_RAW_MOUSE_RIGHT_BUTTON_DOWN, MSG_RAW_MOUSE_RIGHT_DOUBLE_CLICK,
                                        MSG_RAW_MOUSE_RIGHT_BUTTON_UP, MSG_RAW_MOUSE_RIGHT_DRAG};
 
-constexpr const char* CursorNames[Mouse::CURSOR_COUNT] = {
-    "None", "Normal", "Arrow", "Scroll", "Target", "Move", "AttackMove", "AttackObj", "ForceAttackObj",
-    "ForceAttackGround", "Build", "InvalidBuild", "GenericInvalid", "Select", "EnterFriendly", "EnterAggressive",
-    "SetRallyPoint", "GetRepaired", "GetHealed", "DoRepair", "ResumeConstruction", "CaptureBuilding", "SnipeVehicle",
-    "LaserGuidedMissiles", "TankHunterTNTAttack", "StabAttack", "PlaceRemoteCharge", "PlaceTimedCharge", "Defector",
-    "Dock", "FireFlame", "FireBomb", "PlaceBeacon", "DisguiseAsVehicle", "Waypoint", "OutRange", "StabAttackInvalid",
-    "PlaceChargeInvalid", "Hack", "ParticleUplinkCannon"};
+constexpr const char* CursorNames[Mouse::CURSOR_COUNT] = {"None",
+                                                          "Normal",
+                                                          "Arrow",
+                                                          "Scroll",
+                                                          "Target",
+                                                          "Move",
+                                                          "AttackMove",
+                                                          "AttackObj",
+                                                          "ForceAttackObj",
+                                                          "ForceAttackGround",
+                                                          "Build",
+                                                          "InvalidBuild",
+                                                          "GenericInvalid",
+                                                          "Select",
+                                                          "EnterFriendly",
+                                                          "EnterAggressive",
+                                                          "SetRallyPoint",
+                                                          "GetRepaired",
+                                                          "GetHealed",
+                                                          "DoRepair",
+                                                          "ResumeConstruction",
+                                                          "CaptureBuilding",
+                                                          "SnipeVehicle",
+                                                          "LaserGuidedMissiles",
+                                                          "TankHunterTNTAttack",
+                                                          "StabAttack",
+                                                          "PlaceRemoteCharge",
+                                                          "PlaceTimedCharge",
+                                                          "Defector",
+                                                          "Dock",
+                                                          "FireFlame",
+                                                          "FireBomb",
+                                                          "PlaceBeacon",
+                                                          "DisguiseAsVehicle",
+                                                          "Waypoint",
+                                                          "OutRange",
+                                                          "StabAttackInvalid",
+                                                          "PlaceChargeInvalid",
+                                                          "Hack",
+                                                          "ParticleUplinkCannon"};
 
 const FieldParse MouseFields[] = {
     {"TooltipFontName", INI::parseAsciiString, nullptr, offsetof(Mouse::Settings, tooltipFontName)},
@@ -156,8 +189,8 @@ void Mouse::refreshTooltipFont()
         GameFont* font = nullptr;
         if (TheGlobalLanguageData != nullptr && !TheGlobalLanguageData->tooltipFontName.name.isEmpty()) {
             const FontDesc& desc = TheGlobalLanguageData->tooltipFontName;
-            font = TheFontLibrary->findOrLoadFont(desc.name, TheGlobalLanguageData->scaledPointSize(desc.size),
-                                                  desc.bold);
+            font =
+                TheFontLibrary->findOrLoadFont(desc.name, TheGlobalLanguageData->scaledPointSize(desc.size), desc.bold);
         } else {
             font = TheFontLibrary->findOrLoadFont(m_settings.tooltipFontName, m_settings.tooltipFontSize,
                                                   m_settings.tooltipFontIsBold);
@@ -242,8 +275,7 @@ void Mouse::applyEvent(const MouseEvent& event, bool firstOfFrame)
                     button.state = MBS_UP;
                 }
             }
-        } else if (button.state != MBS_UP &&
-                   (previous[i]->event == MBE_DOWN || previous[i]->event == MBE_DRAG)) {
+        } else if (button.state != MBS_UP && (previous[i]->event == MBE_DOWN || previous[i]->event == MBE_DRAG)) {
             button.event = MBE_DRAG;
         }
     }
@@ -312,8 +344,7 @@ void Mouse::postEventMessages(uint32_t modifiers)
                 message->pushInteger(static_cast<int32_t>(modifiers));
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
         if (m_state.wheel != 0) {

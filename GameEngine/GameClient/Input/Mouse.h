@@ -55,10 +55,10 @@ class INI;
 // One cursor of "Data\INI\Mouse.ini" (a MouseCursor block).
 struct MouseCursorDef {
     AsciiString name;
-    AsciiString cursorText;                           // string-table label beside the cursor
+    AsciiString cursorText; // string-table label beside the cursor
     RGBAColorInt cursorTextColor{0, 0, 0, 255};
     RGBAColorInt cursorTextDropColor{0, 0, 0, 255};
-    AsciiString texture;                              // base name of the cursor file
+    AsciiString texture; // base name of the cursor file
     AsciiString image;
     AsciiString model;
     AsciiString animation;

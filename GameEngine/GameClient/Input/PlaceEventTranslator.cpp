@@ -78,7 +78,8 @@ TranslatorVerdict PlaceEventTranslator::translate(GameMessage& message)
     case MSG_RAW_MOUSE_LEFT_BUTTON_DOWN: {
         if (ui->getPendingPlaceType() == nullptr || ui->isPlacementAnchored())
             return VERDICT_KEEP;
-        const Object* builder = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(ui->getPendingPlaceSourceObjectID()) : nullptr;
+        const Object* builder =
+            TheGameLogic != nullptr ? TheGameLogic->findObjectByID(ui->getPendingPlaceSourceObjectID()) : nullptr;
         if (builder == nullptr) {
             ui->placeBuildAvailable(nullptr, nullptr);
             return VERDICT_KEEP;
@@ -107,7 +108,8 @@ TranslatorVerdict PlaceEventTranslator::click()
     ICoord2D end{0, 0};
     ui->getPlacementPoints(&start, &end);
     const Coord3D world = terrainUnder(start);
-    Object* builder = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(ui->getPendingPlaceSourceObjectID()) : nullptr;
+    Object* builder =
+        TheGameLogic != nullptr ? TheGameLogic->findObjectByID(ui->getPendingPlaceSourceObjectID()) : nullptr;
 
     const int32_t canMake = TheBuildAssistant != nullptr ? TheBuildAssistant->canMakeUnit(builder, thing)
                                                          : BuildAssistant::CANMAKE_NO_PREREQ;
@@ -123,8 +125,9 @@ TranslatorVerdict PlaceEventTranslator::click()
         return VERDICT_KEEP;
     }
 
-    const int32_t legal = TheBuildAssistant->checkPlacement(world, thing, facing, PLACEMENT_CHECKS, builder,
-                                                            builder != nullptr ? builder->getControllingPlayer() : nullptr);
+    const int32_t legal =
+        TheBuildAssistant->checkPlacement(world, thing, facing, PLACEMENT_CHECKS, builder,
+                                          builder != nullptr ? builder->getControllingPlayer() : nullptr);
     if (legal != BuildAssistant::LBC_OK) {
         ui->displayCantBuildMessage(legal);
         if (builder != nullptr && builder->resolvedTemplate() != nullptr)
@@ -133,10 +136,13 @@ TranslatorVerdict PlaceEventTranslator::click()
         ui->setPlacementStart(nullptr);
     } else {
         const ProductionUpdateInterface* production = builder != nullptr ? builder->findProductionUpdate() : nullptr;
-        const CommandButton* construction = production != nullptr ? production->getSpecialPowerConstructionCommandButton() : nullptr;
+        const CommandButton* construction =
+            production != nullptr ? production->getSpecialPowerConstructionCommandButton() : nullptr;
         const SpecialPowerTemplate* power = construction != nullptr ? construction->definition().specialPower : nullptr;
         if (power != nullptr) {
-            if (GameMessage* order = TheMessageStream != nullptr ? TheMessageStream->newMessage(MSG_DO_SPECIAL_POWER_AT_LOCATION) : nullptr) {
+            if (GameMessage* order = TheMessageStream != nullptr
+                                         ? TheMessageStream->newMessage(MSG_DO_SPECIAL_POWER_AT_LOCATION)
+                                         : nullptr) {
                 order->pushInteger(static_cast<int32_t>(power->getID()));
                 order->pushLocation(world);
                 order->pushReal(facing);

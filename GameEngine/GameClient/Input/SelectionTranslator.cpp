@@ -40,7 +40,8 @@ uint32_t dragTolerance()
 
 bool anyModifierHeld()
 {
-    return TheKeyboard != nullptr && (TheKeyboard->isShiftDown() || TheKeyboard->isCtrlDown() || TheKeyboard->isAltDown());
+    return TheKeyboard != nullptr &&
+           (TheKeyboard->isShiftDown() || TheKeyboard->isCtrlDown() || TheKeyboard->isAltDown());
 }
 
 // The live members of the local player's group: its object ids looked up again.
@@ -120,7 +121,8 @@ bool SelectionTranslator::canSelectDrawable(const Drawable* drawable, bool dragB
         return false;
     if (TheWindowManager != nullptr && TheTacticalView != nullptr) {
         PixelPoint pixel{0, 0};
-        if (TheTacticalView->worldToScreen(drawable->getPosition(), &pixel) != 2 && TheWindowManager->coversWorldAt(pixel))
+        if (TheTacticalView->worldToScreen(drawable->getPosition(), &pixel) != 2 &&
+            TheWindowManager->coversWorldAt(pixel))
             return false;
     }
     if (dragBox && tr::hasKind(object, "STRUCTURE"))
@@ -227,8 +229,8 @@ void SelectionTranslator::mousePosition(const GameMessage& message)
     if (TheTacticalView == nullptr || TheMessageStream == nullptr || TheGameClient == nullptr)
         return;
     const bool forceAttack = TheInGameUI->isInForceAttackMode();
-    const Drawable* picked =
-        TheTacticalView->pickDrawable(&cursor, forceAttack, static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
+    const Drawable* picked = TheTacticalView->pickDrawable(
+        &cursor, forceAttack, static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
     const Object* object = picked != nullptr ? picked->getObject() : nullptr;
     if (object != nullptr && (!object->isEffectivelyDead() || tr::hasKind(object, "ALWAYS_SELECTABLE"))) {
         TheMessageStream->newMessage(MSG_MOUSEOVER_DRAWABLE_HINT)->pushDrawableId(picked->drawableId());
@@ -327,7 +329,8 @@ TranslatorVerdict SelectionTranslator::leftClick(const GameMessage& message)
     }
     m_lastGroup = -1;
 
-    const bool allSelected = std::all_of(picked.begin(), picked.end(), [](const Drawable* d) { return d->isSelected(); });
+    const bool allSelected =
+        std::all_of(picked.begin(), picked.end(), [](const Drawable* d) { return d->isSelected(); });
     if (ui->isInPreferSelectionMode() && point && allSelected) {
         std::vector<ObjectID> removed;
         for (Drawable* drawable : picked) {
@@ -461,7 +464,8 @@ TranslatorVerdict SelectionTranslator::mouseOverHint(const GameMessage& message)
     const CommandButton* pending = ui->getGUICommand();
     const int32_t command = pending != nullptr ? pending->definition().command : GUI_COMMAND_NONE;
     const bool guardLike = command == GUI_COMMAND_ATTACK_MOVE || command == GUI_COMMAND_GUARD ||
-                           command == GUI_COMMAND_GUARD_WITHOUT_PURSUIT || command == GUI_COMMAND_GUARD_FLYING_UNITS_ONLY;
+                           command == GUI_COMMAND_GUARD_WITHOUT_PURSUIT ||
+                           command == GUI_COMMAND_GUARD_FLYING_UNITS_ONLY;
     if (!guardLike && !tr::hasKind(drawable->getObject(), "SHRUBBERY"))
         ui->setMouseCursor(Mouse::cursorIndexOf(canSelectDrawable(drawable, false) ? "Select" : "Arrow"));
     return VERDICT_DESTROY;

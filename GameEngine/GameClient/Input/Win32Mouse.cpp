@@ -73,16 +73,15 @@ void Win32Mouse::loadCursors(Os::DisplayServices* services, int32_t scalePercent
             continue;
         const std::string texture = def.texture.str();
         for (int32_t direction = 0; direction < def.directions; ++direction) {
-            const std::string file = "Data\\Cursors\\" + texture +
-                                     (def.directions < 2 ? std::string() : std::to_string(direction)) + ".ANI";
+            const std::string file =
+                "Data\\Cursors\\" + texture + (def.directions < 2 ? std::string() : std::to_string(direction)) + ".ANI";
             File* opened = TheFileSystem->openFile(file);
             std::size_t bytes = 0;
             const std::unique_ptr<char[]> content = opened != nullptr ? opened->readEntireAndClose(&bytes) : nullptr;
             std::string reason = "not found";
             const std::optional<Os::AniCursor> ani =
-                content != nullptr
-                    ? Os::readAniCursor(reinterpret_cast<const uint8_t*>(content.get()), bytes, &reason)
-                    : std::nullopt;
+                content != nullptr ? Os::readAniCursor(reinterpret_cast<const uint8_t*>(content.get()), bytes, &reason)
+                                   : std::nullopt;
             if (!ani) {
                 logText(LogCategory::Client, LogLevel::Warn, "cursor file " + file + " not loaded: " + reason);
                 continue;
@@ -91,7 +90,7 @@ void Win32Mouse::loadCursors(Os::DisplayServices* services, int32_t scalePercent
             for (const Os::AniFrame& source : ani->frames) {
                 const Os::AniFrame frame = size > 0 ? Os::scaleAniFrame(source, static_cast<uint32_t>(size)) : source;
                 image.frames.push_back(m_services->createColourCursor(frame.bgra.data(), frame.width * 4, frame.width,
-                                                                       frame.height, frame.hotX, frame.hotY));
+                                                                      frame.height, frame.hotX, frame.hotY));
             }
             image.sequence = ani->sequence;
             // Rates are jiffies (1/60 s).
@@ -203,10 +202,10 @@ void Win32Mouse::onMouseMessage(const Os::WindowMessage& message)
             const IRegion2D area = limits();
             const int32_t halfWidth = (area.hi.x - area.lo.x) / 2;
             const int32_t halfHeight = (area.hi.y - area.lo.y) / 2;
-            m_virtualPoint.x = std::clamp(m_virtualPoint.x + point.x - m_anchor.x, m_anchor.x - halfWidth,
-                                          m_anchor.x + halfWidth);
-            m_virtualPoint.y = std::clamp(m_virtualPoint.y + point.y - m_anchor.y, m_anchor.y - halfHeight,
-                                          m_anchor.y + halfHeight);
+            m_virtualPoint.x =
+                std::clamp(m_virtualPoint.x + point.x - m_anchor.x, m_anchor.x - halfWidth, m_anchor.x + halfWidth);
+            m_virtualPoint.y =
+                std::clamp(m_virtualPoint.y + point.y - m_anchor.y, m_anchor.y - halfHeight, m_anchor.y + halfHeight);
             if (m_warp)
                 m_warp(m_anchor.x, m_anchor.y);
         } else if (message.message == Os::WM_RBUTTONUP) {
@@ -233,8 +232,8 @@ void Win32Mouse::onMouseMessage(const Os::WindowMessage& message)
 
 int Win32Mouse::waitingCount() const
 {
-    return static_cast<int>(std::count_if(m_queue.begin(), m_queue.end(),
-                                          [](const QueuedMessage& slot) { return slot.message != 0; }));
+    return static_cast<int>(
+        std::count_if(m_queue.begin(), m_queue.end(), [](const QueuedMessage& slot) { return slot.message != 0; }));
 }
 
 bool Win32Mouse::takeEvent(MouseEvent& event)
@@ -280,8 +279,7 @@ void Win32Mouse::translateEvent(const QueuedMessage& queued, MouseEvent& event) 
             event.horizontalWheel = rotation;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -49,18 +49,11 @@ int32_t routeMouse(const GameMessage& message)
     switch (type) {
     case MSG_RAW_MOUSE_LEFT_DRAG:
     case MSG_RAW_MOUSE_MIDDLE_DRAG:
-    case MSG_RAW_MOUSE_RIGHT_DRAG:
-        movement = message.pixelAt(1);
-        break;
-    case MSG_RAW_MOUSE_WHEEL:
-        movement.x = message.integerAt(1);
-        break;
+    case MSG_RAW_MOUSE_RIGHT_DRAG: movement = message.pixelAt(1); break;
+    case MSG_RAW_MOUSE_WHEEL: movement.x = message.integerAt(1); break;
     case MSG_RAW_MOUSE_WHEEL_FINE:
-    case MSG_RAW_MOUSE_HWHEEL:
-        windowMessage = WMSG_MOUSE_POSITION;
-        break;
-    default:
-        break;
+    case MSG_RAW_MOUSE_HWHEEL: windowMessage = WMSG_MOUSE_POSITION; break;
+    default: break;
     }
     int32_t used = TheWindowManager->routeMouseInput(windowMessage, &position, &movement);
     if (TheShell != nullptr && TheShell->isShellActive())
@@ -109,7 +102,8 @@ TranslatorVerdict WindowTranslator::translate(GameMessage& message)
     if (type == MSG_RAW_KEY_DOWN || type == MSG_RAW_KEY_UP) {
         const uint8_t key = static_cast<uint8_t>(message.integerAt(0));
         const uint32_t state = static_cast<uint32_t>(message.integerAt(1));
-        if (TheWindowManager != nullptr && TheWindowManager->routeKeyInput(key, static_cast<uint8_t>(state & 0xFF)) == 1)
+        if (TheWindowManager != nullptr &&
+            TheWindowManager->routeKeyInput(key, static_cast<uint8_t>(state & 0xFF)) == 1)
             return VERDICT_DESTROY;
         if (key == KEY_ESC && (state & KEY_BIT_UP) != 0 && TheDisplay != nullptr && TheDisplay->isMoviePlaying() &&
             TheWritableGlobalData != nullptr && TheWritableGlobalData->afterIntro) {

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t ChallengePersonaCount = ChallengeValdors::PERSONA_COUNT;
 constexpr int32_t ChallengeFadeInCountdown = 2;
-constexpr int32_t ChallengeAnnouncerUpdates = 10;  // updates with every transition done before the line
+constexpr int32_t ChallengeAnnouncerUpdates = 10;   // updates with every transition done before the line
 constexpr int32_t ChallengeCharactersPerUpdate = 2; // bio typing speed
 constexpr int32_t ChallengeBioTexts = 4;            // name, rank, branch, strategy
 constexpr int32_t ChallengeLogicFramesPerSecond = 30;
@@ -76,8 +76,9 @@ const GeneralPersona* challengePersona(int32_t index)
 
 const PlayerTemplate* challengeTemplateNamed(const AsciiString& name)
 {
-    return ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(ThePlayerTemplateStore->indexOfName(name))
-                                             : nullptr;
+    return ThePlayerTemplateStore != nullptr
+               ? ThePlayerTemplateStore->templateAt(ThePlayerTemplateStore->indexOfName(name))
+               : nullptr;
 }
 
 // The mapped image of that name, or none (an empty name, no collection, no such image).
@@ -94,14 +95,16 @@ int32_t challengeGeneralIndexOf(int32_t windowId)
     if (windowId == 0)
         return -1;
     for (int32_t i = 0; i < ChallengePersonaCount; ++i)
-        if (state.generals[static_cast<std::size_t>(i)] != nullptr && state.generals[static_cast<std::size_t>(i)]->getId() == windowId)
+        if (state.generals[static_cast<std::size_t>(i)] != nullptr &&
+            state.generals[static_cast<std::size_t>(i)]->getId() == windowId)
             return i;
     return -1;
 }
 
 GameWindow* challengeGeneralButton(int32_t index)
 {
-    return index >= 0 && index < ChallengePersonaCount ? challengeMenu().generals[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < ChallengePersonaCount ? challengeMenu().generals[static_cast<std::size_t>(index)]
+                                                       : nullptr;
 }
 
 void playChallengeSound(const AsciiString& eventName)
@@ -149,7 +152,7 @@ void showChallengeBio(int32_t index)
         state.bioPortrait->setStatus(WIN_STATUS_IMAGE);
     }
     const AsciiString* labels[ChallengeBioTexts] = {&general->m_bioNameString, &general->m_bioRankString,
-                                           &general->m_bioBranchString, &general->m_bioStrategyString};
+                                                    &general->m_bioBranchString, &general->m_bioStrategyString};
     state.bioLength = 0;
     for (int32_t i = 0; i < ChallengeBioTexts; ++i) {
         UnicodeString& text = state.bioTexts[static_cast<std::size_t>(i)];
@@ -189,7 +192,8 @@ void setUpChallengeButtons()
         const bool enabled = general != nullptr && general->m_startsEnabled;
         button->enable(enabled);
         button->hide(!enabled);
-        const PlayerTemplate* faction = general != nullptr ? challengeTemplateNamed(general->m_playerTemplate) : nullptr;
+        const PlayerTemplate* faction =
+            general != nullptr ? challengeTemplateNamed(general->m_playerTemplate) : nullptr;
         if (faction == nullptr)
             continue; // the layout's looks stay
         if (const Image* regular = challengeImageNamed(faction->getMedallionRegular())) {
@@ -211,8 +215,8 @@ void selectChallengeGeneral(int32_t index)
     if (state.selected >= 0 && state.selected != index)
         uncheckChallengeGeneral(state.selected);
     stopChallengePreview();
-    if (const GeneralPersona* general = challengePersona(index); general != nullptr && TheAudio != nullptr &&
-                                                        !general->m_previewSound.isEmpty())
+    if (const GeneralPersona* general = challengePersona(index);
+        general != nullptr && TheAudio != nullptr && !general->m_previewSound.isEmpty())
         state.previewHandle = TheAudio->addAudioEvent(AudioEventRTS(general->m_previewSound));
     state.selected = index;
     if (state.buttonPlay != nullptr)
@@ -232,7 +236,8 @@ void playChallenge()
     if (TheChallengeValdors != nullptr)
         TheChallengeValdors->setPlayerTemplateIndex(templateIndex);
     if (GameSlot* slot = setup->slotAt(0)) {
-        const PlayerTemplate* faction = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(templateIndex) : nullptr;
+        const PlayerTemplate* faction =
+            ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(templateIndex) : nullptr;
         slot->setState(SLOT_PLAYER, faction != nullptr ? faction->getDisplayName() : UnicodeString());
         slot->setPlayerTemplate(templateIndex);
     }
@@ -286,7 +291,8 @@ void ChallengeMenuInit(WindowLayout* layout, void* /*userData*/)
         if (button != nullptr)
             button->hide(true);
     }
-    for (GameWindow* window : {state.bioParent, state.buttonPlay, findMenuWindow(state.parent, "ChallengeMenu.wnd:GadgetParent")})
+    for (GameWindow* window :
+         {state.bioParent, state.buttonPlay, findMenuWindow(state.parent, "ChallengeMenu.wnd:GadgetParent")})
         if (window != nullptr)
             window->hide(true);
 
@@ -385,8 +391,7 @@ WindowMsgHandledType ChallengeMenuSystem(GameWindow* /*window*/, uint32_t messag
         }
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

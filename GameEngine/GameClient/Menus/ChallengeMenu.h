@@ -14,7 +14,8 @@ class WindowLayout;
 void ChallengeMenuInit(WindowLayout* layout, void* userData);
 void ChallengeMenuUpdate(WindowLayout* layout, void* userData);
 void ChallengeMenuShutdown(WindowLayout* layout, void* userData);
-WindowMsgHandledType ChallengeMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType ChallengeMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                         WindowMsgData data2);
 WindowMsgHandledType ChallengeMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 
 // The selected persona (0..11), or -1.

@@ -90,14 +90,16 @@ void CreditsMenuShutdown(WindowLayout* layout, void* /*userData*/)
     creditsScreen().parent = nullptr;
 }
 
-WindowMsgHandledType CreditsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType CreditsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                       WindowMsgData data2)
 {
     if (claimScreenMessage(message, data1, data2) || message == WMSG_SELECTED)
         return MSG_HANDLED;
     return MSG_IGNORED;
 }
 
-WindowMsgHandledType CreditsMenuInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType CreditsMenuInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                      WindowMsgData data2)
 {
     if (message != WMSG_KEY || (data1 & 0xFFu) != KEY_ESC)
         return MSG_IGNORED;

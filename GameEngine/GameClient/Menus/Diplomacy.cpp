@@ -94,7 +94,9 @@ void addBriefingLine(GameWindow* list, const std::string& label)
 {
     const auto* client = dynamic_cast<const ClientInGameUI*>(TheInGameUI);
     const bool even = listBoxEntryCount(list) % 2 == 0;
-    const Color colour = client == nullptr ? 0xFFFFFFFFu : even ? client->data().messageColor1 : client->data().messageColor2;
+    const Color colour = client == nullptr ? 0xFFFFFFFFu
+                         : even            ? client->data().messageColor1
+                                           : client->data().messageColor2;
     listBoxAddText(list, menuText(label.c_str()), colour);
 }
 
@@ -169,7 +171,8 @@ bool fillDiplomacyRow(DiplomacyRow& row, int slot, const GameSlot& record)
     setDiplomacyText(row.player, record.getName(), colour);
     setDiplomacyText(row.side, record.apparentPlayerTemplateName(), colour);
     const bool computerWithoutTeam = record.isComputer() && record.getTeam() == -1;
-    const std::string teamLabel = computerWithoutTeam ? std::string("Team:AI") : diplomacyName("Team:%d", record.getTeam() + 1);
+    const std::string teamLabel =
+        computerWithoutTeam ? std::string("Team:AI") : diplomacyName("Team:%d", record.getTeam() + 1);
     setDiplomacyText(row.team, menuText(teamLabel.c_str()), colour);
 
     if (gone && observer)
@@ -262,7 +265,8 @@ void showDiplomacy(bool immediately)
 
     state.animations->reset();
     if (!immediately && windowAnimationOn())
-        state.animations->addWindow(state.window, DiplomacyAnimationKind, true, DiplomacyAnimationMs, DiplomacyAnimationDelayMs);
+        state.animations->addWindow(state.window, DiplomacyAnimationKind, true, DiplomacyAnimationMs,
+                                    DiplomacyAnimationDelayMs);
     if (TheInGameUI != nullptr)
         TheInGameUI->addLayoutToUpdate(state.layout);
     resolveDiplomacyRows();
@@ -334,7 +338,8 @@ void diplomacyLayoutUpdate(WindowLayout* /*layout*/, void* /*userData*/)
     }
 }
 
-WindowMsgHandledType DiplomacyInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData /*data2*/)
+WindowMsgHandledType DiplomacyInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                    WindowMsgData /*data2*/)
 {
     if (message != WMSG_KEY)
         return MSG_IGNORED;
@@ -352,12 +357,9 @@ WindowMsgHandledType DiplomacySystem(GameWindow* /*window*/, uint32_t message, W
         if (auto* accepted = parameterPointer<bool>(data2))
             *accepted = false;
         return MSG_HANDLED;
-    case WMSG_FOCUS_CHANGED:
-        return MSG_HANDLED;
-    case WMSG_SELECTED:
-        break;
-    default:
-        return MSG_IGNORED;
+    case WMSG_FOCUS_CHANGED: return MSG_HANDLED;
+    case WMSG_SELECTED: break;
+    default: return MSG_IGNORED;
     }
     GameWindow* pressed = parameterPointer<GameWindow>(data1);
     if (pressed == nullptr)

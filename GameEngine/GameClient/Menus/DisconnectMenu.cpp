@@ -69,10 +69,14 @@ bool loadDisconnectLayout()
     state.quit = findMenuWindow(nullptr, "DisconnectScreen.wnd:ButtonQuitGame");
     for (int row = 0; row < DisconnectMenu::ROWS; ++row) {
         DisconnectRow& windows = state.rows[static_cast<std::size_t>(row)];
-        windows.name = findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:StaticPlayer%dName", row + 1).c_str());
-        windows.timeout = findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:StaticPlayer%dTimeout", row + 1).c_str());
-        windows.vote = findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:ButtonKickPlayer%d", row + 1).c_str());
-        windows.votes = findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:StaticPlayer%dVotes", row + 1).c_str());
+        windows.name =
+            findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:StaticPlayer%dName", row + 1).c_str());
+        windows.timeout =
+            findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:StaticPlayer%dTimeout", row + 1).c_str());
+        windows.vote =
+            findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:ButtonKickPlayer%d", row + 1).c_str());
+        windows.votes =
+            findMenuWindow(nullptr, disconnectName("DisconnectScreen.wnd:StaticPlayer%dVotes", row + 1).c_str());
     }
     return true;
 }
@@ -255,7 +259,8 @@ std::unique_ptr<LockstepDisconnectMenu> makeDisconnectMenu()
     return std::make_unique<DisconnectMenu>();
 }
 
-WindowMsgHandledType DisconnectControlSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData /*data2*/)
+WindowMsgHandledType DisconnectControlSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData /*data2*/)
 {
     DisconnectLayoutState& state = disconnectScreen();
     if (message == WMSG_ENTRY_DONE) {

@@ -50,4 +50,5 @@ DisconnectMenu* theDisconnectMenu();
 bool isDisconnectScreenShown();
 std::unique_ptr<LockstepDisconnectMenu> makeDisconnectMenu();
 
-WindowMsgHandledType DisconnectControlSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType DisconnectControlSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2);

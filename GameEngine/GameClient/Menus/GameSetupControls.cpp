@@ -8,8 +8,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
-#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 
 #include <array>
@@ -55,7 +55,8 @@ int32_t findComboEntry(GameWindow* combo, int32_t value, uint32_t mask)
 {
     const int32_t count = comboBoxEntryCount(combo);
     for (int32_t i = 0; i < count; ++i)
-        if ((static_cast<uint32_t>(fromEntryData(comboBoxDataAt(combo, i))) & mask) == (static_cast<uint32_t>(value) & mask))
+        if ((static_cast<uint32_t>(fromEntryData(comboBoxDataAt(combo, i))) & mask) ==
+            (static_cast<uint32_t>(value) & mask))
             return i;
     return -1;
 }
@@ -151,15 +152,15 @@ bool isPlayableSide(int32_t side)
 {
     if (side == PLAYERTEMPLATE_RANDOM)
         return true;
-    const PlayerTemplate* entry = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(side) : nullptr;
+    const PlayerTemplate* entry =
+        ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(side) : nullptr;
     return entry != nullptr && !entry->getStartingBuilding().isEmpty();
 }
 
 GameWindow* comboBoxEditBox(GameWindow* combo)
 {
-    const ComboBoxData* data = (combo != nullptr && (combo->getStyle() & GWS_COMBO_BOX) != 0)
-                                   ? gadgetRecord<ComboBoxData>(combo)
-                                   : nullptr;
+    const ComboBoxData* data =
+        (combo != nullptr && (combo->getStyle() & GWS_COMBO_BOX) != 0) ? gadgetRecord<ComboBoxData>(combo) : nullptr;
     return data != nullptr && TheWindowManager != nullptr ? TheWindowManager->resolve(data->editBox) : nullptr;
 }
 
@@ -169,7 +170,8 @@ void clearSideComboTooltips(GameWindow* sideCombo)
         return;
     const auto none = [](GameWindow*, WinInstanceData*, uint32_t) {};
     sideCombo->setTooltipFunction(none);
-    const ComboBoxData* data = (sideCombo->getStyle() & GWS_COMBO_BOX) != 0 ? gadgetRecord<ComboBoxData>(sideCombo) : nullptr;
+    const ComboBoxData* data =
+        (sideCombo->getStyle() & GWS_COMBO_BOX) != 0 ? gadgetRecord<ComboBoxData>(sideCombo) : nullptr;
     if (data != nullptr && TheWindowManager != nullptr)
         if (GameWindow* list = TheWindowManager->resolve(data->listBox))
             list->setTooltipFunction(none);
@@ -187,7 +189,8 @@ void addComputerPlayerEntries(GameWindow* slotCombo, Color colour)
         UnicodeString text = menuText(Difficulties[d]);
         text.concat(u" ");
         text.concat(newSuffix);
-        addComboEntry(slotCombo, text, colour, static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, 0)));
+        addComboEntry(slotCombo, text, colour,
+                      static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, 0)));
     }
     for (int p = 0; p < 3; ++p)
         for (int d = 0; d < 3; ++d) {
@@ -196,7 +199,7 @@ void addComputerPlayerEntries(GameWindow* slotCombo, Color colour)
             text.concat(menuText(Personalities[p]));
             text.concat(u")");
             addComboEntry(slotCombo, text, colour,
-                     static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, p + 1)));
+                          static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, p + 1)));
         }
 }
 
@@ -270,7 +273,7 @@ void fillPlayerTemplateComboBox(int slot, GameWindow* const* sideCombos, const G
         const MultiplayerColorDefinition* observer =
             TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorByIndex(-2) : nullptr;
         addComboEntry(combo, menuText("GUI:Observer"), observer != nullptr ? observer->color : colour,
-                 PLAYERTEMPLATE_OBSERVER);
+                      PLAYERTEMPLATE_OBSERVER);
     }
     comboBoxSelect(combo, 0, true);
 }
@@ -307,13 +310,14 @@ void fillStartingCashComboBox(GameWindow* moneyCombo, const GameInfo* setup)
     int32_t selected = -1;
     if (TheMultiplayerSettings != nullptr)
         for (const Money& choice : TheMultiplayerSettings->getStartingMoneyChoices()) {
-            const int32_t row = addComboEntry(moneyCombo, startingCashText(choice), colour,
-                                         static_cast<int32_t>(choice.countMoney()));
+            const int32_t row =
+                addComboEntry(moneyCombo, startingCashText(choice), colour, static_cast<int32_t>(choice.countMoney()));
             if (selected < 0 && choice.countMoney() == amount)
                 selected = row;
         }
     if (selected < 0)
-        selected = addComboEntry(moneyCombo, startingCashText(setup->getStartingMoney()), colour, static_cast<int32_t>(amount));
+        selected = addComboEntry(moneyCombo, startingCashText(setup->getStartingMoney()), colour,
+                                 static_cast<int32_t>(amount));
     if (selected >= 0)
         comboBoxSelect(moneyCombo, selected, true);
 }
@@ -375,8 +379,9 @@ GameWindow* createMaxZoomComboBox(GameWindow* first, GameWindow* second, const A
     std::array<UnicodeString, std::size(ZoomChoices)> texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = maxZoomText(ZoomChoices[i]);
-    GameWindow* made =
-        first != nullptr ? comboBoxCreateFitted(first, name, texts.data(), static_cast<int32_t>(texts.size())) : nullptr;
+    GameWindow* made = first != nullptr
+                           ? comboBoxCreateFitted(first, name, texts.data(), static_cast<int32_t>(texts.size()))
+                           : nullptr;
     if (made == nullptr && second != nullptr)
         made = comboBoxCreateFitted(second, name, texts.data(), static_cast<int32_t>(texts.size()));
     return made;
@@ -385,8 +390,8 @@ GameWindow* createMaxZoomComboBox(GameWindow* first, GameWindow* second, const A
 // ---- slot controls ----
 
 void enableSlotControls(bool enable, const GameInfo* setup, GameWindow* const* /*slotCombos*/,
-                        GameWindow* const* colourCombos, GameWindow* const* sideCombos,
-                        GameWindow* const* teamCombos, GameWindow* const* /*acceptMarkers*/, GameWindow* startButton,
+                        GameWindow* const* colourCombos, GameWindow* const* sideCombos, GameWindow* const* teamCombos,
+                        GameWindow* const* /*acceptMarkers*/, GameWindow* startButton,
                         GameWindow* const* startPositionButtons, int slot)
 {
     if (setup == nullptr)
@@ -419,9 +424,8 @@ void enableSlotControls(bool enable, const GameInfo* setup, GameWindow* const* /
 }
 
 void updateSlotControls(const GameInfo* setup, GameWindow* const* slotCombos, GameWindow* const* colourCombos,
-                        GameWindow* const* sideCombos, GameWindow* const* teamCombos,
-                        GameWindow* const* acceptMarkers, GameWindow* startButton,
-                        GameWindow* const* startPositionButtons)
+                        GameWindow* const* sideCombos, GameWindow* const* teamCombos, GameWindow* const* acceptMarkers,
+                        GameWindow* startButton, GameWindow* const* startPositionButtons)
 {
     if (!s_setupScreenReady || setup == nullptr)
         return;
@@ -489,8 +493,9 @@ void updateSlotControls(const GameInfo* setup, GameWindow* const* slotCombos, Ga
         GameWindow* colourCombo = slotWindow(colourCombos, i);
         if (colourCombo != nullptr && colourCombo->isEnabledBit())
             fillColorComboBox(i, colourCombos, setup, observer);
-        const std::pair<GameWindow*, int32_t> choices[] = {
-            {colourCombo, slot->getColor()}, {slotWindow(teamCombos, i), slot->getTeam()}, {slotWindow(sideCombos, i), slot->getPlayerTemplate()}};
+        const std::pair<GameWindow*, int32_t> choices[] = {{colourCombo, slot->getColor()},
+                                                           {slotWindow(teamCombos, i), slot->getTeam()},
+                                                           {slotWindow(sideCombos, i), slot->getPlayerTemplate()}};
         for (const auto& [combo, value] : choices)
             if (combo != nullptr)
                 comboBoxSelect(combo, findComboEntry(combo, value, 0xFFFFFFFFu), true);

@@ -34,9 +34,18 @@ constexpr uint32_t slotComboData(int32_t state, int32_t computerKind, int32_t pe
     return static_cast<uint32_t>(state & 0xFF) | (static_cast<uint32_t>(computerKind & 0xFF) << 8) |
            (static_cast<uint32_t>(personality & 0xFF) << 16);
 }
-constexpr int32_t slotComboState(uint32_t data) { return static_cast<int32_t>(data & 0xFF); }
-constexpr int32_t slotComboComputerKind(uint32_t data) { return static_cast<int32_t>((data >> 8) & 0xFF); }
-constexpr int32_t slotComboPersonality(uint32_t data) { return static_cast<int32_t>((data >> 16) & 0xFF); }
+constexpr int32_t slotComboState(uint32_t data)
+{
+    return static_cast<int32_t>(data & 0xFF);
+}
+constexpr int32_t slotComboComputerKind(uint32_t data)
+{
+    return static_cast<int32_t>((data >> 8) & 0xFF);
+}
+constexpr int32_t slotComboPersonality(uint32_t data)
+{
+    return static_cast<int32_t>((data >> 16) & 0xFF);
+}
 // The slot combo box entry that shows the slot's state: the state itself for open, closed and a
 // classic computer; state + 3 x personality + 3 for a new computer.
 int32_t slotComboEntryIndex(int32_t state, int32_t computerKind, int32_t personality);
@@ -90,15 +99,14 @@ GameWindow* createMaxZoomComboBox(GameWindow* first, GameWindow* second, const A
 // button (startButton when the local player does not host), colour and team (never for an observer),
 // side, and for the local slot the start-position buttons.
 void enableSlotControls(bool enable, const GameInfo* setup, GameWindow* const* slotCombos,
-                        GameWindow* const* colourCombos, GameWindow* const* sideCombos,
-                        GameWindow* const* teamCombos, GameWindow* const* acceptMarkers, GameWindow* startButton,
+                        GameWindow* const* colourCombos, GameWindow* const* sideCombos, GameWindow* const* teamCombos,
+                        GameWindow* const* acceptMarkers, GameWindow* startButton,
                         GameWindow* const* startPositionButtons, int slot);
 // Brings every slot's controls up to date from the setup; acceptMarkers may be none. Nothing while
 // the setup screen is not ready.
 void updateSlotControls(const GameInfo* setup, GameWindow* const* slotCombos, GameWindow* const* colourCombos,
-                        GameWindow* const* sideCombos, GameWindow* const* teamCombos,
-                        GameWindow* const* acceptMarkers, GameWindow* startButton,
-                        GameWindow* const* startPositionButtons);
+                        GameWindow* const* sideCombos, GameWindow* const* teamCombos, GameWindow* const* acceptMarkers,
+                        GameWindow* startButton, GameWindow* const* startPositionButtons);
 // Under the window "<file>:<parent>" (searched among all windows), hides or shows every window
 // "<file>:<name>" and "<file>:<indexed name><n>" for n = 0..7.
 void showNamedWindows(bool show, const char* layoutFileName, const char* parentName,

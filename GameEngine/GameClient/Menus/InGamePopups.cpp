@@ -74,12 +74,14 @@ void PopupCommunicatorInit(WindowLayout* layout, void* /*userData*/)
     }
 }
 
-WindowMsgHandledType PopupCommunicatorInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType PopupCommunicatorInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                            WindowMsgData data2)
 {
     return escapeAsBackButton(window, "PopupCommunicator.wnd:ButtonOk", message, data1, data2);
 }
 
-WindowMsgHandledType PopupCommunicatorSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType PopupCommunicatorSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2)
 {
     CommunicatorState& state = communicator();
     if (claimScreenMessage(message, data1, data2))
@@ -138,7 +140,8 @@ void InGamePopupMessageInit(WindowLayout* /*layout*/, void* /*userData*/)
     state.parent->bringToTop();
 }
 
-WindowMsgHandledType InGamePopupMessageInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType InGamePopupMessageInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2)
 {
     if (message != WMSG_KEY)
         return MSG_IGNORED;
@@ -152,7 +155,8 @@ WindowMsgHandledType InGamePopupMessageInput(GameWindow* /*window*/, uint32_t me
     return MSG_HANDLED;
 }
 
-WindowMsgHandledType InGamePopupMessageSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType InGamePopupMessageSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2)
 {
     PopupMessageState& state = popupMessage();
     if (claimScreenMessage(message, data1, data2))
@@ -174,7 +178,8 @@ WindowMsgHandledType InGamePopupMessageSystem(GameWindow* /*window*/, uint32_t m
     return MSG_HANDLED;
 }
 
-WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2)
 {
     auto* callbacks = window != nullptr ? static_cast<ExtendedMessageBoxCallbacks*>(window->getUserData()) : nullptr;
     switch (message) {
@@ -183,13 +188,9 @@ WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t messa
         if (window != nullptr)
             window->setUserData(nullptr);
         return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerInputFocus(data1, data2);
-        return MSG_HANDLED;
-    case WMSG_SELECTED:
-        break;
-    default:
-        return MSG_IGNORED;
+    case WMSG_INPUT_FOCUS: answerInputFocus(data1, data2); return MSG_HANDLED;
+    case WMSG_SELECTED: break;
+    default: return MSG_IGNORED;
     }
     static const int32_t okKey = menuKey("MessageBox.wnd:ButtonOk");
     static const int32_t yesKey = menuKey("MessageBox.wnd:ButtonYes");
@@ -213,12 +214,14 @@ WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t messa
     return MSG_HANDLED;
 }
 
-WindowMsgHandledType ReplayControlSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData /*data1*/, WindowMsgData /*data2*/)
+WindowMsgHandledType ReplayControlSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData /*data1*/,
+                                         WindowMsgData /*data2*/)
 {
     return message == WMSG_SELECTED ? MSG_HANDLED : MSG_IGNORED;
 }
 
-WindowMsgHandledType ValdorsExpPointsInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData /*data2*/)
+WindowMsgHandledType ValdorsExpPointsInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                           WindowMsgData /*data2*/)
 {
     if (message == WMSG_MOUSE_ENTERING && TheInGameUI != nullptr)
         TheInGameUI->clearMouseOverHint();
@@ -227,7 +230,8 @@ WindowMsgHandledType ValdorsExpPointsInput(GameWindow* /*window*/, uint32_t mess
     return MSG_HANDLED;
 }
 
-WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                            WindowMsgData data2)
 {
     switch (message) {
     case WMSG_INPUT_FOCUS:
@@ -235,12 +239,9 @@ WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* /*window*/, uint32_t mes
         if (auto* accepted = parameterPointer<bool>(data2))
             *accepted = false;
         return MSG_HANDLED;
-    case WMSG_FOCUS_CHANGED:
-        return MSG_HANDLED;
-    case WMSG_SELECTED:
-        break;
-    default:
-        return MSG_IGNORED;
+    case WMSG_FOCUS_CHANGED: return MSG_HANDLED;
+    case WMSG_SELECTED: break;
+    default: return MSG_IGNORED;
     }
     if (TheControlBar == nullptr)
         return MSG_HANDLED;

@@ -14,12 +14,16 @@
 class WindowLayout;
 
 void PopupCommunicatorInit(WindowLayout* layout, void* userData);
-WindowMsgHandledType PopupCommunicatorInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
-WindowMsgHandledType PopupCommunicatorSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType PopupCommunicatorInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                            WindowMsgData data2);
+WindowMsgHandledType PopupCommunicatorSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2);
 
 void InGamePopupMessageInit(WindowLayout* layout, void* userData);
-WindowMsgHandledType InGamePopupMessageInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
-WindowMsgHandledType InGamePopupMessageSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType InGamePopupMessageInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2);
+WindowMsgHandledType InGamePopupMessageSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2);
 
 // The user data of a message box window whose system callback is ExtendedMessageBoxSystem, made with
 // new by whoever creates the box; the callback deletes it when the window is destroyed. A button
@@ -32,12 +36,16 @@ struct ExtendedMessageBoxCallbacks {
     Callback cancel = nullptr;
     void* user = nullptr;
 };
-WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2);
 
-WindowMsgHandledType ReplayControlSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType ReplayControlSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                         WindowMsgData data2);
 
-WindowMsgHandledType ValdorsExpPointsInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
-WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType ValdorsExpPointsInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                           WindowMsgData data2);
+WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                            WindowMsgData data2);
 
 // The first line of a pasted text: up to the first carriage return or line feed, tabs as spaces,
 // other control characters dropped, white space trimmed at both ends (singleLineText).

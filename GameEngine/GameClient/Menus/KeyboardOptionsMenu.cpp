@@ -188,7 +188,9 @@ WindowMsgHandledType hotkeyCharacter(GameWindow* window, char16_t unit);
 char16_t keyCharacter(uint32_t scan)
 {
     const char* name = metaKeyName(static_cast<int32_t>(scan));
-    return name != nullptr && std::strlen(name) == 5 && std::strncmp(name, "KEY_", 4) == 0 ? static_cast<char16_t>(name[4]) : 0;
+    return name != nullptr && std::strlen(name) == 5 && std::strncmp(name, "KEY_", 4) == 0
+               ? static_cast<char16_t>(name[4])
+               : 0;
 }
 
 WindowMsgHandledType hotkeyKey(GameWindow* window, uint32_t scan, WindowMsgData keyState)
@@ -362,7 +364,8 @@ void openKeyboardOptions(WindowLayout* optionsLayout)
     }
     if (overOptions().keyboard != nullptr)
         return; // already open
-    WindowLayout* keyboard = TheWindowManager != nullptr ? TheWindowManager->loadLayout(AsciiString(KeyboardLayoutFile)) : nullptr;
+    WindowLayout* keyboard =
+        TheWindowManager != nullptr ? TheWindowManager->loadLayout(AsciiString(KeyboardLayoutFile)) : nullptr;
     if (keyboard == nullptr) {
         reportMissingLayout(AsciiString(KeyboardLayoutFile));
         return;
@@ -373,12 +376,14 @@ void openKeyboardOptions(WindowLayout* optionsLayout)
     keyboard->bringForward();
 }
 
-WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2)
 {
     return escapeAsBackButton(window, "KeyboardOptionsMenu.wnd:ButtonBack", message, data1, data2);
 }
 
-WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                               WindowMsgData data2)
 {
     KeyboardOptionsState& state = keyboardOptions();
     if (claimScreenMessage(message, data1, data2))
@@ -411,8 +416,7 @@ WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* /*window*/, uint32_t 
         if (isControlWindow(data1, state.commands))
             showSelectedCommand();
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -437,11 +441,8 @@ WindowMsgHandledType assignHotkeyInput(GameWindow* window, uint32_t message, Win
         if (enabled)
             notifyGadgetOwner(window, WMSG_BUTTON_DRAG, 0);
         return MSG_HANDLED;
-    case WMSG_KEY:
-        return hotkeyKey(window, static_cast<uint32_t>(data1 & 0xFFu), data2);
-    case WMSG_IME_CHAR:
-        return hotkeyCharacter(window, static_cast<char16_t>(data1));
-    default:
-        return MSG_IGNORED;
+    case WMSG_KEY: return hotkeyKey(window, static_cast<uint32_t>(data1 & 0xFFu), data2);
+    case WMSG_IME_CHAR: return hotkeyCharacter(window, static_cast<char16_t>(data1));
+    default: return MSG_IGNORED;
     }
 }

@@ -14,8 +14,10 @@ class WindowLayout;
 
 void KeyboardOptionsMenuInit(WindowLayout* layout, void* userData);
 void KeyboardOptionsMenuShutdown(WindowLayout* layout, void* userData);
-WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
-WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                               WindowMsgData data2);
+WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2);
 // Opens the keyboard options screen from the options screen: pushed on the shell's stack when the
 // options screen is the shell's top screen; else (the options screen over the main menu or a game)
 // over it, the options screen hidden until the keyboard screen's Back shows it again. A layout that

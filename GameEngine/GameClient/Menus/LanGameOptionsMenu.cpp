@@ -188,7 +188,8 @@ void resolveOptionWindows(LANGameInfo& game)
     const bool internetHost = lobbyInternetMode() && lanHosting();
     if (state.listPublicly == nullptr && internetHost && state.superweapons != nullptr) {
         const AsciiString label("ORV:InternetListPublicly");
-        state.listPublicly = checkBoxCreateBelow(state.superweapons, AsciiString(lanName("CheckboxListPublicly").c_str()), &label);
+        state.listPublicly =
+            checkBoxCreateBelow(state.superweapons, AsciiString(lanName("CheckboxListPublicly").c_str()), &label);
     }
     if (state.listPublicly != nullptr) {
         state.listPublicly->hide(!internetHost);
@@ -229,7 +230,9 @@ void resolveSlotWindows(LANGameInfo& game)
     const int local = game.getLocalSlot();
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const auto find = [&](const char* name) { return findLanWindow((std::string(name) + std::to_string(i)).c_str()); };
+        const auto find = [&](const char* name) {
+            return findLanWindow((std::string(name) + std::to_string(i)).c_str());
+        };
         state.slots.slot[at] = find("ComboBoxPlayer");
         state.slots.color[at] = find("ComboBoxColor");
         state.slots.side[at] = find("ComboBoxPlayerTemplate");
@@ -904,21 +907,18 @@ WindowMsgHandledType LanGameOptionsMenuSystem(GameWindow* /*window*/, uint32_t m
     GameWindow* control = parameterPointer<GameWindow>(data1);
     const int32_t id = controlWindowId(data1);
     switch (message) {
-    case WMSG_SELECTED:
-        return lanButton(id, control);
+    case WMSG_SELECTED: return lanButton(id, control);
     case WMSG_SELECTED_RIGHT:
-        if (const int position = slotOfControl(lanScreen().slots.startPositions, id); position >= 0 && lanGame() != nullptr)
+        if (const int position = slotOfControl(lanScreen().slots.startPositions, id);
+            position >= 0 && lanGame() != nullptr)
             rightClickStartPosition(*lanGame(), position);
         return MSG_HANDLED;
-    case WMSG_COMBOBOX_SELECTED:
-        lanCombo(id, control);
-        return MSG_HANDLED;
+    case WMSG_COMBOBOX_SELECTED: lanCombo(id, control); return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
         if (isControl(id, lanScreen().chatEntry))
             sendChatText(takeEntryText(lanScreen().chatEntry), ChatKindNormal);
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

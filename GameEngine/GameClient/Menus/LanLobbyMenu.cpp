@@ -299,8 +299,7 @@ void LanLobbyMenuUpdate(WindowLayout* /*layout*/, void* /*userData*/)
         }
     }
     const bool transitionDone = TheShell == nullptr || TheShell->isTransitionDone();
-    if (state.shutdownPending && transitionDone &&
-        (TheTransitionHandler == nullptr || TheTransitionHandler->allDone()))
+    if (state.shutdownPending && transitionDone && (TheTransitionHandler == nullptr || TheTransitionHandler->allDone()))
         finishLanLobbyShutdown();
     if (transitionDone && !lobbyScreenLeaving() && TheGameLobby != nullptr)
         TheGameLobby->update();
@@ -308,8 +307,7 @@ void LanLobbyMenuUpdate(WindowLayout* /*layout*/, void* /*userData*/)
         state.socketError = false;
         showOkMessageBox(menuText("GUI:NetworkError"), menuText("GUI:SocketError"), nullptr);
         if (state.parent != nullptr && state.buttonBack != nullptr && TheWindowManager != nullptr)
-            TheWindowManager->sendSystemMessage(state.parent, WMSG_SELECTED,
-                                                pointerParameter(state.buttonBack),
+            TheWindowManager->sendSystemMessage(state.parent, WMSG_SELECTED, pointerParameter(state.buttonBack),
                                                 static_cast<WindowMsgData>(state.buttonBack->getId()));
     }
 }
@@ -367,14 +365,9 @@ WindowMsgHandledType LanLobbyMenuSystem(GameWindow* /*window*/, uint32_t message
 {
     LanLobbyState& state = lanLobby();
     switch (message) {
-    case WMSG_CREATE:
-        signalUiEvent("ShellLANOpened");
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        signalUiEvent("ShellLANClosed");
-        return MSG_HANDLED;
-    default:
-        break;
+    case WMSG_CREATE: signalUiEvent("ShellLANOpened"); return MSG_HANDLED;
+    case WMSG_DESTROY: signalUiEvent("ShellLANClosed"); return MSG_HANDLED;
+    default: break;
     }
     if (claimScreenMessage(message, data1, data2))
         return MSG_HANDLED;
@@ -430,8 +423,7 @@ WindowMsgHandledType LanLobbyMenuSystem(GameWindow* /*window*/, uint32_t message
         if (!leaving && isControlWindow(data1, state.nameEntry))
             applyTypedName();
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

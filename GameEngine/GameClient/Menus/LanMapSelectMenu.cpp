@@ -135,14 +135,9 @@ WindowMsgHandledType LanMapSelectMenuSystem(GameWindow* /*window*/, uint32_t mes
         setUseSystemMapDir(false, pressed == MapSelectButton::SystemMaps);
         SettingsStore::save();
         break;
-    case MapSelectButton::Back:
-        closeLanOverlay(1);
-        break;
-    case MapSelectButton::Ok:
-        chooseLanMap();
-        break;
-    case MapSelectButton::None:
-        break;
+    case MapSelectButton::Back: closeLanOverlay(1); break;
+    case MapSelectButton::Ok: chooseLanMap(); break;
+    case MapSelectButton::None: break;
     }
     return handled;
 }

@@ -87,8 +87,7 @@ UnicodeString percentText(int32_t shown)
 
 SinglePlayerLoadScreen::SinglePlayerLoadScreen(bool expansionBuild)
     : MenuLoadScreen("SinglePlayerLoadScreen.wnd"), m_expansionBuild(expansionBuild)
-{
-}
+{}
 
 SinglePlayerLoadScreen::~SinglePlayerLoadScreen()
 {
@@ -109,14 +108,15 @@ void SinglePlayerLoadScreen::init(const GameInfo* /*setup*/)
     for (int32_t i = 0; i < OBJECTIVE_LINES; ++i) {
         m_lineWindows[i] = window(("StaticTextLine" + std::to_string(i)).c_str());
         textIf(m_lineWindows[i], UnicodeString());
-        const AsciiString* label = mission != nullptr ? &mission->m_objectiveLines[static_cast<std::size_t>(i)] : nullptr;
+        const AsciiString* label =
+            mission != nullptr ? &mission->m_objectiveLines[static_cast<std::size_t>(i)] : nullptr;
         m_lines[i] = label != nullptr && !label->isEmpty() ? menuText(label->str()) : UnicodeString();
     }
     for (int32_t i = 0; i < CAMEOS; ++i) {
         m_cameos[i] = window(("StaticTextCameoText" + std::to_string(i)).c_str());
         if (mission != nullptr) {
             const AsciiString& label = i < Mission::UNIT_NAMES ? mission->m_unitNames[static_cast<std::size_t>(i)]
-                                                                : mission->m_locationNameLabel;
+                                                               : mission->m_locationNameLabel;
             textIf(m_cameos[i], menuText(label.str()));
         }
         showIf(m_cameos[i], false);
@@ -172,30 +172,19 @@ void SinglePlayerLoadScreen::runBriefing(int32_t frame)
     if (frame < 250 || frame > 730)
         return;
     switch (frame) {
-    case 251:
-        showIf(m_cameos[3], true);
-        break;
+    case 251: showIf(m_cameos[3], true); break;
     case 255:
         if (TheAudio != nullptr)
             TheAudio->playImmediately(m_briefingVoice);
         break;
-    case 356:
-        showIf(m_objectives, true);
-        break;
+    case 356: showIf(m_objectives, true); break;
     case 434:
-    case 459:
-        showIf(m_cameos[0], frame == 434);
-        break;
+    case 459: showIf(m_cameos[0], frame == 434); break;
     case 464:
-    case 492:
-        showIf(m_cameos[1], frame == 464);
-        break;
+    case 492: showIf(m_cameos[1], frame == 464); break;
     case 497:
-    case 524:
-        showIf(m_cameos[2], frame == 497);
-        break;
-    default:
-        break;
+    case 524: showIf(m_cameos[2], frame == 497); break;
+    default: break;
     }
     if (frame <= 356 || m_typingDone)
         return;
@@ -256,7 +245,9 @@ void ChallengeLoadScreen::init(const GameInfo* /*setup*/)
             // The birthplace entry shows the persona's rank.
             const AsciiString* label = nullptr;
             if (persona != nullptr)
-                label = entry < 2 ? &persona->m_bioNameString : entry == 2 ? &persona->m_bioRankString : &persona->m_bioStrategyString;
+                label = entry < 2    ? &persona->m_bioNameString
+                        : entry == 2 ? &persona->m_bioRankString
+                                     : &persona->m_bioStrategyString;
             m_typedTexts[at] = label != nullptr ? menuText(label->str()) : UnicodeString();
         }
     }
@@ -328,15 +319,9 @@ void ChallengeLoadScreen::runVersus(int32_t frame)
         showIf(m_portraitRight, true);
         playNameSound(m_left);
         break;
-    case 63:
-        showIf(m_circleOuter, true);
-        break;
-    case 74:
-        showIf(m_circleInner, true);
-        break;
-    case 80:
-        showIf(m_versusBackdrop, true);
-        break;
+    case 63: showIf(m_circleOuter, true); break;
+    case 74: showIf(m_circleInner, true); break;
+    case 80: showIf(m_versusBackdrop, true); break;
     case 98:
         showIf(m_versusBackdrop, true);
         showIf(m_overlayVs, true);
@@ -344,11 +329,8 @@ void ChallengeLoadScreen::runVersus(int32_t frame)
             m_videos->playMovie(m_overlayVs, AsciiString("VSSmall"), PlayOnceAndHold);
         playEvent(AsciiString("Taunts_VCAnnouncer12"));
         break;
-    case 140:
-        playNameSound(m_right);
-        break;
-    default:
-        break;
+    case 140: playNameSound(m_right); break;
+    default: break;
     }
     if (frame >= 26 && frame % 2 == 0)
         for (int32_t i = 0; i < TYPED_ENTRIES; ++i)

@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
@@ -8,7 +9,6 @@
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
-#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
@@ -26,12 +26,12 @@
 #include "GameEngine/GameClient/Menus/GameSetupControls.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
-#include "GameEngine/Network/Lobby/LobbyScreens.h"
-#include "GameEngine/Network/Lobby/MapTransfer.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Network/Lobby/LobbyScreens.h"
+#include "GameEngine/Network/Lobby/MapTransfer.h"
 
 #include <algorithm>
 #include <string>
@@ -100,7 +100,10 @@ void pumpMessages()
         TheGameEngine->pumpWindowMessages();
 }
 
-bool quitting() { return TheGameEngine != nullptr && TheGameEngine->isQuitting(); }
+bool quitting()
+{
+    return TheGameEngine != nullptr && TheGameEngine->isQuitting();
+}
 
 const PlayerTemplate* templateNamed(const char* name)
 {
@@ -114,14 +117,10 @@ const PlayerTemplate* templateNamed(const char* name)
 std::unique_ptr<LoadScreen> makeMenuLoadScreen(LoadScreen::Kind kind)
 {
     switch (kind) {
-    case LoadScreen::SHELL_GAME:
-        return std::make_unique<ShellGameLoadScreen>();
-    case LoadScreen::SINGLE_PLAYER:
-        return std::make_unique<SinglePlayerLoadScreen>(isExpansionBuild());
-    case LoadScreen::CHALLENGE:
-        return std::make_unique<ChallengeLoadScreen>();
-    case LoadScreen::MULTIPLAYER:
-        return std::make_unique<MultiPlayerLoadScreen>();
+    case LoadScreen::SHELL_GAME: return std::make_unique<ShellGameLoadScreen>();
+    case LoadScreen::SINGLE_PLAYER: return std::make_unique<SinglePlayerLoadScreen>(isExpansionBuild());
+    case LoadScreen::CHALLENGE: return std::make_unique<ChallengeLoadScreen>();
+    case LoadScreen::MULTIPLAYER: return std::make_unique<MultiPlayerLoadScreen>();
     }
     return nullptr;
 }
@@ -130,7 +129,10 @@ std::unique_ptr<LoadScreen> makeMenuLoadScreen(LoadScreen::Kind kind)
 
 MenuLoadScreen::MenuLoadScreen(const char* layoutFile) : m_layoutFile(layoutFile) {}
 
-MenuLoadScreen::~MenuLoadScreen() { destroyLayout(); }
+MenuLoadScreen::~MenuLoadScreen()
+{
+    destroyLayout();
+}
 
 void MenuLoadScreen::destroyLayout()
 {
@@ -280,8 +282,14 @@ void MenuLoadScreen::closeMovie()
 
 // --- ShellGameLoadScreen ---
 
-bool ShellGameLoadScreen::isTitlePending() { return titlePending; }
-void ShellGameLoadScreen::setTitlePending(bool pending) { titlePending = pending; }
+bool ShellGameLoadScreen::isTitlePending()
+{
+    return titlePending;
+}
+void ShellGameLoadScreen::setTitlePending(bool pending)
+{
+    titlePending = pending;
+}
 
 void ShellGameLoadScreen::init(const GameInfo* /*setup*/)
 {
@@ -385,7 +393,8 @@ void MultiPlayerLoadScreen::init(const GameInfo* setup)
                 AsciiString fill;
                 fill.format("LoadingBar_ProgressCenter%d", colourIndex);
                 const Image* image = loadScreenImage(fill);
-                bar->setEnabledImage(BarFillImage, image != nullptr ? image : loadScreenImage(AsciiString("LoadingBar_Progress")));
+                bar->setEnabledImage(BarFillImage,
+                                     image != nullptr ? image : loadScreenImage(AsciiString("LoadingBar_Progress")));
             } else {
                 bar->setEnabledColor(BarFillColour, colour);
             }
@@ -558,6 +567,6 @@ bool sendOneMapFile(MapTransferLoadScreen& screen, const AsciiString& file,
                     const std::function<int32_t(int32_t slot)>& receiverPercent, uint32_t passMs)
 {
     TransferScreenView view(screen);
-    return runMapFileTransfer(view, engineClock(), file, receiverPercent,
-                              [&](int32_t lowest) { view.stepTransferScreen(lowest); }, passMs);
+    return runMapFileTransfer(
+        view, engineClock(), file, receiverPercent, [&](int32_t lowest) { view.stepTransferScreen(lowest); }, passMs);
 }

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
@@ -19,7 +20,6 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
@@ -39,32 +39,126 @@ namespace {
 
 // The windows the menu resolves, in the order of WindowNames.
 enum Win : int {
-    Parent, SinglePlayer, Multiplayer, Skirmish, Online, Network, Options, Exit, MOTD, Kelvar, GetUpdate,
-    Training, Challenge, USA, ZUV, China, USARecentSave, USALoadGame, ZUVRecentSave, ZUVLoadGame,
-    ChinaRecentSave, ChinaLoadGame, MultiBack, SingleBack, LoadReplayBack, Replay, LoadReplay, LoadGame,
-    Credits, Easy, Medium, Hard, DiffBack, LabelVersion, MapBorder, MapBorder1, MapBorder2, MapBorder3,
-    MapBorder4, Ruler, FactionTraining, FactionTrainingSmall, FactionTrainingMedium, FactionSkirmish,
-    FactionSkirmishSmall, FactionSkirmishMedium, FactionUS, FactionUSSmall, FactionUSMedium, FactionZUV,
-    FactionZUVSmall, FactionZUVMedium, FactionChina, FactionChinaSmall, FactionChinaMedium, GrowMarker,
+    Parent,
+    SinglePlayer,
+    Multiplayer,
+    Skirmish,
+    Online,
+    Network,
+    Options,
+    Exit,
+    MOTD,
+    Kelvar,
+    GetUpdate,
+    Training,
+    Challenge,
+    USA,
+    ZUV,
+    China,
+    USARecentSave,
+    USALoadGame,
+    ZUVRecentSave,
+    ZUVLoadGame,
+    ChinaRecentSave,
+    ChinaLoadGame,
+    MultiBack,
+    SingleBack,
+    LoadReplayBack,
+    Replay,
+    LoadReplay,
+    LoadGame,
+    Credits,
+    Easy,
+    Medium,
+    Hard,
+    DiffBack,
+    LabelVersion,
+    MapBorder,
+    MapBorder1,
+    MapBorder2,
+    MapBorder3,
+    MapBorder4,
+    Ruler,
+    FactionTraining,
+    FactionTrainingSmall,
+    FactionTrainingMedium,
+    FactionSkirmish,
+    FactionSkirmishSmall,
+    FactionSkirmishMedium,
+    FactionUS,
+    FactionUSSmall,
+    FactionUSMedium,
+    FactionZUV,
+    FactionZUVSmall,
+    FactionZUVMedium,
+    FactionChina,
+    FactionChinaSmall,
+    FactionChinaMedium,
+    GrowMarker,
     WindowCount
 };
 
 constexpr std::array<const char*, WindowCount> WindowNames = {
-    "MainMenuParent", "ButtonSinglePlayer", "ButtonMultiplayer", "ButtonSkirmish", "ButtonOnline",
-    "ButtonNetwork", "ButtonOptions", "ButtonExit", "ButtonMOTD", "ButtonKelvar", "ButtonGetUpdate",
-    "ButtonTRAINING", "ButtonChallenge", "ButtonUSA", "ButtonZUV", "ButtonChina", "ButtonUSARecentSave",
-    "ButtonUSALoadGame", "ButtonZUVRecentSave", "ButtonZUVLoadGame", "ButtonChinaRecentSave",
-    "ButtonChinaLoadGame", "ButtonMultiBack", "ButtonSingleBack", "ButtonLoadReplayBack", "ButtonReplay",
-    "ButtonLoadReplay", "ButtonLoadGame", "ButtonCredits", "ButtonEasy", "ButtonMedium", "ButtonHard",
-    "ButtonDiffBack", "LabelVersion", "MapBorder", "MapBorder1", "MapBorder2", "MapBorder3", "MapBorder4",
-    "MainMenuRuler", "WinFactionTraining", "WinFactionTrainingSmall", "WinFactionTrainingMedium",
-    "WinFactionSkirmish", "WinFactionSkirmishSmall", "WinFactionSkirmishMedium", "WinFactionUS",
-    "WinFactionUSSmall", "WinFactionUSMedium", "WinFactionZUV", "WinFactionZUVSmall", "WinFactionZUVMedium",
-    "WinFactionChina", "WinFactionChinaSmall", "WinFactionChinaMedium", "WinGrowMarker",
+    "MainMenuParent",
+    "ButtonSinglePlayer",
+    "ButtonMultiplayer",
+    "ButtonSkirmish",
+    "ButtonOnline",
+    "ButtonNetwork",
+    "ButtonOptions",
+    "ButtonExit",
+    "ButtonMOTD",
+    "ButtonKelvar",
+    "ButtonGetUpdate",
+    "ButtonTRAINING",
+    "ButtonChallenge",
+    "ButtonUSA",
+    "ButtonZUV",
+    "ButtonChina",
+    "ButtonUSARecentSave",
+    "ButtonUSALoadGame",
+    "ButtonZUVRecentSave",
+    "ButtonZUVLoadGame",
+    "ButtonChinaRecentSave",
+    "ButtonChinaLoadGame",
+    "ButtonMultiBack",
+    "ButtonSingleBack",
+    "ButtonLoadReplayBack",
+    "ButtonReplay",
+    "ButtonLoadReplay",
+    "ButtonLoadGame",
+    "ButtonCredits",
+    "ButtonEasy",
+    "ButtonMedium",
+    "ButtonHard",
+    "ButtonDiffBack",
+    "LabelVersion",
+    "MapBorder",
+    "MapBorder1",
+    "MapBorder2",
+    "MapBorder3",
+    "MapBorder4",
+    "MainMenuRuler",
+    "WinFactionTraining",
+    "WinFactionTrainingSmall",
+    "WinFactionTrainingMedium",
+    "WinFactionSkirmish",
+    "WinFactionSkirmishSmall",
+    "WinFactionSkirmishMedium",
+    "WinFactionUS",
+    "WinFactionUSSmall",
+    "WinFactionUSMedium",
+    "WinFactionZUV",
+    "WinFactionZUVSmall",
+    "WinFactionZUVMedium",
+    "WinFactionChina",
+    "WinFactionChinaSmall",
+    "WinFactionChinaMedium",
+    "WinGrowMarker",
 };
 
-constexpr int32_t RevealDistance = 20;   // pixels the mouse must move beyond from its first position
-constexpr int32_t LogoFadeFrames = 2;    // updates between a later visit's Init and the logo fade
+constexpr int32_t RevealDistance = 20; // pixels the mouse must move beyond from its first position
+constexpr int32_t LogoFadeFrames = 2;  // updates between a later visit's Init and the logo fade
 
 // The pulse groups of pulseFaction 1..5.
 const char* pulseGroup(int32_t faction)
@@ -126,7 +220,6 @@ void show(Win which, bool visible = true)
     if (GameWindow* w = window(which))
         w->hide(!visible);
 }
-
 
 void startGroup(const char* name, bool immediately)
 {
@@ -216,7 +309,8 @@ void reveal()
     startGroup("MainMenuFade", true);
     startGroup("MainMenuDefaultMenu", false);
     // Without that flash (no transitions, or data without the group) they show at once.
-    if (TheTransitionHandler == nullptr || TheTransitionHandler->findGroup(AsciiString("MainMenuDefaultMenu")) == nullptr)
+    if (TheTransitionHandler == nullptr ||
+        TheTransitionHandler->findGroup(AsciiString("MainMenuDefaultMenu")) == nullptr)
         for (Win button : DefaultMenuButtons)
             show(button);
     setMouseVisible(true);
@@ -370,8 +464,7 @@ void backFromDifficultyMenu()
         playBackwards("MainMenuDifficultyMenuChinaBack");
         startGroup("MainMenuSinglePlayerChinaMenuFromDiff", false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -495,7 +588,8 @@ void exitPressed()
         quitFromMainMenu();
         return;
     }
-    showQuitYesNoMessageBox(menuText("GUI:QuitPopupTitle"), menuText("GUI:QuitPopupMessage"), quitFromMainMenu, nullptr);
+    showQuitYesNoMessageBox(menuText("GUI:QuitPopupTitle"), menuText("GUI:QuitPopupMessage"), quitFromMainMenu,
+                            nullptr);
 }
 
 void buttonSelected(int32_t id)
@@ -514,13 +608,15 @@ void buttonSelected(int32_t id)
             switchSubMenu(MapBorder, "MainMenuDefaultMenu", "MainMenuDefaultMenuBack", "MainMenuSinglePlayerMenu");
     } else if (is(SingleBack)) {
         if (factionFree)
-            switchSubMenu(MapBorder2, "MainMenuSinglePlayerMenu", "MainMenuSinglePlayerMenuBack", "MainMenuDefaultMenu");
+            switchSubMenu(MapBorder2, "MainMenuSinglePlayerMenu", "MainMenuSinglePlayerMenuBack",
+                          "MainMenuDefaultMenu");
     } else if (is(Multiplayer)) {
         if (free)
             switchSubMenu(MapBorder1, "MainMenuDefaultMenu", "MainMenuDefaultMenuBack", "MainMenuMultiPlayerMenu");
     } else if (is(MultiBack)) {
         if (free)
-            switchSubMenu(MapBorder2, "MainMenuMultiPlayerMenu", "MainMenuMultiPlayerMenuReverse", "MainMenuDefaultMenu");
+            switchSubMenu(MapBorder2, "MainMenuMultiPlayerMenu", "MainMenuMultiPlayerMenuReverse",
+                          "MainMenuDefaultMenu");
     } else if (is(LoadReplay)) {
         if (free)
             switchSubMenu(MapBorder3, "MainMenuDefaultMenu", "MainMenuDefaultMenuBack", "MainMenuLoadReplayMenu");
@@ -650,7 +746,6 @@ void buttonHover(int32_t id, bool entering)
     }
 }
 
-
 // ---- the resolution box ----
 
 void keepResolution()
@@ -685,7 +780,9 @@ void revertResolution()
 MainMenuHardwareHint& mainMenuHardwareHint()
 {
     static MainMenuHardwareHint hint{
-        [](int& cores, int& threads) { return TheGameEngine != nullptr && TheGameEngine->hardwareHintPending(cores, threads); },
+        [](int& cores, int& threads) {
+            return TheGameEngine != nullptr && TheGameEngine->hardwareHintPending(cores, threads);
+        },
         [] {
             if (TheGameEngine != nullptr)
                 TheGameEngine->clearHardwareHint();
@@ -754,11 +851,33 @@ void MainMenuInit(WindowLayout* layout, void* /*userData*/)
         version.format(u"Orvane %ls", programVersion().getUnicodeVersion());
         setGadgetText(label, version);
     }
-    for (Win hidden : {MapBorder, MapBorder1, MapBorder2, MapBorder3, MapBorder4, FactionTraining,
-                       FactionTrainingSmall, FactionTrainingMedium, FactionSkirmish, FactionSkirmishSmall,
-                       FactionSkirmishMedium, FactionUS, FactionUSSmall, FactionUSMedium, FactionZUV, FactionZUVSmall,
-                       FactionZUVMedium, FactionChina, FactionChinaSmall, FactionChinaMedium, GrowMarker,
-                       USARecentSave, USALoadGame, ZUVRecentSave, ZUVLoadGame, ChinaRecentSave, ChinaLoadGame})
+    for (Win hidden : {MapBorder,
+                       MapBorder1,
+                       MapBorder2,
+                       MapBorder3,
+                       MapBorder4,
+                       FactionTraining,
+                       FactionTrainingSmall,
+                       FactionTrainingMedium,
+                       FactionSkirmish,
+                       FactionSkirmishSmall,
+                       FactionSkirmishMedium,
+                       FactionUS,
+                       FactionUSSmall,
+                       FactionUSMedium,
+                       FactionZUV,
+                       FactionZUVSmall,
+                       FactionZUVMedium,
+                       FactionChina,
+                       FactionChinaSmall,
+                       FactionChinaMedium,
+                       GrowMarker,
+                       USARecentSave,
+                       USALoadGame,
+                       ZUVRecentSave,
+                       ZUVLoadGame,
+                       ChinaRecentSave,
+                       ChinaLoadGame})
         show(hidden, false);
     // Until the menu is revealed its buttons are not there: the reveal flashes them in, and a click
     // before it would find a button that the flash takes away again.
@@ -827,7 +946,8 @@ void MainMenuUpdate(WindowLayout* layout, void* /*userData*/)
         state.campaignStartPending = false;
         const int32_t difficulty = TheCampaignManager != nullptr ? TheCampaignManager->difficulty() : 1;
         const int32_t rank = TheCampaignManager != nullptr ? TheCampaignManager->rankPoints() : 0;
-        startShellGame(state.campaignMap, true, {GAME_SINGLE_PLAYER, difficulty, campaignStartRankArgument(isExpansionBuild(), rank)});
+        startShellGame(state.campaignMap, true,
+                       {GAME_SINGLE_PLAYER, difficulty, campaignStartRankArgument(isExpansionBuild(), rank)});
         // The shell's animations already played backwards with the difficulty choice.
         state.leaving.setPending();
     } else if (!state.leaving.isPending()) {
@@ -850,18 +970,14 @@ WindowMsgHandledType MainMenuSystem(GameWindow* /*window*/, uint32_t message, Wi
         return MSG_HANDLED;
     switch (message) {
     case WMSG_GADGET_ENTERING:
-    case WMSG_GADGET_LEAVING:
-        buttonHover(controlWindowId(data1), message == WMSG_GADGET_ENTERING);
-        return MSG_HANDLED;
-    case WMSG_SELECTED:
-        buttonSelected(controlWindowId(data1));
-        return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    case WMSG_GADGET_LEAVING: buttonHover(controlWindowId(data1), message == WMSG_GADGET_ENTERING); return MSG_HANDLED;
+    case WMSG_SELECTED: buttonSelected(controlWindowId(data1)); return MSG_HANDLED;
+    default: return MSG_IGNORED;
     }
 }
 
-WindowMsgHandledType MainMenuInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData /*data2*/)
+WindowMsgHandledType MainMenuInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                   WindowMsgData /*data2*/)
 {
     MainMenuState& state = menu();
     if (!state.notShown)

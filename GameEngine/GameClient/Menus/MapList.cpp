@@ -161,9 +161,8 @@ int32_t fillMapList(GameWindow* listBox, bool useSystemMaps, bool isMultiplayer,
     for (const auto& [players, members] : groups) {
         for (const ListedMap& map : orderGroup(members)) {
             const std::string& key = *map.key;
-            if (isExpansionBuild() &&
-                std::any_of(std::begin(ExpansionSkippedKeys), std::end(ExpansionSkippedKeys),
-                            [&](const char* skipped) { return key == skipped; }))
+            if (isExpansionBuild() && std::any_of(std::begin(ExpansionSkippedKeys), std::end(ExpansionSkippedKeys),
+                                                  [&](const char* skipped) { return key == skipped; }))
                 continue;
             if (!startsWithNoCase(key, folder) || map.entry->isMultiplayer != isMultiplayer || map.name.isEmpty())
                 continue;
@@ -220,7 +219,6 @@ void mapListTooltip(GameWindow* listBox, WinInstanceData* /*instance*/, uint32_t
     const auto level = listBoxColumnCount(listBox) >= 2
                            ? static_cast<int32_t>(reinterpret_cast<intptr_t>(listBoxDataAt(listBox, row, 1)))
                            : MAP_MEDAL_SINGLE_PLAYER;
-    const UnicodeString text =
-        level >= 0 && level <= 4 ? menuText(Medals[level].tooltip) : UnicodeString();
+    const UnicodeString text = level >= 0 && level <= 4 ? menuText(Medals[level].tooltip) : UnicodeString();
     TheMouse->showCursorText(text, -1, nullptr, 1.0f);
 }

@@ -309,7 +309,8 @@ void showMapPreview(const AsciiString& mapPath, GameWindow* const* startPosition
             const auto found = entry.waypoints.find(waypoint.str());
             if (found == entry.waypoints.end() || startPositionButtons[i] == nullptr)
                 continue;
-            if (placeStartPositionButton(startPositionButtons[i], mapWindow, found->second, entry, startPositionButtons))
+            if (placeStartPositionButton(startPositionButtons[i], mapWindow, found->second, entry,
+                                         startPositionButtons))
                 startPositionButtons[i]->hide(false);
         }
         firstHidden = players;
@@ -361,7 +362,7 @@ const MapCacheEntry* mapPreviewEntry(const GameWindow* mapWindow)
         return nullptr;
     const auto found = previewState().shown.find(mapWindow->getSerial());
     return found != previewState().shown.end() && found->second.get() == mapWindow->getUserData() ? found->second.get()
-                                                                                           : nullptr;
+                                                                                                  : nullptr;
 }
 
 void resetMapPreviewState()

@@ -161,12 +161,8 @@ WindowMsgHandledType mapSelectOverlaySystem(MapSelectOverlay& windows, uint32_t 
     pressed = MapSelectButton::None;
     switch (message) {
     case WMSG_CREATE:
-    case WMSG_INPUT_FOCUS:
-        claimScreenMessage(message, data1, data2);
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        windows.forget();
-        return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: claimScreenMessage(message, data1, data2); return MSG_HANDLED;
+    case WMSG_DESTROY: windows.forget(); return MSG_HANDLED;
     case WMSG_LISTBOX_SELECTED:
         if (windows.list != nullptr && isControlWindow(data1, windows.list))
             windows.showSelection(listBoxSelection(windows.list));
@@ -177,7 +173,9 @@ WindowMsgHandledType mapSelectOverlaySystem(MapSelectOverlay& windows, uint32_t 
         return MSG_HANDLED;
     case WMSG_SELECTED: {
         const int32_t id = controlWindowId(data1);
-        const auto is = [&](const GameWindow* control) { return control != nullptr && id != 0 && id == control->getId(); };
+        const auto is = [&](const GameWindow* control) {
+            return control != nullptr && id != 0 && id == control->getId();
+        };
         if (windows.initialising)
             pressed = MapSelectButton::None;
         else if (is(windows.systemMaps))
@@ -190,8 +188,7 @@ WindowMsgHandledType mapSelectOverlaySystem(MapSelectOverlay& windows, uint32_t 
             pressed = MapSelectButton::Ok;
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -269,7 +266,8 @@ void chooseSkirmishMap()
     if (row < 0 || setup == nullptr)
         return;
     const AsciiString map = mapListRowKey(windows.list, row);
-    const MapCacheEntry* entry = TheMapCache != nullptr && !map.isEmpty() ? TheMapCache->entryForPath(map.str()) : nullptr;
+    const MapCacheEntry* entry =
+        TheMapCache != nullptr && !map.isEmpty() ? TheMapCache->entryForPath(map.str()) : nullptr;
     setup->setMap(map);
     setup->setMapChecksum(entry != nullptr ? entry->fileCRC : 0);
     setup->setMapFileSize(entry != nullptr ? entry->fileSize : 0);
@@ -277,7 +275,8 @@ void chooseSkirmishMap()
         if (GameSlot* slot = setup->slotAt(i))
             slot->setStartPosition(-1);
     if (entry != nullptr)
-        if (GameWindow* display = findMenuWindow(nullptr, mapSelectWindowName(SkirmishHostFile, "TextEntryMapDisplay").c_str()))
+        if (GameWindow* display =
+                findMenuWindow(nullptr, mapSelectWindowName(SkirmishHostFile, "TextEntryMapDisplay").c_str()))
             textEntryPut(display, entry->displayName);
     showSkirmishHostWindows(true);
     windows.forget();
@@ -493,17 +492,10 @@ WindowMsgHandledType SkirmishMapSelectMenuSystem(GameWindow* /*window*/, uint32_
     const WindowMsgHandledType handled = mapSelectOverlaySystem(skirmishOverlay(), message, data1, data2, pressed);
     switch (pressed) {
     case MapSelectButton::SystemMaps:
-    case MapSelectButton::UserMaps:
-        fillSkirmishMapList(pressed == MapSelectButton::SystemMaps);
-        break;
-    case MapSelectButton::Back:
-        closeSkirmishOverlay();
-        break;
-    case MapSelectButton::Ok:
-        chooseSkirmishMap();
-        break;
-    case MapSelectButton::None:
-        break;
+    case MapSelectButton::UserMaps: fillSkirmishMapList(pressed == MapSelectButton::SystemMaps); break;
+    case MapSelectButton::Back: closeSkirmishOverlay(); break;
+    case MapSelectButton::Ok: chooseSkirmishMap(); break;
+    case MapSelectButton::None: break;
     }
     return handled;
 }
@@ -511,5 +503,6 @@ WindowMsgHandledType SkirmishMapSelectMenuSystem(GameWindow* /*window*/, uint32_
 WindowMsgHandledType SkirmishMapSelectMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1,
                                                 WindowMsgData data2)
 {
-    return escapeAsBackButton(window, mapSelectWindowName(SkirmishOverlayFile, "ButtonBack").c_str(), message, data1, data2);
+    return escapeAsBackButton(window, mapSelectWindowName(SkirmishOverlayFile, "ButtonBack").c_str(), message, data1,
+                              data2);
 }

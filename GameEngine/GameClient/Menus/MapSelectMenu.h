@@ -20,7 +20,8 @@ constexpr const char* MapSelectLayoutFile = "Menus/MapSelectMenu.wnd";
 void MapSelectMenuInit(WindowLayout* layout, void* userData);
 void MapSelectMenuUpdate(WindowLayout* layout, void* userData);
 void MapSelectMenuShutdown(WindowLayout* layout, void* userData);
-WindowMsgHandledType MapSelectMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType MapSelectMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                         WindowMsgData data2);
 WindowMsgHandledType MapSelectMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 
 void SkirmishMapSelectMenuInit(WindowLayout* layout, void* userData);

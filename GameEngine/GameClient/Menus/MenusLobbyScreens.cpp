@@ -18,12 +18,9 @@ bool g_lobbyInternetMode = false;
 const char* chatListName(LobbyChatBox box)
 {
     switch (box) {
-    case LobbyChatBox::LanLobby:
-        return LanLobbyChatListName;
-    case LobbyChatBox::LanSetup:
-        return LanSetupChatListName;
-    case LobbyChatBox::ScoreScreen:
-        return ScoreScreenChatListName;
+    case LobbyChatBox::LanLobby: return LanLobbyChatListName;
+    case LobbyChatBox::LanSetup: return LanSetupChatListName;
+    case LobbyChatBox::ScoreScreen: return ScoreScreenChatListName;
     }
     return LanLobbyChatListName;
 }
@@ -66,8 +63,7 @@ void MenusLobbyScreens::clearListBox(LobbyListBox* listBox)
         listBoxClear(windowOf(listBox));
 }
 
-int MenusLobbyScreens::addListBoxRow(LobbyListBox* listBox, const UnicodeString& text, uint32_t color,
-                                     const void* item)
+int MenusLobbyScreens::addListBoxRow(LobbyListBox* listBox, const UnicodeString& text, uint32_t color, const void* item)
 {
     if (listBox == nullptr)
         return -1;

@@ -32,16 +32,10 @@ WindowMsgHandledType boxSystem(const char* file, GameWindow* window, uint32_t me
                                WindowMsgData data2)
 {
     switch (message) {
-    case WMSG_DESTROY:
-        freeGadgetRecord<MessageBoxCallbacks>(window);
-        return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerInputFocus(data1, data2);
-        return MSG_HANDLED;
-    case WMSG_SELECTED:
-        break;
-    default:
-        return MSG_IGNORED;
+    case WMSG_DESTROY: freeGadgetRecord<MessageBoxCallbacks>(window); return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: answerInputFocus(data1, data2); return MSG_HANDLED;
+    case WMSG_SELECTED: break;
+    default: return MSG_IGNORED;
     }
     const GameWindow* button = parameterPointer<GameWindow>(data1);
     if (button == nullptr)
@@ -93,8 +87,8 @@ void spreadHeightChange(GameWindow* window, const GameWindow* message, const IRe
     if (window == message)
         return;
     const IRegion2D region = screenRegion(window);
-    const bool encloses = region.lo.x <= area.lo.x && region.lo.y <= area.lo.y && region.hi.x >= area.hi.x &&
-                          region.hi.y >= area.hi.y;
+    const bool encloses =
+        region.lo.x <= area.lo.x && region.lo.y <= area.lo.y && region.hi.x >= area.hi.x && region.hi.y >= area.hi.y;
     if (encloses && window->getWidth() < displayWidth) {
         window->setSize(window->getWidth(), window->getHeight() + delta);
     } else if (region.lo.y >= area.hi.y) {

@@ -244,16 +244,16 @@ GameWindow* buildCheckRow(OptionRowColumn& column, const OptionRowLooks& looks, 
 GameWindow* buildChoiceRow(OptionRowColumn& column, const OptionRowLooks& looks, const OptionRow& row, int32_t split)
 {
     const int32_t s = split * column.width / 20;
-    GameWindow* label = staticTextCreateFromTemplate(looks.labelTemplate, column.parent, rowWindowName("Label", row.key),
-                                                     column.x + looks.labelIndent, column.y, s - looks.labelIndent,
-                                                     looks.comboHeight, nullptr);
+    GameWindow* label = staticTextCreateFromTemplate(looks.labelTemplate, column.parent,
+                                                     rowWindowName("Label", row.key), column.x + looks.labelIndent,
+                                                     column.y, s - looks.labelIndent, looks.comboHeight, nullptr);
     if (label != nullptr) {
         label->hide(false);
         setGadgetText(label, optionRowLabel(row));
     }
-    GameWindow* combo = comboBoxCreateFromTemplate(looks.comboTemplate, column.parent, rowWindowName("ComboBox", row.key),
-                                                   column.x + s, column.y, column.width - looks.labelIndent - s,
-                                                   looks.comboHeight);
+    GameWindow* combo =
+        comboBoxCreateFromTemplate(looks.comboTemplate, column.parent, rowWindowName("ComboBox", row.key), column.x + s,
+                                   column.y, column.width - looks.labelIndent - s, looks.comboHeight);
     column.y += looks.comboHeight + looks.gap;
     if (combo == nullptr)
         return nullptr;
@@ -275,7 +275,8 @@ void recordBoundOptionRows(OptionRowRecorder record)
             const int32_t selected = comboBoxSelection(control.control);
             if (selected < 0 || selected == control.initialState)
                 continue;
-            const auto data = static_cast<int32_t>(reinterpret_cast<intptr_t>(comboBoxDataAt(control.control, selected)));
+            const auto data =
+                static_cast<int32_t>(reinterpret_cast<intptr_t>(comboBoxDataAt(control.control, selected)));
             if (data < 0 || data >= static_cast<int32_t>(row.choices.size()))
                 continue;
             const char* value = row.choices[static_cast<std::size_t>(data)].value;
@@ -299,7 +300,8 @@ void resetOptionRowsToDefaults()
         const SettingsKeyDef* definition = findSettingsKey(row.key);
         const char* defaultText = definition != nullptr ? definition->defaultText : nullptr;
         if (row.kind == 0) {
-            const bool on = defaultText != nullptr && row.onValue != nullptr && optionValuesEqual(defaultText, row.onValue);
+            const bool on =
+                defaultText != nullptr && row.onValue != nullptr && optionValuesEqual(defaultText, row.onValue);
             if (checkBoxIsChecked(control.control) != on)
                 checkBoxMark(control.control, on);
             continue;

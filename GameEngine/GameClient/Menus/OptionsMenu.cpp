@@ -1,5 +1,5 @@
-#include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
+#include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/GameEngine.h"
@@ -9,7 +9,6 @@
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/GameClient/Display.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
@@ -18,6 +17,7 @@
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
@@ -41,22 +41,67 @@ namespace {
 
 // The windows the screen resolves, in the order of WindowNames.
 enum Win : int {
-    Parent, AlternateMouse, Retaliation, DoubleClickAttackMove, ScrollSpeed, AntiAliasing, Resolution, Detail,
-    LanguageFilterBox, DrawAnchor, MoveAnchor, SaveCamera, UseCamera, MusicVolume, SFXVolume, VoiceVolume, Gamma,
-    Advanced, AdvanceAccept, AdvanceBack, LowRes, Shadows3D, Shadows2D, CloudShadows, GroundLighting, SmoothWater,
-    ExtraAnimations, NoDynamicLOD, HeatEffects, UnlockFPS, BehindBuilding, ShowProps, ParticleCap, LabelVersion,
-    Back, Defaults, Accept, KeyboardOptions, WindowCount
+    Parent,
+    AlternateMouse,
+    Retaliation,
+    DoubleClickAttackMove,
+    ScrollSpeed,
+    AntiAliasing,
+    Resolution,
+    Detail,
+    LanguageFilterBox,
+    DrawAnchor,
+    MoveAnchor,
+    SaveCamera,
+    UseCamera,
+    MusicVolume,
+    SFXVolume,
+    VoiceVolume,
+    Gamma,
+    Advanced,
+    AdvanceAccept,
+    AdvanceBack,
+    LowRes,
+    Shadows3D,
+    Shadows2D,
+    CloudShadows,
+    GroundLighting,
+    SmoothWater,
+    ExtraAnimations,
+    NoDynamicLOD,
+    HeatEffects,
+    UnlockFPS,
+    BehindBuilding,
+    ShowProps,
+    ParticleCap,
+    LabelVersion,
+    Back,
+    Defaults,
+    Accept,
+    KeyboardOptions,
+    WindowCount
 };
 
 constexpr std::array<const char*, WindowCount> WindowNames = {
-    "OptionsMenuParent", "CheckAlternateMouse", "Retaliation", "CheckDoubleClickAttackMove", "SliderScrollSpeed",
-    "ComboBoxAntiAliasing", "ComboBoxResolution", "ComboBoxDetail", "CheckLanguageFilter", "CheckBoxDrawAnchor",
-    "CheckBoxMoveAnchor", "CheckBoxSaveCamera", "CheckBoxUseCamera", "SliderMusicVolume", "SliderSFXVolume",
-    "SliderVoiceVolume", "SliderGamma", "WinAdvancedDisplayOptions", "ButtonAdvanceAccept", "ButtonAdvanceBack",
-    "LowResSlider", "Check3DShadows", "Check2DShadows", "CheckCloudShadows", "CheckGroundLighting",
-    "CheckSmoothWater", "CheckExtraAnimations", "CheckNoDynamicLOD", "CheckHeatEffects", "CheckUnlockFPS",
-    "CheckBehindBuilding", "CheckShowProps", "ParticleCapSlider", "LabelVersion", "ButtonBack", "ButtonDefaults",
-    "ButtonAccept", "ButtonKeyboardOptions",
+    "OptionsMenuParent",    "CheckAlternateMouse",
+    "Retaliation",          "CheckDoubleClickAttackMove",
+    "SliderScrollSpeed",    "ComboBoxAntiAliasing",
+    "ComboBoxResolution",   "ComboBoxDetail",
+    "CheckLanguageFilter",  "CheckBoxDrawAnchor",
+    "CheckBoxMoveAnchor",   "CheckBoxSaveCamera",
+    "CheckBoxUseCamera",    "SliderMusicVolume",
+    "SliderSFXVolume",      "SliderVoiceVolume",
+    "SliderGamma",          "WinAdvancedDisplayOptions",
+    "ButtonAdvanceAccept",  "ButtonAdvanceBack",
+    "LowResSlider",         "Check3DShadows",
+    "Check2DShadows",       "CheckCloudShadows",
+    "CheckGroundLighting",  "CheckSmoothWater",
+    "CheckExtraAnimations", "CheckNoDynamicLOD",
+    "CheckHeatEffects",     "CheckUnlockFPS",
+    "CheckBehindBuilding",  "CheckShowProps",
+    "ParticleCapSlider",    "LabelVersion",
+    "ButtonBack",           "ButtonDefaults",
+    "ButtonAccept",         "ButtonKeyboardOptions",
 };
 
 constexpr const char* Prefix = "OptionsMenu.wnd:";
@@ -362,8 +407,8 @@ void fillDetail()
 void fillAnchor(Win which, const char* key, bool (InGameUI::*get)() const, void (InGameUI::*set)(bool))
 {
     const std::string value = SettingsStore::instance().getValue(key);
-    const bool on = Os::equalsIgnoringAsciiCase(value, "yes") ||
-                    (value.empty() && TheInGameUI != nullptr && (TheInGameUI->*get)());
+    const bool on =
+        Os::equalsIgnoringAsciiCase(value, "yes") || (value.empty() && TheInGameUI != nullptr && (TheInGameUI->*get)());
     mark(which, on);
     if (TheInGameUI != nullptr)
         (TheInGameUI->*set)(checked(which));
@@ -495,9 +540,9 @@ bool acceptDisplayMode(int32_t entry)
     OptionsState& state = options();
     if (TheDisplay == nullptr)
         return false;
-    state.modes.previous = MainMenuDisplayMode{static_cast<int32_t>(TheDisplay->width()),
-                                               static_cast<int32_t>(TheDisplay->height()),
-                                               static_cast<int32_t>(TheDisplay->bitDepth()), TheDisplay->isWindowed()};
+    state.modes.previous =
+        MainMenuDisplayMode{static_cast<int32_t>(TheDisplay->width()), static_cast<int32_t>(TheDisplay->height()),
+                            static_cast<int32_t>(TheDisplay->bitDepth()), TheDisplay->isWindowed()};
     if (entry < 0 || entry >= TheDisplay->displayModeCount())
         return false;
     int32_t w = 0, h = 0, depth = 0;
@@ -518,8 +563,8 @@ bool acceptDisplayMode(int32_t entry)
     if (TheMouse != nullptr)
         TheMouse->refreshTooltipFont();
     state.modes.current = MainMenuDisplayMode{w, h, depth, windowed};
-    setPendingSetting(AsciiString("Display.Resolution"), AsciiString((std::to_string(w) + " " + std::to_string(h)).c_str()),
-                      false);
+    setPendingSetting(AsciiString("Display.Resolution"),
+                      AsciiString((std::to_string(w) + " " + std::to_string(h)).c_str()), false);
     // The old shell's shutdown of this screen discards the list: keep it across the rebuild.
     std::vector<PendingSetting> kept = std::move(state.pending);
     if (TheShell != nullptr)
@@ -588,7 +633,8 @@ void accept()
     }
     if (v.sound != -1) {
         const float w = static_cast<float>(v.sound) / 100.0f;
-        const float r = TheAudio != nullptr ? std::clamp(TheAudio->audioSettings().relative2DVolume, -1.0f, 1.0f) : 0.0f;
+        const float r =
+            TheAudio != nullptr ? std::clamp(TheAudio->audioSettings().relative2DVolume, -1.0f, 1.0f) : 0.0f;
         const float sound2D = r >= 0.0f ? w : (1.0f + r) * w;
         const float sound3D = r >= 0.0f ? (1.0f - r) * w : w;
         if (TheAudio != nullptr) {
@@ -596,7 +642,8 @@ void accept()
             TheAudio->setVolume(sound3D, AUDIO_CATEGORY_SOUND_3D | AUDIO_VOLUME_USER);
         }
         // Whole percents, rounded to the nearest: the factors above are not exact in binary.
-        setPendingSetting(AsciiString("Audio.SFXVolume"), number(static_cast<int32_t>(std::lround(sound2D * 100.0f))), false);
+        setPendingSetting(AsciiString("Audio.SFXVolume"), number(static_cast<int32_t>(std::lround(sound2D * 100.0f))),
+                          false);
         setPendingSetting(AsciiString("Audio.SFX3DVolume"), number(static_cast<int32_t>(std::lround(sound3D * 100.0f))),
                           false);
     }
@@ -659,7 +706,8 @@ void defaults()
     if (TheAudio != nullptr) {
         const AudioSettings& audio = TheAudio->audioSettings();
         setSliderValue(MusicVolume, static_cast<int32_t>(audio.defaultMusicVolume * 100.0f));
-        setSliderValue(SFXVolume, static_cast<int32_t>(std::max(audio.defaultSoundVolume, audio.default3DSoundVolume) * 100.0f));
+        setSliderValue(SFXVolume,
+                       static_cast<int32_t>(std::max(audio.defaultSoundVolume, audio.default3DSoundVolume) * 100.0f));
         setSliderValue(VoiceVolume, static_cast<int32_t>(audio.defaultSpeechVolume * 100.0f));
     }
     if (GameWindow* gamma = window(Gamma)) {
@@ -731,14 +779,15 @@ bool applyPendingSettings()
     if (TheGameLODManager != nullptr)
         TheGameLODManager->applyLevelEffects(TheGameLODManager->getStaticLevel());
     if (needsRestart) {
-        GameWindow* box =
-            inShell() ? showYesNoMessageBox(menuText("ORV:OptionsRestartTitle"), menuText("ORV:OptionsRestart"),
-                                            [] {
-                                                if (TheGameEngine != nullptr)
-                                                    TheGameEngine->requestProgramRestart();
-                                            },
-                                            nullptr)
-                      : showOkMessageBox(menuText("ORV:OptionsRestartTitle"), menuText("ORV:OptionsRestartLater"), nullptr);
+        GameWindow* box = inShell() ? showYesNoMessageBox(
+                                          menuText("ORV:OptionsRestartTitle"), menuText("ORV:OptionsRestart"),
+                                          [] {
+                                              if (TheGameEngine != nullptr)
+                                                  TheGameEngine->requestProgramRestart();
+                                          },
+                                          nullptr)
+                                    : showOkMessageBox(menuText("ORV:OptionsRestartTitle"),
+                                                       menuText("ORV:OptionsRestartLater"), nullptr);
         if (box != nullptr)
             fitMessageBoxToText(box);
     }
@@ -866,7 +915,8 @@ void OptionsMenuShutdown(WindowLayout* /*layout*/, void* /*userData*/)
     forgetScreen();
 }
 
-WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                       WindowMsgData data2)
 {
     OptionsState& state = options();
     if (claimScreenMessage(message, data1, data2))
@@ -890,10 +940,8 @@ WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message,
         }
         return MSG_HANDLED;
     }
-    case WMSG_SELECTED:
-        break;
-    default:
-        return MSG_IGNORED;
+    case WMSG_SELECTED: break;
+    default: return MSG_IGNORED;
     }
     if (state.initialising)
         return MSG_HANDLED;

@@ -87,9 +87,9 @@ std::string userModsFolder()
 // The state text of the file system's first problem with that mod ("%d": the problem's number).
 UnicodeString problemText(const std::vector<ModProblem>& problems, const AsciiString& name)
 {
-    static constexpr const char* Labels[] = {"ORV:ModsStateMissing",   "ORV:ModsStateOtherGame",
+    static constexpr const char* Labels[] = {"ORV:ModsStateMissing",    "ORV:ModsStateOtherGame",
                                              "ORV:ModsStateUnreadable", "ORV:ModsStatePartial",
-                                             "ORV:ModsStatePackage",   "ORV:ModsStateManifest"};
+                                             "ORV:ModsStatePackage",    "ORV:ModsStateManifest"};
     for (const ModProblem& problem : problems) {
         if (!Os::equalsIgnoringAsciiCase(problem.modName.str(), name.str()))
             continue;
@@ -256,8 +256,8 @@ UnicodeString modsDisplayText(const AsciiString& list)
 UnicodeString modsSummaryText()
 {
     const ModsPageState& state = page();
-    const auto enabled = std::count_if(state.entries.begin(), state.entries.end(),
-                                       [](const ModEntry& entry) { return entry.enabled; });
+    const auto enabled =
+        std::count_if(state.entries.begin(), state.entries.end(), [](const ModEntry& entry) { return entry.enabled; });
     UnicodeString text;
     text.format(menuText("ORV:ModsSummary"), static_cast<int>(state.entries.size()), static_cast<int>(enabled));
     return text;
@@ -300,28 +300,30 @@ void buildModsPage(const ModsPageLayout& layout, const ModsPageRegister& registe
         row.up = put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModUp", i),
                                                   layout.right - 2 * f - gap, y, f, rowHeight, &up),
                      0);
-        row.down = put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModDown", i),
-                                                    layout.right - f, y, f, rowHeight, &down),
-                       0);
+        row.down =
+            put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModDown", i),
+                                             layout.right - f, y, f, rowHeight, &down),
+                0);
     }
     const int32_t below = state.rowTop + state.rowCount * state.rowStep;
     const int32_t q = width / 4;
     const AsciiString previous("ORV:ModsPrevious"), next("ORV:ModsNext"), folder("ORV:ModsOpenFolder"),
         back("ORV:ModsBack");
-    state.previous = put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModsPrevious"),
-                                                      layout.right - 2 * q - gap, below, q, rowHeight, &previous),
-                         0);
+    state.previous =
+        put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModsPrevious"),
+                                         layout.right - 2 * q - gap, below, q, rowHeight, &previous),
+            0);
     state.next = put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModsNext"),
                                                   layout.right - q, below, q, rowHeight, &next),
                      0);
-    state.description = put(staticTextCreateFromTemplate(layout.labelTemplate, layout.parent, windowName("DescriptionMod"),
-                                                         layout.left, below + rowHeight + gap, width, 2 * rowHeight,
-                                                         &none),
-                            2);
-    state.folder = put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModsFolder"),
-                                                    layout.left, layout.bottom - 2 * rowHeight, width / 3, rowHeight,
-                                                    &folder),
-                       0);
+    state.description =
+        put(staticTextCreateFromTemplate(layout.labelTemplate, layout.parent, windowName("DescriptionMod"), layout.left,
+                                         below + rowHeight + gap, width, 2 * rowHeight, &none),
+            2);
+    state.folder =
+        put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModsFolder"),
+                                         layout.left, layout.bottom - 2 * rowHeight, width / 3, rowHeight, &folder),
+            0);
     state.back = put(pushButtonCreateFromTemplate(layout.buttonTemplate, layout.parent, windowName("ButtonModsBack"),
                                                   layout.right - width / 3, layout.bottom - 2 * rowHeight, width / 3,
                                                   rowHeight, &back),

@@ -5,14 +5,14 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
-#include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/Menus/OptionRows.h"
 #include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
@@ -29,11 +29,11 @@ constexpr int32_t FrameList = 8; // the tabs and the screen's own buttons
 constexpr std::size_t MaxPageWindows = 96;
 constexpr uint32_t SelectedTabTextColour = 0xFF101018u;
 
-constexpr std::array<const char*, 6> TabNames = {"ButtonTabDisplay", "ButtonTabDetails", "ButtonTabSound",
-                                                 "ButtonTabControls", "ButtonTabGame", "ButtonTabEffects"};
+constexpr std::array<const char*, 6> TabNames = {"ButtonTabDisplay",  "ButtonTabDetails", "ButtonTabSound",
+                                                 "ButtonTabControls", "ButtonTabGame",    "ButtonTabEffects"};
 constexpr std::array<const char*, 6> TabLabels = {"ORV:OptionsTabDisplay", "ORV:OptionsTabDetails",
-                                                  "ORV:OptionsTabSound", "ORV:OptionsTabControls",
-                                                  "ORV:OptionsTabGame", "ORV:OptionsTabEffects"};
+                                                  "ORV:OptionsTabSound",   "ORV:OptionsTabControls",
+                                                  "ORV:OptionsTabGame",    "ORV:OptionsTabEffects"};
 
 struct PagesState {
     bool built = false;
@@ -149,9 +149,9 @@ void fitFonts(int32_t list)
         if (face == nullptr)
             continue;
         static constexpr int32_t Sizes[] = {0, 14, 12, 10};
-        const int32_t base = kind == 0 ? (state.sharedButtonFontSize != 0 ? state.sharedButtonFontSize
-                                                                            : scaledSize(face->pointSize))
-                                       : scaledSize(Sizes[kind]);
+        const int32_t base =
+            kind == 0 ? (state.sharedButtonFontSize != 0 ? state.sharedButtonFontSize : scaledSize(face->pointSize))
+                      : scaledSize(Sizes[kind]);
         const int32_t smallest = kind == 0 ? base * 7 / 10 : std::min(base, scaledSize(10));
         const bool bold = kind == 0 ? face->bold : kind == 1;
         const auto fontOf = [&](int32_t size) {
@@ -211,7 +211,8 @@ void drawTab(GameWindow* window, WinInstanceData* instance)
     PagesState& state = pages();
     if (state.tabDraw != nullptr)
         state.tabDraw(window, instance);
-    if (TheDisplay == nullptr || !state.built || window != state.tabs[static_cast<std::size_t>(tabOfPage(state.current))])
+    if (TheDisplay == nullptr || !state.built ||
+        window != state.tabs[static_cast<std::size_t>(tabOfPage(state.current))])
         return;
     int32_t x = 0, y = 0;
     window->getScreenPosition(&x, &y);
@@ -233,7 +234,7 @@ void giveCheckedLooks(GameWindow* tab)
     WinDrawData* hilite = looks->m_hiliteDrawData;
     constexpr int Checked[3] = {1, 3, 4};
     constexpr int Plain[3] = {0, 5, 6};
-    const auto hasAll = [](const WinDrawData* set, const int (&indices)[3]) {
+    const auto hasAll = [](const WinDrawData* set, const int(&indices)[3]) {
         return set[indices[0]].image != nullptr && set[indices[1]].image != nullptr && set[indices[2]].image != nullptr;
     };
     if (!hasAll(enabled, Checked)) {
@@ -302,7 +303,8 @@ struct Builder {
         put(page, find((std::string("Label") + key).c_str()), 2);
         put(page, combo, 2);
     }
-    void labelAndControl(int32_t page, OptionRowColumn& column, GameWindow* label, GameWindow* control, int32_t split) const
+    void labelAndControl(int32_t page, OptionRowColumn& column, GameWindow* label, GameWindow* control,
+                         int32_t split) const
     {
         const int32_t s = split;
         if (take(page, label) != nullptr) {
@@ -349,8 +351,8 @@ struct Builder {
     GameWindow* pageButton(int32_t page, int32_t x, int32_t y, int32_t width, const char* name, const char* label) const
     {
         const AsciiString key(label);
-        GameWindow* button = pushButtonCreateFromTemplate(defaults, area, fullName(name), x, y, width,
-                                                          defaults->getHeight(), &key);
+        GameWindow* button =
+            pushButtonCreateFromTemplate(defaults, area, fullName(name), x, y, width, defaults->getHeight(), &key);
         put(page, button, 0);
         return button;
     }
@@ -376,9 +378,9 @@ bool findWindows(Builder& b, GameWindow* parent)
     if (b.checkTemplate == nullptr)
         b.checkTemplate = b.find("CheckAlternateMouse");
     b.title = findByLabel(b.area, "GUI:Options");
-    if (b.video == nullptr || b.audio == nullptr || b.scroll == nullptr || b.advanced == nullptr || b.accept == nullptr ||
-        b.defaults == nullptr || b.resolutionLabel == nullptr || b.detail == nullptr || b.checkTemplate == nullptr ||
-        b.title == nullptr)
+    if (b.video == nullptr || b.audio == nullptr || b.scroll == nullptr || b.advanced == nullptr ||
+        b.accept == nullptr || b.defaults == nullptr || b.resolutionLabel == nullptr || b.detail == nullptr ||
+        b.checkTemplate == nullptr || b.title == nullptr)
         return false;
     b.headerTemplate = findByLabel(b.video, "GUI:DisplayOptions");
     if (b.headerTemplate == nullptr)
@@ -408,8 +410,8 @@ void measure(Builder& b)
     b.rightX = audio.x;
     b.rightWidth = b.audio->getWidth();
     b.fullWidth = audio.x + b.audio->getWidth() - video.x;
-    b.looks = OptionRowLooks{b.checkTemplate, b.resolutionLabel, b.detail, b.labelIndent, b.controlIndent, b.gap,
-                             b.checkHeight, b.comboHeight};
+    b.looks = OptionRowLooks{b.checkTemplate, b.resolutionLabel, b.detail,     b.labelIndent, b.controlIndent,
+                             b.gap,           b.checkHeight,     b.comboHeight};
 }
 
 bool makeTabs(const Builder& b)
@@ -453,8 +455,8 @@ void buildDisplayPage(const Builder& b)
     b.checkRow(0, left, "Display.VSync");
     b.choiceRow(0, left, "Display.RenderFPSLimit", 10);
     b.header(0, left, "ORV:OptionsHeaderQuality", "HeaderQuality");
-    GameWindow* antiAliasingLabel = staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("LabelAntiAliasing"), 0,
-                                                                 0, 1, 1, nullptr);
+    GameWindow* antiAliasingLabel =
+        staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("LabelAntiAliasing"), 0, 0, 1, 1, nullptr);
     if (antiAliasingLabel != nullptr)
         setGadgetText(antiAliasingLabel, restartMarkedLabel("GUI:AntiAliasing", "Display.AntiAliasing"));
     GameWindow* antiAliasing = b.find("ComboBoxAntiAliasing");
@@ -480,15 +482,17 @@ void addAdvancedFonts(GameWindow* parent)
 {
     for (GameWindow* child = parent->getFirstChild(); child != nullptr; child = child->getNext()) {
         const AsciiString& label = child->getInstanceData()->m_textLabelString;
-        const bool heading = (child->getStyle() & GWS_STATIC_TEXT) != 0 &&
-                             (label == "GUI:DisplayOptions" || label == "GUI:AudioOptions" || label == "GUI:ControlOptions" ||
-                              label == "GUI:AdvanceDisplayOptions" || label == "GUI:AdvancedOptionsToggleOnOff");
+        const bool heading =
+            (child->getStyle() & GWS_STATIC_TEXT) != 0 &&
+            (label == "GUI:DisplayOptions" || label == "GUI:AudioOptions" || label == "GUI:ControlOptions" ||
+             label == "GUI:AdvanceDisplayOptions" || label == "GUI:AdvancedOptionsToggleOnOff");
         const int32_t kind = heading ? 1 : fontKindOf(child);
         if (kind >= 0) {
             std::vector<std::pair<GameWindow*, int32_t>>& fonts = pages().fonts[1];
             if (fonts.size() < MaxPageWindows)
                 fonts.emplace_back(child, kind);
-        } else if ((child->getStyle() & (GWS_HORZ_SLIDER | GWS_VERT_SLIDER | GWS_SCROLL_LISTBOX | GWS_ENTRY_FIELD)) == 0) {
+        } else if ((child->getStyle() & (GWS_HORZ_SLIDER | GWS_VERT_SLIDER | GWS_SCROLL_LISTBOX | GWS_ENTRY_FIELD)) ==
+                   0) {
             addAdvancedFonts(child);
         }
     }
@@ -558,16 +562,18 @@ void buildGamePage(const Builder& b)
         b.checkRow(4, right, key);
     b.header(4, right, "ORV:OptionsHeaderMods", "HeaderModsGame");
     const int32_t buttonWidth = right.width - 2 * b.controlIndent;
-    state.mods = b.pageButton(4, right.x + b.controlIndent, right.y, buttonWidth, "ButtonMods", "ORV:OptionsModsButton");
+    state.mods =
+        b.pageButton(4, right.x + b.controlIndent, right.y, buttonWidth, "ButtonMods", "ORV:OptionsModsButton");
     right.y += b.defaults->getHeight() + b.gap;
     const AsciiString none;
-    state.modsSummary = staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("LabelModsSummary"),
-                                                     right.x + b.labelIndent, right.y, right.width - b.labelIndent,
-                                                     b.labelHeight, &none);
+    state.modsSummary =
+        staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("LabelModsSummary"), right.x + b.labelIndent,
+                                     right.y, right.width - b.labelIndent, b.labelHeight, &none);
     put(4, state.modsSummary, 2);
     right.y += b.labelHeight + b.gap;
     b.header(4, right, "ORV:OptionsHeaderAbout", "HeaderAbout");
-    state.about = b.pageButton(4, right.x + b.controlIndent, right.y, buttonWidth, "ButtonAbout", "ORV:OptionsAboutButton");
+    state.about =
+        b.pageButton(4, right.x + b.controlIndent, right.y, buttonWidth, "ButtonAbout", "ORV:OptionsAboutButton");
     b.note(4, b.leftX, b.leftWidth, "NoteGame", "ORV:OptionsRestartNote");
 }
 
@@ -629,8 +635,9 @@ void buildModsAndAboutPages(const Builder& b)
                                      b.fullWidth - 2 * b.labelIndent,
                                      b.bottom - b.defaults->getHeight() - b.gap - textTop, &about),
         2);
-    state.aboutBack = b.pageButton(7, b.leftX + b.fullWidth - b.defaults->getWidth(), b.bottom - b.defaults->getHeight(),
-                                   b.defaults->getWidth(), "ButtonAboutBack", "ORV:ModsBack");
+    state.aboutBack =
+        b.pageButton(7, b.leftX + b.fullWidth - b.defaults->getWidth(), b.bottom - b.defaults->getHeight(),
+                     b.defaults->getWidth(), "ButtonAboutBack", "ORV:ModsBack");
 }
 
 } // namespace

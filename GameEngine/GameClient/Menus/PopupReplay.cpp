@@ -88,8 +88,9 @@ void saveLastReplayAs(const UnicodeString& name)
             : Os::narrowPath(std::u16string_view(name.str(), static_cast<std::size_t>(name.getLength())));
     state.target = replayFolderPath() + base + ReplayRecorder::replayExtension().str();
     if (Os::fileExists(state.target)) {
-        state.overwriteQuestion = showOkCancelMessageBox(menuText("GUI:OverwriteReplayTitle"), menuText("GUI:OverwriteReplay"),
-                                                         writeLastReplayCopy, releaseOverwriteQuestion);
+        state.overwriteQuestion =
+            showOkCancelMessageBox(menuText("GUI:OverwriteReplayTitle"), menuText("GUI:OverwriteReplay"),
+                                   writeLastReplayCopy, releaseOverwriteQuestion);
         return;
     }
     writeLastReplayCopy();
@@ -163,7 +164,8 @@ void PopupReplayShutdown(WindowLayout* /*layout*/, void* /*userData*/)
     popupReplay().parent = nullptr;
 }
 
-WindowMsgHandledType PopupReplaySystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType PopupReplaySystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                       WindowMsgData data2)
 {
     PopupReplayState& state = popupReplay();
     if (claimScreenMessage(message, data1, data2))
@@ -191,8 +193,7 @@ WindowMsgHandledType PopupReplaySystem(GameWindow* /*window*/, uint32_t message,
         if (isControlWindow(data1, state.entry))
             refreshSaveButton();
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

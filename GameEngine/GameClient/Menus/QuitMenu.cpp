@@ -3,6 +3,7 @@
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
@@ -13,7 +14,6 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
@@ -56,8 +56,8 @@ struct QuitMenuState {
     QuitLayout noSave{"Menus/QuitNoSave.wnd", "QuitNoSave.wnd:", "QuitNoSave", false};
     QuitLayout* current = nullptr;
     bool visible = false;
-    WindowRef confirmation;            // the open confirmation box
-    WindowLayout* saveLoad = nullptr;  // the save/load popup opened from the menu
+    WindowRef confirmation;           // the open confirmation box
+    WindowLayout* saveLoad = nullptr; // the save/load popup opened from the menu
     WindowLayout* hiddenForOptions = nullptr;
     ShellStateQuery disconnectShown = nullptr;
 };
@@ -418,8 +418,8 @@ WindowMsgHandledType QuitMenuSystem(GameWindow* window, uint32_t message, Window
             menu.saveLoad = popup;
         }
     } else if (id == quit.exitKey) {
-        rememberConfirmation(
-            showQuitYesNoMessageBox(text("GUI:QuitPopupTitle"), text("GUI:QuitPopupMessage"), exitGame, forgetConfirmation));
+        rememberConfirmation(showQuitYesNoMessageBox(text("GUI:QuitPopupTitle"), text("GUI:QuitPopupMessage"), exitGame,
+                                                     forgetConfirmation));
     } else if (id == quit.returnKey) {
         toggleQuitMenu();
     } else if (id == quit.optionsKey) {

@@ -2,19 +2,19 @@
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
-#include "GameEngine/Common/GameTextInterface.h"
-#include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
+#include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "Platform/Os/KnownFolders.h"
@@ -83,7 +83,8 @@ UnicodeString timeOfDayText(const ReplayStartDate& date)
 UnicodeString mapColumnText(const AsciiString& mapPath)
 {
     if (TheMapCache != nullptr)
-        if (const MapCacheEntry* entry = TheMapCache->entryForPath(std::string_view(mapPath.str(), static_cast<std::size_t>(mapPath.getLength()))))
+        if (const MapCacheEntry* entry = TheMapCache->entryForPath(
+                std::string_view(mapPath.str(), static_cast<std::size_t>(mapPath.getLength()))))
             return entry->displayName;
     std::u16string wide;
     for (const char* c = mapPath.str(); *c != 0; ++c)
@@ -138,12 +139,15 @@ void loadSelectedReplay()
     if (recorder == nullptr)
         return;
     AsciiString replayMods;
-    const AsciiString loadedMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
+    const AsciiString loadedMods =
+        TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (recorder->readReplayModList(AsciiString(file.c_str()), replayMods) &&
         !modListsMatch(replayMods.str(), loadedMods.str())) {
         // The text comes from the string files: only ever a checked format of two texts.
-        const UnicodeString message = UnicodeString().format(menuText("ORV:ReplayMods"), modsDisplayText(replayMods), modsDisplayText(loadedMods));
-        if (GameWindow* box = showOkCancelMessageBox(menuText("ORV:ReplayModsTitle"), message, loadSelectedReplayAnyway, nullptr))
+        const UnicodeString message = UnicodeString().format(menuText("ORV:ReplayMods"), modsDisplayText(replayMods),
+                                                             modsDisplayText(loadedMods));
+        if (GameWindow* box =
+                showOkCancelMessageBox(menuText("ORV:ReplayModsTitle"), message, loadSelectedReplayAnyway, nullptr))
             fitMessageBoxToText(box);
         return;
     }
@@ -255,13 +259,14 @@ void populateReplayList(GameWindow* listBox)
             continue;
         ReplayGameInfo setup;
         setup.enterSetup();
-        if (!parseGameInfoText(&setup, std::string_view(info.gameSetupText.str(), static_cast<std::size_t>(info.gameSetupText.getLength()))))
+        if (!parseGameInfoText(&setup, std::string_view(info.gameSetupText.str(),
+                                                        static_cast<std::size_t>(info.gameSetupText.getLength()))))
             continue;
         const UnicodeString shown = AsciiString(name.c_str()).compareNoCase(lastReplay.c_str()) == 0
                                         ? menuText("GUI:LastReplay")
                                         : wideName(std::string_view(name).substr(0, name.size() - extension.size()));
-        const Color colour = info.programCRC == programCRC && info.gameDataCRC == dataCRC ? REPLAY_ROW_COLOR
-                                                                                          : REPLAY_OTHER_BUILD_COLOR;
+        const Color colour =
+            info.programCRC == programCRC && info.gameDataCRC == dataCRC ? REPLAY_ROW_COLOR : REPLAY_OTHER_BUILD_COLOR;
         const int32_t row = listBoxAddText(listBox, shown, colour, -1, 0);
         if (row < 0)
             continue;
@@ -355,7 +360,8 @@ void ReplayMenuShutdown(WindowLayout* layout, void* userData)
     state.leaving.setPending();
 }
 
-WindowMsgHandledType ReplayMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType ReplayMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                      WindowMsgData data2)
 {
     ReplayMenuState& state = replayMenu();
     if (claimScreenMessage(message, data1, data2))
@@ -377,16 +383,17 @@ WindowMsgHandledType ReplayMenuSystem(GameWindow* /*window*/, uint32_t message, 
             if (selectedRow(state.list) < 0)
                 noSelectionBox();
             else
-                showYesNoMessageBox(menuText("GUI:DeleteFile"), menuText("GUI:AreYouSureDelete"), onDeleteReplayConfirmed, nullptr);
+                showYesNoMessageBox(menuText("GUI:DeleteFile"), menuText("GUI:AreYouSureDelete"),
+                                    onDeleteReplayConfirmed, nullptr);
         } else if (isControlWindow(data1, state.buttonCopy)) {
             if (selectedRow(state.list) < 0)
                 noSelectionBox();
             else
-                showYesNoMessageBox(menuText("GUI:CopyReplay"), menuText("GUI:AreYouSureCopy"), onCopyReplayConfirmed, nullptr);
+                showYesNoMessageBox(menuText("GUI:CopyReplay"), menuText("GUI:AreYouSureCopy"), onCopyReplayConfirmed,
+                                    nullptr);
         }
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

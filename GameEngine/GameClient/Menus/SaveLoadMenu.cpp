@@ -232,11 +232,12 @@ void askBeforeLoading(const SaveGameEntry& save, const char* titleLabel, const U
 
 void checkAndLoadSave(const SaveGameEntry& save)
 {
-    const AsciiString mounted = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
+    const AsciiString mounted =
+        TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (!modListsMatch(mounted.str(), save.info.modTag.str())) {
         // The text comes from the string files: only ever a checked format of two texts.
-        const UnicodeString message = UnicodeString().format(menuText("ORV:SaveMods"), modsDisplayText(save.info.modTag),
-                                                             modsDisplayText(mounted));
+        const UnicodeString message = UnicodeString().format(
+            menuText("ORV:SaveMods"), modsDisplayText(save.info.modTag), modsDisplayText(mounted));
         askBeforeLoading(save, "ORV:SaveModsTitle", message);
         return;
     }
@@ -324,7 +325,8 @@ UnicodeString defaultSaveDescription()
         return UnicodeString().format(u"%s %d", menuText(campaign->m_campaignNameLabel.str()),
                                       TheCampaignManager->currentMissionIndex() + 1);
     }
-    std::string name = TheWritableGlobalData != nullptr ? std::string(TheWritableGlobalData->mapName.str()) : std::string();
+    std::string name =
+        TheWritableGlobalData != nullptr ? std::string(TheWritableGlobalData->mapName.str()) : std::string();
     if (const std::size_t slash = name.find_last_of('\\'); slash != std::string::npos)
         name.erase(0, slash + 1);
     if (name.size() > 3 && name[name.size() - 4] == '.')
@@ -412,7 +414,8 @@ WindowMsgHandledType SaveLoadMenuInput(GameWindow* window, uint32_t message, Win
     return escapeAsBackButton(window, (state.prefix + "ButtonBack").c_str(), message, data1, data2);
 }
 
-WindowMsgHandledType SaveLoadMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType SaveLoadMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                        WindowMsgData data2)
 {
     SaveLoadState& state = saveLoad();
     if (claimScreenMessage(message, data1, data2))
@@ -428,10 +431,8 @@ WindowMsgHandledType SaveLoadMenuSystem(GameWindow* /*window*/, uint32_t message
             loadSelectedSave();
         }
         return MSG_HANDLED;
-    case WMSG_SELECTED:
-        break;
-    default:
-        return MSG_IGNORED;
+    case WMSG_SELECTED: break;
+    default: return MSG_IGNORED;
     }
 
     if (isSaveLoadButton(data1, "ButtonLoad")) {

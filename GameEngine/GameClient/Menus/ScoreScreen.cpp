@@ -9,14 +9,14 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
-#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/Version.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
@@ -36,9 +36,9 @@
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
-#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameState.h"
@@ -215,7 +215,8 @@ bool isOccupied(const GameSlot& slot)
     return slot.isHumanPlayer() || slot.isComputer();
 }
 
-void countSuperweapon(SkirmishStats& stats, ScoreKeeper& keeper, std::initializer_list<const char*> types, void (SkirmishStats::*mark)())
+void countSuperweapon(SkirmishStats& stats, ScoreKeeper& keeper, std::initializer_list<const char*> types,
+                      void (SkirmishStats::*mark)())
 {
     if (TheThingFactory == nullptr)
         return;
@@ -258,12 +259,14 @@ void addSkirmishHonors(SkirmishStats& stats, GamePlayer& player, int previousLoy
         honors |= 0x4000;
     if (frame < 18000)
         honors |= 0x8000;
+    countSuperweapon(
+        stats, keeper,
+        {"ZUVScudStorm", "Boss_ZUVScudStorm", "Chem_ZUVScudStorm", "Slth_ZUVScudStorm", "Demo_ZUVScudStorm"},
+        &SkirmishStats::setBuiltSCUD);
     countSuperweapon(stats, keeper,
-                     {"ZUVScudStorm", "Boss_ZUVScudStorm", "Chem_ZUVScudStorm", "Slth_ZUVScudStorm", "Demo_ZUVScudStorm"},
-                     &SkirmishStats::setBuiltSCUD);
-    countSuperweapon(stats, keeper,
-                     {"AmericaParticleCannonUplink", "AirF_AmericaParticleCannonUplink", "Lazr_AmericaParticleCannonUplink",
-                      "SupW_AmericaParticleCannonUplink", "Boss_ParticleCannonUplink"},
+                     {"AmericaParticleCannonUplink", "AirF_AmericaParticleCannonUplink",
+                      "Lazr_AmericaParticleCannonUplink", "SupW_AmericaParticleCannonUplink",
+                      "Boss_ParticleCannonUplink"},
                      &SkirmishStats::setBuiltPPC);
     countSuperweapon(stats, keeper,
                      {"ChinaNuclearMissileLauncher", "Boss_NuclearMissileLauncher", "Infa_ChinaNuclearMissileLauncher",
@@ -319,7 +322,8 @@ void recordSkirmishStatistics(GamePlayer& player)
 
     SkirmishStats stats;
     const int previousLoyal = stats.getLoyalGames();
-    const AsciiString side = player.getPlayerTemplate() != nullptr ? player.getPlayerTemplate()->getSide() : AsciiString();
+    const AsciiString side =
+        player.getPlayerTemplate() != nullptr ? player.getPlayerTemplate()->getSide() : AsciiString();
     if (won) {
         stats.setWins(stats.getWins() + 1);
         stats.setWinStreak(stats.getWinStreak() + 1);
@@ -571,7 +575,8 @@ void recordCampaignFinished(const Campaign& campaign, int32_t difficulty)
     } else if (name.compareNoCase("ZUV") == 0) {
         stats.setZUVCampaignDone(difficulty);
         stats.addHonor(8192);
-    } else if (std::sscanf(name.str(), "%*1[Cc]%*1[Hh]%*1[Aa]%*1[Ll]%*1[Ll]%*1[Ee]%*1[Nn]%*1[Gg]%*1[Ee]_%d", &challenge) == 1 &&
+    } else if (std::sscanf(name.str(), "%*1[Cc]%*1[Hh]%*1[Aa]%*1[Ll]%*1[Ll]%*1[Ee]%*1[Nn]%*1[Gg]%*1[Ee]_%d",
+                           &challenge) == 1 &&
                challenge >= 0 && challenge <= 8) {
         stats.setChallengeCampaignDone(challenge, difficulty);
         stats.addHonor(0x100000);
@@ -671,9 +676,10 @@ void runCampaignResult()
             state.campaignFinished = true;
             if (campaign != nullptr)
                 recordCampaignFinished(*campaign, difficulty);
-            hideWindows({state.buttonOk, state.buttonContinue, state.buttonBuddy, state.buttonEmote, state.textEntryChat,
-                         state.chatList, state.chatBorder, state.adviceList, state.warSchool});
-            const bool lowestDetail = TheGameLODManager != nullptr && TheGameLODManager->getStaticLevel() == STATIC_GAME_LOD_LOW;
+            hideWindows({state.buttonOk, state.buttonContinue, state.buttonBuddy, state.buttonEmote,
+                         state.textEntryChat, state.chatList, state.chatBorder, state.adviceList, state.warSchool});
+            const bool lowestDetail =
+                TheGameLODManager != nullptr && TheGameLODManager->getStaticLevel() == STATIC_GAME_LOD_LOW;
             if (campaign != nullptr && !campaign->m_finalVictoryMovie.isEmpty() && !lowestDetail)
                 playFinalMovie(campaign->m_finalVictoryMovie);
         } else {
@@ -720,7 +726,8 @@ void startCampaignMission()
         setup->enterSetup();
         setup->setMap(map);
         const int32_t index = TheChallengeValdors != nullptr ? TheChallengeValdors->playerTemplateIndex() : -1;
-        const PlayerTemplate* faction = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(index) : nullptr;
+        const PlayerTemplate* faction =
+            ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(index) : nullptr;
         if (GameSlot* slot = setup->slotAt(0)) {
             slot->setState(SLOT_PLAYER, faction != nullptr ? faction->getDisplayName() : UnicodeString());
             slot->setPlayerTemplate(index);
@@ -810,9 +817,11 @@ void scoreScreenParentDraw(GameWindow* window, WinInstanceData* instance)
         return;
     float scale = 1.0f;
     int32_t offsetX = 0, offsetY = 0;
-    TheDisplay->computeCenteredLayout(Display::LAYOUT_WIDTH, Display::LAYOUT_HEIGHT, &scale, nullptr, &offsetX, &offsetY);
+    TheDisplay->computeCenteredLayout(Display::LAYOUT_WIDTH, Display::LAYOUT_HEIGHT, &scale, nullptr, &offsetX,
+                                      &offsetY);
     TheDisplay->drawImage(image, offsetX, offsetY, offsetX + static_cast<int32_t>(Display::LAYOUT_WIDTH * scale),
-                          offsetY + static_cast<int32_t>(Display::LAYOUT_HEIGHT * scale), 0xFFFFFFFFu, DRAW_IMAGE_ALPHA);
+                          offsetY + static_cast<int32_t>(Display::LAYOUT_HEIGHT * scale), 0xFFFFFFFFu,
+                          DRAW_IMAGE_ALPHA);
 }
 
 void ScoreScreenInit(WindowLayout* layout, void* /*userData*/)
@@ -845,9 +854,9 @@ void ScoreScreenInit(WindowLayout* layout, void* /*userData*/)
     state.challengeText = find("ScoreScreen.wnd:ChallengeWinLossText");
     state.generalRemarks = find("ScoreScreen.wnd:GeneralRemarks");
     state.gadgetParent = find("ScoreScreen.wnd:GadgetParent");
-    static constexpr const char* NumberNames[ScoreNumberCount] = {"UnitsBuilt",      "UnitsLost",     "UnitsDestroyed",
-                                                                  "BuildingsBuilt",  "BuildingsLost", "BuildingsDestroyed",
-                                                                  "Resources"};
+    static constexpr const char* NumberNames[ScoreNumberCount] = {
+        "UnitsBuilt",    "UnitsLost",          "UnitsDestroyed", "BuildingsBuilt",
+        "BuildingsLost", "BuildingsDestroyed", "Resources"};
     for (int32_t r = 0; r < ScoreRowCount; ++r) {
         ScoreRow& row = state.rows[static_cast<std::size_t>(r)];
         char name[64];
@@ -927,7 +936,8 @@ void ScoreScreenInit(WindowLayout* layout, void* /*userData*/)
     } else if (TheTransitionHandler != nullptr) {
         TheTransitionHandler->startGroup(AsciiString(ScoreShowGroup), false);
     }
-    if (TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign() && state.buttonSaveReplay != nullptr) {
+    if (TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign() &&
+        state.buttonSaveReplay != nullptr) {
         state.buttonSaveReplay->enable(false);
         state.buttonSaveReplay->hide(true);
     }
@@ -957,7 +967,8 @@ void ScoreScreenUpdate(WindowLayout* /*layout*/, void* /*userData*/)
             slot != nullptr && ThePlayerTemplateStore != nullptr)
             faction = ThePlayerTemplateStore->templateAt(slot->getPlayerTemplate());
         if (faction == nullptr && ThePlayerTemplateStore != nullptr)
-            faction = ThePlayerTemplateStore->templateAt(ThePlayerTemplateStore->indexOfName(AsciiString("FactionObserver")));
+            faction =
+                ThePlayerTemplateStore->templateAt(ThePlayerTemplateStore->indexOfName(AsciiString("FactionObserver")));
         if (faction != nullptr && !faction->getScoreScreenMusic().isEmpty() && TheAudio != nullptr) {
             TheAudio->removeAudioEvent(AHSV_StopTheMusicFade);
             TheAudio->addAudioEvent(AudioEventRTS(faction->getScoreScreenMusic()));
@@ -981,13 +992,12 @@ void ScoreScreenShutdown(WindowLayout* layout, void* /*userData*/)
         TheAudio->removeAudioEvent(AHSV_StopTheMusicFade);
 }
 
-WindowMsgHandledType ScoreScreenSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+WindowMsgHandledType ScoreScreenSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
+                                       WindowMsgData data2)
 {
     ScoreScreenState& state = scoreScreen();
     switch (message) {
-    case WMSG_INPUT_FOCUS:
-        answerInputFocus(data1, data2);
-        return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: answerInputFocus(data1, data2); return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
         if (isControlWindow(data1, state.textEntryChat))
             sendChatFromEntry(false);
@@ -1021,8 +1031,7 @@ WindowMsgHandledType ScoreScreenSystem(GameWindow* /*window*/, uint32_t message,
         }
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

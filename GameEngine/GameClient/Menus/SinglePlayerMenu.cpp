@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t AnimationMs = 200; // the load button's delay behind the new-game button
 
-
 // ---- single player ----
 
 struct SinglePlayerState {
@@ -117,9 +116,7 @@ WindowMsgHandledType SinglePlayerMenuSystem(GameWindow* /*window*/, uint32_t mes
         state.backKey = menuKey("SinglePlayerMenu.wnd:ButtonBack");
         return MSG_HANDLED;
     case WMSG_DESTROY:
-    case WMSG_INPUT_FOCUS:
-        claimScreenMessage(message, data1, data2);
-        return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: claimScreenMessage(message, data1, data2); return MSG_HANDLED;
     case WMSG_SELECTED: {
         if (state.leaving)
             return MSG_HANDLED;
@@ -135,8 +132,7 @@ WindowMsgHandledType SinglePlayerMenuSystem(GameWindow* /*window*/, uint32_t mes
         }
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -197,7 +193,8 @@ WindowMsgHandledType DifficultySelectSystem(GameWindow* /*window*/, uint32_t mes
             if (TheWindowManager != nullptr && box.parent != nullptr)
                 TheWindowManager->unsetModal(box.parent);
             closeDifficultyBox();
-            const AsciiString map = TheCampaignManager != nullptr ? TheCampaignManager->currentMissionMap() : AsciiString();
+            const AsciiString map =
+                TheCampaignManager != nullptr ? TheCampaignManager->currentMissionMap() : AsciiString();
             startCampaignWithDifficulty(map, chosen);
         } else if (id == box.cancelKey) {
             if (TheCampaignManager != nullptr)
@@ -214,8 +211,7 @@ WindowMsgHandledType DifficultySelectSystem(GameWindow* /*window*/, uint32_t mes
         }
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -228,16 +224,12 @@ WindowMsgHandledType MOTDSystem(GameWindow* window, uint32_t message, WindowMsgD
 {
     static int32_t closeKey = 0;
     switch (message) {
-    case WMSG_CREATE:
-        closeKey = menuKey("MOTD.wnd:CloseMOTD");
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        return MSG_HANDLED;
+    case WMSG_CREATE: closeKey = menuKey("MOTD.wnd:CloseMOTD"); return MSG_HANDLED;
+    case WMSG_DESTROY: return MSG_HANDLED;
     case WMSG_SELECTED:
         if (closeKey != 0 && controlWindowId(data1) == closeKey && window != nullptr)
             window->hide(!window->isHidden());
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }

@@ -25,11 +25,11 @@
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
-#include "GameEngine/GameClient/Menus/MessageBoxes.h"
-#include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameClient/Menus/GameSetupControls.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameClient/Menus/MapSelectOverlay.h"
+#include "GameEngine/GameClient/Menus/MessageBoxes.h"
+#include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -46,7 +46,7 @@ namespace {
 constexpr const char* SkirmishFile = "SkirmishGameOptionsMenu.wnd";
 constexpr const char* SkirmishParent = "SkirmishGameOptionsMenuParent";
 constexpr const char* SkirmishFadeGroup = "SkirmishGameOptionsMenuFade";
-constexpr int32_t SlowestSpeed = 15;  // slider positions 15..61; 61 stands for "no limit"
+constexpr int32_t SlowestSpeed = 15; // slider positions 15..61; 61 stands for "no limit"
 constexpr int32_t FastestSpeed = 61;
 constexpr int32_t UnlimitedRate = 1000;
 constexpr int32_t SkirmishCursorArrow = 2;
@@ -158,9 +158,10 @@ void putEntryText(GameWindow* entry, const UnicodeString& text)
 
 int32_t skirmishSliderPosition()
 {
-    const SliderData* data = (skirmishScreen().slider != nullptr && (skirmishScreen().slider->getStyle() & GWS_HORZ_SLIDER) != 0)
-                                 ? gadgetRecord<SliderData>(skirmishScreen().slider)
-                                 : nullptr;
+    const SliderData* data =
+        (skirmishScreen().slider != nullptr && (skirmishScreen().slider->getStyle() & GWS_HORZ_SLIDER) != 0)
+            ? gadgetRecord<SliderData>(skirmishScreen().slider)
+            : nullptr;
     return data != nullptr ? data->position : -1;
 }
 
@@ -278,10 +279,10 @@ void refreshSkirmishMapOptions()
     if (info == nullptr)
         return;
     const auto showPlayerRows = [](bool show) {
-        showNamedWindows(show, SkirmishFile, SkirmishParent,
-                         {"TextEntryPlayerName", "StaticTextPlayers", "StaticTextColor", "StaticTextTeam",
-                          "StaticTextFaction"},
-                         {"ComboBoxPlayer", "ComboBoxTeam", "ComboBoxColor", "ComboBoxPlayerTemplate"});
+        showNamedWindows(
+            show, SkirmishFile, SkirmishParent,
+            {"TextEntryPlayerName", "StaticTextPlayers", "StaticTextColor", "StaticTextTeam", "StaticTextFaction"},
+            {"ComboBoxPlayer", "ComboBoxTeam", "ComboBoxColor", "ComboBoxPlayerTemplate"});
     };
     if (const MapCacheEntry* map = cachedSkirmishMap(info->getMap())) {
         putEntryText(state.mapDisplay, map->displayName);
@@ -414,7 +415,8 @@ void checkAndStartSkirmish()
         return;
     int players = 0;
     for (int i = 0; i < MAX_SLOTS; ++i)
-        if (const GameSlot* slot = info->slotAt(i); slot != nullptr && slot->hasPlayer() && slot->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER)
+        if (const GameSlot* slot = info->slotAt(i);
+            slot != nullptr && slot->hasPlayer() && slot->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER)
             ++players;
     const MapCacheEntry* map = cachedSkirmishMap(info->getMap());
     if (map == nullptr) {
@@ -712,7 +714,8 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
 
     const int32_t position = std::clamp(getSkirmishFPS(skirmishFrameLimit()), SlowestSpeed, FastestSpeed);
     if (state.slider != nullptr && TheWindowManager != nullptr)
-        TheWindowManager->sendSystemMessage(state.slider, WMSG_SLIDER_SET_VALUE, static_cast<WindowMsgData>(position), 0);
+        TheWindowManager->sendSystemMessage(state.slider, WMSG_SLIDER_SET_VALUE, static_cast<WindowMsgData>(position),
+                                            0);
     showGameSpeed(position);
 
     if (state.start != nullptr)
@@ -788,8 +791,7 @@ WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint3
     GameWindow* control = parameterPointer<GameWindow>(data1);
     const int32_t id = controlWindowId(data1);
     switch (message) {
-    case WMSG_SELECTED:
-        return skirmishButton(id, control);
+    case WMSG_SELECTED: return skirmishButton(id, control);
     case WMSG_SELECTED_RIGHT:
         if (const int position = skirmishSlotOf(state.positionKeys, id); position >= 0 && skirmishSetup() != nullptr)
             rightClickStartPosition(*skirmishSetup(), position);
@@ -799,17 +801,14 @@ WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint3
         if (id != 0 && id == state.sliderKey)
             showGameSpeed(static_cast<int32_t>(data2));
         return MSG_HANDLED;
-    case WMSG_COMBOBOX_SELECTED:
-        skirmishCombo(id, control);
-        return MSG_HANDLED;
+    case WMSG_COMBOBOX_SELECTED: skirmishCombo(id, control); return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
     case WMSG_ENTRY_CHANGED:
         if (id != 0 && id == state.nameKey && skirmishSetup() != nullptr)
             if (GameSlot* local = skirmishSetup()->slotAt(0))
                 local->setName(textEntryContents(control));
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "GameEngine/GameClient/System/Anim2D.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -86,7 +86,8 @@ const FieldParse* Anim2DTemplate::getFieldParse()
         {"Image", parseImage, nullptr, 0},
         {"ImageSequence", parseImageSequence, nullptr, 0},
         {"AnimationMode", INI::parseNameIndex, Anim2DModeNames, offsetof(Anim2DDefinition, mode)},
-        {"AnimationDelay", INI::parseMillisecondsToFramesShort, nullptr, offsetof(Anim2DDefinition, framesBetweenUpdates)},
+        {"AnimationDelay", INI::parseMillisecondsToFramesShort, nullptr,
+         offsetof(Anim2DDefinition, framesBetweenUpdates)},
         {"RandomizeStartFrame", INI::parseBool, nullptr, offsetof(Anim2DDefinition, randomizeStartFrame)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -278,8 +279,7 @@ void Anim2D::advanceSelf()
             --m_currentFrame;
         }
         break;
-    default:
-        return; // NONE and unknown modes stand still
+    default: return; // NONE and unknown modes stand still
     }
     m_lastUpdateFrame = frame;
 }

@@ -83,9 +83,9 @@ class Anim2D : public MemoryPoolObject, public Snapshot {
 public:
     static constexpr uint8_t CURRENT_VERSION = 1;
     // Status bits.
-    static constexpr uint8_t STATUS_FROZEN = 0x1;    // no advancing at all
-    static constexpr uint8_t STATUS_REVERSED = 0x2;  // a ping-pong running backwards
-    static constexpr uint8_t STATUS_COMPLETE = 0x4;  // a one-shot animation reached its end
+    static constexpr uint8_t STATUS_FROZEN = 0x1;   // no advancing at all
+    static constexpr uint8_t STATUS_REVERSED = 0x2; // a ping-pong running backwards
+    static constexpr uint8_t STATUS_COMPLETE = 0x4; // a one-shot animation reached its end
 
     // Starts at a client-random frame when the template asks for one, else at the first frame of
     // its direction. A collection links it at the head of its live list.

@@ -105,7 +105,8 @@ void xferMatrixRows(Xfer& xfer, Matrix3D& matrix)
     }
 }
 
-void xferKeys(Xfer& xfer, ParticleInfo::AlphaKey (&alphaKeys)[MAX_KEYFRAMES], ParticleColorKey (&colorKeys)[MAX_KEYFRAMES])
+void xferKeys(Xfer& xfer, ParticleInfo::AlphaKey (&alphaKeys)[MAX_KEYFRAMES],
+              ParticleColorKey (&colorKeys)[MAX_KEYFRAMES])
 {
     for (ParticleInfo::AlphaKey& key : alphaKeys) {
         xfer.xferReal(key.value);
@@ -198,7 +199,8 @@ void Particle::xfer(Xfer& xfer)
     info.sizeRateDamping = s.sizeRateDamping;
     for (int key = 0; key < MAX_KEYFRAMES; ++key) {
         info.alphaKeys[key] = {k.alphaKeys[key].value, k.alphaKeys[key].frame};
-        info.colorKeys[key] = {k.colorKeys[key].red, k.colorKeys[key].green, k.colorKeys[key].blue, k.colorKeys[key].frame};
+        info.colorKeys[key] = {k.colorKeys[key].red, k.colorKeys[key].green, k.colorKeys[key].blue,
+                               k.colorKeys[key].frame};
     }
     info.colorScale = s.colorScale;
     info.particleUpTowardsEmitter = s.upTowardsEmitter;
@@ -221,7 +223,8 @@ void Particle::xfer(Xfer& xfer)
     xfer.xferInt(s.colorTargetKey);
     DrawableID placeholderDrawable = INVALID_DRAWABLE_ID;
     xfer.xferDrawableID(placeholderDrawable);
-    ParticleSystemID attachedId = m_attachedSystem != nullptr ? m_attachedSystem->getSystemID() : INVALID_PARTICLE_SYSTEM_ID;
+    ParticleSystemID attachedId =
+        m_attachedSystem != nullptr ? m_attachedSystem->getSystemID() : INVALID_PARTICLE_SYSTEM_ID;
     xfer.xferUnsignedInt(attachedId);
     if (xfer.mode() != XFER_MODE_LOAD)
         return;
@@ -429,7 +432,8 @@ void ParticleSystem::updateWindAngle()
         const float half = (windPingPongEndAngle - windPingPongStartAngle) / 2.0f;
         float rate = 0.005f; // also when the two angles are equal
         if (half != 0.0f)
-            rate = std::max(0.005f, windAngleChange * (1.0f - std::fabs(windPingPongStartAngle + half - windAngle) / half));
+            rate = std::max(0.005f,
+                            windAngleChange * (1.0f - std::fabs(windPingPongStartAngle + half - windAngle) / half));
         const bool turn = windMovingToEnd ? (windAngle += rate) >= windPingPongEndAngle
                                           : (windAngle -= rate) <= windPingPongStartAngle;
         if (turn) {
@@ -449,8 +453,7 @@ void ParticleSystem::updateWindAngle()
         else if (windAngle < 0.0f)
             windAngle += TWO_PI;
         break;
-    default:
-        break; // NONE and Unused keep the angle
+    default: break; // NONE and Unused keep the angle
     }
 }
 
@@ -468,7 +471,8 @@ bool ParticleSystem::update(int32_t localPlayerIndex)
     const Matrix3D* parent = nullptr;
     m_hidden = false;
     if (m_followedDrawableId != INVALID_DRAWABLE_ID) {
-        const Drawable* drawable = TheGameClient != nullptr ? TheGameClient->drawableById(m_followedDrawableId) : nullptr;
+        const Drawable* drawable =
+            TheGameClient != nullptr ? TheGameClient->drawableById(m_followedDrawableId) : nullptr;
         if (drawable == nullptr) {
             m_followedDrawableId = INVALID_DRAWABLE_ID;
             markDestroyed();
@@ -485,7 +489,8 @@ bool ParticleSystem::update(int32_t localPlayerIndex)
             markDestroyed();
         } else {
             m_hidden = object->getShroudedStatus(localPlayerIndex) > 2;
-            parent = object->getDrawable() != nullptr ? object->getDrawable()->getTransform() : object->getTransformMatrix();
+            parent =
+                object->getDrawable() != nullptr ? object->getDrawable()->getTransform() : object->getTransformMatrix();
             m_previousPosition = m_currentPosition;
             m_currentPosition = *object->getPosition();
         }
@@ -522,7 +527,8 @@ bool ParticleSystem::update(int32_t localPlayerIndex)
         m_masterSystem == nullptr) {
         if (m_burstDelayLeft == 0) {
             emitBurst();
-            const float delay = static_cast<float>(truncatedUnsigned(burstDelay.getClientValue())) * m_burstDelayCoefficient;
+            const float delay =
+                static_cast<float>(truncatedUnsigned(burstDelay.getClientValue())) * m_burstDelayCoefficient;
             m_burstDelayLeft = truncatedUnsigned(delay);
         } else {
             --m_burstDelayLeft;
@@ -697,16 +703,11 @@ bool ParticleSystem::updateParticleRecord(ParticleState& s, const ParticleKeyRec
         return false;
 
     switch (shader) {
-    case PARTICLE_SHADER_ADDITIVE:
-        return !(s.colorTargetFrame == 0 && s.color[0] + s.color[1] + s.color[2] <= 0.06f);
-    case PARTICLE_SHADER_ALPHA:
-        return s.alpha >= 0.02f;
-    case PARTICLE_SHADER_ALPHA_TEST:
-        return true;
-    case PARTICLE_SHADER_MULTIPLY:
-        return !(s.colorTargetFrame == 0 && s.color[0] * s.color[1] * s.color[2] > 0.95f);
-    default:
-        return false; // NONE
+    case PARTICLE_SHADER_ADDITIVE: return !(s.colorTargetFrame == 0 && s.color[0] + s.color[1] + s.color[2] <= 0.06f);
+    case PARTICLE_SHADER_ALPHA: return s.alpha >= 0.02f;
+    case PARTICLE_SHADER_ALPHA_TEST: return true;
+    case PARTICLE_SHADER_MULTIPLY: return !(s.colorTargetFrame == 0 && s.color[0] * s.color[1] * s.color[2] > 0.95f);
+    default: return false; // NONE
     }
 }
 
@@ -747,7 +748,8 @@ Coord3D ParticleSystem::computeEmissionPosition() const
     switch (volumeType) {
     case EMISSION_VOLUME_LINE: {
         const float t = getClientRandomReal(0.0f, 1.0f);
-        point = {volumeFirst.x + (volumeSecond.x - volumeFirst.x) * t, volumeFirst.y + (volumeSecond.y - volumeFirst.y) * t,
+        point = {volumeFirst.x + (volumeSecond.x - volumeFirst.x) * t,
+                 volumeFirst.y + (volumeSecond.y - volumeFirst.y) * t,
                  volumeFirst.z + (volumeSecond.z - volumeFirst.z) * t};
         break;
     }
@@ -783,8 +785,7 @@ Coord3D ParticleSystem::computeEmissionPosition() const
         point = {std::cos(angle) * r, std::sin(angle) * r, getClientRandomReal(-halfLength, halfLength)};
         break;
     }
-    default:
-        break; // POINT and NONE: the origin
+    default: break; // POINT and NONE: the origin
     }
     return scaled(point, 0.5f * particleScale() + 0.5f);
 }
@@ -796,13 +797,12 @@ Coord3D ParticleSystem::computeEmissionVelocity(const Coord3D& point) const
     case EMISSION_VELOCITY_ORTHO:
         v = {velocity[0].getClientValue(), velocity[1].getClientValue(), velocity[2].getClientValue()};
         break;
-    case EMISSION_VELOCITY_SPHERICAL:
-        v = scaled(randomUnitVector(), velocity[0].getClientValue());
-        break;
+    case EMISSION_VELOCITY_SPHERICAL: v = scaled(randomUnitVector(), velocity[0].getClientValue()); break;
     case EMISSION_VELOCITY_HEMISPHERICAL: {
         Coord3D direction;
         do {
-            direction = {getClientRandomReal(-1.0f, 1.0f), getClientRandomReal(-1.0f, 1.0f), getClientRandomReal(0.0f, 1.0f)};
+            direction = {getClientRandomReal(-1.0f, 1.0f), getClientRandomReal(-1.0f, 1.0f),
+                         getClientRandomReal(0.0f, 1.0f)};
         } while (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f);
         v = scaled(normalised(direction), velocity[0].getClientValue());
         break;
@@ -817,22 +817,18 @@ Coord3D ParticleSystem::computeEmissionVelocity(const Coord3D& point) const
         const float speed = velocity[0].getClientValue();
         const float other = velocity[1].getClientValue();
         switch (volumeType) {
-        case EMISSION_VOLUME_POINT:
-            v = scaled(randomUnitVector(), speed);
-            break;
+        case EMISSION_VOLUME_POINT: v = scaled(randomUnitVector(), speed); break;
         case EMISSION_VOLUME_LINE: {
             // A line of length 0 has no direction: no velocity.
-            const Coord3D d = normalised({volumeSecond.x - volumeFirst.x, volumeSecond.y - volumeFirst.y,
-                                          volumeSecond.z - volumeFirst.z});
+            const Coord3D d = normalised(
+                {volumeSecond.x - volumeFirst.x, volumeSecond.y - volumeFirst.y, volumeSecond.z - volumeFirst.z});
             const Coord3D p{-d.y, d.x, 0.0f};
             const Coord3D q{d.y * p.z - d.z * p.y, d.z * p.x - d.x * p.z, d.x * p.y - d.y * p.x};
             v = {p.x * speed + q.x * other, p.y * speed + q.y * other, p.z * speed + q.z * other};
             break;
         }
         case EMISSION_VOLUME_BOX:
-        case EMISSION_VOLUME_SPHERE:
-            v = scaled(normalised(point), speed);
-            break;
+        case EMISSION_VOLUME_SPHERE: v = scaled(normalised(point), speed); break;
         case EMISSION_VOLUME_CYLINDER: {
             Coord3D planar{point.x, point.y, 0.0f};
             if (length(planar) > 0.0f)
@@ -840,13 +836,11 @@ Coord3D ParticleSystem::computeEmissionVelocity(const Coord3D& point) const
             v = {planar.x * speed, planar.y * speed, other};
             break;
         }
-        default:
-            break; // no volume: no direction, so no velocity
+        default: break; // no volume: no direction, so no velocity
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     const float scale = 0.5f * particleScale() + 0.5f;
     return {v.x * scale * m_velocityCoefficient.x, v.y * scale * m_velocityCoefficient.y,

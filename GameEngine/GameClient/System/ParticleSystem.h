@@ -13,13 +13,13 @@
 //
 // Main thread, or the logic step while the main thread waits.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -251,8 +251,7 @@ private:
     void updateWindAngle();
     void emitBurst();
     void updateParticles();
-    bool updateParticleRecord(ParticleState& state, const ParticleKeyRecord& keys, const WindFrame& wind,
-                              uint32_t now);
+    bool updateParticleRecord(ParticleState& state, const ParticleKeyRecord& keys, const WindFrame& wind, uint32_t now);
     void compactParticles();
     static void computeAlphaRate(ParticleState& state, const ParticleKeyRecord& keys);
     static void computeColorRate(ParticleState& state, const ParticleKeyRecord& keys);

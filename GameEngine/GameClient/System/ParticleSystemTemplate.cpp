@@ -10,13 +10,15 @@
 #include <cstddef>
 
 const char* const ParticlePriorityNames[] = {
-    "NONE", "WEAPON_EXPLOSION", "SCORCHMARK", "DUST_TRAIL", "BUILDUP", "DEBRIS_TRAIL", "UNIT_DAMAGE_FX",
-    "DEATH_EXPLOSION", "SEMI_CONSTANT", "CONSTANT", "WEAPON_TRAIL", "AREA_EFFECT", "CRITICAL", "ALWAYS_RENDER",
-    nullptr,
+    "NONE",         "WEAPON_EXPLOSION", "SCORCHMARK",      "DUST_TRAIL",    "BUILDUP",
+    "DEBRIS_TRAIL", "UNIT_DAMAGE_FX",   "DEATH_EXPLOSION", "SEMI_CONSTANT", "CONSTANT",
+    "WEAPON_TRAIL", "AREA_EFFECT",      "CRITICAL",        "ALWAYS_RENDER", nullptr,
 };
 const char* const ParticleShaderTypeNames[] = {"NONE", "ADDITIVE", "ALPHA", "ALPHA_TEST", "MULTIPLY", nullptr};
-const char* const ParticleTypeNames[] = {"NONE", "PARTICLE", "DRAWABLE", "STREAK", "VOLUME_PARTICLE", "SMUDGE", nullptr};
-const char* const EmissionVelocityTypeNames[] = {"NONE", "ORTHO", "SPHERICAL", "HEMISPHERICAL", "CYLINDRICAL", "OUTWARD", nullptr};
+const char* const ParticleTypeNames[] = {"NONE",   "PARTICLE", "DRAWABLE", "STREAK", "VOLUME_PARTICLE",
+                                         "SMUDGE", nullptr};
+const char* const EmissionVelocityTypeNames[] = {"NONE",        "ORTHO",   "SPHERICAL", "HEMISPHERICAL",
+                                                 "CYLINDRICAL", "OUTWARD", nullptr};
 const char* const EmissionVolumeTypeNames[] = {"NONE", "POINT", "LINE", "BOX", "SPHERE", "CYLINDER", nullptr};
 const char* const ParticleWindMotionNames[] = {"NONE", "Unused", "PingPong", "Circular", nullptr};
 
@@ -52,7 +54,8 @@ void readParticleSystem(INI& ini, void* store)
 } // namespace
 
 #define INFO(member) static_cast<int32_t>(offsetof(ParticleSystemInfo, member))
-#define KEY(array, index) static_cast<int32_t>(offsetof(ParticleSystemInfo, array) + (index) * sizeof(ParticleSystemInfo::array[0]))
+#define KEY(array, index) \
+    static_cast<int32_t>(offsetof(ParticleSystemInfo, array) + (index) * sizeof(ParticleSystemInfo::array[0]))
 
 const FieldParse* ParticleSystemInfo::getFieldParse()
 {
@@ -226,16 +229,13 @@ void ParticleSystemInfo::xfer(Xfer& xfer)
             xferRange(xfer, range);
         break;
     case EMISSION_VELOCITY_SPHERICAL:
-    case EMISSION_VELOCITY_HEMISPHERICAL:
-        xferRange(xfer, velocity[0]);
-        break;
+    case EMISSION_VELOCITY_HEMISPHERICAL: xferRange(xfer, velocity[0]); break;
     case EMISSION_VELOCITY_CYLINDRICAL:
     case EMISSION_VELOCITY_OUTWARD:
         xferRange(xfer, velocity[0]);
         xferRange(xfer, velocity[1]);
         break;
-    default:
-        break;
+    default: break;
     }
     xferNameIndex(xfer, volumeType, EMISSION_VOLUME_COUNT);
     switch (volumeType) {
@@ -243,18 +243,13 @@ void ParticleSystemInfo::xfer(Xfer& xfer)
         xfer.xferCoord3D(volumeFirst);
         xfer.xferCoord3D(volumeSecond);
         break;
-    case EMISSION_VOLUME_BOX:
-        xfer.xferCoord3D(volumeFirst);
-        break;
-    case EMISSION_VOLUME_SPHERE:
-        xfer.xferReal(volumeFirst.x);
-        break;
+    case EMISSION_VOLUME_BOX: xfer.xferCoord3D(volumeFirst); break;
+    case EMISSION_VOLUME_SPHERE: xfer.xferReal(volumeFirst.x); break;
     case EMISSION_VOLUME_CYLINDER:
         xfer.xferReal(volumeFirst.x);
         xfer.xferReal(volumeFirst.y);
         break;
-    default:
-        break;
+    default: break;
     }
     xfer.xferBool(isHollow);
     xfer.xferBool(isGroundAligned);

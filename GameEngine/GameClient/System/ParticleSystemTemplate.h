@@ -44,7 +44,12 @@ enum ParticlePriority : int32_t {
     PARTICLE_PRIORITY_ALWAYS_RENDER = 13,
     PARTICLE_PRIORITY_COUNT = 14
 };
-enum ParticleWindMotion : int32_t { WIND_MOTION_NONE = 0, WIND_MOTION_NOT_USED = 1, WIND_MOTION_PING_PONG = 2, WIND_MOTION_CIRCULAR = 3 };
+enum ParticleWindMotion : int32_t {
+    WIND_MOTION_NONE = 0,
+    WIND_MOTION_NOT_USED = 1,
+    WIND_MOTION_PING_PONG = 2,
+    WIND_MOTION_CIRCULAR = 3
+};
 enum ParticleShaderType : int32_t {
     PARTICLE_SHADER_NONE = 0,
     PARTICLE_SHADER_ADDITIVE = 1,
@@ -106,7 +111,7 @@ struct ParticleSystemInfo {
     RandomVariable angularRateX, angularRateY, angularRateZ; // per frame
     RandomVariable angularDamping;
     RandomVariable velocityDamping;
-    RandomVariable lifetime;    // frames
+    RandomVariable lifetime;     // frames
     uint32_t systemLifetime = 0; // frames, 0 = forever
     RandomVariable size;
     RandomVariable startSizeRate;
@@ -123,7 +128,7 @@ struct ParticleSystemInfo {
     AsciiString slaveSystemName;
     Coord3D slavePosOffset;
     AsciiString attachedSystemName;
-    int32_t velocityType = 0;                          // EmissionVelocityTypeNames
+    int32_t velocityType = 0;                              // EmissionVelocityTypeNames
     int32_t priority = PARTICLE_PRIORITY_WEAPON_EXPLOSION; // ParticlePriorityNames
     // Shared by every velocity type: ORTHO uses all three; SPHERICAL, HEMISPHERICAL, CYLINDRICAL
     // radial and OUTWARD the first; CYLINDRICAL normal and OUTWARD other the second.

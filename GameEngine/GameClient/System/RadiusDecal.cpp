@@ -16,7 +16,8 @@ namespace {
 // The longest texture name the device takes, in characters.
 constexpr int MAX_TEXTURE_NAME = 63;
 
-template <typename Call> void toDevice(Call call)
+template <typename Call>
+void toDevice(Call call)
 {
     if (TheLogicToClient == nullptr)
         return;
@@ -37,14 +38,16 @@ void RadiusDecalTemplate::createDecal(const Coord3D& position, float radius, con
     decal.m_empty = false;
     decal.m_template = this;
     RadiusDecalClient::Shape shape;
-    shape.texture = texture.getLength() > MAX_TEXTURE_NAME ? AsciiString(std::string(texture.str(), MAX_TEXTURE_NAME).c_str())
-                                                           : texture;
+    shape.texture = texture.getLength() > MAX_TEXTURE_NAME
+                        ? AsciiString(std::string(texture.str(), MAX_TEXTURE_NAME).c_str())
+                        : texture;
     shape.style = style;
     shape.size = 2.0f * radius;
     shape.color = (color != 0 ? color : owner->color) & 0x00FFFFFF;
     shape.ownerOnly = onlyVisibleToOwningPlayer;
     shape.playerIndex = owner->playerIndex;
-    toDevice([key = decal.key(), shape, position](RadiusDecalClient& device) { device.addDecal(key, shape, position); });
+    toDevice(
+        [key = decal.key(), shape, position](RadiusDecalClient& device) { device.addDecal(key, shape, position); });
 }
 
 void RadiusDecal::clear()

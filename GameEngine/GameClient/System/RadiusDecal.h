@@ -28,11 +28,11 @@ class RadiusDecalClient {
 public:
     virtual ~RadiusDecalClient() = default;
     struct Shape {
-        AsciiString texture;    // at most 63 characters
+        AsciiString texture; // at most 63 characters
         uint32_t style = RADIUS_DECAL_DEFAULT_STYLE;
-        float size = 0.0f;      // width and height: twice the radius
-        Color color = 0;        // the template's colour or the player's, alpha byte cleared
-        bool ownerOnly = true;  // shown only when the owning player is the local player
+        float size = 0.0f;     // width and height: twice the radius
+        Color color = 0;       // the template's colour or the player's, alpha byte cleared
+        bool ownerOnly = true; // shown only when the owning player is the local player
         int32_t playerIndex = -1;
     };
     // Adds the decal at the position (angle 0, opacity 0 until set), or nothing when it is not shown

@@ -15,7 +15,8 @@ const FieldParse* RadiusDecalTemplate::getFieldParse()
         {"OpacityMax", INI::parsePercentToReal, nullptr, offsetof(RadiusDecalTemplate, opacityMax)},
         {"OpacityThrobTime", INI::parseMillisecondsToFrames, nullptr, offsetof(RadiusDecalTemplate, opacityThrobTime)},
         {"Color", INI::parseColorInt, nullptr, offsetof(RadiusDecalTemplate, color)},
-        {"OnlyVisibleToOwningPlayer", INI::parseBool, nullptr, offsetof(RadiusDecalTemplate, onlyVisibleToOwningPlayer)},
+        {"OnlyVisibleToOwningPlayer", INI::parseBool, nullptr,
+         offsetof(RadiusDecalTemplate, onlyVisibleToOwningPlayer)},
         {nullptr, nullptr, nullptr, 0},
     };
     return table;

@@ -22,13 +22,13 @@ struct RadiusDecalOwner;
 constexpr uint32_t RADIUS_DECAL_DEFAULT_STYLE = 1u << 5;
 
 struct RadiusDecalTemplate {
-    AsciiString texture;                          // Texture: texture file name; empty shows nothing
-    uint32_t style = RADIUS_DECAL_DEFAULT_STYLE;  // Style: shadow-kind bits
-    float opacityMin = 1.0f;                      // OpacityMin, percent as a fraction
-    float opacityMax = 1.0f;                      // OpacityMax
-    uint32_t opacityThrobTime = 30;               // OpacityThrobTime, logic frames
-    Color color = 0;                              // Color; 0: the owning player's colour
-    bool onlyVisibleToOwningPlayer = true;        // OnlyVisibleToOwningPlayer
+    AsciiString texture;                         // Texture: texture file name; empty shows nothing
+    uint32_t style = RADIUS_DECAL_DEFAULT_STYLE; // Style: shadow-kind bits
+    float opacityMin = 1.0f;                     // OpacityMin, percent as a fraction
+    float opacityMax = 1.0f;                     // OpacityMax
+    uint32_t opacityThrobTime = 30;              // OpacityThrobTime, logic frames
+    Color color = 0;                             // Color; 0: the owning player's colour
+    bool onlyVisibleToOwningPlayer = true;       // OnlyVisibleToOwningPlayer
 
     // Back to the values above.
     void setDefaults() { *this = RadiusDecalTemplate(); }

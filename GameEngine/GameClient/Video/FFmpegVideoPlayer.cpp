@@ -1,12 +1,12 @@
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileName.h"
-#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 
 #include <cstdio>
@@ -22,8 +22,7 @@ float speechVolume()
 
 FFmpegVideoPlayer::FFmpegVideoPlayer(Os::Clock& clock, FFmpegVideoPlayerSetup setup)
     : VideoPlayer(setup.definitions), m_clock(clock), m_setup(std::move(setup))
-{
-}
+{}
 
 void FFmpegVideoPlayer::logRefusal(const AsciiString& internalName, const std::string& path, const std::string& reason)
 {
@@ -76,7 +75,8 @@ VideoStream* FFmpegVideoPlayer::open(const AsciiString& internalName)
         if (File* modFile = TheArchiveFileSystem->openModFile(moviePath)) {
             VideoStream* made = openAt(moviePath, modFile);
             char line[LogLineLimit + 1];
-            std::snprintf(line, sizeof line, "MOD film %s %s", moviePath.c_str(), made != nullptr ? "geladen" : "nicht lesbar");
+            std::snprintf(line, sizeof line, "MOD film %s %s", moviePath.c_str(),
+                          made != nullptr ? "geladen" : "nicht lesbar");
             writeLogLine(line);
             if (made != nullptr)
                 return made;

@@ -31,9 +31,8 @@ AVPixelFormat pixelFormatOf(VideoBuffer::Type type)
 
 } // namespace
 
-std::unique_ptr<FFmpegVideoStream> FFmpegVideoStream::create(std::unique_ptr<FFmpegFileSource> source,
-                                                             Os::Clock& clock, IXAudio2* device,
-                                                             std::function<float()> speechVolume,
+std::unique_ptr<FFmpegVideoStream> FFmpegVideoStream::create(std::unique_ptr<FFmpegFileSource> source, Os::Clock& clock,
+                                                             IXAudio2* device, std::function<float()> speechVolume,
                                                              std::string* refusal)
 {
     auto refuse = [refusal](std::string reason) {
@@ -312,8 +311,8 @@ void FFmpegVideoStream::queueSound(const AVFrame* frame)
         return;
     std::vector<uint8_t> block(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels) * 2);
     uint8_t* out = block.data();
-    const int samples = swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
+    const int samples =
+        swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (samples <= 0)
         return;
     XAUDIO2_BUFFER buffer{};

@@ -15,8 +15,7 @@ public:
     // maxTextureSize: the largest side a texture may have (0: no limit).
     explicit MemoryVideoBuffer(uint32_t type, uint32_t maxTextureSize = 4096)
         : VideoBuffer(type), m_maxTextureSize(maxTextureSize)
-    {
-    }
+    {}
 
     bool allocate(uint32_t width, uint32_t height) override;
     void free() override;

@@ -30,9 +30,11 @@ void readAiDataBlock(INI& ini, void*)
     AI::parseAiDataBlock(ini);
 }
 
-#define SKILL_SET_ROW(token, index)                                                                          \
-    {token, AI::parseSkillSet, nullptr,                                                                      \
-     static_cast<int32_t>(offsetof(AISideValues, skillSets) + (index) * sizeof(AISkillSet))}
+#define SKILL_SET_ROW(token, index)                                                                \
+    {                                                                                              \
+        token, AI::parseSkillSet, nullptr,                                                         \
+            static_cast<int32_t>(offsetof(AISideValues, skillSets) + (index) * sizeof(AISkillSet)) \
+    }
 
 const FieldParse SideInfoFields[] = {
     {"ResourceGatherersEasy", INI::parseInt, nullptr, offsetof(AISideValues, resourceGatherersEasy)},
@@ -64,7 +66,10 @@ const FieldParse BuildListFields[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-#define ROW(token, parser, field) {token, parser, nullptr, offsetof(TAiDataValues, field)}
+#define ROW(token, parser, field)                              \
+    {                                                          \
+        token, parser, nullptr, offsetof(TAiDataValues, field) \
+    }
 
 const FieldParse DataFields[] = {
     ROW("StructureSeconds", INI::parseReal, structureSeconds),
@@ -124,7 +129,8 @@ TAiData& dataOf(void* instance)
 }
 
 // Deletes a singly linked list of pooled records linked through `next`.
-template <typename T> void deleteList(T*& head)
+template <typename T>
+void deleteList(T*& head)
 {
     while (head != nullptr) {
         T* after = head->next;
@@ -201,9 +207,9 @@ void TAiData::crc(Xfer& xfer)
     xfer.xferInt(wealthy);
     xfer.xferInt(poor);
     xfer.xferUnsignedInt(forceIdleFrames);
-    for (float* value : {&structuresWealthyRate, &teamsWealthyRate, &structuresPoorRate, &teamsPoorRate,
-                         &teamResourcesToStart, &guardInnerModifierAI, &guardOuterModifierAI,
-                         &guardInnerModifierHuman, &guardOuterModifierHuman})
+    for (float* value :
+         {&structuresWealthyRate, &teamsWealthyRate, &structuresPoorRate, &teamsPoorRate, &teamResourcesToStart,
+          &guardInnerModifierAI, &guardOuterModifierAI, &guardInnerModifierHuman, &guardOuterModifierHuman})
         xfer.xferReal(*value);
     for (uint32_t* value : {&guardChaseUnitsFrames, &guardEnemyScanRate, &guardEnemyReturnScanRate})
         xfer.xferUnsignedInt(*value);

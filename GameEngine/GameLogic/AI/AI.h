@@ -16,9 +16,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 class AttackPriorityInfo;
 class BuildListInfo;
@@ -40,49 +40,49 @@ struct FieldParse;
 // The scalar fields of the AI data block, in declared order, with their defaults. Frame counts are
 // read as milliseconds and converted to logic frames.
 struct TAiDataValues {
-    float structureSeconds = 0.0f;             // StructureSeconds
-    float teamSeconds = 0.0f;                  // TeamSeconds
-    int32_t wealthy = 0;                       // Wealthy
-    int32_t poor = 0;                          // Poor
-    uint32_t forceIdleFrames = 1;              // ForceIdleMSEC
-    float structuresWealthyRate = 0.0f;        // StructuresWealthyRate
-    float teamsWealthyRate = 0.0f;             // TeamsWealthyRate
-    float structuresPoorRate = 0.0f;           // StructuresPoorRate
-    float teamsPoorRate = 0.0f;                // TeamsPoorRate
-    float teamResourcesToStart = 0.0f;         // TeamResourcesToStart
-    float guardInnerModifierAI = 0.0f;         // GuardInnerModifierAI
-    float guardOuterModifierAI = 0.0f;         // GuardOuterModifierAI
-    float guardInnerModifierHuman = 0.0f;      // GuardInnerModifierHuman
-    float guardOuterModifierHuman = 0.0f;      // GuardOuterModifierHuman
-    uint32_t guardChaseUnitsFrames = 0;        // GuardChaseUnitsDuration
-    uint32_t guardEnemyScanRate = 15;          // GuardEnemyScanRate (frames)
-    uint32_t guardEnemyReturnScanRate = 30;    // GuardEnemyReturnScanRate (frames)
-    float wallHeight = 0.0f;                   // WallHeight: the height of the wall tops (path layer 15)
-    float alertRangeModifier = 0.0f;           // AlertRangeModifier
-    float aggressiveRangeModifier = 0.0f;      // AggressiveRangeModifier
-    float attackPriorityDistanceModifier = 0.0f; // AttackPriorityDistanceModifier; <= 0: no distance term
-    float skirmishGroupFudgeDistance = 0.0f;   // SkirmishGroupFudgeDistance
-    float maxRecruitRadius = 0.0f;             // MaxRecruitRadius
+    float structureSeconds = 0.0f;                 // StructureSeconds
+    float teamSeconds = 0.0f;                      // TeamSeconds
+    int32_t wealthy = 0;                           // Wealthy
+    int32_t poor = 0;                              // Poor
+    uint32_t forceIdleFrames = 1;                  // ForceIdleMSEC
+    float structuresWealthyRate = 0.0f;            // StructuresWealthyRate
+    float teamsWealthyRate = 0.0f;                 // TeamsWealthyRate
+    float structuresPoorRate = 0.0f;               // StructuresPoorRate
+    float teamsPoorRate = 0.0f;                    // TeamsPoorRate
+    float teamResourcesToStart = 0.0f;             // TeamResourcesToStart
+    float guardInnerModifierAI = 0.0f;             // GuardInnerModifierAI
+    float guardOuterModifierAI = 0.0f;             // GuardOuterModifierAI
+    float guardInnerModifierHuman = 0.0f;          // GuardInnerModifierHuman
+    float guardOuterModifierHuman = 0.0f;          // GuardOuterModifierHuman
+    uint32_t guardChaseUnitsFrames = 0;            // GuardChaseUnitsDuration
+    uint32_t guardEnemyScanRate = 15;              // GuardEnemyScanRate (frames)
+    uint32_t guardEnemyReturnScanRate = 30;        // GuardEnemyReturnScanRate (frames)
+    float wallHeight = 0.0f;                       // WallHeight: the height of the wall tops (path layer 15)
+    float alertRangeModifier = 0.0f;               // AlertRangeModifier
+    float aggressiveRangeModifier = 0.0f;          // AggressiveRangeModifier
+    float attackPriorityDistanceModifier = 0.0f;   // AttackPriorityDistanceModifier; <= 0: no distance term
+    float skirmishGroupFudgeDistance = 0.0f;       // SkirmishGroupFudgeDistance
+    float maxRecruitRadius = 0.0f;                 // MaxRecruitRadius
     float skirmishBaseDefenseExtraDistance = 0.0f; // SkirmishBaseDefenseExtraDistance
-    float repulsedDistance = 0.0f;             // RepulsedDistance
-    bool enableRepulsors = false;              // EnableRepulsors
-    bool forceSkirmishAI = false;              // ForceSkirmishAI
-    bool rotateSkirmishBases = false;          // RotateSkirmishBases
-    bool attackUsesLineOfSight = true;         // AttackUsesLineOfSight: obstacles block ATTACK_NEEDS_LINE_OF_SIGHT units
+    float repulsedDistance = 0.0f;                 // RepulsedDistance
+    bool enableRepulsors = false;                  // EnableRepulsors
+    bool forceSkirmishAI = false;                  // ForceSkirmishAI
+    bool rotateSkirmishBases = false;              // RotateSkirmishBases
+    bool attackUsesLineOfSight = true; // AttackUsesLineOfSight: obstacles block ATTACK_NEEDS_LINE_OF_SIGHT units
     bool attackIgnoreInsignificantBuildings = false; // AttackIgnoreInsignificantBuildings
-    int32_t minInfantryForGroup = 3;           // MinInfantryForGroup
-    int32_t minVehiclesForGroup = 4;           // MinVehiclesForGroup
-    float minDistanceForGroup = 100.0f;        // MinDistanceForGroup
-    float distanceRequiresGroup = 0.0f;        // DistanceRequiresGroup
-    float minClumpDensity = 0.5f;              // MinClumpDensity
-    int32_t infantryPathfindDiameter = 6;      // InfantryPathfindDiameter
-    int32_t vehiclePathfindDiameter = 6;       // VehiclePathfindDiameter
-    int32_t rebuildDelayTimeSeconds = 10;      // RebuildDelayTimeSeconds
-    float supplyCenterSafeRadius = 250.0f;     // SupplyCenterSafeRadius
-    float aiDozerBoredRadiusModifier = 2.0f;   // AIDozerBoredRadiusModifier
-    bool aiCrushesInfantry = true;             // AICrushesInfantry
-    float maxRetaliationDistance = 210.0f;     // MaxRetaliationDistance
-    float retaliationFriendsRadius = 120.0f;   // RetaliationFriendsRadius
+    int32_t minInfantryForGroup = 3;                 // MinInfantryForGroup
+    int32_t minVehiclesForGroup = 4;                 // MinVehiclesForGroup
+    float minDistanceForGroup = 100.0f;              // MinDistanceForGroup
+    float distanceRequiresGroup = 0.0f;              // DistanceRequiresGroup
+    float minClumpDensity = 0.5f;                    // MinClumpDensity
+    int32_t infantryPathfindDiameter = 6;            // InfantryPathfindDiameter
+    int32_t vehiclePathfindDiameter = 6;             // VehiclePathfindDiameter
+    int32_t rebuildDelayTimeSeconds = 10;            // RebuildDelayTimeSeconds
+    float supplyCenterSafeRadius = 250.0f;           // SupplyCenterSafeRadius
+    float aiDozerBoredRadiusModifier = 2.0f;         // AIDozerBoredRadiusModifier
+    bool aiCrushesInfantry = true;                   // AICrushesInfantry
+    float maxRetaliationDistance = 210.0f;           // MaxRetaliationDistance
+    float retaliationFriendsRadius = 120.0f;         // RetaliationFriendsRadius
 
     bool operator==(const TAiDataValues&) const = default;
 };
@@ -103,7 +103,7 @@ struct AISideValues {
     int32_t resourceGatherersNormal = 1;
     int32_t resourceGatherersHard = 2;
     std::array<AISkillSet, SKILL_SET_COUNT> skillSets{}; // SkillSet1 .. SkillSet5
-    AsciiString baseDefenseStructure1; // a thing template name
+    AsciiString baseDefenseStructure1;                   // a thing template name
 
     bool operator==(const AISideValues&) const = default;
 };
@@ -161,9 +161,9 @@ public:
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
-    AISideInfo* sideInfos = nullptr;        // newest first
+    AISideInfo* sideInfos = nullptr; // newest first
     AISideBuildList* buildLists = nullptr;
-    TAiData* previous = nullptr;            // the block this one overrides; null for the base block
+    TAiData* previous = nullptr; // the block this one overrides; null for the base block
 };
 
 // The former name of the data block.
@@ -236,7 +236,10 @@ public:
     // every goal counts as reachable.
     virtual bool isGoalReachable(const Object& object, const Coord3D& from, const Coord3D& to) { return true; }
     // Whether a mover with these locomotors can get from `from` to `to` at all (a zone answer).
-    virtual bool isGoalReachable(const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to) { return true; }
+    virtual bool isGoalReachable(const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to)
+    {
+        return true;
+    }
     // The lines the engine writes to its log at the end of a run; none without statistics.
     virtual std::vector<std::string> statisticsLines() const { return {}; }
     // Bridge layers: a new layer for the bridge (1, the ground, when none is free), and a layer's
@@ -331,8 +334,8 @@ public:
     // priority (a container its best passenger's) less one per AttackPriorityDistanceModifier of
     // distance, at least 1; priority 0 is never chosen; ties go to the higher priority, then the
     // nearer. A modifier of 0 or less leaves distance out of the score.
-    Object* findClosestEnemy(const Object& object, float range, uint32_t flags,
-                             const AttackPriorityInfo* prioritySet, PartitionFilter* extraFilter);
+    Object* findClosestEnemy(const Object& object, float range, uint32_t flags, const AttackPriorityInfo* prioritySet,
+                             PartitionFilter* extraFilter);
     // The nearest live ally that is no building, on the same side of the map boundary; flag bit 0
     // asks for line of sight.
     Object* findClosestAlly(const Object& object, float range, uint32_t flags);

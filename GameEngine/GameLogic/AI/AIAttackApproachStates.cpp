@@ -82,8 +82,7 @@ bool isVictimFleeing(const Object& attacker, const Object& victim, const Weapon&
 AIAttackCloseInState::AIAttackCloseInState(StateMachine* machine, const char* name, bool follow, bool attackingObject,
                                            bool forced)
     : AIInternalMoveToState(machine, name), m_follow(follow), m_attackingObject(attackingObject), m_forced(forced)
-{
-}
+{}
 
 bool AIAttackCloseInState::startMoving(const Coord3D& point)
 {
@@ -154,8 +153,7 @@ void AIAttackCloseInState::xfer(Xfer& xfer)
 AIAttackApproachTargetState::AIAttackApproachTargetState(StateMachine* machine, bool follow, bool attackingObject,
                                                          bool forced)
     : AIAttackCloseInState(machine, "AIAttackApproachTargetState", follow, attackingObject, forced)
-{
-}
+{}
 
 StateReturnType AIAttackApproachTargetState::onEnter()
 {
@@ -213,7 +211,8 @@ StateReturnType AIAttackApproachTargetState::update()
         if (!steerTo(target))
             return STATE_FAILURE;
     } else {
-        if (skipsAirborneAircraft(*owner, *victim, ai != nullptr ? ai->getStateMachine() : nullptr) || isHidden(*victim))
+        if (skipsAirborneAircraft(*owner, *victim, ai != nullptr ? ai->getStateMachine() : nullptr) ||
+            isHidden(*victim))
             return STATE_FAILURE;
         if (ai != nullptr)
             ai->setCurrentVictim(victim);
@@ -245,8 +244,7 @@ void AIAttackApproachTargetState::onExit(StateExitType status)
 AIAttackPursueTargetState::AIAttackPursueTargetState(StateMachine* machine, bool follow, bool attackingObject,
                                                      bool forced)
     : AIAttackCloseInState(machine, "AIAttackPursueTargetState", follow, attackingObject, forced)
-{
-}
+{}
 
 StateReturnType AIAttackPursueTargetState::onEnter()
 {

@@ -11,14 +11,14 @@
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
-#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/Settings/Xfer.h"
 
 namespace {
@@ -27,7 +27,10 @@ constexpr float SEARCH_RANGE = 9999.9f;
 
 using LogicHelpers::now;
 
-bool outOfAmmunition(const Object& object) { return object.isOutOfAmmo() && !aiHasKindOf(object, "PROJECTILE"); }
+bool outOfAmmunition(const Object& object)
+{
+    return object.isOutOfAmmo() && !aiHasKindOf(object, "PROJECTILE");
+}
 
 // A jet whose weapons that reload at its base are all empty: it goes home rather than on.
 bool jetOutOfBaseAmmunition(const Object& object)
@@ -78,7 +81,8 @@ AIAttackThenIdleStateMachine::AIAttackThenIdleStateMachine(Object* owner, const 
 StateReturnType AIScanAndAttackState::onEnter()
 {
     m_inner.reset(new AIAttackThenIdleStateMachine(getMachineOwner(), "AIAttackThenIdleStateMachine"));
-    m_nextScanFrame = now() + static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(SCAN_INTERVAL), __FILE__, __LINE__));
+    m_nextScanFrame =
+        now() + static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(SCAN_INTERVAL), __FILE__, __LINE__));
     return m_inner.initDefaultState();
 }
 
@@ -87,7 +91,10 @@ void AIScanAndAttackState::onExit(StateExitType)
     m_inner.release();
 }
 
-bool AIScanAndAttackState::isAttack() const { return innerStateAttacks(m_inner.get()); }
+bool AIScanAndAttackState::isAttack() const
+{
+    return innerStateAttacks(m_inner.get());
+}
 
 void AIScanAndAttackState::attackVictim(Object* victim)
 {
@@ -174,7 +181,7 @@ StateReturnType AIAttackAreaState::scan()
         return STATE_FAILURE;
     PartitionFilterPolygonTrigger inArea(area);
     Object* victim = TheAI != nullptr ? TheAI->findClosestEnemy(*owner, SEARCH_RANGE, ENEMY_SEARCH_ATTACKABLE,
-                                                                 ai->getAttackPriorityInfo(), &inArea)
+                                                                ai->getAttackPriorityInfo(), &inArea)
                                       : nullptr;
     m_inner.get()->setGoalObject(victim);
     if (victim == nullptr)
@@ -186,7 +193,10 @@ StateReturnType AIAttackAreaState::scan()
 // ---------------------------------------------------------------------------------------------
 // Squad attacks
 
-bool AIAttackSquadState::isAttack() const { return innerStateAttacks(m_inner.get()); }
+bool AIAttackSquadState::isAttack() const
+{
+    return innerStateAttacks(m_inner.get());
+}
 
 Object* AIAttackSquadState::chooseVictim()
 {
@@ -225,7 +235,8 @@ Object* AIAttackSquadState::chooseVictim()
         const std::vector<Object*>& live = squad->collectLiveMembers();
         if (live.empty())
             return nullptr;
-        return live[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(live.size()) - 1, __FILE__, __LINE__))];
+        return live[static_cast<std::size_t>(
+            getLogicRandomInt(0, static_cast<int>(live.size()) - 1, __FILE__, __LINE__))];
     }
     if (mode == 1)
         return closestMember();
@@ -289,7 +300,10 @@ void AIMovingAttack::reset()
     inner->setState(AI_IDLE);
 }
 
-bool AIMovingAttack::isAttack() const { return innerStateAttacks(m_inner.get()); }
+bool AIMovingAttack::isAttack() const
+{
+    return innerStateAttacks(m_inner.get());
+}
 
 bool AIMovingAttack::fight(State& outer, CommandSourceType* savedSource, bool& attackEnded)
 {

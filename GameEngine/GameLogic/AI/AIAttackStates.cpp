@@ -37,7 +37,10 @@ int attackingCondition()
     return bit;
 }
 
-bool aiIsProjectile(const Object& object) { return aiHasKindOf(object, "PROJECTILE"); }
+bool aiIsProjectile(const Object& object)
+{
+    return aiHasKindOf(object, "PROJECTILE");
+}
 
 CommandSourceType lastCommandSource(const Object* object)
 {
@@ -45,7 +48,10 @@ CommandSourceType lastCommandSource(const Object* object)
     return ai != nullptr ? ai->getLastCommandSource() : CMD_FROM_AI;
 }
 
-void* userValue(intptr_t value) { return reinterpret_cast<void*>(value); }
+void* userValue(intptr_t value)
+{
+    return reinterpret_cast<void*>(value);
+}
 
 // The garrison the object shoots from, which places it at its firing points (the enclosing
 // garrisons, whose firing positions the attack test also uses); null otherwise.
@@ -53,7 +59,8 @@ ContainModuleInterface* firingGarrisonOf(const Object& object)
 {
     const Object* container = object.getContainedBy();
     ContainModuleInterface* contain = container != nullptr ? container->getContain() : nullptr;
-    return contain != nullptr && contain->isGarrisonable() && contain->isEnclosingContainerFor(&object) ? contain : nullptr;
+    return contain != nullptr && contain->isGarrisonable() && contain->isEnclosingContainerFor(&object) ? contain
+                                                                                                        : nullptr;
 }
 
 const StateConditionInfo OBJECT_CONDITIONS[] = {
@@ -137,7 +144,7 @@ bool AttackStateMachine::outOfRangeOrBlocked(State* state, void*)
     if (!weapon->getTemplate()->isContactWeapon() && mustCheckView(*owner) && !victim->isSignificantlyAirborne())
         if (GridPathfinder* pathfinder = GridPathfinder::installed())
             blocked = pathfinder->isAttackViewBlockedByObstacle(*owner, *owner->getPosition(), victim,
-                                                               *victim->getPosition());
+                                                                *victim->getPosition());
     if (weapon->isLeechRangeActive())
         return false;
     if (blocked)
@@ -205,10 +212,9 @@ void AttackStateMachine::xfer(Xfer& xfer)
 
 AIAttackState::AIAttackState(StateMachine* machine, bool follow, bool attackingObject, bool forced,
                              const AttackExitConditionsInterface* exitConditions)
-    : State(machine, "AIAttackState"), m_exitConditions(exitConditions), m_follow(follow), m_attackingObject(attackingObject),
-      m_forced(forced)
-{
-}
+    : State(machine, "AIAttackState"), m_exitConditions(exitConditions), m_follow(follow),
+      m_attackingObject(attackingObject), m_forced(forced)
+{}
 
 AIAttackState::~AIAttackState() = default;
 
@@ -375,8 +381,8 @@ void AIAttackState::xfer(Xfer& xfer)
     if (!hasMachine)
         return;
     if (xfer.mode() == XFER_MODE_LOAD && m_attackMachine.get() == nullptr)
-        m_attackMachine.reset(new AttackStateMachine(getMachineOwner(), this, "AIAttackMachine", m_follow,
-                                                     m_attackingObject, m_forced));
+        m_attackMachine.reset(
+            new AttackStateMachine(getMachineOwner(), this, "AIAttackMachine", m_follow, m_attackingObject, m_forced));
     xfer.xferSnapshot(m_attackMachine.get());
 }
 
@@ -385,7 +391,8 @@ void AIAttackState::loadPostProcess()
     const Object* victim = getMachineGoalObject();
     m_victimTeam = victim != nullptr ? victim->getTeam() : nullptr;
     Object* owner = getMachineOwner();
-    m_lockedWeapon = owner != nullptr && owner->getWeaponSet()->isCurrentlyLocked() ? owner->getCurrentWeapon() : nullptr;
+    m_lockedWeapon =
+        owner != nullptr && owner->getWeaponSet()->isCurrentlyLocked() ? owner->getCurrentWeapon() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,8 +400,7 @@ void AIAttackState::loadPostProcess()
 
 AIAttackAimAtTargetState::AIAttackAimAtTargetState(StateMachine* machine, bool attackingObject, bool forced)
     : State(machine, "AIAttackAimAtTargetState"), m_attackingObject(attackingObject), m_forced(forced)
-{
-}
+{}
 
 StateReturnType AIAttackAimAtTargetState::onEnter()
 {
@@ -415,7 +421,8 @@ StateReturnType AIAttackAimAtTargetState::onEnter()
         inRange = victim != nullptr ? garrison->positionPassengerToFireAtObject(owner, weapon, victim)
                                     : garrison->positionPassengerToFireAtPosition(owner, weapon, *position);
     else
-        inRange = victim != nullptr ? weapon->isVictimInRange(owner, victim) : weapon->isPositionInRange(owner, *position);
+        inRange =
+            victim != nullptr ? weapon->isVictimInRange(owner, victim) : weapon->isPositionInRange(owner, *position);
     AIUpdate* victimAI = aiUpdateOf(victim);
     if (victimAI != nullptr)
         victimAI->notifyTargetedBy(owner, true);
@@ -467,8 +474,8 @@ StateReturnType AIAttackAimAtTargetState::update()
 
     const float angle = aiSignedAngleTo(*owner, target);
     const Weapon* weapon = owner->getCurrentWeapon();
-    const float tolerance = std::max(MIN_AIM_TOLERANCE,
-                                     weapon != nullptr ? weapon->getTemplate()->getAcceptableAimDelta() : 0.0f);
+    const float tolerance =
+        std::max(MIN_AIM_TOLERANCE, weapon != nullptr ? weapon->getTemplate()->getAcceptableAimDelta() : 0.0f);
     if (ai != nullptr) {
         if (!m_turnsBody) {
             ai->setLocomotorGoalPosition(target);
@@ -491,8 +498,8 @@ StateReturnType AIAttackAimAtTargetState::update()
         return STATE_CONTINUE;
     if (weapon == nullptr)
         return STATE_FAILURE;
-    const bool inRange = victim != nullptr ? weapon->isVictimInRange(owner, victim)
-                                           : weapon->isPositionInRange(owner, target);
+    const bool inRange =
+        victim != nullptr ? weapon->isVictimInRange(owner, victim) : weapon->isPositionInRange(owner, target);
     return inRange ? STATE_CONTINUE : STATE_FAILURE;
 }
 
@@ -518,13 +525,13 @@ void AIAttackAimAtTargetState::xfer(Xfer& xfer)
 
 AIAttackFireWeaponState::AIAttackFireWeaponState(StateMachine* machine, NotifyWeaponFiredInterface* report)
     : State(machine, "AIAttackFireWeaponState"), m_report(report)
-{
-}
+{}
 
 StateReturnType AIAttackFireWeaponState::onEnter()
 {
     Object* owner = getMachineOwner();
-    if (const AIUpdate* ai = aiUpdateOf(owner); ai != nullptr && (ai->getMoodActionFlags(2) & MOOD_ACTION_ACT_NORMALLY) == 0)
+    if (const AIUpdate* ai = aiUpdateOf(owner);
+        ai != nullptr && (ai->getMoodActionFlags(2) & MOOD_ACTION_ACT_NORMALLY) == 0)
         return STATE_FAILURE;
     Object* victim = getMachineGoalObject();
     if (Team* team = owner->getTeam();
@@ -544,8 +551,8 @@ Object* AIAttackFireWeaponState::findContinuationVictim(const Object& owner, con
     PartitionFilterSamePlayer samePlayer(dead.getControllingPlayer());
     PartitionFilterSameMapStatus sameMap(owner);
     PartitionFilter* filters[] = {&attackable, &samePlayer, &sameMap, nullptr};
-    SimpleObjectIterator* found =
-        ThePartitionManager->iterateObjectsNearPosition(*centre, range, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR);
+    SimpleObjectIterator* found = ThePartitionManager->iterateObjectsNearPosition(*centre, range, FROM_CENTER_2D,
+                                                                                  filters, ITER_SORTED_NEAR_TO_FAR);
     if (found == nullptr)
         return nullptr;
     Object* next = found->first();

@@ -145,8 +145,9 @@ int32_t shroudStatus(int32_t playerIndex, const Coord3D& position)
 
 Player* playerAt(int32_t index)
 {
-    return ThePlayerList != nullptr && index >= 0 && index < ThePlayerList->getPlayerCount() ? ThePlayerList->getNthPlayer(index)
-                                                                                              : nullptr;
+    return ThePlayerList != nullptr && index >= 0 && index < ThePlayerList->getPlayerCount()
+               ? ThePlayerList->getNthPlayer(index)
+               : nullptr;
 }
 
 AIGroup* newGroup()
@@ -247,10 +248,9 @@ float AICommanderPlayer::combatDamage(const PlannerTypeTable& table, int32_t att
     return table.damageAgainst(attacker, target.type);
 }
 
-std::vector<AICommanderPlayer::CombatAssignment> AICommanderPlayer::assignCombatTargets(const PlannerTypeTable& table,
-                                                                                      const std::vector<CombatUnitRecord>& own,
-                                                                                      const std::vector<CombatUnitRecord>& enemies,
-                                                                                      float margin, float killTime)
+std::vector<AICommanderPlayer::CombatAssignment> AICommanderPlayer::assignCombatTargets(
+    const PlannerTypeTable& table, const std::vector<CombatUnitRecord>& own,
+    const std::vector<CombatUnitRecord>& enemies, float margin, float killTime)
 {
     std::vector<CombatAssignment> pairs;
     if (own.empty() || enemies.empty())
@@ -282,7 +282,8 @@ std::vector<AICommanderPlayer::CombatAssignment> AICommanderPlayer::assignCombat
     std::vector<const CombatUnitRecord*> byId;
     for (const CombatUnitRecord& unit : own)
         byId.push_back(&unit);
-    std::sort(byId.begin(), byId.end(), [](const CombatUnitRecord* a, const CombatUnitRecord* b) { return a->id < b->id; });
+    std::sort(byId.begin(), byId.end(),
+              [](const CombatUnitRecord* a, const CombatUnitRecord* b) { return a->id < b->id; });
     std::vector<bool> assigned(byId.size(), false);
 
     for (const Ranked& entry : ranked) {
@@ -357,7 +358,8 @@ std::vector<Coord3D> AICommanderPlayer::scatterPositions(const std::vector<Comba
         int32_t slot = 0;
         if (ring > 0) {
             const float bearing = GameMath::atan2(units[index].y - centreY, units[index].x - centreX);
-            const auto preferred = static_cast<int32_t>(std::floor(bearing / TWO_PI * static_cast<float>(count) + 0.5f));
+            const auto preferred =
+                static_cast<int32_t>(std::floor(bearing / TWO_PI * static_cast<float>(count) + 0.5f));
             for (int32_t step = 0; step < 2 * count; ++step) {
                 // f, f + 1, f - 1, f + 2, f - 2, ...
                 const int32_t offset = step == 0 ? 0 : (step % 2 == 1 ? (step + 1) / 2 : -(step / 2));
@@ -429,7 +431,8 @@ bool AICommanderPlayer::kiteDestination(const PlannerTypeTable& table, const Com
         const float distance = squaredDistance(unit.x, unit.y, enemy.x, enemy.y);
         if (distance > (reach + 60.0f) * (reach + 60.0f))
             continue;
-        if (nearest == nullptr || distance < nearestDistance || (distance == nearestDistance && enemy.id < nearest->id)) {
+        if (nearest == nullptr || distance < nearestDistance ||
+            (distance == nearestDistance && enemy.id < nearest->id)) {
             nearest = &enemy;
             nearestDistance = distance;
         }
@@ -479,8 +482,9 @@ void AICommanderPlayer::updateCombat()
             object->getContainedBy() != nullptr)
             continue;
         const Player* other = object->getControllingPlayer();
-        if (other == nullptr || other == self || self->getDefaultTeam() == nullptr || other->getDefaultTeam() == nullptr ||
-            self->relationWithTeam(other->getDefaultTeam()) != ENEMIES || isStealthedUndetected(*object))
+        if (other == nullptr || other == self || self->getDefaultTeam() == nullptr ||
+            other->getDefaultTeam() == nullptr || self->relationWithTeam(other->getDefaultTeam()) != ENEMIES ||
+            isStealthedUndetected(*object))
             continue;
         const bool isStructure = object->hasKindOf(structure);
         const int32_t status = shroudStatus(selfIndex, *object->getPosition());
@@ -524,8 +528,8 @@ void AICommanderPlayer::updateCombat()
             m_nextScatterFrame = now + COMBAT_PAUSE;
             m_combatScatterCount += static_cast<int32_t>(attackers.size());
             writeOpponentLine<191>("KIGEFECHT %d spieler %d verteilen einheiten %d abstand %.0f superwaffe %d",
-                                   static_cast<int32_t>(now), selfIndex, static_cast<int32_t>(attackers.size()), spacing,
-                                   superweaponSoon ? 1 : 0);
+                                   static_cast<int32_t>(now), selfIndex, static_cast<int32_t>(attackers.size()),
+                                   spacing, superweaponSoon ? 1 : 0);
         }
     }
 
@@ -547,7 +551,8 @@ void AICommanderPlayer::updateCombat()
             firing.push_back(context.own[i]);
             firingObjects.push_back(context.ownObjects[i]);
         }
-    for (const CombatAssignment& pair : assignCombatTargets(table, firing, context.enemies, FOCUS_MARGIN, FOCUS_KILL_SECONDS)) {
+    for (const CombatAssignment& pair :
+         assignCombatTargets(table, firing, context.enemies, FOCUS_MARGIN, FOCUS_KILL_SECONDS)) {
         Object* unit = TheGameLogic->findObjectByID(pair.own);
         Object* enemy = TheGameLogic->findObjectByID(pair.enemy);
         if (unit == nullptr || enemy == nullptr)
@@ -588,7 +593,8 @@ bool AICommanderPlayer::findAllyToHelp(int32_t& ally, Coord3D& threatCentre, Coo
     bool positive = false;
     for (int32_t i = 0; self != nullptr && ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i) {
         const auto* candidate = gamePlayerOf(ThePlayerList->getNthPlayer(i));
-        if (candidate == nullptr || candidate == self || candidate == ThePlayerList->getNeutralPlayer() || candidate->isObserver())
+        if (candidate == nullptr || candidate == self || candidate == ThePlayerList->getNeutralPlayer() ||
+            candidate->isObserver())
             continue;
         if (candidate->getDefaultTeam() == nullptr || self->getDefaultTeam() == nullptr ||
             self->relationWithTeam(candidate->getDefaultTeam()) != ALLIES ||
@@ -629,7 +635,8 @@ bool AICommanderPlayer::findAllyToHelp(int32_t& ally, Coord3D& threatCentre, Coo
     return positive && best >= ALLY_THREAT_MINIMUM;
 }
 
-void AICommanderPlayer::startAllyHelp(int32_t ally, const Coord3D& threatCentre, const Coord3D& allyPosition, float threat)
+void AICommanderPlayer::startAllyHelp(int32_t ally, const Coord3D& threatCentre, const Coord3D& allyPosition,
+                                      float threat)
 {
     const uint32_t now = combatFrame();
     const int32_t selfIndex = owner()->getPlayerIndex();
@@ -637,8 +644,8 @@ void AICommanderPlayer::startAllyHelp(int32_t ally, const Coord3D& threatCentre,
     std::string reason;
     const int32_t count = sendHelpUnits(threatCentre, threat * 1.5f, threat * 0.6f, &sent, &reason, nullptr, false);
     if (count == 0) {
-        writeOpponentLine<319>("KIHILFE %d spieler %d verworfen verbuendeter %d bedrohung %.0f %s", static_cast<int32_t>(now),
-                               selfIndex, ally, threat, reason.c_str());
+        writeOpponentLine<319>("KIHILFE %d spieler %d verworfen verbuendeter %d bedrohung %.0f %s",
+                               static_cast<int32_t>(now), selfIndex, ally, threat, reason.c_str());
         m_nextHelpFrame = now + static_cast<uint32_t>(commanderHelpPause(difficultyParameters()));
         return;
     }
@@ -650,11 +657,13 @@ void AICommanderPlayer::startAllyHelp(int32_t ally, const Coord3D& threatCentre,
     m_helpLastReinforceFrame = now;
     m_helpLastThreatFrame = now;
     ++m_helpCount;
-    writeOpponentLine<319>("KIHILFE %d spieler %d start verbuendeter %d bedrohung %.0f einheiten %d wert %.0f ort %.0f %.0f %s",
-                           static_cast<int32_t>(now), selfIndex, ally, threat, count, sent, threatCentre.x, threatCentre.y,
-                           reason.c_str());
+    writeOpponentLine<319>(
+        "KIHILFE %d spieler %d start verbuendeter %d bedrohung %.0f einheiten %d wert %.0f ort %.0f %.0f %s",
+        static_cast<int32_t>(now), selfIndex, ally, threat, count, sent, threatCentre.x, threatCentre.y,
+        reason.c_str());
     const Player* helped = playerAt(ally);
-    if (helped != nullptr && helped->getPlayerType() == PLAYER_HUMAN && (m_ownBeaconId == INVALID_ID || m_ownBeaconKind != 1))
+    if (helped != nullptr && helped->getPlayerType() == PLAYER_HUMAN &&
+        (m_ownBeaconId == INVALID_ID || m_ownBeaconKind != 1))
         placeBeacon(threatCentre, 3, 0);
 }
 
@@ -855,7 +864,6 @@ void AICommanderPlayer::runAllyHelpStep()
 
 // --- Beacons --------------------------------------------------------------------------------------
 
-
 void AICommanderPlayer::updateBeacons()
 {
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
@@ -871,7 +879,8 @@ void AICommanderPlayer::updateBeacons()
     // The newest beacon of a human ally.
     Object* newest = nullptr;
     const Player* placer = nullptr;
-    for (Object* object = humanAlly ? TheGameLogic->getFirstObject() : nullptr; object != nullptr; object = object->getNextObject()) {
+    for (Object* object = humanAlly ? TheGameLogic->getFirstObject() : nullptr; object != nullptr;
+         object = object->getNextObject()) {
         const Player* player = object->getControllingPlayer();
         if (player == nullptr || static_cast<int32_t>(object->getID()) <= static_cast<int32_t>(m_lastAllyBeaconId) ||
             player->getPlayerType() != PLAYER_HUMAN || !isLivingAlly(player) || !isBeaconOfPlayer(*object, *player))
@@ -886,9 +895,11 @@ void AICommanderPlayer::updateBeacons()
         const Coord3D at = *newest->getPosition();
         const int32_t placerIndex = placer->getPlayerIndex();
         bool asksForHelp = false;
-        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && !asksForHelp; object = object->getNextObject())
-            asksForHelp = object != newest && object->getControllingPlayer() == placer && object->hasKindOf(structure) &&
-                          !object->isEffectivelyDead() && !isBeaconOfPlayer(*object, *placer) &&
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && !asksForHelp;
+             object = object->getNextObject())
+            asksForHelp = object != newest && object->getControllingPlayer() == placer &&
+                          object->hasKindOf(structure) && !object->isEffectivelyDead() &&
+                          !isBeaconOfPlayer(*object, *placer) &&
                           squaredDistance(*object->getPosition(), at) <= BEACON_HELP_RADIUS * BEACON_HELP_RADIUS;
         if (asksForHelp) {
             const char* answer = nullptr;
@@ -905,21 +916,23 @@ void AICommanderPlayer::updateBeacons()
                 startAllyHelp(placerIndex, at, at, std::max(threat, ALLY_THREAT_MINIMUM));
                 answer = m_helpAllyIndex == placerIndex ? "angenommen" : "zu_schwach";
             }
-            writeOpponentLine<255>("KIMARKIERUNG %d spieler %d von %d art hilfe ort %.0f %.0f %s", static_cast<int32_t>(now),
-                                   selfIndex, placerIndex, at.x, at.y, answer);
+            writeOpponentLine<255>("KIMARKIERUNG %d spieler %d von %d art hilfe ort %.0f %.0f %s",
+                                   static_cast<int32_t>(now), selfIndex, placerIndex, at.x, at.y, answer);
         } else {
             int32_t enemy = -1;
-            const Sighting* nearest =
-                nearestSightingNearBeacon(at, [this](const Sighting& sighting) { return isValidEnemy(playerAt(sighting.ownerIndex)); });
+            const Sighting* nearest = nearestSightingNearBeacon(
+                at, [this](const Sighting& sighting) { return isValidEnemy(playerAt(sighting.ownerIndex)); });
             if (nearest != nullptr) {
                 enemy = nearest->ownerIndex;
             } else {
                 for (const StartPosition& start : startPositions()) {
                     if (squaredDistance(start.position, at) > BEACON_START_RADIUS * BEACON_START_RADIUS)
                         continue;
-                    for (int32_t i = 0; enemy < 0 && ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i) {
+                    for (int32_t i = 0; enemy < 0 && ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount();
+                         ++i) {
                         const auto* player = gamePlayerOf(ThePlayerList->getNthPlayer(i));
-                        if (player != nullptr && player->getMultiplayerStartIndex() + 1 == start.number && isValidEnemy(player))
+                        if (player != nullptr && player->getMultiplayerStartIndex() + 1 == start.number &&
+                            isValidEnemy(player))
                             enemy = i;
                     }
                     if (enemy >= 0)
@@ -936,8 +949,8 @@ void AICommanderPlayer::updateBeacons()
                 m_attackTargetId = INVALID_ID;
             if (m_ownBeaconId != INVALID_ID && m_ownBeaconKind == 0)
                 removeBeacon("partnerziel");
-            writeOpponentLine<255>("KIMARKIERUNG %d spieler %d von %d art angriff ort %.0f %.0f gegner %d", static_cast<int32_t>(now),
-                                   selfIndex, placerIndex, at.x, at.y, enemy);
+            writeOpponentLine<255>("KIMARKIERUNG %d spieler %d von %d art angriff ort %.0f %.0f gegner %d",
+                                   static_cast<int32_t>(now), selfIndex, placerIndex, at.x, at.y, enemy);
         }
     }
 
@@ -953,9 +966,10 @@ void AICommanderPlayer::updateBeacons()
             ended = "gegner_besiegt";
         } else if (m_attackPhase == 2) {
             const int32_t attacked = m_attackTargetPlayer;
-            const bool sightingNear = nearestSightingNearBeacon(m_followBeaconPosition, [attacked](const Sighting& sighting) {
-                                          return sighting.ownerIndex == attacked;
-                                      }) != nullptr;
+            const bool sightingNear =
+                nearestSightingNearBeacon(m_followBeaconPosition, [attacked](const Sighting& sighting) {
+                    return sighting.ownerIndex == attacked;
+                }) != nullptr;
             const ArmyValue army = armyValue(m_attackUnits, m_followBeaconPosition, 0.0f);
             if (!sightingNear && army.value > 0.0f &&
                 squaredDistance(army.centre, m_followBeaconPosition) <= BEACON_REACHED_RADIUS * BEACON_REACHED_RADIUS)
@@ -965,7 +979,8 @@ void AICommanderPlayer::updateBeacons()
             m_followBeaconFrame = 0;
             m_followBeaconId = INVALID_ID;
             m_followBeaconEnemy = -1;
-            writeOpponentLine<255>("KIMARKIERUNG %d spieler %d ziel_ende %s", static_cast<int32_t>(now), selfIndex, ended);
+            writeOpponentLine<255>("KIMARKIERUNG %d spieler %d ziel_ende %s", static_cast<int32_t>(now), selfIndex,
+                                   ended);
         }
     }
 
@@ -993,13 +1008,15 @@ void AICommanderPlayer::updateBeacons()
 
 // --- Superweapons ---------------------------------------------------------------------------------
 
-bool AICommanderPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t enemyIndex,
-                                                 float weaponRadius)
+bool AICommanderPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position,
+                                                 int32_t enemyIndex, float weaponRadius)
 {
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
     static const KindOfType excluded[] = {KindOfMaskType::bitOf("PROJECTILE"), KindOfMaskType::bitOf("MINE"),
                                           KindOfMaskType::bitOf("IGNORED_IN_GUI")};
-    const auto fallBack = [&] { return AISkirmishPlayer::computeSuperweaponTarget(power, position, enemyIndex, weaponRadius); };
+    const auto fallBack = [&] {
+        return AISkirmishPlayer::computeSuperweaponTarget(power, position, enemyIndex, weaponRadius);
+    };
     const GamePlayer* self = owner();
     if (power == nullptr || position == nullptr || self == nullptr || TheGameLogic == nullptr)
         return fallBack();
@@ -1041,7 +1058,8 @@ bool AICommanderPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* pow
             if (isStructure ? status == CELL_STATUS_SHROUDED : status != CELL_STATUS_CLEAR)
                 continue;
             if (isStructure) {
-                if (object->isAbleToAttack() && m_attackPhase != 0 && squaredDistance(at, m_attackTargetPosition) <= attackReach)
+                if (object->isAbleToAttack() && m_attackPhase != 0 &&
+                    squaredDistance(at, m_attackTargetPosition) <= attackReach)
                     weight *= 1.5f;
                 if (isSuperweaponTemplate(object->resolvedTemplate()))
                     weight *= 2.0f;
@@ -1077,19 +1095,21 @@ bool AICommanderPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* pow
     if (best == nullptr)
         return fallBack();
 
-    const bool waitedLongEnough = m_superweaponWaitFrame != 0 && now - m_superweaponWaitFrame >= SUPERWEAPON_WAIT_FRAMES;
+    const bool waitedLongEnough =
+        m_superweaponWaitFrame != 0 && now - m_superweaponWaitFrame >= SUPERWEAPON_WAIT_FRAMES;
     const bool valdors = TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors;
     if (valdors || bestSum >= SUPERWEAPON_FIRE_SUM || m_attackPhase == 2 || waitedLongEnough) {
         m_superweaponWaitFrame = 0;
         *position = {best->x, best->y, groundHeight(best->x, best->y)};
-        writeOpponentLine<255>("KISUPERWAFFE %d spieler %d macht %s gegner %d ziel_id %d wert %.0f radius %.0f", static_cast<int32_t>(now),
-                               selfIndex, power->getName().str(), enemyIndex, static_cast<int32_t>(best->id), bestSum, reach);
+        writeOpponentLine<255>("KISUPERWAFFE %d spieler %d macht %s gegner %d ziel_id %d wert %.0f radius %.0f",
+                               static_cast<int32_t>(now), selfIndex, power->getName().str(), enemyIndex,
+                               static_cast<int32_t>(best->id), bestSum, reach);
         return true;
     }
     if (m_superweaponWaitFrame == 0) {
         m_superweaponWaitFrame = now;
-        writeOpponentLine<191>("KISUPERWAFFE %d spieler %d macht %s warten wert %.0f", static_cast<int32_t>(now), selfIndex,
-                               power->getName().str(), bestSum);
+        writeOpponentLine<191>("KISUPERWAFFE %d spieler %d macht %s warten wert %.0f", static_cast<int32_t>(now),
+                               selfIndex, power->getName().str(), bestSum);
     }
     *position = Coord3D{};
     return true;
@@ -1100,11 +1120,12 @@ void AICommanderPlayer::guardSuperweapon()
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
     m_superweaponGuards.clear();
     const GamePlayer* self = owner();
-    if (self == nullptr || TheGameLogic == nullptr || TheGameLogic->getSuperweaponLimit() == 0 || isOff(FEATURE_SUPERWEAPON) ||
-        !isBaseCenterValid())
+    if (self == nullptr || TheGameLogic == nullptr || TheGameLogic->getSuperweaponLimit() == 0 ||
+        isOff(FEATURE_SUPERWEAPON) || !isBaseCenterValid())
         return;
     const Object* superweapon = nullptr;
-    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && superweapon == nullptr; object = object->getNextObject())
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && superweapon == nullptr;
+         object = object->getNextObject())
         if (object->getControllingPlayer() == self && object->hasKindOf(structure) && !object->isEffectivelyDead() &&
             isSuperweaponTemplate(object->resolvedTemplate()))
             superweapon = object;
@@ -1126,7 +1147,8 @@ void AICommanderPlayer::guardSuperweapon()
             continue;
         candidates.push_back({object, squaredDistance(*object->getPosition(), site)});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
 
     float value = 0.0f;
     int32_t sent = 0;
@@ -1151,6 +1173,7 @@ void AICommanderPlayer::guardSuperweapon()
     if (group == nullptr && guards == m_superweaponGuardsLogged)
         return;
     m_superweaponGuardsLogged = guards;
-    writeOpponentLine<191>("KISUPERWACHE %d spieler %d superwaffe %s wachen %d geschickt %d wert %.0f", static_cast<int32_t>(combatFrame()),
-                           self->getPlayerIndex(), superweapon->resolvedTemplate()->getName().str(), guards, sent, value);
+    writeOpponentLine<191>("KISUPERWACHE %d spieler %d superwaffe %s wachen %d geschickt %d wert %.0f",
+                           static_cast<int32_t>(combatFrame()), self->getPlayerIndex(),
+                           superweapon->resolvedTemplate()->getName().str(), guards, sent, value);
 }

@@ -46,8 +46,8 @@ constexpr int32_t DETECTORS_WANTED = 2;
 constexpr float RING_FACTORS[] = {0.5f, 0.8f, 1.0f, 1.25f};
 constexpr float RING_MARGIN = 60.0f;
 constexpr int32_t RING_ANGLES = 16;
-constexpr uint32_t PLACEMENT_OPTIONS = BuildAssistant::TERRAIN_RESTRICTIONS | BuildAssistant::CLEAR_PATH |
-                                       BuildAssistant::NO_OBJECT_OVERLAP;
+constexpr uint32_t PLACEMENT_OPTIONS =
+    BuildAssistant::TERRAIN_RESTRICTIONS | BuildAssistant::CLEAR_PATH | BuildAssistant::NO_OBJECT_OVERLAP;
 
 uint32_t economyFrame()
 {
@@ -113,7 +113,8 @@ ProductionUpdateInterface* idleFactory(Object& object, const Player& player, con
 bool ownsSciences(const CommandButton& button, const Player& player)
 {
     const ScienceVec& sciences = button.definition().sciences;
-    return std::all_of(sciences.begin(), sciences.end(), [&player](ScienceType science) { return player.hasScience(science); });
+    return std::all_of(sciences.begin(), sciences.end(),
+                       [&player](ScienceType science) { return player.hasScience(science); });
 }
 
 } // namespace
@@ -186,7 +187,8 @@ namespace {
 // An entry's structure does not stand (no id, or an id naming no object).
 bool entryLacksObject(const BuildListInfo& entry)
 {
-    return entry.objectID == INVALID_ID || TheGameLogic == nullptr || TheGameLogic->findObjectByID(entry.objectID) == nullptr;
+    return entry.objectID == INVALID_ID || TheGameLogic == nullptr ||
+           TheGameLogic->findObjectByID(entry.objectID) == nullptr;
 }
 
 // Rebuilds left: above 0 or without limit (both are non-zero).
@@ -253,8 +255,8 @@ int32_t AICommanderPlayer::countOwnedAndOrdered(const ThingTemplate* type) const
         return 0;
     int32_t count = 0;
     for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-        if (object->getControllingPlayer() == player && !object->isEffectivelyDead() && object->getTemplate() != nullptr &&
-            object->getTemplate()->isSameTypeAs(type))
+        if (object->getControllingPlayer() == player && !object->isEffectivelyDead() &&
+            object->getTemplate() != nullptr && object->getTemplate()->isSameTypeAs(type))
             ++count;
     for (const BuildListInfo* entry = player->getBuildList(); entry != nullptr; entry = entry->getNext())
         if (entry->priorityBuild && isEntryOpen(*entry) && entry->templateName == type->getName())
@@ -267,13 +269,15 @@ bool AICommanderPlayer::isButtonUsable(const CommandButton* button, const Object
     const GamePlayer* player = owner();
     if (button == nullptr || object == nullptr || player == nullptr)
         return false;
-    if (object->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || object->testStatus(OBJECT_STATUS_SOLD) || object->isDisabled())
+    if (object->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || object->testStatus(OBJECT_STATUS_SOLD) ||
+        object->isDisabled())
         return false;
     const CommandButtonDefinition& definition = button->definition();
     if ((definition.options & NEED_UPGRADE) != 0 && definition.upgradeTemplate != nullptr) {
         const UpgradeTemplate* upgrade = definition.upgradeTemplate;
-        const bool present = upgrade->getUpgradeType() == UPGRADE_TYPE_PLAYER ? player->hasUpgradeComplete(upgrade)
-                                                                              : object->hasUpgrade(upgrade->getUpgradeMask());
+        const bool present = upgrade->getUpgradeType() == UPGRADE_TYPE_PLAYER
+                                 ? player->hasUpgradeComplete(upgrade)
+                                 : object->hasUpgrade(upgrade->getUpgradeMask());
         if (!present)
             return false;
     }
@@ -318,7 +322,8 @@ bool AICommanderPlayer::placeNearBase(const ThingTemplate* type, Coord3D* spot)
         for (int32_t k = 0; k < RING_ANGLES; ++k) {
             const float side = k % 2 == 0 ? -1.0f : 1.0f;
             const float angle = reference + side * static_cast<float>((k + 1) / 2) * (PI / 8.0f);
-            Coord3D at{m_baseCenter.x + GameMath::cos(angle) * radius, m_baseCenter.y + GameMath::sin(angle) * radius, 0.0f};
+            Coord3D at{m_baseCenter.x + GameMath::cos(angle) * radius, m_baseCenter.y + GameMath::sin(angle) * radius,
+                       0.0f};
             at.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(at.x, at.y) : 0.0f;
             if (checkPlacement(at, type, viewAngle, PLACEMENT_OPTIONS, nullptr) != BuildAssistant::LBC_OK)
                 continue;
@@ -358,15 +363,18 @@ int32_t AICommanderPlayer::orderUnitsOfKind(const std::function<bool(const Thing
         for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
             const CommandButton* button = set->buttonAt(slot);
             const ThingTemplate* type = buttonType(button);
-            if (!isCommand(button, GUI_COMMAND_UNIT_BUILD) || type == nullptr || !test(*type) || !isButtonUsable(button, object))
+            if (!isCommand(button, GUI_COMMAND_UNIT_BUILD) || type == nullptr || !test(*type) ||
+                !isButtonUsable(button, object))
                 continue;
             if (cash - costFor(*type, *player) < m_unitOrderReserve + UNIT_ORDER_MARGIN)
                 return count;
-            if (TheBuildAssistant == nullptr || TheBuildAssistant->canMakeUnit(object, type) != BuildAssistant::CANMAKE_OK)
+            if (TheBuildAssistant == nullptr ||
+                TheBuildAssistant->canMakeUnit(object, type) != BuildAssistant::CANMAKE_OK)
                 continue;
             if (production->queueCreateUnit(type, production->requestUniqueUnitID())) {
-                writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d %s %s bestand %d ziel %d", static_cast<int32_t>(economyFrame()),
-                                       player->getPlayerIndex(), label, type->getName().str(), current + count, wanted);
+                writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d %s %s bestand %d ziel %d",
+                                       static_cast<int32_t>(economyFrame()), player->getPlayerIndex(), label,
+                                       type->getName().str(), current + count, wanted);
                 ++count;
                 ++m_economyOrders;
             }
@@ -380,10 +388,11 @@ int32_t AICommanderPlayer::orderUnitsOfKind(const std::function<bool(const Thing
 
 namespace {
 
-void writeBuildLine(uint32_t frame, int32_t player, const ThingTemplate& type, int32_t count, int32_t target, const char* reason)
+void writeBuildLine(uint32_t frame, int32_t player, const ThingTemplate& type, int32_t count, int32_t target,
+                    const char* reason)
 {
-    writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d bau %s bestand %d ziel %d vorrat %.0f grund %s", static_cast<int32_t>(frame),
-                           player, type.getName().str(), count, target, 0.0f, reason);
+    writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d bau %s bestand %d ziel %d vorrat %.0f grund %s",
+                           static_cast<int32_t>(frame), player, type.getName().str(), count, target, 0.0f, reason);
 }
 
 } // namespace
@@ -417,16 +426,19 @@ void AICommanderPlayer::buildBaseDefenses()
     static const KindOfType baseDefense = kindBit("FS_BASE_DEFENSE");
     GamePlayer* player = owner();
     const uint32_t frame = economyFrame();
-    if (player == nullptr || TheGameLogic == nullptr || m_commanderPersonality != PERSONALITY_TURTLE || frame < DEFENSE_START_FRAME)
+    if (player == nullptr || TheGameLogic == nullptr || m_commanderPersonality != PERSONALITY_TURTLE ||
+        frame < DEFENSE_START_FRAME)
         return;
     // A site stays while its defence stands or its entry waits to be built.
     const auto holds = [&](const DefenseSite& site) {
         for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->getControllingPlayer() == player && object->hasKindOf(baseDefense) && !object->isEffectivelyDead() &&
+            if (object->getControllingPlayer() == player && object->hasKindOf(baseDefense) &&
+                !object->isEffectivelyDead() &&
                 LogicHelpers::distanceSquared2D(*object->getPosition(), site.position) <= DEFENSE_REACH_SQUARED)
                 return true;
         for (const BuildListInfo* entry = player->getBuildList(); entry != nullptr; entry = entry->getNext())
-            if (entry->priorityBuild && isEntryOpen(*entry) && LogicHelpers::distanceSquared2D(entry->location, site.position) <= SAME_PLACE_SQUARED)
+            if (entry->priorityBuild && isEntryOpen(*entry) &&
+                LogicHelpers::distanceSquared2D(entry->location, site.position) <= SAME_PLACE_SQUARED)
                 return true;
         return false;
     };
@@ -435,8 +447,9 @@ void AICommanderPlayer::buildBaseDefenses()
             ++i;
             continue;
         }
-        writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d %s ort %.0f %.0f", static_cast<int32_t>(frame), player->getPlayerIndex(),
-                               "abwehr_verloren", m_defenseSites[i].position.x, m_defenseSites[i].position.y);
+        writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d %s ort %.0f %.0f", static_cast<int32_t>(frame),
+                               player->getPlayerIndex(), "abwehr_verloren", m_defenseSites[i].position.x,
+                               m_defenseSites[i].position.y);
         m_defenseSites.erase(m_defenseSites.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (hasOpenPriorityOrder())
@@ -476,8 +489,9 @@ void AICommanderPlayer::checkBuildOrders()
             keep = frame - order.waitFrame <= ORDER_PATIENCE_FRAMES;
             if (!keep) {
                 entry->numRebuilds = 0;
-                writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d auftrag_abgebrochen %s ort %.0f %.0f", static_cast<int32_t>(frame),
-                                       player->getPlayerIndex(), order.templateName.str(), order.location.x, order.location.y);
+                writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d auftrag_abgebrochen %s ort %.0f %.0f",
+                                       static_cast<int32_t>(frame), player->getPlayerIndex(), order.templateName.str(),
+                                       order.location.x, order.location.y);
             }
         }
         if (keep)
@@ -522,10 +536,12 @@ bool AICommanderPlayer::isCandidateButton(const CommandButton* button, const Obj
 {
     static const KindOfType infantry = kindBit("INFANTRY");
     static const KindOfType vehicle = kindBit("VEHICLE");
-    static const KindOfType excluded[] = {kindBit("DOZER"),      kindBit("HARVESTER"),  kindBit("DRONE"),         kindBit("AIRCRAFT"),
-                                          kindBit("TRANSPORT"), kindBit("PROJECTILE"), kindBit("IGNORED_IN_GUI")};
+    static const KindOfType excluded[] = {kindBit("DOZER"),         kindBit("HARVESTER"), kindBit("DRONE"),
+                                          kindBit("AIRCRAFT"),      kindBit("TRANSPORT"), kindBit("PROJECTILE"),
+                                          kindBit("IGNORED_IN_GUI")};
     const ThingTemplate* type = buttonType(button);
-    if (!isCommand(button, GUI_COMMAND_UNIT_BUILD) || type == nullptr || (!type->isKindOf(infantry) && !type->isKindOf(vehicle)))
+    if (!isCommand(button, GUI_COMMAND_UNIT_BUILD) || type == nullptr ||
+        (!type->isKindOf(infantry) && !type->isKindOf(vehicle)))
         return false;
     for (const KindOfType kind : excluded)
         if (type->isKindOf(kind))
@@ -556,14 +572,16 @@ void AICommanderPlayer::collectProducibleTypes(std::vector<PlannerCandidate>& ty
     if (player == nullptr || TheGameLogic == nullptr)
         return;
     for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-        const CommandSet* set = object->findProductionUpdate() != nullptr ? ownCommandSet(*object, *player, structure) : nullptr;
+        const CommandSet* set =
+            object->findProductionUpdate() != nullptr ? ownCommandSet(*object, *player, structure) : nullptr;
         for (int32_t slot = 0; set != nullptr && slot < CommandSet::SLOT_COUNT; ++slot) {
             const CommandButton* button = set->buttonAt(slot);
             if (!isCandidateButton(button, object))
                 continue;
             const ThingTemplate* type = buttonType(button);
             const int32_t index = m_planner.typeIndexOf(type);
-            if (index < 0 || std::any_of(types.begin(), types.end(), [index](const PlannerCandidate& c) { return c.typeIndex == index; }))
+            if (index < 0 || std::any_of(types.begin(), types.end(),
+                                         [index](const PlannerCandidate& c) { return c.typeIndex == index; }))
                 continue;
             types.push_back(PlannerCandidate{index, costFor(*type, *player)});
         }
@@ -638,7 +656,8 @@ int32_t AICommanderPlayer::produceUnits()
             const int32_t cost = costFor(*type, *player);
             if (cost < 1 || free - cost < spareNeed || (type->isKindOf(infantry) && free < infantryNeed))
                 continue;
-            if (TheBuildAssistant == nullptr || TheBuildAssistant->canMakeUnit(factory, type) != BuildAssistant::CANMAKE_OK)
+            if (TheBuildAssistant == nullptr ||
+                TheBuildAssistant->canMakeUnit(factory, type) != BuildAssistant::CANMAKE_OK)
                 continue;
             const CensusEntry* known = entryOf(type);
             const int32_t present = known != nullptr ? known->count : 0;
@@ -696,8 +715,9 @@ int32_t AICommanderPlayer::produceUnits()
         antiAirShare = antiAirValue / armyValue;
         if (isDetectorTemplate(choice))
             ++detectors;
-        writeOpponentLine<191>("KIBAU %d spieler %d einheit %s kosten %d geld %d wahl %s", static_cast<int32_t>(economyFrame()),
-                               player->getPlayerIndex(), choice->getName().str(), cost, free, label);
+        writeOpponentLine<191>("KIBAU %d spieler %d einheit %s kosten %d geld %d wahl %s",
+                               static_cast<int32_t>(economyFrame()), player->getPlayerIndex(), choice->getName().str(),
+                               cost, free, label);
     }
     return queued;
 }
@@ -718,8 +738,9 @@ bool AICommanderPlayer::buyUpgrade()
         for (int32_t slot = 0; slot < CommandSet::SLOT_COUNT; ++slot) {
             const CommandButton* button = set->buttonAt(slot);
             const UpgradeTemplate* upgrade = button != nullptr ? button->definition().upgradeTemplate : nullptr;
-            if (!isCommand(button, GUI_COMMAND_PLAYER_UPGRADE) || upgrade == nullptr || upgrade->getUpgradeType() != UPGRADE_TYPE_PLAYER ||
-                player->hasUpgradeComplete(upgrade) || player->hasUpgradeInProduction(upgrade))
+            if (!isCommand(button, GUI_COMMAND_PLAYER_UPGRADE) || upgrade == nullptr ||
+                upgrade->getUpgradeType() != UPGRADE_TYPE_PLAYER || player->hasUpgradeComplete(upgrade) ||
+                player->hasUpgradeInProduction(upgrade))
                 continue;
             const int32_t cost = upgrade->getBuildCost();
             if (!(spare <= static_cast<float>(free - cost)) || !isButtonUsable(button, factory))
@@ -727,8 +748,9 @@ bool AICommanderPlayer::buyUpgrade()
             if (!production->queueUpgrade(upgrade))
                 continue;
             ++m_upgradesOrdered;
-            writeOpponentLine<191>("KIBAU %d spieler %d upgrade %s kosten %d geld %d", static_cast<int32_t>(economyFrame()),
-                                   player->getPlayerIndex(), upgrade->getUpgradeName().str(), cost, free);
+            writeOpponentLine<191>("KIBAU %d spieler %d upgrade %s kosten %d geld %d",
+                                   static_cast<int32_t>(economyFrame()), player->getPlayerIndex(),
+                                   upgrade->getUpgradeName().str(), cost, free);
             return true;
         }
     }

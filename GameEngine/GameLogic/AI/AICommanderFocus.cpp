@@ -24,14 +24,14 @@
 namespace {
 
 // Feature bits of the switched-off word that these steps read.
-constexpr uint32_t FEATURE_FORECAST = 0x1;       // "prognose"
-constexpr uint32_t FEATURE_CONFIRM = 0x2;        // "bestaetigen"
-constexpr uint32_t FEATURE_FAILED_MINIMUM = 0x4; // "erstab"
-constexpr uint32_t FEATURE_TOO_WEAK = 0x8;       // "zuschwach"
-constexpr uint32_t FEATURE_TARGET = 0x10;        // "ziel"
+constexpr uint32_t FEATURE_FORECAST = 0x1;        // "prognose"
+constexpr uint32_t FEATURE_CONFIRM = 0x2;         // "bestaetigen"
+constexpr uint32_t FEATURE_FAILED_MINIMUM = 0x4;  // "erstab"
+constexpr uint32_t FEATURE_TOO_WEAK = 0x8;        // "zuschwach"
+constexpr uint32_t FEATURE_TARGET = 0x10;         // "ziel"
 constexpr uint32_t FEATURE_EARLY_ATTACK = 0x2000; // "fruehangriff"
-constexpr uint32_t FEATURE_DEFENCE = 0x4000;     // "verteidigung"
-constexpr uint32_t FEATURE_SCOUTING = 0x8000;    // "aufklaerung"
+constexpr uint32_t FEATURE_DEFENCE = 0x4000;      // "verteidigung"
+constexpr uint32_t FEATURE_SCOUTING = 0x8000;     // "aufklaerung"
 
 // Focus choice.
 constexpr int32_t FOCUS_SLOTS = 16;
@@ -151,7 +151,8 @@ bool AICommanderPlayer::nearestUnseenStartPosition(const Coord3D& from, Coord3D&
     return found;
 }
 
-bool AICommanderPlayer::locatePlayerBase(const Player& player, const Coord3D& reference, Coord3D& position, ObjectID& id)
+bool AICommanderPlayer::locatePlayerBase(const Player& player, const Coord3D& reference, Coord3D& position,
+                                         ObjectID& id)
 {
     const int32_t index = player.getPlayerIndex();
     const Sighting* nearest = nullptr;
@@ -171,7 +172,8 @@ bool AICommanderPlayer::locatePlayerBase(const Player& player, const Coord3D& re
         const float dx = sighting.position.x - reference.x;
         const float dy = sighting.position.y - reference.y;
         const float distance = dx * dx + dy * dy;
-        if (nearest == nullptr || distance < nearestDistance || (distance == nearestDistance && sighting.id < nearest->id)) {
+        if (nearest == nullptr || distance < nearestDistance ||
+            (distance == nearestDistance && sighting.id < nearest->id)) {
             nearest = &sighting;
             nearestDistance = distance;
         }
@@ -238,7 +240,8 @@ void AICommanderPlayer::chooseFocusEnemy()
         if (player == nullptr || (player != self && !isLivingAlly(player)))
             continue;
         const auto* member = gamePlayerOf(player);
-        const auto* leader = member != nullptr ? dynamic_cast<const AICommanderPlayer*>(member->getComputerOpponent()) : nullptr;
+        const auto* leader =
+            member != nullptr ? dynamic_cast<const AICommanderPlayer*>(member->getComputerOpponent()) : nullptr;
         if (leader == nullptr)
             continue;
         if (leader != this) {
@@ -320,8 +323,9 @@ void AICommanderPlayer::chooseFocusEnemy()
         const Coord3D& at = *object->getPosition();
         if (!isVisible(at))
             continue;
-        const bool near = std::any_of(friendStructures.begin(), friendStructures.end(),
-                                      [&](const Coord3D& place) { return squaredDistance2D(at, place) <= PRESSURE_REACH_SQUARED; });
+        const bool near = std::any_of(friendStructures.begin(), friendStructures.end(), [&](const Coord3D& place) {
+            return squaredDistance2D(at, place) <= PRESSURE_REACH_SQUARED;
+        });
         if (near)
             slot->pressure += unitValue(*object);
     }
@@ -337,10 +341,12 @@ void AICommanderPlayer::chooseFocusEnemy()
         }
         if (slot.structures > 0) {
             slot.hasCentre = true;
-            slot.centre = {slot.structureX / static_cast<float>(slot.structures), slot.structureY / static_cast<float>(slot.structures), 0.0f};
+            slot.centre = {slot.structureX / static_cast<float>(slot.structures),
+                           slot.structureY / static_cast<float>(slot.structures), 0.0f};
         } else if (slot.units > 0) {
             slot.hasCentre = true;
-            slot.centre = {slot.unitX / static_cast<float>(slot.units), slot.unitY / static_cast<float>(slot.units), 0.0f};
+            slot.centre = {slot.unitX / static_cast<float>(slot.units), slot.unitY / static_cast<float>(slot.units),
+                           0.0f};
         }
     }
     const float meanValue = enemyValues / static_cast<float>(enemies);
@@ -394,20 +400,22 @@ void AICommanderPlayer::updateScouting()
     static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
     GamePlayer* self = owner();
     const uint32_t now = frameNow();
-    if (self == nullptr || (featuresOff() & FEATURE_SCOUTING) != 0 || !isBaseCenterValid() || now < SCOUTING_START_FRAME)
+    if (self == nullptr || (featuresOff() & FEATURE_SCOUTING) != 0 || !isBaseCenterValid() ||
+        now < SCOUTING_START_FRAME)
         return;
     Object* scout = objectOf(m_scoutId);
     if (!isLiving(scout) || scout->getControllingPlayer() != self || scout->getAI() == nullptr)
         scout = nullptr;
-    if (scout != nullptr && !isVisible(m_scoutTarget) && now - m_scoutOrderFrame <= SCOUT_ORDER_FRAMES && !scout->getAI()->isIdle())
+    if (scout != nullptr && !isVisible(m_scoutTarget) && now - m_scoutOrderFrame <= SCOUT_ORDER_FRAMES &&
+        !scout->getAI()->isIdle())
         return; // still on its way
     Coord3D target{};
     if (!nearestUnseenStartPosition(scout != nullptr ? *scout->getPosition() : getBaseCenter(), target)) {
         if (scout != nullptr) {
             if (auto* orders = dynamic_cast<AICommandInterface*>(scout->getAI()))
                 orders->commandMoveToPosition(getBaseCenter(), CMD_FROM_AI);
-            writeOpponentLine<191>("KIAUFKLAERUNG %d spieler %d fertig einheit %s", static_cast<int32_t>(now), self->getPlayerIndex(),
-                                   typeNameOf(*scout));
+            writeOpponentLine<191>("KIAUFKLAERUNG %d spieler %d fertig einheit %s", static_cast<int32_t>(now),
+                                   self->getPlayerIndex(), typeNameOf(*scout));
         }
         m_scoutId = INVALID_ID;
         return;
@@ -420,7 +428,8 @@ void AICommanderPlayer::updateScouting()
         for (Object* object = TheGameLogic != nullptr ? TheGameLogic->getFirstObject() : nullptr; object != nullptr;
              object = object->getNextObject()) {
             if (!isAvailableCombatUnit(*object) || !object->getAI()->isIdle() ||
-                std::find(m_superweaponGuards.begin(), m_superweaponGuards.end(), object->getID()) != m_superweaponGuards.end() ||
+                std::find(m_superweaponGuards.begin(), m_superweaponGuards.end(), object->getID()) !=
+                    m_superweaponGuards.end() ||
                 squaredDistance2D(*object->getPosition(), getBaseCenter()) > reach * reach)
                 continue;
             ++candidates;
@@ -440,8 +449,8 @@ void AICommanderPlayer::updateScouting()
     m_scoutOrderFrame = now;
     if (auto* orders = dynamic_cast<AICommandInterface*>(scout->getAI()))
         orders->commandMoveToPosition(target, CMD_FROM_AI);
-    writeOpponentLine<191>("KIAUFKLAERUNG %d spieler %d spaeher %s ziel %.0f %.0f", static_cast<int32_t>(now), self->getPlayerIndex(),
-                           typeNameOf(*scout), target.x, target.y);
+    writeOpponentLine<191>("KIAUFKLAERUNG %d spieler %d spaeher %s ziel %.0f %.0f", static_cast<int32_t>(now),
+                           self->getPlayerIndex(), typeNameOf(*scout), target.x, target.y);
 }
 
 // --- Defence ----------------------------------------------------------------------------------------
@@ -474,8 +483,9 @@ void AICommanderPlayer::defendBase()
     if (defenders.empty())
         return;
     sendUnits(defenders, centre);
-    writeOpponentLine<191>("KIVERTEIDIGUNG %d spieler %d bedrohung %.0f einheiten %d wert %.0f ort %.0f %.0f", static_cast<int32_t>(now),
-                           self->getPlayerIndex(), threat, static_cast<int32_t>(defenders.size()), value, centre.x, centre.y);
+    writeOpponentLine<191>("KIVERTEIDIGUNG %d spieler %d bedrohung %.0f einheiten %d wert %.0f ort %.0f %.0f",
+                           static_cast<int32_t>(now), self->getPlayerIndex(), threat,
+                           static_cast<int32_t>(defenders.size()), value, centre.x, centre.y);
 }
 
 // --- The attack -------------------------------------------------------------------------------------
@@ -512,7 +522,8 @@ AICommanderPlayer::AttackSelection AICommanderPlayer::selectAttackUnits(float ca
             continue;
         }
         if (isAvailableCombatUnit(*object) && object->getAI()->isIdle() &&
-            std::find(m_superweaponGuards.begin(), m_superweaponGuards.end(), object->getID()) == m_superweaponGuards.end() &&
+            std::find(m_superweaponGuards.begin(), m_superweaponGuards.end(), object->getID()) ==
+                m_superweaponGuards.end() &&
             (!isBaseCenterValid() || squaredDistance2D(*object->getPosition(), getBaseCenter()) <= reach * reach))
             candidates.push_back(object);
     }
@@ -531,7 +542,8 @@ AICommanderPlayer::AttackSelection AICommanderPlayer::selectAttackUnits(float ca
     return selection;
 }
 
-bool AICommanderPlayer::chooseAttackTarget(const Player& enemy, const Coord3D& reference, Coord3D& position, ObjectID& id)
+bool AICommanderPlayer::chooseAttackTarget(const Player& enemy, const Coord3D& reference, Coord3D& position,
+                                           ObjectID& id)
 {
     if (m_followBeaconFrame != 0 && (m_followBeaconEnemy == -1 || m_followBeaconEnemy == enemy.getPlayerIndex())) {
         if (!findSightingNearBeacon(enemy, position, id)) {
@@ -604,7 +616,8 @@ bool AICommanderPlayer::startGathering()
     const float factor = parameters.attackSizeFactor;
     std::size_t minimumUnits = static_cast<std::size_t>(static_cast<int32_t>((invited ? 3.0f : 6.0f) * factor + 0.5f));
     float minimumValue = (invited ? 2000.0f : 5000.0f) * factor;
-    if (!invited && parameters.factoryLimit == 0 && (featuresOff() & FEATURE_EARLY_ATTACK) == 0 && now < EARLY_ATTACK_END_FRAME) {
+    if (!invited && parameters.factoryLimit == 0 && (featuresOff() & FEATURE_EARLY_ATTACK) == 0 &&
+        now < EARLY_ATTACK_END_FRAME) {
         minimumUnits = std::min<std::size_t>(minimumUnits, 4);
         minimumValue = std::min(minimumValue, 2500.0f);
     }
@@ -619,7 +632,8 @@ bool AICommanderPlayer::startGathering()
     // the active extent (the upper bound wins where both are crossed).
     const Coord3D& base = getBaseCenter();
     const float distance = GameMath::sqrt(squaredDistance2D(base, target));
-    const float step = distance > 1.0f && distance / 2.0f < getBaseRadius() + 250.0f ? distance / 2.0f : getBaseRadius() + 250.0f;
+    const float step =
+        distance > 1.0f && distance / 2.0f < getBaseRadius() + 250.0f ? distance / 2.0f : getBaseRadius() + 250.0f;
     Coord3D point = base;
     if (distance > 1.0f) {
         point.x = base.x + step * (target.x - base.x) / distance;
@@ -644,9 +658,10 @@ bool AICommanderPlayer::startGathering()
     m_attackReinforceFrame = now;
     m_attackGathered = false;
     ++m_attackCount;
-    writeOpponentLine<255>("KIANGRIFF %d spieler %d sammeln gegner %d einheiten %d wert %.0f einsetzbar %.0f ort %.0f %.0f%s",
-                           static_cast<int32_t>(now), self->getPlayerIndex(), focusIndex, static_cast<int32_t>(selection.units.size()),
-                           selection.value, selection.deployable, m_gatherPosition.x, m_gatherPosition.y, invited ? " eingeladen" : "");
+    writeOpponentLine<255>(
+        "KIANGRIFF %d spieler %d sammeln gegner %d einheiten %d wert %.0f einsetzbar %.0f ort %.0f %.0f%s",
+        static_cast<int32_t>(now), self->getPlayerIndex(), focusIndex, static_cast<int32_t>(selection.units.size()),
+        selection.value, selection.deployable, m_gatherPosition.x, m_gatherPosition.y, invited ? " eingeladen" : "");
     return true;
 }
 
@@ -703,8 +718,8 @@ void AICommanderPlayer::updateGathering(const PlannerResult* result)
     }
     if (allyGathering && elapsed < ALLY_WAIT_FRAMES)
         return;
-    const bool warning = isFresh(result, m_attackPhaseStartFrame) && result->attackChoiceId != 0 && result->attackChoiceWinner == 1 &&
-                         result->attackChoiceRatio < 0.8f;
+    const bool warning = isFresh(result, m_attackPhaseStartFrame) && result->attackChoiceId != 0 &&
+                         result->attackChoiceWinner == 1 && result->attackChoiceRatio < 0.8f;
     if ((featuresOff() & FEATURE_TOO_WEAK) != 0 || !warning)
         launchAttack("allein");
     else if (elapsed > TOO_WEAK_FRAMES)
@@ -730,9 +745,10 @@ void AICommanderPlayer::launchAttack(const char* reason)
     m_attackGathered = false;
     m_badForecastCount = 0;
     sendUnits(livingAttackUnits(), m_attackTargetPosition);
-    writeOpponentLine<255>("KIANGRIFF %d spieler %d los %s gegner %d einheiten %d wert %.0f ziel %.0f %.0f", static_cast<int32_t>(now),
-                           self->getPlayerIndex(), reason, m_attackTargetPlayer, static_cast<int32_t>(m_attackUnits.size()), army.value,
-                           m_attackTargetPosition.x, m_attackTargetPosition.y);
+    writeOpponentLine<255>("KIANGRIFF %d spieler %d los %s gegner %d einheiten %d wert %.0f ziel %.0f %.0f",
+                           static_cast<int32_t>(now), self->getPlayerIndex(), reason, m_attackTargetPlayer,
+                           static_cast<int32_t>(m_attackUnits.size()), army.value, m_attackTargetPosition.x,
+                           m_attackTargetPosition.y);
     const bool helpBeacon = m_ownBeaconId != INVALID_ID && m_ownBeaconKind == 1;
     if (m_followBeaconFrame == 0 && !helpBeacon && hasHumanAlly())
         placeBeacon(m_attackTargetPosition, 0, 0);
@@ -755,7 +771,8 @@ void AICommanderPlayer::updateAttack(const PlannerResult* result)
         return;
     }
     const float homeThreat = ownBaseThreat();
-    if (homeThreat >= ((off & FEATURE_DEFENCE) != 0 ? 3000.0f : 1500.0f) && homeThreat > selectAttackUnits(NO_CAP).value) {
+    if (homeThreat >= ((off & FEATURE_DEFENCE) != 0 ? 3000.0f : 1500.0f) &&
+        homeThreat > selectAttackUnits(NO_CAP).value) {
         endAttack("eigene_basis");
         return;
     }
@@ -791,16 +808,17 @@ void AICommanderPlayer::updateAttack(const PlannerResult* result)
     const bool newTarget = !isLiving(current) || current->getControllingPlayer() != enemy;
     bool retargeted = false;
     const Object* suggested = fresh ? objectOf(static_cast<ObjectID>(result->attackChoiceId)) : nullptr;
-    if (suggested != nullptr && m_followBeaconFrame == 0 && (off & FEATURE_TARGET) == 0 && suggested->getID() != m_attackTargetId &&
-        (newTarget || now - m_attackTargetChangeFrame > RETARGET_FRAMES) && isLiving(suggested) &&
-        suggested->getControllingPlayer() == enemy) {
+    if (suggested != nullptr && m_followBeaconFrame == 0 && (off & FEATURE_TARGET) == 0 &&
+        suggested->getID() != m_attackTargetId && (newTarget || now - m_attackTargetChangeFrame > RETARGET_FRAMES) &&
+        isLiving(suggested) && suggested->getControllingPlayer() == enemy) {
         m_attackTargetId = suggested->getID();
         m_attackTargetPosition = *suggested->getPosition();
         m_attackTargetChangeFrame = now;
         retargeted = true;
-        writeOpponentLine<255>("KIZIEL %d spieler %d ziel %s id %d sieger %d verhaeltnis %.2f weg_bedrohung %.0f", static_cast<int32_t>(now),
-                               self->getPlayerIndex(), typeNameOf(*suggested), static_cast<int32_t>(suggested->getID()),
-                               result->attackChoiceWinner, result->attackChoiceRatio, result->attackPathThreat);
+        writeOpponentLine<255>("KIZIEL %d spieler %d ziel %s id %d sieger %d verhaeltnis %.2f weg_bedrohung %.0f",
+                               static_cast<int32_t>(now), self->getPlayerIndex(), typeNameOf(*suggested),
+                               static_cast<int32_t>(suggested->getID()), result->attackChoiceWinner,
+                               result->attackChoiceRatio, result->attackPathThreat);
     } else if (newTarget) {
         if (!chooseAttackTarget(*enemy, army.centre, m_attackTargetPosition, m_attackTargetId)) {
             endAttack("kein_ziel");
@@ -828,7 +846,8 @@ void AICommanderPlayer::updateAttack(const PlannerResult* result)
             recruitAttackUnits(reinforcement.units, army.centre);
             m_attackReinforceFrame = now;
             m_attackStartValue += reinforcement.value;
-            writeOpponentLine<191>("KIANGRIFF %d spieler %d nachschub einheiten %d wert %.0f", static_cast<int32_t>(now), self->getPlayerIndex(),
+            writeOpponentLine<191>("KIANGRIFF %d spieler %d nachschub einheiten %d wert %.0f",
+                                   static_cast<int32_t>(now), self->getPlayerIndex(),
                                    static_cast<int32_t>(reinforcement.units.size()), reinforcement.value);
         }
     }
@@ -841,9 +860,9 @@ void AICommanderPlayer::endAttack(const char* reason)
         return;
     const uint32_t now = frameNow();
     const ArmyValue army = armyValue(m_attackUnits, m_gatherPosition, 0.0f);
-    writeOpponentLine<223>("KIANGRIFF %d spieler %d ende %s phase %d dauer %d wert %.0f start %.0f", static_cast<int32_t>(now),
-                           self->getPlayerIndex(), reason, m_attackPhase, static_cast<int32_t>((now - m_attackPhaseStartFrame) / 30),
-                           army.value, m_attackStartValue);
+    writeOpponentLine<223>("KIANGRIFF %d spieler %d ende %s phase %d dauer %d wert %.0f start %.0f",
+                           static_cast<int32_t>(now), self->getPlayerIndex(), reason, m_attackPhase,
+                           static_cast<int32_t>((now - m_attackPhaseStartFrame) / 30), army.value, m_attackStartValue);
     const std::string_view why(reason);
     bool retreatBeacon = false;
     if (why == "prognose" || why == "rueckzug" || why == "zu_schwach") {
@@ -852,8 +871,9 @@ void AICommanderPlayer::endAttack(const char* reason)
         if ((featuresOff() & FEATURE_FAILED_MINIMUM) == 0) {
             m_nextAttackMinValue = 1.3f * m_attackStartValue;
             m_nextAttackMinValueUntil = now + FAILED_MINIMUM_FRAMES;
-            writeOpponentLine<223>("KIANGRIFF %d spieler %d erst_ab wert %.0f bis %d", static_cast<int32_t>(now), self->getPlayerIndex(),
-                                   m_nextAttackMinValue, static_cast<int32_t>(m_nextAttackMinValueUntil));
+            writeOpponentLine<223>("KIANGRIFF %d spieler %d erst_ab wert %.0f bis %d", static_cast<int32_t>(now),
+                                   self->getPlayerIndex(), m_nextAttackMinValue,
+                                   static_cast<int32_t>(m_nextAttackMinValueUntil));
         }
     }
     releaseAttackUnits(m_attackUnits);

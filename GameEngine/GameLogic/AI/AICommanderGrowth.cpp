@@ -38,7 +38,7 @@
 namespace {
 
 // Feature bits of the switched-off word.
-constexpr uint32_t FEATURE_RAID = 0x40;   // "ueberfall"
+constexpr uint32_t FEATURE_RAID = 0x40;    // "ueberfall"
 constexpr uint32_t FEATURE_GROWTH = 0x200; // "wachstum"
 
 // The growth step.
@@ -265,21 +265,24 @@ HackerIncome hackerIncome(const ThingTemplate* type, const GamePlayer& player, b
     HackerIncome income;
     if (type == nullptr)
         return income;
-    const auto* data = dynamic_cast<const HackInternetAIUpdateModuleData*>(moduleDataNamed(*type, "HackInternetAIUpdate"));
+    const auto* data =
+        dynamic_cast<const HackInternetAIUpdateModuleData*>(moduleDataNamed(*type, "HackInternetAIUpdate"));
     if (data == nullptr)
         return income;
-    const uint32_t delay = ownsInternetCenter && data->cashUpdateDelayFast != 0 ? data->cashUpdateDelayFast : data->cashUpdateDelay;
+    const uint32_t delay =
+        ownsInternetCenter && data->cashUpdateDelayFast != 0 ? data->cashUpdateDelayFast : data->cashUpdateDelay;
     if (delay == 0)
         return income;
-    const uint32_t amounts[4] = {data->regularCashAmount, data->veteranCashAmount, data->eliteCashAmount, data->heroicCashAmount};
+    const uint32_t amounts[4] = {data->regularCashAmount, data->veteranCashAmount, data->eliteCashAmount,
+                                 data->heroicCashAmount};
     for (int32_t level = 0; level < 4; ++level)
         income.perMinute[level] = 1800.0f / static_cast<float>(delay) * static_cast<float>(amounts[level]);
     const int32_t required = type->getExperienceRequired(LEVEL_ELITE);
     int64_t updates = 0;
     if (data->xpPerCashUpdate != 0 && required > 0)
         updates = (static_cast<int64_t>(required) + data->xpPerCashUpdate - 1) / data->xpPerCashUpdate;
-    const int64_t frames = std::max<int64_t>(type->calcTimeForPlayer(player), 0) + static_cast<int64_t>(delay) * updates +
-                           static_cast<int64_t>(data->unpackTime);
+    const int64_t frames = std::max<int64_t>(type->calcTimeForPlayer(player), 0) +
+                           static_cast<int64_t>(delay) * updates + static_cast<int64_t>(data->unpackTime);
     income.framesToElite = static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
     income.valid = 1;
     return income;
@@ -316,7 +319,8 @@ const ThingTemplate* AICommanderPlayer::findHackerTemplate() const
         for (int32_t slot = 0; set != nullptr && slot < CommandSet::SLOT_COUNT; ++slot) {
             const CommandButton* button = set->buttonAt(slot);
             const ThingTemplate* type = buttonThing(button);
-            if (button != nullptr && button->definition().command == GUI_COMMAND_UNIT_BUILD && type != nullptr && isHackerTemplate(type))
+            if (button != nullptr && button->definition().command == GUI_COMMAND_UNIT_BUILD && type != nullptr &&
+                isHackerTemplate(type))
                 return type;
         }
     }
@@ -343,9 +347,11 @@ int32_t AICommanderPlayer::manageHackers(int32_t wanted)
     if (!idle.empty()) {
         Object* centre = nullptr;
         int32_t room = 0;
-        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && centre == nullptr; object = object->getNextObject()) {
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && centre == nullptr;
+             object = object->getNextObject()) {
             if (object->getControllingPlayer() != player || object->isEffectivelyDead() ||
-                object->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || !matchesKind(object->getTemplate(), internetCenter))
+                object->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) ||
+                !matchesKind(object->getTemplate(), internetCenter))
                 continue;
             const ContainModuleInterface* contain = object->getContain();
             if (contain == nullptr)
@@ -409,18 +415,20 @@ void AICommanderPlayer::updateEconomy()
         m_supplySampleStock = stock;
     }
     const float minutesLeft = m_gatherRate < 1.0f ? NO_SUPPLY_END : std::min(stock / m_gatherRate, NO_SUPPLY_END);
-    const bool scarce = f >= SCARCE_FROM_FRAME && (stock < SCARCE_STOCK || minutesLeft <= SCARCE_MINUTES || f >= ALWAYS_SCARCE_FRAME);
+    const bool scarce =
+        f >= SCARCE_FROM_FRAME && (stock < SCARCE_STOCK || minutesLeft <= SCARCE_MINUTES || f >= ALWAYS_SCARCE_FRAME);
     const bool veryLow = stock < VERY_LOW_STOCK;
     const PlannerResult& plan = m_planner.appliedResult();
-    const bool losing = m_planner.isResultValid() && plan.enemyHealth > 0 && plan.fieldWinner == 1 && plan.fieldRatio < LOSING_RATIO &&
-                        isGracePeriodOver(f) && !m_enemyTurtles;
+    const bool losing = m_planner.isResultValid() && plan.enemyHealth > 0 && plan.fieldWinner == 1 &&
+                        plan.fieldRatio < LOSING_RATIO && isGracePeriodOver(f) && !m_enemyTurtles;
     const bool growthOn = !isFeatureOff(FEATURE_GROWTH);
     const bool invest = ownBaseThreat() < THREAT_LIMIT && !losing && !m_enemyRushes && growthOn;
     const uint32_t graceEnd = TheGameLogic->getGraceEndFrame();
     const uint32_t clock = graceEnd > f ? graceEnd : f;
 
     // Expansion to a new supply source.
-    const ThingTemplate* centreType = clock >= 2700 && f >= m_nextExpansionFrame ? findDozerBuildable(supplyCentre) : nullptr;
+    const ThingTemplate* centreType =
+        clock >= 2700 && f >= m_nextExpansionFrame ? findDozerBuildable(supplyCentre) : nullptr;
     bool rich = false;
     if (invest && centreType != nullptr && centreType->isKindOf(cashGenerator) && !hasOpenPriorityOrder() &&
         freeMoney() - costOf(*centreType, *player) >= EXPANSION_MONEY_MARGIN) {
@@ -434,7 +442,8 @@ void AICommanderPlayer::updateEconomy()
         m_nextExpansionFrame = f + (rich ? RICH_EXPANSION_PAUSE : EXPANSION_PAUSE);
         const ThingTemplate* type = findDozerBuildable(supplyCentre);
         bool pending = false;
-        for (const BuildListInfo* entry = player->getBuildList(); entry != nullptr && !pending; entry = entry->getNext())
+        for (const BuildListInfo* entry = player->getBuildList(); entry != nullptr && !pending;
+             entry = entry->getNext())
             pending = entry->priorityBuild && entry->numRebuilds != 0 &&
                       (entry->objectID == INVALID_ID || TheGameLogic->findObjectByID(entry->objectID) == nullptr) &&
                       matchesKind(findThing(entry->templateName), supplyCentre);
@@ -445,8 +454,9 @@ void AICommanderPlayer::updateEconomy()
             recordBuildOrder(previousHead);
             if (countOwnedAndOrdered(type) > before) {
                 ++m_economyOrders;
-                writeOpponentLine<223>("KIWIRTSCHAFT %d spieler %d ausbau %s vorrat %.0f zentren %d grund %s", static_cast<int32_t>(f), index,
-                                       type->getName().str(), stock, centres, rich ? "wachstum" : "knapp");
+                writeOpponentLine<223>("KIWIRTSCHAFT %d spieler %d ausbau %s vorrat %.0f zentren %d grund %s",
+                                       static_cast<int32_t>(f), index, type->getName().str(), stock, centres,
+                                       rich ? "wachstum" : "knapp");
             }
         }
     }
@@ -470,7 +480,8 @@ void AICommanderPlayer::updateEconomy()
     }
     bool ownsCentre = false;
     if (hackerType != nullptr)
-        for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr && !ownsCentre; object = object->getNextObject())
+        for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr && !ownsCentre;
+             object = object->getNextObject())
             ownsCentre = object->getControllingPlayer() == player && !object->isEffectivelyDead() &&
                          matchesKind(object->getTemplate(), internetCenter);
     const HackerIncome income = hackerIncome(hackerType, *player, ownsCentre);
@@ -488,14 +499,16 @@ void AICommanderPlayer::updateEconomy()
         if (veryLow || eliteMinutes + 2.0f >= minutesLeft) {
             leadHolds = true;
             if (!m_hackerLeadActive)
-                writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d vorlauf restzeit_min %.1f sammelrate %.0f elite_min %.1f ertrag_elite %.0f bedarf %d",
-                                       static_cast<int32_t>(f), index, minutesLeft, m_gatherRate, eliteMinutes, income.perMinute[2], need);
+                writeOpponentLine<255>(
+                    "KIWIRTSCHAFT %d spieler %d vorlauf restzeit_min %.1f sammelrate %.0f elite_min %.1f ertrag_elite %.0f bedarf %d",
+                    static_cast<int32_t>(f), index, minutesLeft, m_gatherRate, eliteMinutes, income.perMinute[2], need);
             hackersWanted = std::max(hackersWanted, need);
         }
     }
     m_hackerLeadActive = leadHolds;
     if (hackersWanted > 0)
-        hackersWanted = static_cast<int32_t>(static_cast<float>(std::min(hackersWanted, hackerCap)) * difficultyParameters().economyFactor + 0.5f);
+        hackersWanted = static_cast<int32_t>(
+            static_cast<float>(std::min(hackersWanted, hackerCap)) * difficultyParameters().economyFactor + 0.5f);
 
     // The special income buildings.
     const char* reason = scarce ? "knapp" : "wachstum";
@@ -510,14 +523,15 @@ void AICommanderPlayer::updateEconomy()
                 target = std::max(target, 1);
             if (!hasOpenPriorityOrder() && clock >= 10800 && freeMoney() - cost >= 1500)
                 target = std::max(target, 2);
-        } else if (invest && !hasOpenPriorityOrder() && clock >= 5400 && hackersWanted > 0 && freeMoney() - cost >= 800) {
+        } else if (invest && !hasOpenPriorityOrder() && clock >= 5400 && hackersWanted > 0 &&
+                   freeMoney() - cost >= 800) {
             target = std::max(target, (hackersWanted + 7) / 8);
         }
         const int32_t count = countOwnedAndOrdered(type);
         if (count < target && placeNearBase(type)) {
             ++m_economyOrders;
-            writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d bau %s bestand %d ziel %d vorrat %.0f grund %s", static_cast<int32_t>(f), index,
-                                   type->getName().str(), count, target, stock, reason);
+            writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d bau %s bestand %d ziel %d vorrat %.0f grund %s",
+                                   static_cast<int32_t>(f), index, type->getName().str(), count, target, stock, reason);
         }
     }
 
@@ -525,11 +539,13 @@ void AICommanderPlayer::updateEconomy()
     int32_t harvesters = 0;
     if (f >= (startMoneyClass() == 0 ? 1800u : 3600u)) {
         for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->getControllingPlayer() == player && object->hasKindOf(harvester) && !object->isEffectivelyDead())
+            if (object->getControllingPlayer() == player && object->hasKindOf(harvester) &&
+                !object->isEffectivelyDead())
                 ++harvesters;
         const int32_t wanted = std::min(2 * active + 1, 3 * centres);
         if (centres > 0 && active > 0 && harvesters < wanted)
-            orderUnitsOfKind([](const ThingTemplate& type) { return type.isKindOf(harvester); }, "sammler", harvesters, wanted);
+            orderUnitsOfKind([](const ThingTemplate& type) { return type.isKindOf(harvester); }, "sammler", harvesters,
+                             wanted);
     }
     m_unitOrderReserve = buildListReserve();
     const int32_t hackers = manageHackers(hackersWanted);
@@ -570,13 +586,15 @@ void AICommanderPlayer::updateEconomy()
     }
     if (!isFeatureOff(FEATURE_BUDGET)) {
         const int32_t reserve = buildListReserve();
-        writeOpponentLine<191>("KIHAUSHALT %d spieler %d geld %d basis %d frei %d vorrang_offen %d", static_cast<int32_t>(f), index, cash, reserve,
-                               cash - reserve, hasOpenPriorityOrder() ? 1 : 0);
+        writeOpponentLine<191>("KIHAUSHALT %d spieler %d geld %d basis %d frei %d vorrang_offen %d",
+                               static_cast<int32_t>(f), index, cash, reserve, cash - reserve,
+                               hasOpenPriorityOrder() ? 1 : 0);
     }
-    writeOpponentLine<383>("KIWIRTSCHAFT %d spieler %d lage vorrat %.0f zentren %d geld %d hacker %d sammler %d bedarf %d einnahmebauten %d "
-                           "technik %d frei %d sammelrate %.0f restzeit_min %.1f investieren %d",
-                           static_cast<int32_t>(f), index, stock, centres, cash, hackers, harvesters, m_incomeOrderReserve, incomeBuildings,
-                           technology, free, m_gatherRate, minutesLeft, invest ? 1 : 0);
+    writeOpponentLine<383>(
+        "KIWIRTSCHAFT %d spieler %d lage vorrat %.0f zentren %d geld %d hacker %d sammler %d bedarf %d einnahmebauten %d "
+        "technik %d frei %d sammelrate %.0f restzeit_min %.1f investieren %d",
+        static_cast<int32_t>(f), index, stock, centres, cash, hackers, harvesters, m_incomeOrderReserve,
+        incomeBuildings, technology, free, m_gatherRate, minutesLeft, invest ? 1 : 0);
 }
 
 // --- The technology capture ---------------------------------------------------------------------
@@ -587,8 +605,8 @@ void AICommanderPlayer::updateTechCapture()
     GamePlayer* player = owner();
     const uint32_t f = growthFrame();
     const bool growthOn = !isFeatureOff(FEATURE_GROWTH);
-    if (player == nullptr || TheGameLogic == nullptr || f < (growthOn ? CAPTURE_FROM_FRAME : CAPTURE_FROM_FRAME_WITHOUT_GROWTH) ||
-        !m_baseCenterValid)
+    if (player == nullptr || TheGameLogic == nullptr ||
+        f < (growthOn ? CAPTURE_FROM_FRAME : CAPTURE_FROM_FRAME_WITHOUT_GROWTH) || !m_baseCenterValid)
         return;
     const int32_t index = player->getPlayerIndex();
     if (m_captureTargetId != INVALID_ID) {
@@ -608,8 +626,8 @@ void AICommanderPlayer::updateTechCapture()
         }
         if (isAlive(unit) && unit->getAI() != nullptr)
             unit->getAI()->setRecruitable(true);
-        writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d technik_ende %s dauer %u", static_cast<int32_t>(f), index, outcome,
-                               (f - m_captureStartFrame) / 30u);
+        writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d technik_ende %s dauer %u", static_cast<int32_t>(f), index,
+                               outcome, (f - m_captureStartFrame) / 30u);
         m_captureUnitId = INVALID_ID;
         m_captureTargetId = INVALID_ID;
         return;
@@ -621,13 +639,16 @@ void AICommanderPlayer::updateTechCapture()
     bool targetPays = false;
     float targetDistance = 0.0f;
     for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-        if (!isTechnology(*object) || object->isEffectivelyDead() || object->getControllingPlayer() == player || !isUnclaimed(*object, *player))
+        if (!isTechnology(*object) || object->isEffectivelyDead() || object->getControllingPlayer() == player ||
+            !isUnclaimed(*object, *player))
             continue;
         const float distance = LogicHelpers::distanceSquared2D(*object->getPosition(), m_baseCenter);
         if (distance > radius * radius)
             continue;
-        const bool pays = growthOn && object->getTemplate() != nullptr && hasModuleNamed(*object->getTemplate(), "AutoDepositUpdate");
-        const bool taken = target == nullptr || (pays && !targetPays) || (pays == targetPays && distance < targetDistance);
+        const bool pays =
+            growthOn && object->getTemplate() != nullptr && hasModuleNamed(*object->getTemplate(), "AutoDepositUpdate");
+        const bool taken =
+            target == nullptr || (pays && !targetPays) || (pays == targetPays && distance < targetDistance);
         if (!taken || enemyValueNear(*player, *object->getPosition(), CAPTURE_GUARD_RADIUS) >= CAPTURE_GUARD_VALUE)
             continue;
         target = object;
@@ -644,16 +665,17 @@ void AICommanderPlayer::updateTechCapture()
     float unitDistance = 0.0f;
     const UpgradeTemplate* upgrade = nullptr;
     for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-        if (object->getControllingPlayer() != player || !object->hasKindOf(infantry) || !isAvailableCombatUnit(*object) ||
-            !isIdleUnit(*object))
+        if (object->getControllingPlayer() != player || !object->hasKindOf(infantry) ||
+            !isAvailableCombatUnit(*object) || !isIdleUnit(*object))
             continue;
         const CommandSet* set = findLogicCommandSet(object->getCommandSetString());
         const CommandButton* button = nullptr;
         for (int32_t slot = 0; set != nullptr && slot < CommandSet::SLOT_COUNT && button == nullptr; ++slot) {
             const CommandButton* candidate = set->buttonAt(slot);
-            const SpecialPowerTemplate* power = candidate != nullptr && candidate->definition().command == GUI_COMMAND_SPECIAL_POWER
-                                                    ? candidate->definition().specialPower
-                                                    : nullptr;
+            const SpecialPowerTemplate* power =
+                candidate != nullptr && candidate->definition().command == GUI_COMMAND_SPECIAL_POWER
+                    ? candidate->definition().specialPower
+                    : nullptr;
             if (power != nullptr && power->getSpecialPowerType() == captureType)
                 button = candidate;
         }
@@ -677,8 +699,9 @@ void AICommanderPlayer::updateTechCapture()
         m_captureUnitId = unit->getID();
         m_captureTargetId = target->getID();
         m_captureStartFrame = f;
-        writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d technik %s einheit %s ort %.0f %.0f", static_cast<int32_t>(f), index, nameOf(*target),
-                               nameOf(*unit), target->getPosition()->x, target->getPosition()->y);
+        writeOpponentLine<255>("KIWIRTSCHAFT %d spieler %d technik %s einheit %s ort %.0f %.0f",
+                               static_cast<int32_t>(f), index, nameOf(*target), nameOf(*unit), target->getPosition()->x,
+                               target->getPosition()->y);
         return;
     }
     if (upgrade == nullptr || upgrade->getUpgradeType() != UPGRADE_TYPE_PLAYER || player->hasUpgradeComplete(upgrade) ||
@@ -686,7 +709,8 @@ void AICommanderPlayer::updateTechCapture()
         return;
     buildUpgrade(upgrade->getUpgradeName());
     if (player->hasUpgradeInProduction(upgrade))
-        writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d technik_upgrade %s", static_cast<int32_t>(f), index, upgrade->getUpgradeName().str());
+        writeOpponentLine<191>("KIWIRTSCHAFT %d spieler %d technik_upgrade %s", static_cast<int32_t>(f), index,
+                               upgrade->getUpgradeName().str());
 }
 
 // --- The raid -----------------------------------------------------------------------------------
@@ -719,7 +743,8 @@ bool AICommanderPlayer::chooseRaidTypes(RaidChoice& choice) const
     static const KindOfType infantry = kindNamed("INFANTRY");
     static const KindOfMaskType excluded = [] {
         KindOfMaskType mask;
-        for (const char* name : {"DOZER", "HARVESTER", "DRONE", "AIRCRAFT", "TRANSPORT", "PROJECTILE", "IGNORED_IN_GUI"})
+        for (const char* name :
+             {"DOZER", "HARVESTER", "DRONE", "AIRCRAFT", "TRANSPORT", "PROJECTILE", "IGNORED_IN_GUI"})
             mask.set(kindNamed(name));
         return mask;
     }();
@@ -737,11 +762,13 @@ bool AICommanderPlayer::chooseRaidTypes(RaidChoice& choice) const
         for (int32_t slot = 0; set != nullptr && slot < CommandSet::SLOT_COUNT; ++slot) {
             const CommandButton* button = set->buttonAt(slot);
             const ThingTemplate* type = buttonThing(button);
-            if (button == nullptr || button->definition().command != GUI_COMMAND_UNIT_BUILD || type == nullptr || !isButtonUsable(button, object))
+            if (button == nullptr || button->definition().command != GUI_COMMAND_UNIT_BUILD || type == nullptr ||
+                !isButtonUsable(button, object))
                 continue;
             const int32_t cost = costOf(*type, *player);
             if (type->isKindOf(transportKind) && type->isKindOf(vehicle) && !type->isKindOf(aircraft)) {
-                const auto* data = dynamic_cast<const TransportContainModuleData*>(moduleDataNamed(*type, "TransportContain"));
+                const auto* data =
+                    dynamic_cast<const TransportContainModuleData*>(moduleDataNamed(*type, "TransportContain"));
                 if (data == nullptr || !data->passengersAllowedToFire || data->slots < RAID_MIN_SLOTS)
                     continue;
                 if (choice.transport == nullptr || cost < transportCost) {
@@ -752,13 +779,14 @@ bool AICommanderPlayer::chooseRaidTypes(RaidChoice& choice) const
                 }
                 continue;
             }
-            if (!type->isKindOf(infantry) || type->getKindOf().anyIntersectionWith(excluded) || isHackerTemplate(type) ||
-                !type->canPossiblyHaveAnyWeapon())
+            if (!type->isKindOf(infantry) || type->getKindOf().anyIntersectionWith(excluded) ||
+                isHackerTemplate(type) || !type->canPossiblyHaveAnyWeapon())
                 continue;
             const int32_t typeIndex = m_planner.typeIndexOf(type);
             float score = m_planner.counterScore(typeIndex);
             if (score <= 0.0f && cost > 0)
-                score = bestGroundDamage(m_planner.typeTable(), typeIndex) * RIDER_DAMAGE_WEIGHT / static_cast<float>(cost);
+                score =
+                    bestGroundDamage(m_planner.typeTable(), typeIndex) * RIDER_DAMAGE_WEIGHT / static_cast<float>(cost);
             if (score > 0.0f && (choice.rider == nullptr || score > riderScore)) {
                 choice.rider = type;
                 choice.riderFactory = object;
@@ -768,7 +796,8 @@ bool AICommanderPlayer::chooseRaidTypes(RaidChoice& choice) const
     }
     if (choice.transport == nullptr || choice.rider == nullptr)
         return false;
-    choice.riders = std::min(choice.slots / std::max<int32_t>(choice.rider->getRawTransportSlotCount(), 1), RAID_MAX_RIDERS);
+    choice.riders =
+        std::min(choice.slots / std::max<int32_t>(choice.rider->getRawTransportSlotCount(), 1), RAID_MAX_RIDERS);
     return choice.riders > 0;
 }
 
@@ -787,7 +816,8 @@ bool AICommanderPlayer::startRaid()
         return false;
     ProductionUpdateInterface* riderFactory = choice.riderFactory->findProductionUpdate();
     int32_t queued = 0;
-    while (queued < choice.riders && TheBuildAssistant->canMakeUnit(choice.riderFactory, choice.rider) == BuildAssistant::CANMAKE_OK &&
+    while (queued < choice.riders &&
+           TheBuildAssistant->canMakeUnit(choice.riderFactory, choice.rider) == BuildAssistant::CANMAKE_OK &&
            riderFactory->queueCreateUnit(choice.rider, riderFactory->requestUniqueUnitID()))
         ++queued;
     m_raidTransportTemplate = choice.transport->getName();
@@ -795,8 +825,9 @@ bool AICommanderPlayer::startRaid()
     m_raidRidersWanted = std::max(queued, 1);
     m_raidState = 1;
     m_raidStateFrame = growthFrame();
-    writeOpponentLine<255>("KIUEBERFALL %d spieler %d bau transport %s fahrer %s anzahl %d kosten %d", static_cast<int32_t>(m_raidStateFrame),
-                           player->getPlayerIndex(), m_raidTransportTemplate.str(), m_raidRiderTemplate.str(), queued, planned);
+    writeOpponentLine<255>("KIUEBERFALL %d spieler %d bau transport %s fahrer %s anzahl %d kosten %d",
+                           static_cast<int32_t>(m_raidStateFrame), player->getPlayerIndex(),
+                           m_raidTransportTemplate.str(), m_raidRiderTemplate.str(), queued, planned);
     return true;
 }
 
@@ -806,7 +837,8 @@ void AICommanderPlayer::launchRaid(int32_t aboard)
     m_raidStateFrame = growthFrame();
     m_raidTargetObjectId = INVALID_ID;
     ++m_raidCount;
-    writeOpponentLine<127>("KIUEBERFALL %d spieler %d los fahrer %d", static_cast<int32_t>(m_raidStateFrame), owner()->getPlayerIndex(), aboard);
+    writeOpponentLine<127>("KIUEBERFALL %d spieler %d los fahrer %d", static_cast<int32_t>(m_raidStateFrame),
+                           owner()->getPlayerIndex(), aboard);
 }
 
 void AICommanderPlayer::gatherRaid()
@@ -819,8 +851,8 @@ void AICommanderPlayer::gatherRaid()
     }
     const float reach = m_baseRadius + RAID_BASE_REACH;
     for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-        if (object->getControllingPlayer() != player || object->isEffectivelyDead() || object->getContainedBy() != nullptr ||
-            !isIdleUnit(*object) || isAssignedUnit(object->getID()))
+        if (object->getControllingPlayer() != player || object->isEffectivelyDead() ||
+            object->getContainedBy() != nullptr || !isIdleUnit(*object) || isAssignedUnit(object->getID()))
             continue;
         if (m_baseCenterValid && LogicHelpers::distanceSquared2D(*object->getPosition(), m_baseCenter) > reach * reach)
             continue;
@@ -893,7 +925,9 @@ void AICommanderPlayer::runRaid()
         retreatRaid("prognose");
         return;
     }
-    const auto usable = [player](const Object* object) { return isAlive(object) && object->getControllingPlayer() != player; };
+    const auto usable = [player](const Object* object) {
+        return isAlive(object) && object->getControllingPlayer() != player;
+    };
     Object* target = objectById(m_raidTargetObjectId);
     bool order = isIdleUnit(*transport);
     bool beaconTarget = false;
@@ -912,8 +946,8 @@ void AICommanderPlayer::runRaid()
                 m_raidTargetObjectId = sightingId;
                 m_raidTargetFrame = now;
                 order = true;
-                writeOpponentLine<191>("KIUEBERFALL %d spieler %d ziel %s id %d markierung", static_cast<int32_t>(now), index, nameOf(*seen),
-                                       static_cast<int32_t>(sightingId));
+                writeOpponentLine<191>("KIUEBERFALL %d spieler %d ziel %s id %d markierung", static_cast<int32_t>(now),
+                                       index, nameOf(*seen), static_cast<int32_t>(sightingId));
             }
         }
     }
@@ -925,8 +959,9 @@ void AICommanderPlayer::runRaid()
             m_raidTargetObjectId = chosen->getID();
             m_raidTargetFrame = now;
             order = true;
-            writeOpponentLine<223>("KIUEBERFALL %d spieler %d ziel %s id %d sieger %d verhaeltnis %.2f", static_cast<int32_t>(now), index,
-                                   nameOf(*chosen), static_cast<int32_t>(chosen->getID()), plan.raidChoiceWinner, plan.raidChoiceRatio);
+            writeOpponentLine<223>("KIUEBERFALL %d spieler %d ziel %s id %d sieger %d verhaeltnis %.2f",
+                                   static_cast<int32_t>(now), index, nameOf(*chosen),
+                                   static_cast<int32_t>(chosen->getID()), plan.raidChoiceWinner, plan.raidChoiceRatio);
         }
     }
     if (usable(target)) {
@@ -948,7 +983,8 @@ void AICommanderPlayer::retreatRaid(const char* reason)
     if (transport != nullptr && m_baseCenterValid)
         if (AIGroup* group = groupOf(transport))
             group->groupMoveToPosition(m_baseCenter, false, CMD_FROM_AI);
-    writeOpponentLine<127>("KIUEBERFALL %d spieler %d rueckzug %s", static_cast<int32_t>(m_raidStateFrame), owner()->getPlayerIndex(), reason);
+    writeOpponentLine<127>("KIUEBERFALL %d spieler %d rueckzug %s", static_cast<int32_t>(m_raidStateFrame),
+                           owner()->getPlayerIndex(), reason);
 }
 
 void AICommanderPlayer::returnRaid()
@@ -969,7 +1005,8 @@ void AICommanderPlayer::returnRaid()
     }
     m_raidState = 0;
     m_nextRaidFrame = now + RAID_PAUSE;
-    writeOpponentLine<127>("KIUEBERFALL %d spieler %d heim fahrer %d", static_cast<int32_t>(now), owner()->getPlayerIndex(), ridersAboard());
+    writeOpponentLine<127>("KIUEBERFALL %d spieler %d heim fahrer %d", static_cast<int32_t>(now),
+                           owner()->getPlayerIndex(), ridersAboard());
 }
 
 void AICommanderPlayer::endRaid(const char* reason)
@@ -988,7 +1025,8 @@ void AICommanderPlayer::endRaid(const char* reason)
     m_raidTransportId = INVALID_ID;
     m_raidTargetObjectId = INVALID_ID;
     m_nextRaidFrame = now + RAID_PAUSE;
-    writeOpponentLine<127>("KIUEBERFALL %d spieler %d ende %s", static_cast<int32_t>(now), owner()->getPlayerIndex(), reason);
+    writeOpponentLine<127>("KIUEBERFALL %d spieler %d ende %s", static_cast<int32_t>(now), owner()->getPlayerIndex(),
+                           reason);
 }
 
 void AICommanderPlayer::updateRaid()
@@ -997,17 +1035,10 @@ void AICommanderPlayer::updateRaid()
     if (owner() == nullptr || TheGameLogic == nullptr || getDifficulty() == 0 || isFeatureOff(FEATURE_RAID))
         return;
     switch (m_raidState) {
-    case 1:
-        gatherRaid();
-        return;
-    case 2:
-        runRaid();
-        return;
-    case 3:
-        returnRaid();
-        return;
-    default:
-        break;
+    case 1: gatherRaid(); return;
+    case 2: runRaid(); return;
+    case 3: returnRaid(); return;
+    default: break;
     }
     if (now < m_nextRaidFrame || !isGracePeriodOver(now))
         return;

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
@@ -16,7 +17,6 @@
 #include "GameEngine/GameLogic/Partition/PartitionCell.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
-#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
@@ -198,7 +198,8 @@ void AICommanderPlayer::runOpening(uint32_t frame)
     writeOpponentLine<159>("KIEROEFFNUNG %d spieler %d startkapital %d klasse %s geldfaktor %.2f", at, index,
                            static_cast<int32_t>(money), moneyClass, moneyFactor());
     if (m_commanderPersonality != 0)
-        writeOpponentLine<159>("KIPERSOENLICHKEIT %d spieler %d art %s", at, index, PERSONALITY_NAMES[m_commanderPersonality]);
+        writeOpponentLine<159>("KIPERSOENLICHKEIT %d spieler %d art %s", at, index,
+                               PERSONALITY_NAMES[m_commanderPersonality]);
 }
 
 bool AICommanderPlayer::isMoneyHacker(const Object& object)
@@ -297,8 +298,8 @@ void AICommanderPlayer::updateSightings()
         sighting.isStructure = isStructure;
     }
     const auto gone = [&](const Sighting& sighting) {
-        return sighting.frameSeen != now &&
-               ((!sighting.isStructure && now - sighting.frameSeen > UNIT_MEMORY_FRAMES) || isVisible(sighting.position));
+        return sighting.frameSeen != now && ((!sighting.isStructure && now - sighting.frameSeen > UNIT_MEMORY_FRAMES) ||
+                                             isVisible(sighting.position));
     };
     m_sightings.erase(std::remove_if(m_sightings.begin(), m_sightings.end(), gone), m_sightings.end());
     rebuildSightingIndex();
@@ -328,8 +329,8 @@ void AICommanderPlayer::updateEnemyModel()
                     stealth += sighting.value;
                 const float dx = sighting.position.x - base.x;
                 const float dy = sighting.position.y - base.y;
-                if (isBaseCenterValid() && sighting.frameSeen == now && now < RUSH_END_FRAME && isGracePeriodOver(now) &&
-                    dx * dx + dy * dy <= reach * reach)
+                if (isBaseCenterValid() && sighting.frameSeen == now && now < RUSH_END_FRAME &&
+                    isGracePeriodOver(now) && dx * dx + dy * dy <= reach * reach)
                     m_rushSeenFrame = now;
             } else if (object != nullptr && !object->isEffectivelyDead() && object->isAbleToAttack()) {
                 defence += sighting.value;
@@ -349,14 +350,16 @@ void AICommanderPlayer::updateEnemyModel()
     m_enemyTurtles = holds(m_turtleSeenFrame, MODEL_MEMORY_FRAMES);
     m_enemyUsesAir = holds(m_airSeenFrame, MODEL_MEMORY_FRAMES);
     m_enemyUsesStealth = holds(m_stealthSeenFrame, MODEL_MEMORY_FRAMES);
-    const int32_t bits = (m_enemyRushes ? 1 : 0) | (m_enemyTurtles ? 2 : 0) | (m_enemyUsesAir ? 4 : 0) | (m_enemyUsesStealth ? 8 : 0);
+    const int32_t bits =
+        (m_enemyRushes ? 1 : 0) | (m_enemyTurtles ? 2 : 0) | (m_enemyUsesAir ? 4 : 0) | (m_enemyUsesStealth ? 8 : 0);
     if (bits == m_enemyModelFlags)
         return;
     m_enemyModelFlags = bits;
-    writeOpponentLine<223>("KIGEGNERMODELL %d spieler %d ansturm %d einigeln %d luft %d tarnung %d armee %.0f luftwert %.0f "
-                           "abwehr %.0f getarnt %.0f",
-                           static_cast<int32_t>(now), owner()->getPlayerIndex(), m_enemyRushes ? 1 : 0, m_enemyTurtles ? 1 : 0,
-                           m_enemyUsesAir ? 1 : 0, m_enemyUsesStealth ? 1 : 0, army, air, defence, stealth);
+    writeOpponentLine<223>(
+        "KIGEGNERMODELL %d spieler %d ansturm %d einigeln %d luft %d tarnung %d armee %.0f luftwert %.0f "
+        "abwehr %.0f getarnt %.0f",
+        static_cast<int32_t>(now), owner()->getPlayerIndex(), m_enemyRushes ? 1 : 0, m_enemyTurtles ? 1 : 0,
+        m_enemyUsesAir ? 1 : 0, m_enemyUsesStealth ? 1 : 0, army, air, defence, stealth);
 }
 
 float AICommanderPlayer::unitValue(const Object& object)
@@ -365,7 +368,8 @@ float AICommanderPlayer::unitValue(const Object& object)
     return static_cast<float>(std::max<int32_t>(UNIT_VALUE_MINIMUM, type != nullptr ? type->getBuildCost() : 0));
 }
 
-float AICommanderPlayer::enemyValueNear(const Player& subject, const Coord3D& position, float radius, Coord3D* centre) const
+float AICommanderPlayer::enemyValueNear(const Player& subject, const Coord3D& position, float radius,
+                                        Coord3D* centre) const
 {
     float value = 0.0f;
     float sumX = 0.0f;
@@ -397,7 +401,8 @@ float AICommanderPlayer::enemyValueNear(const Player& subject, const Coord3D& po
     return value;
 }
 
-AICommanderPlayer::ArmyValue AICommanderPlayer::armyValue(const std::vector<ObjectID>& ids, const Coord3D& point, float radius)
+AICommanderPlayer::ArmyValue AICommanderPlayer::armyValue(const std::vector<ObjectID>& ids, const Coord3D& point,
+                                                          float radius)
 {
     ArmyValue army;
     float sumX = 0.0f;
@@ -429,8 +434,8 @@ bool AICommanderPlayer::isLivingAlly(const Player* player) const
         return false;
     if (player->getDefaultTeam() == nullptr || self->getDefaultTeam() == nullptr)
         return false;
-    return self->relationWithTeam(player->getDefaultTeam()) == ALLIES && player->relationWithTeam(self->getDefaultTeam()) == ALLIES &&
-           player->hasAnyUnits();
+    return self->relationWithTeam(player->getDefaultTeam()) == ALLIES &&
+           player->relationWithTeam(self->getDefaultTeam()) == ALLIES && player->hasAnyUnits();
 }
 
 bool AICommanderPlayer::hasHumanAlly() const
@@ -488,8 +493,8 @@ const AICommanderPlayer* AICommanderPlayer::alliedCommander(const Player* player
     return dynamic_cast<const AICommanderPlayer*>(other->getComputerOpponent());
 }
 
-const AICommanderPlayer::Sighting* AICommanderPlayer::nearestSightingNearBeacon(const Coord3D& place,
-                                                                               const std::function<bool(const Sighting&)>& accept) const
+const AICommanderPlayer::Sighting* AICommanderPlayer::nearestSightingNearBeacon(
+    const Coord3D& place, const std::function<bool(const Sighting&)>& accept) const
 {
     const Sighting* best = nullptr;
     float bestDistance = 0.0f;
@@ -510,8 +515,8 @@ const AICommanderPlayer::Sighting* AICommanderPlayer::nearestSightingNearBeacon(
 bool AICommanderPlayer::findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const
 {
     const int32_t index = enemy.getPlayerIndex();
-    const Sighting* best =
-        nearestSightingNearBeacon(m_followBeaconPosition, [index](const Sighting& sighting) { return sighting.ownerIndex == index; });
+    const Sighting* best = nearestSightingNearBeacon(
+        m_followBeaconPosition, [index](const Sighting& sighting) { return sighting.ownerIndex == index; });
     if (best == nullptr)
         return false;
     position = best->position;
@@ -524,7 +529,8 @@ void AICommanderPlayer::releaseAttackUnits(std::vector<ObjectID>& ids)
     AIGroup* group = nullptr;
     for (ObjectID id : ids) {
         Object* unit = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
-        if (unit == nullptr || unit->isEffectivelyDead() || unit->getControllingPlayer() != owner() || unit->getAI() == nullptr)
+        if (unit == nullptr || unit->isEffectivelyDead() || unit->getControllingPlayer() != owner() ||
+            unit->getAI() == nullptr)
             continue;
         unit->getAI()->setRecruitable(true);
         if (group == nullptr && TheAI != nullptr)
@@ -576,10 +582,11 @@ void AICommanderPlayer::placeBeacon(const Coord3D& position, int32_t kind, uint3
     m_ownBeaconExpiry = expiry;
     // The client shows the caption; the request names the beacon by id, which may be gone by then.
     if (beacon->getDrawable() != nullptr && TheLogicToClient != nullptr)
-        TheLogicToClient->uiSetBeaconCaption(beacon->getID(), TheLogicToClient->lookupText(AsciiString(beaconCaptionLabel(kind))));
+        TheLogicToClient->uiSetBeaconCaption(beacon->getID(),
+                                             TheLogicToClient->lookupText(AsciiString(beaconCaptionLabel(kind))));
     const Coord3D& placed = *beacon->getPosition();
-    writeOpponentLine<191>("KIMARKIERUNG %d spieler %d setzt %s ort %.0f %.0f", at, self->getPlayerIndex(), BEACON_KIND_NAMES[kind],
-                           placed.x, placed.y);
+    writeOpponentLine<191>("KIMARKIERUNG %d spieler %d setzt %s ort %.0f %.0f", at, self->getPlayerIndex(),
+                           BEACON_KIND_NAMES[kind], placed.x, placed.y);
 }
 
 void AICommanderPlayer::removeBeacon(const char* reason)
@@ -587,12 +594,13 @@ void AICommanderPlayer::removeBeacon(const char* reason)
     const GamePlayer* self = owner();
     if (self == nullptr)
         return;
-    Object* beacon = m_ownBeaconId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_ownBeaconId) : nullptr;
+    Object* beacon =
+        m_ownBeaconId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_ownBeaconId) : nullptr;
     if (beacon != nullptr && beacon->getControllingPlayer() == self && isBeaconOfPlayer(*beacon, *self))
         TheGameLogic->destroyObject(beacon);
     m_ownBeaconId = INVALID_ID;
-    writeOpponentLine<159>("KIMARKIERUNG %d spieler %d entfernt %s", static_cast<int32_t>(commanderFrame()), self->getPlayerIndex(),
-                           reason);
+    writeOpponentLine<159>("KIMARKIERUNG %d spieler %d entfernt %s", static_cast<int32_t>(commanderFrame()),
+                           self->getPlayerIndex(), reason);
 }
 
 void AICommanderPlayer::loadPostProcess()

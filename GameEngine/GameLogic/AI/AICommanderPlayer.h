@@ -184,7 +184,8 @@ public:
     const AICommanderPlayer* alliedCommander(const Player* player) const;
     // The sighting `accept` takes that lies nearest to a beacon's place, within 350 (lower id on
     // equal distance); null when none.
-    const Sighting* nearestSightingNearBeacon(const Coord3D& place, const std::function<bool(const Sighting&)>& accept) const;
+    const Sighting* nearestSightingNearBeacon(const Coord3D& place,
+                                              const std::function<bool(const Sighting&)>& accept) const;
     // The sighting of `enemy` nearest to the followed beacon, within 350 (lower id on equal
     // distance); false when none.
     bool findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const;
@@ -364,8 +365,10 @@ public:
     // Focus fire: the enemies by danger per health point (ties to the lower id), each given own units
     // (by ascending id) in reach (`margin` + the unit's range) until their damage kills it within
     // `killTime` seconds; every own unit is assigned at most once.
-    static std::vector<CombatAssignment> assignCombatTargets(const PlannerTypeTable& table, const std::vector<CombatUnitRecord>& own,
-                                                             const std::vector<CombatUnitRecord>& enemies, float margin, float killTime);
+    static std::vector<CombatAssignment> assignCombatTargets(const PlannerTypeTable& table,
+                                                             const std::vector<CombatUnitRecord>& own,
+                                                             const std::vector<CombatUnitRecord>& enemies, float margin,
+                                                             float killTime);
     // At least three units whose mean distance to their nearest neighbour is below 0.7 x `spacing`.
     static bool isClumped(const std::vector<CombatUnitRecord>& units, float spacing);
     // Rings of 6k slots `spacing` apart around the units' centre, filled nearest unit first, each

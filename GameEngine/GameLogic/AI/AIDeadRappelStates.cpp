@@ -38,10 +38,10 @@ StateReturnType AIDeadState::onEnter()
     if (object == nullptr)
         return STATE_CONTINUE;
     ModelConditionFlags clear;
-    for (const char* name : {"PREATTACK_A", "FIRING_A", "BETWEEN_FIRING_SHOTS_A", "RELOADING_A", "PREATTACK_B",
-                             "FIRING_B", "BETWEEN_FIRING_SHOTS_B", "RELOADING_B", "PREATTACK_C", "FIRING_C",
-                             "BETWEEN_FIRING_SHOTS_C", "RELOADING_C", "MOVING", "USING_WEAPON_A", "USING_WEAPON_B",
-                             "USING_WEAPON_C"})
+    for (const char* name :
+         {"PREATTACK_A", "FIRING_A", "BETWEEN_FIRING_SHOTS_A", "RELOADING_A", "PREATTACK_B", "FIRING_B",
+          "BETWEEN_FIRING_SHOTS_B", "RELOADING_B", "PREATTACK_C", "FIRING_C", "BETWEEN_FIRING_SHOTS_C", "RELOADING_C",
+          "MOVING", "USING_WEAPON_A", "USING_WEAPON_B", "USING_WEAPON_C"})
         clear.set(ModelConditionFlags::bitOf(name));
     ModelConditionFlags set;
     set.set(UnitAIBits::get().dying);
@@ -84,7 +84,8 @@ StateReturnType AIRappelState::onEnter()
         physics->stopMotion();
 
     const Object* target = getMachineGoalObject();
-    m_targetIsStructure = target != nullptr && !target->isEffectivelyDead() && hasKind(*target, UnitAIBits::get().structure);
+    m_targetIsStructure =
+        target != nullptr && !target->isEffectivelyDead() && hasKind(*target, UnitAIBits::get().structure);
     const Coord3D& position = *object->getPosition();
     const int32_t layer =
         TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(position, true) : object->getLayer();
@@ -117,8 +118,7 @@ StateReturnType AIRappelState::update()
     }
     const Coord3D position = *object->getPosition();
     if (!m_targetIsStructure && TheTerrainLogic != nullptr)
-        m_destinationHeight =
-            TheTerrainLogic->getLayerHeight(position.x, position.y, object->getLayer());
+        m_destinationHeight = TheTerrainLogic->getLayerHeight(position.x, position.y, object->getLayer());
     if (m_destinationHeight < position.z)
         return STATE_CONTINUE;
     object->setPosition(Coord3D{position.x, position.y, m_destinationHeight});

@@ -35,8 +35,7 @@ DifficultyParameters commanderDifficultyParameters(int32_t difficulty, int32_t p
         parameters.attackSizeFactor *= 1.4f;
         parameters.pauseFactor *= 1.5f;
         break;
-    default:
-        break;
+    default: break;
     }
     return parameters;
 }

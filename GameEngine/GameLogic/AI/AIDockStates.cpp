@@ -15,7 +15,10 @@ namespace {
 
 using LogicHelpers::now;
 
-AIDockMachine& dockMachineOf(const State& state) { return *static_cast<AIDockMachine*>(state.getMachine()); }
+AIDockMachine& dockMachineOf(const State& state)
+{
+    return *static_cast<AIDockMachine*>(state.getMachine());
+}
 
 // The transition of the waiting unit: the dock lets it move up one slot.
 bool mayMoveUp(State* state, void*)
@@ -376,7 +379,10 @@ StateReturnType AIDockProcessDockState::update()
     return dock->action(*unit, drone) ? STATE_CONTINUE : STATE_SUCCESS;
 }
 
-void AIDockProcessDockState::onExit(StateExitType) { getMachine()->unlock(); }
+void AIDockProcessDockState::onExit(StateExitType)
+{
+    getMachine()->unlock();
+}
 
 void AIDockProcessDockState::xfer(Xfer& xfer)
 {

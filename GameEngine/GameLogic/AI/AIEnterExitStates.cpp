@@ -65,13 +65,15 @@ float footprintRadius(const Object& container)
 // ---------------------------------------------------------------------------------------------
 // ContainerWishState
 
-template <typename Base> void ContainerWishState<Base>::onExit(StateExitType status)
+template <typename Base>
+void ContainerWishState<Base>::onExit(StateExitType status)
 {
     Base::onExit(status);
     withdrawWish(this->getMachineOwner(), m_containerId);
 }
 
-template <typename Base> void ContainerWishState<Base>::xfer(Xfer& xfer)
+template <typename Base>
+void ContainerWishState<Base>::xfer(Xfer& xfer)
 {
     XferVersion version = 1;
     xfer.xferVersion(version, 1);
@@ -80,7 +82,8 @@ template <typename Base> void ContainerWishState<Base>::xfer(Xfer& xfer)
     xfer.xferObjectID(m_containerId);
 }
 
-template <typename Base> void ContainerWishState<Base>::loadPostProcess()
+template <typename Base>
+void ContainerWishState<Base>::loadPostProcess()
 {
     if constexpr (!std::is_same_v<Base, State>)
         Base::loadPostProcess();
@@ -144,7 +147,10 @@ StateReturnType AIExitInstantlyState::onEnter()
     return STATE_CONTINUE;
 }
 
-StateReturnType AIExitInstantlyState::update() { return leftUnlessStillCurrent(*this); }
+StateReturnType AIExitInstantlyState::update()
+{
+    return leftUnlessStillCurrent(*this);
+}
 
 // ---------------------------------------------------------------------------------------------
 // AIEnterState

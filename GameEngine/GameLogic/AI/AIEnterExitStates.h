@@ -22,7 +22,8 @@
 // What the enter and exit states share: the container the unit announced its wish to, whose wish is
 // withdrawn when the state ends (after the base's own exit), and the save: version 1, the base's
 // data (none for State), the container's id. Built for State and AIInternalMoveToState.
-template <typename Base> class ContainerWishState : public Base {
+template <typename Base>
+class ContainerWishState : public Base {
 public:
     ObjectID getContainerID() const { return m_containerId; }
 

@@ -33,7 +33,15 @@ namespace {
 using LogicHelpers::kindOf;
 
 constexpr int32_t EVENT_LOG_PLAYERS = 16;
-enum EventLogTally { TALLY_UNITS, TALLY_ARMY_VALUE, TALLY_IDLE, TALLY_WORKERS, TALLY_STRUCTURES, TALLY_STUCK, TALLY_COUNT };
+enum EventLogTally {
+    TALLY_UNITS,
+    TALLY_ARMY_VALUE,
+    TALLY_IDLE,
+    TALLY_WORKERS,
+    TALLY_STRUCTURES,
+    TALLY_STUCK,
+    TALLY_COUNT
+};
 
 // The diagnostic log's file is named (-crcLog) and the global data exists.
 bool eventLogFileNamed()
@@ -213,7 +221,8 @@ void AIEventLog::writeAiStatistics(uint32_t frame)
     for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
         const Player* player = players->getNthPlayer(i);
         if (player != nullptr && isListed(*player))
-            writeStatisticsLine(frame, *player, tallies[static_cast<std::size_t>(std::min(i, EVENT_LOG_PLAYERS - 1))].data());
+            writeStatisticsLine(frame, *player,
+                                tallies[static_cast<std::size_t>(std::min(i, EVENT_LOG_PLAYERS - 1))].data());
     }
 }
 
@@ -235,10 +244,11 @@ void AIEventLog::writeStuckLine(uint32_t frame, const Object& unit, const StuckR
         "%d zustand %d blockierer %d faehrt %d gegenseitig %d prioritaet %d vor_frames %d",
         static_cast<int32_t>(frame), static_cast<int32_t>(unit.getID()), eventLogTemplateName(unit),
         owner != nullptr ? owner->getPlayerIndex() : -1, owner != nullptr ? owner->getSide().str() : "-",
-        eventLogTruncated(at.x), eventLogTruncated(at.y), static_cast<int32_t>(record.frame), ai != nullptr ? ai->getBlockedFrames() : 0,
-        ai != nullptr && ai->isBlocked() ? 1 : 0, eventLogTruncated(goal.x), eventLogTruncated(goal.y), eventLogTruncated(goalDistance),
-        machine != nullptr ? static_cast<int32_t>(machine->getCurrentStateID()) : -1, static_cast<int32_t>(block.blocker),
-        block.moving ? 1 : 0, block.mutual ? 1 : 0, block.rightOfWay ? 1 : 0,
+        eventLogTruncated(at.x), eventLogTruncated(at.y), static_cast<int32_t>(record.frame),
+        ai != nullptr ? ai->getBlockedFrames() : 0, ai != nullptr && ai->isBlocked() ? 1 : 0, eventLogTruncated(goal.x),
+        eventLogTruncated(goal.y), eventLogTruncated(goalDistance),
+        machine != nullptr ? static_cast<int32_t>(machine->getCurrentStateID()) : -1,
+        static_cast<int32_t>(block.blocker), block.moving ? 1 : 0, block.mutual ? 1 : 0, block.rightOfWay ? 1 : 0,
         hasBlock ? static_cast<int32_t>(frame - block.frame) : -1);
 }
 
@@ -259,12 +269,13 @@ void AIEventLog::writeStatisticsLine(uint32_t frame, const Player& player, const
         "KISTAT %d spieler %d platz %d seite %s art %d team %d besiegt %d geld %d einnahmen %d ausgaben %d einheiten %d "
         "armeewert %d leerlauf %d arbeiter %d gebaeude %d gebaut_e %d gebaut_g %d verloren_e %d verloren_g %d "
         "zerstoert_e %d zerstoert_g %d punkte %d rang %d gegner %d steckt %d",
-        static_cast<int32_t>(frame), player.getPlayerIndex(), slotIndexFromName(player.getPlayerName()), player.getSide().str(),
-        artValue(player), teamValue(player), defeated ? 1 : 0, static_cast<int32_t>(game->getMoneyAmount()),
-        score.getMoneyEarned(), score.getMoneySpent(), tallies[TALLY_UNITS], tallies[TALLY_ARMY_VALUE], tallies[TALLY_IDLE], tallies[TALLY_WORKERS],
-        tallies[TALLY_STRUCTURES], score.getUnitsBuilt(), score.getBuildingsBuilt(), score.getUnitsLost(), score.getBuildingsLost(),
-        unitsDestroyed, buildingsDestroyed, game->getSciencePurchasePoints(), game->getRankLevel(),
-        eventLogEnemyIndex(player), tallies[TALLY_STUCK]);
+        static_cast<int32_t>(frame), player.getPlayerIndex(), slotIndexFromName(player.getPlayerName()),
+        player.getSide().str(), artValue(player), teamValue(player), defeated ? 1 : 0,
+        static_cast<int32_t>(game->getMoneyAmount()), score.getMoneyEarned(), score.getMoneySpent(),
+        tallies[TALLY_UNITS], tallies[TALLY_ARMY_VALUE], tallies[TALLY_IDLE], tallies[TALLY_WORKERS],
+        tallies[TALLY_STRUCTURES], score.getUnitsBuilt(), score.getBuildingsBuilt(), score.getUnitsLost(),
+        score.getBuildingsLost(), unitsDestroyed, buildingsDestroyed, game->getSciencePurchasePoints(),
+        game->getRankLevel(), eventLogEnemyIndex(player), tallies[TALLY_STUCK]);
 }
 
 // --- Events -----------------------------------------------------------------------------------------
@@ -280,23 +291,28 @@ void AIEventLog::writeLossLine(const Object* killer, const Object* victim)
     if (!killerPlayer->isComputerPlayer() && !victimPlayer->isComputerPlayer())
         return;
     static const KindOfType structure = kindOf("STRUCTURE");
-    const char* place = eventLogIsInBaseOf(victimPlayer, *victim) ? "eigene_basis" : (eventLogIsInBaseOf(killerPlayer, *victim) ? "feindbasis" : "feld");
+    const char* place = eventLogIsInBaseOf(victimPlayer, *victim)
+                            ? "eigene_basis"
+                            : (eventLogIsInBaseOf(killerPlayer, *victim) ? "feindbasis" : "feld");
     const ThingTemplate* victimType = victim->getTemplate();
     writeOpponentLine<255>("KIVERLUST %d spieler %d vorlage %s wert %d gebaeude %d von_spieler %d von_vorlage %s "
                            "von_gebaeude %d ort %s",
-                           static_cast<int32_t>(TheGameLogic->getFrame()), victimPlayer->getPlayerIndex(), eventLogTemplateName(*victim),
+                           static_cast<int32_t>(TheGameLogic->getFrame()), victimPlayer->getPlayerIndex(),
+                           eventLogTemplateName(*victim),
                            victimType != nullptr ? static_cast<int32_t>(victimType->getBuildCost()) : 0,
-                           victim->hasKindOf(structure) ? 1 : 0, killerPlayer->getPlayerIndex(), eventLogTemplateName(*killer),
-                           killer->hasKindOf(structure) ? 1 : 0, place);
+                           victim->hasKindOf(structure) ? 1 : 0, killerPlayer->getPlayerIndex(),
+                           eventLogTemplateName(*killer), killer->hasKindOf(structure) ? 1 : 0, place);
 }
 
 void AIEventLog::writeOrderLine(const Player* player, bool structure, const ThingTemplate* thing)
 {
-    if (!eventLogStatisticsOn() || player == nullptr || thing == nullptr || TheGameLogic == nullptr || !player->isComputerPlayer())
+    if (!eventLogStatisticsOn() || player == nullptr || thing == nullptr || TheGameLogic == nullptr ||
+        !player->isComputerPlayer())
         return;
     const auto* buyer = dynamic_cast<const ProductionPlayer*>(player);
-    writeOpponentLine<223>("KIAUFTRAG %d spieler %d art %s vorlage %s kosten %d", static_cast<int32_t>(TheGameLogic->getFrame()),
-                           player->getPlayerIndex(), structure ? "gebaeude" : "einheit", thing->getName().str(),
+    writeOpponentLine<223>("KIAUFTRAG %d spieler %d art %s vorlage %s kosten %d",
+                           static_cast<int32_t>(TheGameLogic->getFrame()), player->getPlayerIndex(),
+                           structure ? "gebaeude" : "einheit", thing->getName().str(),
                            static_cast<int32_t>(thing->calcCostForPlayer(buyer)));
 }
 
@@ -326,9 +342,10 @@ void AIEventLog::writePathFailureLine(const Object* unit, const Coord3D* destina
     writeOpponentLine<319>("WEGFEHL %d id %d vorlage %s spieler %d seite %s von %d %d nach %d %d ziel_gueltig %d "
                            "erreichbar %d ende_abstand %d",
                            static_cast<int32_t>(frame), static_cast<int32_t>(id), eventLogTemplateName(*unit),
-                           owner != nullptr ? owner->getPlayerIndex() : -1, owner != nullptr ? owner->getSide().str() : "-",
-                           eventLogTruncated(at.x), eventLogTruncated(at.y), eventLogTruncated(destination->x), eventLogTruncated(destination->y),
-                           destinationValid ? 1 : 0, reachable ? 1 : 0, endDistance);
+                           owner != nullptr ? owner->getPlayerIndex() : -1,
+                           owner != nullptr ? owner->getSide().str() : "-", eventLogTruncated(at.x),
+                           eventLogTruncated(at.y), eventLogTruncated(destination->x),
+                           eventLogTruncated(destination->y), destinationValid ? 1 : 0, reachable ? 1 : 0, endDistance);
 }
 
 bool AIEventLog::writeVictoryLine(uint32_t frame)
@@ -344,7 +361,8 @@ bool AIEventLog::writeVictoryLine(uint32_t frame)
         if (player == nullptr || !isListed(*player) || !TheVictoryConditions->isWinner(player))
             continue;
         char piece[48];
-        formatChecked(piece, sizeof(piece), " %d/%d/%d", i, slotIndexFromName(player->getPlayerName()), artValue(*player));
+        formatChecked(piece, sizeof(piece), " %d/%d/%d", i, slotIndexFromName(player->getPlayerName()),
+                      artValue(*player));
         winners += piece;
         if (const GameSlot* slot = eventLogSlotOf(*player))
             team = slot->getTeam();
@@ -363,5 +381,6 @@ void AIEventLog::recordBlockingObject(const Object* unit, const Object* blocker,
         return;
     if (m_blocks.empty())
         m_blocks.resize(MAX_TRACKED_ID);
-    m_blocks[unit->getID()] = BlockRecord{TheGameLogic->getFrame(), blocker->getID(), blockerMoving, mutual, rightOfWay};
+    m_blocks[unit->getID()] =
+        BlockRecord{TheGameLogic->getFrame(), blocker->getID(), blockerMoving, mutual, rightOfWay};
 }

@@ -66,7 +66,8 @@ public:
     // true when it was written.
     bool writeVictoryLine(uint32_t frame);
     // The unit AI met `blocker` on its way.
-    void recordBlockingObject(const Object* unit, const Object* blocker, bool blockerMoving, bool mutual, bool rightOfWay);
+    void recordBlockingObject(const Object* unit, const Object* blocker, bool blockerMoving, bool mutual,
+                              bool rightOfWay);
 
     // The slot number a player name stands for: "player<digits>" of at least 7 characters whose
     // number is below 8; -1 for any other name.

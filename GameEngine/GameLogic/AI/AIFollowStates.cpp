@@ -8,12 +8,12 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -41,8 +41,8 @@ void followGoalHeight(Object& object, AIUpdate& ai)
 
 void xferWaypoint(Xfer& xfer, const Waypoint*& waypoint)
 {
-    uint32_t id = waypoint != nullptr ? static_cast<uint32_t>(waypoint->getID())
-                                      : AIFollowWaypointPathState::NO_WAYPOINT_ID;
+    uint32_t id =
+        waypoint != nullptr ? static_cast<uint32_t>(waypoint->getID()) : AIFollowWaypointPathState::NO_WAYPOINT_ID;
     xfer.xferUnsignedInt(id);
     if (xfer.mode() == XFER_MODE_LOAD)
         waypoint = id != AIFollowWaypointPathState::NO_WAYPOINT_ID && TheTerrainLogic != nullptr
@@ -288,8 +288,8 @@ const Waypoint* AIFollowWaypointPathState::advance()
 {
     const Waypoint* next = nullptr;
     if (m_currentWaypoint != nullptr && m_currentWaypoint->getNumLinks() > 0)
-        next = m_currentWaypoint->getLink(
-            getLogicRandomInt(0, m_currentWaypoint->getNumLinks() - 1, __FILE__, __LINE__));
+        next =
+            m_currentWaypoint->getLink(getLogicRandomInt(0, m_currentWaypoint->getNumLinks() - 1, __FILE__, __LINE__));
     m_previousWaypoint = m_currentWaypoint;
     m_currentWaypoint = next;
     if (next != nullptr)
@@ -329,8 +329,8 @@ StateReturnType AIFollowWaypointPathState::update()
     }
     getMachine()->setGoalPosition(m_currentWaypoint->getLocation());
     if (m_mayTurnIntoAttack && (ai->getMoodActionFlags(1) & MOOD_ACTION_IGNORE_MOVE_TARGETS) != 0) {
-        AICommandRecord command(m_asTeam ? AICMD_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM : AICMD_ATTACK_FOLLOW_WAYPOINT_PATH,
-                                CMD_FROM_AI);
+        AICommandRecord command(
+            m_asTeam ? AICMD_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM : AICMD_ATTACK_FOLLOW_WAYPOINT_PATH, CMD_FROM_AI);
         command.waypoint = m_currentWaypoint;
         command.integer = 2147483647;
         ai->dispatchCommand(command);

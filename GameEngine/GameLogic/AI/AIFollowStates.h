@@ -64,8 +64,7 @@ public:
 
     AIFollowWaypointPathState(StateMachine* machine, bool asTeam, const char* name = "AIFollowWaypointPathState")
         : AIInternalMoveToState(machine, name), m_asTeam(asTeam)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
     void onExit(StateExitType status) override;
@@ -99,8 +98,7 @@ class AIFollowWaypointPathExactState : public AIInternalMoveToState {
 public:
     AIFollowWaypointPathExactState(StateMachine* machine, bool asTeam)
         : AIInternalMoveToState(machine, "AIFollowWaypointPathExactState"), m_asTeam(asTeam)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
     void onExit(StateExitType status) override;
@@ -116,8 +114,7 @@ class AIWanderState : public AIFollowWaypointPathState {
 public:
     explicit AIWanderState(StateMachine* machine, const char* name = "AIWanderState")
         : AIFollowWaypointPathState(machine, false, name)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
     void xfer(Xfer& xfer) override;

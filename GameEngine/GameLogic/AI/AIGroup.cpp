@@ -4,18 +4,18 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
-#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
@@ -24,13 +24,13 @@
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -102,9 +102,8 @@ void dispatchTo(Object& member, const AICommandRecord& command)
 AICommandRecord attackCommand(Object* target, const Coord3D* position, bool forced, int32_t maxShots,
                               CommandSourceType source)
 {
-    AICommandRecord command(target != nullptr ? (forced ? AICMD_FORCE_ATTACK_OBJECT : AICMD_ATTACK_OBJECT)
-                                              : AICMD_ATTACK_POSITION,
-                            source);
+    AICommandRecord command(
+        target != nullptr ? (forced ? AICMD_FORCE_ATTACK_OBJECT : AICMD_ATTACK_OBJECT) : AICMD_ATTACK_POSITION, source);
     command.object = target;
     if (position != nullptr)
         command.position = *position;
@@ -214,7 +213,8 @@ bool AIGroup::removeMembersNotControlledBy(const Player* player)
 
 bool AIGroup::isDead() const
 {
-    return std::all_of(m_members.begin(), m_members.end(), [](const Object* member) { return member->isEffectivelyDead(); });
+    return std::all_of(m_members.begin(), m_members.end(),
+                       [](const Object* member) { return member->isEffectivelyDead(); });
 }
 
 bool AIGroup::isIdle() const
@@ -258,7 +258,8 @@ bool AIGroup::centreOf(const std::vector<Object*>& members, Coord3D& centre)
             ++count;
         }
         if (count > 0) {
-            centre = {sum.x / static_cast<float>(count), sum.y / static_cast<float>(count), sum.z / static_cast<float>(count)};
+            centre = {sum.x / static_cast<float>(count), sum.y / static_cast<float>(count),
+                      sum.z / static_cast<float>(count)};
             return true;
         }
     }
@@ -298,7 +299,8 @@ bool AIGroup::getMinMaxAndCenter(Coord2D& min, Coord2D& max, Coord3D& centre) co
         ++count;
     }
     if (count > 0)
-        centre = {sum.x / static_cast<float>(count), sum.y / static_cast<float>(count), sum.z / static_cast<float>(count)};
+        centre = {sum.x / static_cast<float>(count), sum.y / static_cast<float>(count),
+                  sum.z / static_cast<float>(count)};
     return count > 1 && firstInFormation;
 }
 
@@ -356,7 +358,8 @@ Object* AIGroup::findMemberWithSpecialPower(uint32_t powerId) const
 
 // ---- Orders of one command per member
 
-template <typename Fill> void AIGroup::orderEach(AICommandType kind, CommandSourceType source, Fill&& fill)
+template <typename Fill>
+void AIGroup::orderEach(AICommandType kind, CommandSourceType source, Fill&& fill)
 {
     AIGroupOrderScope scope(*this);
     for (Object* member : snapshotMembers()) {
@@ -512,7 +515,8 @@ void AIGroup::attackWithMember(Object& member, Object* target, const Coord3D* po
                 if (result == ATTACK_POSSIBLE_AFTER_MOVING || result == ATTACK_POSSIBLE)
                     dispatchTo(*passenger, command);
             }
-    if (SpawnBehaviorInterface* spawn = member.findSpawnBehavior(); spawn != nullptr && !spawn->doSlavesHaveFreeWill()) {
+    if (SpawnBehaviorInterface* spawn = member.findSpawnBehavior();
+        spawn != nullptr && !spawn->doSlavesHaveFreeWill()) {
         if (target != nullptr)
             spawn->orderSlavesToForceAttack(target, maxShots, source);
         else
@@ -581,8 +585,7 @@ void AIGroup::applyStealthDelay(Object& member, CommandSourceType source) const
     const uint32_t autoAcquire = ai->getData().getAutoAcquireFlags();
     if (autoAcquire == 0 || member.testStatus(OBJECT_STATUS_STEALTHED) || member.testStatus(OBJECT_STATUS_DETECTED))
         return;
-    const bool acquiresWhileStealthed =
-        stealth->isGrantedBySpecialPower() || (autoAcquire & AAS_IDLE_STEALTHED) != 0;
+    const bool acquiresWhileStealthed = stealth->isGrantedBySpecialPower() || (autoAcquire & AAS_IDLE_STEALTHED) != 0;
     if (acquiresWhileStealthed)
         return;
     const uint32_t now = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
@@ -733,7 +736,8 @@ void AIGroup::queueUpgrade(const UpgradeTemplate* upgrade)
         if (!TheUpgradeCenter->canAffordUpgrade(member->getControllingPlayer(), upgrade, false))
             continue;
         const UpgradeMaskType& mask = upgrade->getUpgradeMask();
-        if (upgrade->getUpgradeType() == UPGRADE_TYPE_OBJECT && (member->hasUpgrade(mask) || !member->isAffectedByUpgrade(mask)))
+        if (upgrade->getUpgradeType() == UPGRADE_TYPE_OBJECT &&
+            (member->hasUpgrade(mask) || !member->isAffectedByUpgrade(mask)))
             continue;
         // Producing it means offering it: a button of the member's command set names it.
         if (!member->commandSetHasButtonForUpgrade(upgrade))

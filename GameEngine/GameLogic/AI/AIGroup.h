@@ -202,7 +202,8 @@ private:
     // The members now, for orders that may change the membership while they run.
     std::vector<Object*> snapshotMembers() const { return m_members; }
     // Kind `kind` with the fields `fill` sets to every member with an AI module.
-    template <typename Fill> void orderEach(AICommandType kind, CommandSourceType source, Fill&& fill);
+    template <typename Fill>
+    void orderEach(AICommandType kind, CommandSourceType source, Fill&& fill);
     // The three steps of the attack orders for one member.
     void attackWithMember(Object& member, Object* target, const Coord3D* position, bool forced, int32_t maxShots,
                           CommandSourceType source);

@@ -385,15 +385,16 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
         if (grid != nullptr)
             grid->removeGoalReservation(*member);
         const Coord3D* position = member->getPosition();
-        across->insert(member, (position->x - centre.x) * section.perpStart.x + (position->y - centre.y) * section.perpStart.y);
+        across->insert(member,
+                       (position->x - centre.x) * section.perpStart.x + (position->y - centre.y) * section.perpStart.y);
         if (distanceSquared2D(*position, lastPoint) < distanceSquared2D(*position, firstPoint))
             nearEnd = true;
         taken.push_back(member);
     }
     const int32_t count = static_cast<int32_t>(taken.size());
-    const int32_t minimum = TheAI != nullptr ? (infantry ? TheAI->getAiData().minInfantryForGroup
-                                                         : TheAI->getAiData().minVehiclesForGroup)
-                                             : 0;
+    const int32_t minimum =
+        TheAI != nullptr ? (infantry ? TheAI->getAiData().minInfantryForGroup : TheAI->getAiData().minVehiclesForGroup)
+                         : 0;
     if (count < minimum || count == 0)
         return false;
     Coord2D dir = section.dirStart;
@@ -402,7 +403,8 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
         across->makeEmpty();
         for (Object* member : taken) {
             const Coord3D* position = member->getPosition();
-            across->insert(member, (position->x - centre.x) * section.perpEnd.x + (position->y - centre.y) * section.perpEnd.y);
+            across->insert(member,
+                           (position->x - centre.x) * section.perpEnd.x + (position->y - centre.y) * section.perpEnd.y);
         }
     }
 
@@ -444,7 +446,8 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
     }
     std::vector<Mover> front;
     for (Object* member : inOrder(*along, ITER_SORTED_FAR_TO_NEAR))
-        front.push_back(*std::find_if(movers.begin(), movers.end(), [member](const Mover& m) { return m.object == member; }));
+        front.push_back(
+            *std::find_if(movers.begin(), movers.end(), [member](const Mover& m) { return m.object == member; }));
 
     // Balancing: front-movers first, each to the least used column nearest to its own.
     const std::vector<int32_t> pathColumns = infantry ? std::vector<int32_t>{-1, 0, 1} : std::vector<int32_t>{-1, 1};
@@ -490,7 +493,8 @@ bool AIGroup::moveColumns(const Coord3D& destination, CommandSourceType source, 
             const Coord2D perp = unit2D(-seg.y, seg.x);
             const float offset = static_cast<float>(lane) * laneSpacing;
             const float stagger = odd ? 5.0f : -5.0f;
-            Coord3D point{cur.x + perp.x * offset + perp.x * stagger, cur.y + perp.y * offset + perp.y * stagger, cur.z};
+            Coord3D point{cur.x + perp.x * offset + perp.x * stagger, cur.y + perp.y * offset + perp.y * stagger,
+                          cur.z};
             const bool ahead = (point.x - last.x) * seg.x + (point.y - last.y) * seg.y > 0.0f;
             clampToMap(point, playerType);
             if (ahead) {

@@ -33,9 +33,15 @@ namespace {
 
 using LogicHelpers::now;
 
-Object* findMachineObject(ObjectID id) { return id != INVALID_ID ? stateMachineLogic().machineFindObject(id) : nullptr; }
+Object* findMachineObject(ObjectID id)
+{
+    return id != INVALID_ID ? stateMachineLogic().machineFindObject(id) : nullptr;
+}
 
-const TAiData* aiData() { return TheAI != nullptr ? &TheAI->getAiData() : nullptr; }
+const TAiData* aiData()
+{
+    return TheAI != nullptr ? &TheAI->getAiData() : nullptr;
+}
 
 uint32_t scanRate()
 {
@@ -97,7 +103,10 @@ TunnelTracker* tunnelTrackerOf(const Object& unit)
     return player != nullptr ? player->getTunnelTracker() : nullptr;
 }
 
-bool isEnterGuard(const Object& unit) { return unit.getTemplate() != nullptr && unit.getTemplate()->isEnterGuard(); }
+bool isEnterGuard(const Object& unit)
+{
+    return unit.getTemplate() != nullptr && unit.getTemplate()->isEnterGuard();
+}
 
 // A ground mover's goal moved to a nearby cell its locomotors can use.
 void adjustForGroundMovement(Object& unit, Coord3D& goal)
@@ -126,7 +135,11 @@ void refreshChase(ExitConditions& conditions, const StateMachine& machine, float
         conditions.chaseEndFrame = chaseEnd();
 }
 
-template <typename Machine> Machine& machineOf(const State& state) { return *static_cast<Machine*>(state.getMachine()); }
+template <typename Machine>
+Machine& machineOf(const State& state)
+{
+    return *static_cast<Machine*>(state.getMachine());
+}
 
 float horizontalDistanceSquared(const Coord3D& a, const Coord3D& b)
 {
@@ -154,8 +167,9 @@ class GuardScanFilters {
 public:
     GuardScanFilters(const Object& unit, bool withoutBuildings)
         : m_enemies(unit, PartitionFilterRelationship::ALLOW_ENEMIES),
-          m_neutral(unit, PartitionFilterRelationship::ALLOW_NEUTRAL), m_attackable(ATTACK_NEW_TARGET, unit, CMD_FROM_AI),
-          m_enterable(unit, CMD_FROM_AI), m_hijackable(unit, CMD_FROM_AI), m_buildings(unit), m_sameMap(unit)
+          m_neutral(unit, PartitionFilterRelationship::ALLOW_NEUTRAL),
+          m_attackable(ATTACK_NEW_TARGET, unit, CMD_FROM_AI), m_enterable(unit, CMD_FROM_AI),
+          m_hijackable(unit, CMD_FROM_AI), m_buildings(unit), m_sameMap(unit)
     {
         const ThingTemplate* thing = unit.getTemplate();
         const bool enterGuard = thing != nullptr && thing->isEnterGuard();
@@ -264,9 +278,15 @@ float guardOuterRange(const Object& unit)
     return TheAI != nullptr ? TheAI->adjustedVisionRange(unit, VISION_GUARD | VISION_ATTITUDE) : 0.0f;
 }
 
-bool attackedByAttackableEnemy(State* state, void*) { return attackedByEnemy(state, true); }
+bool attackedByAttackableEnemy(State* state, void*)
+{
+    return attackedByEnemy(state, true);
+}
 
-bool tunnelGuardAttackedByEnemy(State* state, void*) { return attackedByEnemy(state, false); }
+bool tunnelGuardAttackedByEnemy(State* state, void*)
+{
+    return attackedByEnemy(state, false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Exit conditions
@@ -301,7 +321,10 @@ bool GuardRetaliateExitConditions::attackShouldEnd(const StateMachine& attackMac
     return horizontalDistanceSquared(*unit->getPosition(), centre) > inner * inner;
 }
 
-bool TunnelNetworkExitConditions::attackShouldEnd(const StateMachine&) const { return now() >= chaseEndFrame; }
+bool TunnelNetworkExitConditions::attackShouldEnd(const StateMachine&) const
+{
+    return now() >= chaseEndFrame;
+}
 
 // ---------------------------------------------------------------------------------------------
 // States that fight
@@ -315,21 +338,24 @@ StateReturnType AIGuardAttackingState<Conditions>::startAttack(Object& target, b
     return status == STATE_CONTINUE || isStateSleep(status) ? STATE_CONTINUE : STATE_SUCCESS;
 }
 
-template <typename Conditions> StateReturnType AIGuardAttackingState<Conditions>::startEnter(Object& target)
+template <typename Conditions>
+StateReturnType AIGuardAttackingState<Conditions>::startEnter(Object& target)
 {
     m_enter.reset(new AIEnterState(getMachine()));
     getMachine()->setGoalObject(&target);
     return m_enter->onEnter() == STATE_CONTINUE ? STATE_CONTINUE : STATE_SUCCESS;
 }
 
-template <typename Conditions> StateReturnType AIGuardAttackingState<Conditions>::update()
+template <typename Conditions>
+StateReturnType AIGuardAttackingState<Conditions>::update()
 {
     if (m_attack != nullptr)
         return m_attack->update();
     return m_enter != nullptr ? m_enter->update() : STATE_SUCCESS;
 }
 
-template <typename Conditions> void AIGuardAttackingState<Conditions>::onExit(StateExitType status)
+template <typename Conditions>
+void AIGuardAttackingState<Conditions>::onExit(StateExitType status)
 {
     if (m_attack != nullptr) {
         m_attack->onExit(status);
@@ -360,7 +386,8 @@ void xferExitConditions(Xfer& xfer, TunnelNetworkExitConditions& conditions)
 
 } // namespace
 
-template <typename Conditions> void AIGuardAttackingState<Conditions>::xfer(Xfer& xfer)
+template <typename Conditions>
+void AIGuardAttackingState<Conditions>::xfer(Xfer& xfer)
 {
     XferVersion version = 2;
     xfer.xferVersion(version, 2);
@@ -400,7 +427,8 @@ template <typename Conditions> void AIGuardAttackingState<Conditions>::xfer(Xfer
         m_loadedFight = true;
 }
 
-template <typename Conditions> void AIGuardAttackingState<Conditions>::loadPostProcess()
+template <typename Conditions>
+void AIGuardAttackingState<Conditions>::loadPostProcess()
 {
     // A saved attack or enter state runs its own post-load step.
     if (!m_loadedFight && getMachine()->getCurrentState() == this)
@@ -429,7 +457,10 @@ AIGuardMachine::AIGuardMachine(Object* owner) : StateMachine(owner, "AIGuardMach
     defineState(GUARD_ATTACK_AGGRESSOR, new AIGuardAttackAggressorState(this), GUARD_INNER, GUARD_INNER);
 }
 
-Object* AIGuardMachine::guardedObject() const { return findMachineObject(m_guardedObjectId); }
+Object* AIGuardMachine::guardedObject() const
+{
+    return findMachineObject(m_guardedObjectId);
+}
 
 Coord3D AIGuardMachine::guardPoint() const
 {
@@ -485,8 +516,9 @@ void AIGuardMachine::xfer(Xfer& xfer)
     AsciiString areaName = m_guardArea != nullptr ? m_guardArea->getTriggerName() : AsciiString();
     xfer.xferAsciiString(areaName);
     if (loading) {
-        m_guardArea = !areaName.isEmpty() && TheTerrainLogic != nullptr ? TheTerrainLogic->getTriggerAreaByName(areaName)
-                                                                        : nullptr;
+        m_guardArea = !areaName.isEmpty() && TheTerrainLogic != nullptr
+                          ? TheTerrainLogic->getTriggerAreaByName(areaName)
+                          : nullptr;
         m_guardMode = loadedGuardMode(getOwner());
     }
 }
@@ -578,8 +610,8 @@ StateReturnType AIGuardOuterState::onEnter()
         return STATE_SUCCESS;
     const PolygonTrigger* area = machine.getGuardArea();
     const float radius = area != nullptr ? std::max(guardOuterRange(*unit), area->getRadius()) : guardOuterRange(*unit);
-    setCircle(m_exitConditions, ExitConditions::EXIT_ALL, area != nullptr ? area->getCenterPoint() : machine.guardPoint(),
-              radius);
+    setCircle(m_exitConditions, ExitConditions::EXIT_ALL,
+              area != nullptr ? area->getCenterPoint() : machine.guardPoint(), radius);
     return startAttack(*target, false);
 }
 
@@ -632,7 +664,10 @@ Coord3D AIGuardReturnState::post() const
     return machine.getGuardArea() != nullptr ? machine.getGuardArea()->getCenterPoint() : machine.guardPoint();
 }
 
-bool AIGuardReturnState::scan() { return machineOf<AIGuardMachine>(*this).findGuardTarget(); }
+bool AIGuardReturnState::scan()
+{
+    return machineOf<AIGuardMachine>(*this).findGuardTarget();
+}
 
 // ---------------------------------------------------------------------------------------------
 // AIGuardRetaliateMachine
@@ -758,9 +793,15 @@ StateReturnType AIGuardRetaliateOuterState::update()
     return m_attack->update();
 }
 
-Coord3D AIGuardRetaliateReturnState::post() const { return machineOf<AIGuardRetaliateMachine>(*this).getGuardPosition(); }
+Coord3D AIGuardRetaliateReturnState::post() const
+{
+    return machineOf<AIGuardRetaliateMachine>(*this).getGuardPosition();
+}
 
-bool AIGuardRetaliateReturnState::scan() { return machineOf<AIGuardRetaliateMachine>(*this).findRetaliateTarget(); }
+bool AIGuardRetaliateReturnState::scan()
+{
+    return machineOf<AIGuardRetaliateMachine>(*this).findRetaliateTarget();
+}
 
 // ---------------------------------------------------------------------------------------------
 // AITNGuardMachine
@@ -990,7 +1031,9 @@ StateReturnType AITNGuardInnerState::update()
     const Object* teamTarget = teamSharedTarget(*unit);
     if (fought == nullptr) {
         // The target fell: another shared target keeps the fight going.
-        const Object* next = teamTarget != nullptr ? teamTarget : tracker != nullptr ? tracker->getSharedTarget() : nullptr;
+        const Object* next = teamTarget != nullptr ? teamTarget
+                             : tracker != nullptr  ? tracker->getSharedTarget()
+                                                   : nullptr;
         if (next != nullptr) {
             machine.setTargetID(next->getID());
             m_exitConditions.chaseEndFrame = chaseEnd();
@@ -1058,14 +1101,16 @@ StateReturnType AITNGuardAttackAggressorState::update()
 // ---------------------------------------------------------------------------------------------
 // The unit's guard states
 
-template <typename Machine> void AIGuardOwnerState<Machine>::onExit(StateExitType)
+template <typename Machine>
+void AIGuardOwnerState<Machine>::onExit(StateExitType)
 {
     m_machine.release();
     if (AIUpdate* ai = aiUpdateOf(getMachineOwner()))
         ai->advanceGuardTargetKind();
 }
 
-template <typename Machine> bool AIGuardOwnerState<Machine>::isAttack() const
+template <typename Machine>
+bool AIGuardOwnerState<Machine>::isAttack() const
 {
     const Machine* machine = m_machine.get();
     if (machine == nullptr)
@@ -1074,13 +1119,15 @@ template <typename Machine> bool AIGuardOwnerState<Machine>::isAttack() const
     return current == nullptr || current->isAttack();
 }
 
-template <typename Machine> void AIGuardOwnerState<Machine>::xfer(Xfer& xfer)
+template <typename Machine>
+void AIGuardOwnerState<Machine>::xfer(Xfer& xfer)
 {
     xferStateVersionOnly(xfer);
     m_machine.xfer(xfer, getMachineOwner());
 }
 
-template <typename Machine> StateReturnType AIGuardOwnerState<Machine>::updateHoldingOrders()
+template <typename Machine>
+StateReturnType AIGuardOwnerState<Machine>::updateHoldingOrders()
 {
     AIUpdate* ai = aiUpdateOf(getMachineOwner());
     if (ai == nullptr)
@@ -1109,7 +1156,8 @@ StateReturnType AIGuardState::onEnter()
         switch (ai->getGuardTargetKind()) {
         case GUARD_TARGET_POSITION: machine->setGuardPosition(ai->getGuardPosition()); break;
         case GUARD_TARGET_OBJECT:
-            machine->setGuardedObjectID(findMachineObject(ai->getGuardObject()) != nullptr ? ai->getGuardObject() : INVALID_ID);
+            machine->setGuardedObjectID(findMachineObject(ai->getGuardObject()) != nullptr ? ai->getGuardObject()
+                                                                                           : INVALID_ID);
             break;
         case GUARD_TARGET_AREA: machine->setGuardArea(ai->getGuardArea()); break;
         default: break;
@@ -1178,4 +1226,3 @@ StateReturnType AITunnelNetworkGuardState::update()
         return STATE_FAILURE;
     return updateHoldingOrders();
 }
-

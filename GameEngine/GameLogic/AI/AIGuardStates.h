@@ -131,13 +131,13 @@ public:
 // What the states that attack share: their exit conditions, the attack state they own while the
 // fight lasts (an AIAttackState on the guard machine, whose goal object becomes the target), or
 // the enter state of an enter guard's inner state, their end on exit, and their save.
-template <typename Conditions> class AIGuardAttackingState : public State {
+template <typename Conditions>
+class AIGuardAttackingState : public State {
 public:
     // `clearsTeamTarget`: leaving the state also clears the shared target of the unit's team.
     AIGuardAttackingState(StateMachine* machine, const char* name, bool clearsTeamTarget)
         : State(machine, name), m_clearsTeamTarget(clearsTeamTarget)
-    {
-    }
+    {}
 
     // The attack's update, else the enter state's; success without either.
     StateReturnType update() override;
@@ -263,8 +263,7 @@ class AIGuardAttackAggressorState : public AIGuardFightState {
 public:
     explicit AIGuardAttackAggressorState(StateMachine* machine)
         : AIGuardFightState(machine, "AIGuardAttackAggressorState")
-    {
-    }
+    {}
     StateReturnType onEnter() override;
 };
 
@@ -358,10 +357,7 @@ private:
 class AIGuardRetaliateIdleState : public IdleScanState<> {
     MEMORY_POOL_GLUE(AIGuardRetaliateIdleState)
 public:
-    explicit AIGuardRetaliateIdleState(StateMachine* machine)
-        : IdleScanState(machine, "AIGuardRetaliateIdleState")
-    {
-    }
+    explicit AIGuardRetaliateIdleState(StateMachine* machine) : IdleScanState(machine, "AIGuardRetaliateIdleState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
@@ -378,8 +374,7 @@ class AIGuardRetaliateAttackAggressorState : public AIGuardAttackingState<GuardR
 public:
     explicit AIGuardRetaliateAttackAggressorState(StateMachine* machine)
         : AIGuardAttackingState(machine, "AIGuardRetaliateAttackAggressorState", true)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
 };
 
@@ -391,8 +386,7 @@ class AIGuardRetaliateInnerState : public AIGuardAttackingState<GuardRetaliateEx
 public:
     explicit AIGuardRetaliateInnerState(StateMachine* machine)
         : AIGuardAttackingState(machine, "AIGuardRetaliateInner", true)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
 };
 
@@ -401,7 +395,9 @@ public:
 class AIGuardRetaliateOuterState : public AIGuardAttackingState<GuardRetaliateExitConditions> {
     MEMORY_POOL_GLUE(AIGuardRetaliateOuterState)
 public:
-    explicit AIGuardRetaliateOuterState(StateMachine* machine) : AIGuardAttackingState(machine, "AIGuardRetaliateOuter", false) {}
+    explicit AIGuardRetaliateOuterState(StateMachine* machine)
+        : AIGuardAttackingState(machine, "AIGuardRetaliateOuter", false)
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
@@ -412,8 +408,7 @@ class AIGuardRetaliateReturnState : public AIGuardReturnStateBase {
 public:
     explicit AIGuardRetaliateReturnState(StateMachine* machine)
         : AIGuardReturnStateBase(machine, "AIGuardRetaliateReturn")
-    {
-    }
+    {}
 
 protected:
     Coord3D post() const override;
@@ -522,8 +517,7 @@ class AITNGuardAttackAggressorState : public AIGuardAttackingState<TunnelNetwork
 public:
     explicit AITNGuardAttackAggressorState(StateMachine* machine)
         : AIGuardAttackingState(machine, "AITNGuardAttackAggressorState", true)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
 };
@@ -532,7 +526,8 @@ public:
 
 // What the unit's three guard states share: the owned inner machine, deleted on exit (which also
 // advances the AI module's guard kind), the attack answer of its current state, and the save.
-template <typename Machine> class AIGuardOwnerState : public State {
+template <typename Machine>
+class AIGuardOwnerState : public State {
 public:
     AIGuardOwnerState(StateMachine* machine, const char* name) : State(machine, name) {}
 
@@ -584,7 +579,8 @@ public:
 class AITunnelNetworkGuardState : public AIGuardOwnerState<AITNGuardMachine> {
     MEMORY_POOL_GLUE(AITunnelNetworkGuardState)
 public:
-    explicit AITunnelNetworkGuardState(StateMachine* machine) : AIGuardOwnerState(machine, "AITunnelNetworkGuardState") {}
+    explicit AITunnelNetworkGuardState(StateMachine* machine) : AIGuardOwnerState(machine, "AITunnelNetworkGuardState")
+    {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;

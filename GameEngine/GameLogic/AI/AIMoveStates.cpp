@@ -10,12 +10,12 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
@@ -134,8 +134,8 @@ StateReturnType AIInternalMoveToState::onEnter()
     GridPathfinder* pathfinder = GridPathfinder::installed();
     const PhysicsBehaviorInterface* physics = physicsOf(*object);
     if (physics != nullptr && physics->isDrivingForceActive()) {
-        const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
-                                                         : nullptr;
+        const PathfindCell* cell =
+            pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition()) : nullptr;
         const bool climbing = pathfinder != nullptr && (cell == nullptr || cell->getType() == CELL_CLIFF);
         object->setModelConditionState(climbing ? UnitAIBits::get().climbing : UnitAIBits::get().moving);
     } else if (hasKind(*object, UnitAIBits::get().dozer) && hasKind(*object, UnitAIBits::get().harvester)) {
@@ -177,7 +177,8 @@ bool AIInternalMoveToState::goalMoved(const Coord3D& pathGoal) const
 {
     // Unmoved while the goal stays within a tenth of the remaining distance of where it was.
     const Object* object = getMachineOwner();
-    return distanceSquared2D(m_goalPosition, pathGoal) > 0.01f * distanceSquared2D(*object->getPosition(), m_goalPosition);
+    return distanceSquared2D(m_goalPosition, pathGoal) >
+           0.01f * distanceSquared2D(*object->getPosition(), m_goalPosition);
 }
 
 StateReturnType AIInternalMoveToState::update()
@@ -214,8 +215,8 @@ StateReturnType AIInternalMoveToState::update()
 
     // Model conditions: CLIMBING or RAPPELLING on a cliff cell away from the cliff's edge.
     int wanted = UnitAIBits::get().moving;
-    const PathfindCell* cell = pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition())
-                                                     : nullptr;
+    const PathfindCell* cell =
+        pathfinder != nullptr ? pathfinder->cellAtWorld(object->getLayer(), *object->getPosition()) : nullptr;
     if (cell != nullptr && cell->getType() == CELL_CLIFF && !cell->isNearCliff()) {
         wanted = UnitAIBits::get().climbing;
         object->clearModelConditionState(UnitAIBits::get().rappelling);
@@ -231,7 +232,8 @@ StateReturnType AIInternalMoveToState::update()
         object->setModelConditionState(wanted);
     }
 
-    if (ai->hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ai->isDoingGroundMovement() && hasKind(*object, UnitAIBits::get().projectile))
+    if (ai->hasLocomotorForSurface(LOCOMOTORSURFACE_AIR) && !ai->isDoingGroundMovement() &&
+        hasKind(*object, UnitAIBits::get().projectile))
         m_pathFrame = 0;
     if (ai->getPath() != nullptr)
         ai->setLocomotorGoalPath();
@@ -269,7 +271,8 @@ void AIInternalMoveToState::onExit(StateExitType)
     ai->requestStop();
     const Locomotor* locomotor = ai->getCurrentLocomotor();
     if (object->getTeam() != nullptr && ai->isDoingGroundMovement() && locomotor != nullptr &&
-        locomotor->getFlag(Locomotor::ULTRA_ACCURATE) && distanceSquared2D(m_goalPosition, *object->getPosition()) < 100.0f) {
+        locomotor->getFlag(Locomotor::ULTRA_ACCURATE) &&
+        distanceSquared2D(m_goalPosition, *object->getPosition()) < 100.0f) {
         ai->setStopPosition(m_goalPosition);
         ai->setStopSnapping(false);
     }

@@ -82,8 +82,7 @@ class AIMoveToState : public AIInternalMoveToState {
 public:
     explicit AIMoveToState(StateMachine* machine, const char* name = "AIMoveToState")
         : AIInternalMoveToState(machine, name)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
     void setMayConvert(bool mayConvert) { m_mayConvert = mayConvert; }
@@ -100,8 +99,7 @@ class AIMoveAndTightenState : public AIInternalMoveToState {
 public:
     explicit AIMoveAndTightenState(StateMachine* machine, const char* name = "AIMoveAndTightenState")
         : AIInternalMoveToState(machine, name)
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
     bool requestNewPath() override;
@@ -117,8 +115,7 @@ class AIMoveAwayFromRepulsorsState : public AIMoveAndTightenState {
 public:
     explicit AIMoveAwayFromRepulsorsState(StateMachine* machine)
         : AIMoveAndTightenState(machine, "AIMoveAwayFromRepulsorsState")
-    {
-    }
+    {}
     StateReturnType onEnter() override;
     void onExit(StateExitType status) override;
     StateReturnType update() override;
@@ -128,9 +125,7 @@ public:
 class AIMoveOutOfTheWayState : public AIInternalMoveToState {
     MEMORY_POOL_GLUE(AIMoveOutOfTheWayState)
 public:
-    explicit AIMoveOutOfTheWayState(StateMachine* machine) : AIInternalMoveToState(machine, "AIMoveOutOfTheWayState")
-    {
-    }
+    explicit AIMoveOutOfTheWayState(StateMachine* machine) : AIInternalMoveToState(machine, "AIMoveOutOfTheWayState") {}
     StateReturnType onEnter() override;
     void onExit(StateExitType status) override;
     StateReturnType update() override;

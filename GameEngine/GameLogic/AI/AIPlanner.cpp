@@ -53,15 +53,13 @@ int32_t plannerRelationOf(const Object& object, const Player& planner)
     if (owner == &planner)
         return PLANNER_OWN;
     const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
-    if (owner == nullptr || owner == neutral || owner->getDefaultTeam() == nullptr || planner.getDefaultTeam() == nullptr)
+    if (owner == nullptr || owner == neutral || owner->getDefaultTeam() == nullptr ||
+        planner.getDefaultTeam() == nullptr)
         return PLANNER_OTHER;
     switch (planner.relationWithTeam(owner->getDefaultTeam())) {
-    case ENEMIES:
-        return PLANNER_ENEMY;
-    case ALLIES:
-        return owner->relationWithTeam(planner.getDefaultTeam()) == ALLIES ? PLANNER_ALLY : PLANNER_OTHER;
-    default:
-        return PLANNER_OTHER;
+    case ENEMIES: return PLANNER_ENEMY;
+    case ALLIES: return owner->relationWithTeam(planner.getDefaultTeam()) == ALLIES ? PLANNER_ALLY : PLANNER_OTHER;
+    default: return PLANNER_OTHER;
     }
 }
 
@@ -104,8 +102,8 @@ void AIPlanner::bindToPlayer(const Player& player, uint32_t frame)
     m_ownerIndex = player.getPlayerIndex();
     const auto offset = static_cast<uint32_t>(m_ownerIndex >= 0 ? m_ownerIndex % 30 : 0);
     m_nextStartFrame = frame + START_INTERVAL_FRAMES + offset;
-    buildTypeTable(TheThingFactory != nullptr ? TheThingFactory->firstTemplate() : nullptr, m_typeTable, m_typeIndexByTemplateId,
-                   m_typeTemplates);
+    buildTypeTable(TheThingFactory != nullptr ? TheThingFactory->firstTemplate() : nullptr, m_typeTable,
+                   m_typeIndexByTemplateId, m_typeTemplates);
 }
 
 bool AIPlanner::isStartDue(uint32_t frame) const
@@ -113,8 +111,8 @@ bool AIPlanner::isStartDue(uint32_t frame) const
     return !(m_jobRunning && frame < m_collectFrame) && frame >= m_nextStartFrame;
 }
 
-void AIPlanner::setInputs(const std::vector<PlannerCandidate>& candidates, int32_t focusEnemy, const std::vector<ObjectID>& attackSquad,
-                          const std::vector<ObjectID>& raidSquad)
+void AIPlanner::setInputs(const std::vector<PlannerCandidate>& candidates, int32_t focusEnemy,
+                          const std::vector<ObjectID>& attackSquad, const std::vector<ObjectID>& raidSquad)
 {
     m_candidateInput = candidates;
     m_focusEnemyInput = focusEnemy;
@@ -201,7 +199,9 @@ void AIPlanner::gatherInputs(const Player& player, uint32_t frame)
         flags |= isCapturableTech ? PLANNER_FLAG_CAPTURABLE_TECH : 0u;
         flags |= object->isAbleToAttack() ? PLANNER_FLAG_CAN_ATTACK : 0u;
         flags |= isStructure && isSuperweaponTemplate(type) ? PLANNER_FLAG_SUPERWEAPON : 0u;
-        flags |= isStructure && (object->hasKindOf(cashGenerator) || object->hasKindOf(supplyCenter)) ? PLANNER_FLAG_ECONOMIC : 0u;
+        flags |= isStructure && (object->hasKindOf(cashGenerator) || object->hasKindOf(supplyCenter))
+                     ? PLANNER_FLAG_ECONOMIC
+                     : 0u;
         record.flags = flags;
         record.buildCost = type != nullptr ? type->getBuildCost() : 0;
         record.x = static_cast<int32_t>(object->getPosition()->x);
@@ -275,21 +275,23 @@ void AIPlanner::writeResultLines(uint32_t frame, int32_t player) const
     const auto f = static_cast<int32_t>(frame);
     writeOpponentLine<319>("KIPLAN %d spieler %d eingabe %d objekte %d pruefsumme %08X eigene %d wert %d gebaeude %d "
                            "verbuendet_wert %d feind_gesehen %d feind_wert %d feind_gebaeude %d lager %d",
-                           f, player, static_cast<int32_t>(r.inputFrame), static_cast<int32_t>(m_inputs.objects.size()), r.inputChecksum,
-                           r.ownUnitCount, r.ownUnitValue, r.ownStructureCount, r.allyUnitValue, r.enemyUnitCount, r.enemyUnitValue,
-                           r.enemyStructureCount, r.supplySourceCount);
+                           f, player, static_cast<int32_t>(r.inputFrame), static_cast<int32_t>(m_inputs.objects.size()),
+                           r.inputChecksum, r.ownUnitCount, r.ownUnitValue, r.ownStructureCount, r.allyUnitValue,
+                           r.enemyUnitCount, r.enemyUnitValue, r.enemyStructureCount, r.supplySourceCount);
     if (m_collectCount % FORECAST_LINE_EVERY != 0)
         return;
-    writeOpponentLine<319>("KIPROGNOSE %d spieler %d gegner %d feld_sieger %d feld_rest %.2f feld_verhaeltnis %.2f basis_sieger %d "
-                           "basis_rest %.2f basis_verhaeltnis %.2f feind_leben %d bedrohung_max %.0f trupp %d ziel %d ziel_sieger %d "
-                           "ziel_verhaeltnis %.2f ort_sieger %d ort_verhaeltnis %.2f",
-                           f, player, m_inputs.focusEnemy, r.fieldWinner, r.fieldRest, r.fieldRatio, r.baseWinner, r.baseRest, r.baseRatio,
-                           r.enemyHealth, r.threatMax, static_cast<int32_t>(m_inputs.attackSquad.size()),
-                           static_cast<int32_t>(r.attackChoiceId), r.attackChoiceWinner, r.attackChoiceRatio, r.attackPlaceWinner,
-                           r.attackPlaceRatio);
+    writeOpponentLine<319>(
+        "KIPROGNOSE %d spieler %d gegner %d feld_sieger %d feld_rest %.2f feld_verhaeltnis %.2f basis_sieger %d "
+        "basis_rest %.2f basis_verhaeltnis %.2f feind_leben %d bedrohung_max %.0f trupp %d ziel %d ziel_sieger %d "
+        "ziel_verhaeltnis %.2f ort_sieger %d ort_verhaeltnis %.2f",
+        f, player, m_inputs.focusEnemy, r.fieldWinner, r.fieldRest, r.fieldRatio, r.baseWinner, r.baseRest, r.baseRatio,
+        r.enemyHealth, r.threatMax, static_cast<int32_t>(m_inputs.attackSquad.size()),
+        static_cast<int32_t>(r.attackChoiceId), r.attackChoiceWinner, r.attackChoiceRatio, r.attackPlaceWinner,
+        r.attackPlaceRatio);
     char line[512];
-    std::size_t length = formatChecked(line, sizeof(line), "KIKONTER %d spieler %d kandidaten %d bewertet %d", f, player,
-                                       static_cast<int32_t>(m_inputs.candidates.size()), static_cast<int32_t>(r.counterScores.size()));
+    std::size_t length =
+        formatChecked(line, sizeof(line), "KIKONTER %d spieler %d kandidaten %d bewertet %d", f, player,
+                      static_cast<int32_t>(m_inputs.candidates.size()), static_cast<int32_t>(r.counterScores.size()));
     const std::size_t shown = std::min<std::size_t>(3, r.counterScores.size());
     for (std::size_t i = 0; i < shown && length + 1 < sizeof(line); ++i) {
         const PlannerCounterEntry& entry = r.counterScores[i];
@@ -303,13 +305,14 @@ void AIPlanner::writeResultLines(uint32_t frame, int32_t player) const
 void AIPlanner::logTiming(uint32_t frame, int32_t player) const
 {
     const int64_t n = std::max<int32_t>(1, m_sampleCount);
-    writeOpponentLine<319>("KIZEIT %d spieler %d plaene %d worker %d objekte %d schnappschuss_us %d schnappschuss_max %d "
-                           "rechnen_us %d rechnen_max %d warten_us %d warten_max %d",
-                           static_cast<int32_t>(frame), player, m_sampleCount, TheJobSystem != nullptr ? TheJobSystem->workerCount() : 0,
-                           static_cast<int32_t>(m_objectCountSum / n), static_cast<int32_t>(m_snapshotMicrosSum / n),
-                           static_cast<int32_t>(m_snapshotMicrosMax), static_cast<int32_t>(m_computeMicrosSum / n),
-                           static_cast<int32_t>(m_computeMicrosMax), static_cast<int32_t>(m_waitMicrosSum / n),
-                           static_cast<int32_t>(m_waitMicrosMax));
+    writeOpponentLine<319>(
+        "KIZEIT %d spieler %d plaene %d worker %d objekte %d schnappschuss_us %d schnappschuss_max %d "
+        "rechnen_us %d rechnen_max %d warten_us %d warten_max %d",
+        static_cast<int32_t>(frame), player, m_sampleCount, TheJobSystem != nullptr ? TheJobSystem->workerCount() : 0,
+        static_cast<int32_t>(m_objectCountSum / n), static_cast<int32_t>(m_snapshotMicrosSum / n),
+        static_cast<int32_t>(m_snapshotMicrosMax), static_cast<int32_t>(m_computeMicrosSum / n),
+        static_cast<int32_t>(m_computeMicrosMax), static_cast<int32_t>(m_waitMicrosSum / n),
+        static_cast<int32_t>(m_waitMicrosMax));
 }
 
 void AIPlanner::restartAfterLoad()

@@ -53,12 +53,12 @@ enum PlannerObjectFlag : uint32_t {
     PLANNER_FLAG_INFANTRY = 0x2,
     PLANNER_FLAG_VEHICLE = 0x4,
     PLANNER_FLAG_AIRCRAFT = 0x8,
-    PLANNER_FLAG_WORKER = 0x10,        // a dozer or a harvester
+    PLANNER_FLAG_WORKER = 0x10, // a dozer or a harvester
     PLANNER_FLAG_SUPPLY_SOURCE = 0x20,
     PLANNER_FLAG_CAPTURABLE_TECH = 0x40,
     PLANNER_FLAG_CAN_ATTACK = 0x80,
-    PLANNER_FLAG_SUPERWEAPON = 0x100,  // a structure of a superweapon template
-    PLANNER_FLAG_ECONOMIC = 0x200,     // a structure that makes money or takes supplies
+    PLANNER_FLAG_SUPERWEAPON = 0x100, // a structure of a superweapon template
+    PLANNER_FLAG_ECONOMIC = 0x200,    // a structure that makes money or takes supplies
 };
 
 // One object of the snapshot: nine 32-bit words.
@@ -154,7 +154,9 @@ struct PlannerTypeTable {
     int32_t typeCount() const { return static_cast<int32_t>(typeRecords.size()); }
     std::size_t elementIndex(int32_t type, int32_t column, int32_t targetClass) const
     {
-        return (static_cast<std::size_t>(type) * static_cast<std::size_t>(armourCount + 1) + static_cast<std::size_t>(column)) * 2 +
+        return (static_cast<std::size_t>(type) * static_cast<std::size_t>(armourCount + 1) +
+                static_cast<std::size_t>(column)) *
+                   2 +
                static_cast<std::size_t>(targetClass);
     }
     // The damage per second of one unit of `attacker` against one of `target` (both valid types).
@@ -208,8 +210,16 @@ struct PlannerGrid {
     // The column and row of the cell containing (x, y), each clamped into the grid.
     int32_t clampedColumn(float x) const;
     int32_t clampedRow(float y) const;
-    float& at(int32_t column, int32_t row) { return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)]; }
-    float at(int32_t column, int32_t row) const { return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)]; }
+    float& at(int32_t column, int32_t row)
+    {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                     static_cast<std::size_t>(column)];
+    }
+    float at(int32_t column, int32_t row) const
+    {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                     static_cast<std::size_t>(column)];
+    }
     // Adds `value` to the cell containing (x, y) and, for a radius above 0, to every other cell whose
     // centre lies within `radius` of (x, y).
     void addAround(float x, float y, float radius, float value);
@@ -250,8 +260,8 @@ struct TargetChoice {
 // one type per structure, infantry, vehicle or aircraft template (its last override), with health,
 // cost, armour and the damage matrix; `indexByTemplateId` maps every template id, base and override,
 // to its type (-1 for none); `templates` holds each type's template.
-void buildTypeTable(const ThingTemplate* firstTemplate, PlannerTypeTable& table, std::vector<int32_t>& indexByTemplateId,
-                    std::vector<const ThingTemplate*>& templates);
+void buildTypeTable(const ThingTemplate* firstTemplate, PlannerTypeTable& table,
+                    std::vector<int32_t>& indexByTemplateId, std::vector<const ThingTemplate*>& templates);
 // MaxHealth of the template's first body module of the six body kinds; 0 without one.
 float bodyMaxHealth(const ThingTemplate& thing);
 // The damage per second army `a` deals to army `b`'s mix.
@@ -267,8 +277,8 @@ TargetChoice chooseTarget(const PlannerTypeTable& table, int32_t extentX, int32_
                           const PlannerParameters& parameters);
 TargetFight forecastAtTarget(const PlannerTypeTable& table, const PlannerArmy& squad, const PlannerArmy& defenders);
 // The listed unit records (indices into `units`) within `radius` of (x, y), merged by type.
-PlannerArmy gatherNearby(const std::vector<int32_t>& list, const std::vector<PlannerUnitRecord>& units, float x, float y,
-                         float radius);
+PlannerArmy gatherNearby(const std::vector<int32_t>& list, const std::vector<PlannerUnitRecord>& units, float x,
+                         float y, float radius);
 // The FNV-1a checksum of an input block.
 uint32_t plannerInputChecksum(const PlannerInputs& inputs);
 
@@ -302,8 +312,8 @@ public:
     void bindToPlayer(const Player& player, uint32_t frame);
     // Whether tick starts a job in `frame` (the commander prepares the inputs only then).
     bool isStartDue(uint32_t frame) const;
-    void setInputs(const std::vector<PlannerCandidate>& candidates, int32_t focusEnemy, const std::vector<ObjectID>& attackSquad,
-                   const std::vector<ObjectID>& raidSquad);
+    void setInputs(const std::vector<PlannerCandidate>& candidates, int32_t focusEnemy,
+                   const std::vector<ObjectID>& attackSquad, const std::vector<ObjectID>& raidSquad);
     // Once per logic frame: collects a result that is due, then starts the next job when it is due.
     void tick(const Player& player, uint32_t frame);
     // Submits the loaded job again when one was outstanding at save time.

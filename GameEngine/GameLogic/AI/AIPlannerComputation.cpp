@@ -34,14 +34,18 @@ constexpr float PLANNER_SELF_POSITION_SHARE = 0.1f;
 
 // Damage types that hurt nothing the forecasts count.
 constexpr const char* PLANNER_HARMLESS_DAMAGE[] = {
-    "HEALING",         "DEPLOY",          "SURRENDER",        "HACK",
-    "KILL_PILOT",      "PENALTY",         "FALLING",          "DISARM",
-    "HAZARD_CLEANUP",  "TOPPLING",        "SUBDUAL_MISSILE",  "SUBDUAL_VEHICLE",
-    "SUBDUAL_BUILDING", "SUBDUAL_UNRESISTABLE", "KILL_GARRISONED", "STATUS",
+    "HEALING",          "DEPLOY",
+    "SURRENDER",        "HACK",
+    "KILL_PILOT",       "PENALTY",
+    "FALLING",          "DISARM",
+    "HAZARD_CLEANUP",   "TOPPLING",
+    "SUBDUAL_MISSILE",  "SUBDUAL_VEHICLE",
+    "SUBDUAL_BUILDING", "SUBDUAL_UNRESISTABLE",
+    "KILL_GARRISONED",  "STATUS",
 };
 
-constexpr const char* PLANNER_BODY_MODULES[] = {"ActiveBody",     "StructureBody",  "HiveStructureBody",
-                                                "UndeadBody",     "HighlanderBody", "ImmortalBody"};
+constexpr const char* PLANNER_BODY_MODULES[] = {"ActiveBody", "StructureBody",  "HiveStructureBody",
+                                                "UndeadBody", "HighlanderBody", "ImmortalBody"};
 
 bool plannerIsHarmless(int32_t damageType)
 {
@@ -65,11 +69,13 @@ float plannerWeaponDamagePerSecond(const WeaponTemplate& weapon)
         return 0.0f;
     if (weapon.isDamageDealtAtSelfPosition())
         return damage * PLANNER_SELF_POSITION_SHARE;
-    const float delay = std::max(1.0f, static_cast<float>(weapon.getMinDelayBetweenShots() + weapon.getMaxDelayBetweenShots()) * 0.5f);
+    const float delay =
+        std::max(1.0f, static_cast<float>(weapon.getMinDelayBetweenShots() + weapon.getMaxDelayBetweenShots()) * 0.5f);
     const int32_t clip = weapon.getClipSize();
     if (clip > 0) {
         const auto clipSize = static_cast<float>(clip);
-        return clipSize / (static_cast<float>(weapon.getClipReloadTimeValue()) + clipSize * delay) * damage * PLANNER_FRAMES_PER_SECOND;
+        return clipSize / (static_cast<float>(weapon.getClipReloadTimeValue()) + clipSize * delay) * damage *
+               PLANNER_FRAMES_PER_SECOND;
     }
     return damage / delay * PLANNER_FRAMES_PER_SECOND;
 }
@@ -105,7 +111,8 @@ bool plannerIsType(const ThingTemplate& thing)
     static const KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
     static const KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
-    return (thing.isKindOf(infantry) || thing.isKindOf(vehicle) || thing.isKindOf(aircraft) || thing.isKindOf(structure)) &&
+    return (thing.isKindOf(infantry) || thing.isKindOf(vehicle) || thing.isKindOf(aircraft) ||
+            thing.isKindOf(structure)) &&
            !thing.isKindOf(projectile);
 }
 
@@ -248,8 +255,8 @@ bool isSuperweaponTemplate(const ThingTemplate* thing)
     return false;
 }
 
-void buildTypeTable(const ThingTemplate* firstTemplate, PlannerTypeTable& table, std::vector<int32_t>& indexByTemplateId,
-                    std::vector<const ThingTemplate*>& templates)
+void buildTypeTable(const ThingTemplate* firstTemplate, PlannerTypeTable& table,
+                    std::vector<int32_t>& indexByTemplateId, std::vector<const ThingTemplate*>& templates)
 {
     static const KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
@@ -288,7 +295,8 @@ void buildTypeTable(const ThingTemplate* firstTemplate, PlannerTypeTable& table,
         record.isStructure = type.isKindOf(structure);
         const ArmorTemplate* armour = plannerArmourOf(type);
         if (armour != nullptr)
-            record.armourIndex = static_cast<int32_t>(std::find(armours.begin(), armours.end(), armour) - armours.begin());
+            record.armourIndex =
+                static_cast<int32_t>(std::find(armours.begin(), armours.end(), armour) - armours.begin());
 
         const WeaponTemplateSet* weapons = plannerNeutralWeaponSet(type.getWeaponTemplateSets());
         if (weapons == nullptr)
@@ -300,11 +308,14 @@ void buildTypeTable(const ThingTemplate* firstTemplate, PlannerTypeTable& table,
             const float perSecond = plannerWeaponDamagePerSecond(*weapon);
             if (perSecond <= 0.0f)
                 continue;
-            record.maxRange = std::max(record.maxRange, std::max(0.0f, weapon->getAttackRangeValue() - ATTACK_RANGE_FUDGE));
+            record.maxRange =
+                std::max(record.maxRange, std::max(0.0f, weapon->getAttackRangeValue() - ATTACK_RANGE_FUDGE));
             record.maxDamageRadius = std::max(record.maxDamageRadius, weapon->getPrimaryDamageRadiusValue());
             const uint32_t anti = weapon->getAntiMask();
             for (int32_t column = 0; column <= table.armourCount; ++column) {
-                const float dealt = column == 0 ? perSecond : armours[static_cast<std::size_t>(column - 1)]->adjustDamage(weapon->getDamageType(), perSecond);
+                const float dealt = column == 0 ? perSecond
+                                                : armours[static_cast<std::size_t>(column - 1)]->adjustDamage(
+                                                      weapon->getDamageType(), perSecond);
                 if ((anti & WEAPON_ANTI_GROUND) != 0) {
                     float& element = table.damageMatrix[table.elementIndex(index, column, 0)];
                     element = std::max(element, dealt);
@@ -385,13 +396,13 @@ BattleForecast predictBattle(const PlannerTypeTable& table, const PlannerArmy& a
 PlannerGrid::PlannerGrid(float size, int32_t columnCount, int32_t rowCount)
     : cellSize(size), columns(columnCount), rows(rowCount),
       cells(static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(rowCount), 0.0f)
-{
-}
+{}
 
 int32_t PlannerGrid::clampedColumn(float x) const
 {
     const float column = std::floor(x / cellSize);
-    return column <= 0.0f ? 0 : (column >= static_cast<float>(columns - 1) ? columns - 1 : static_cast<int32_t>(column));
+    return column <= 0.0f ? 0
+                          : (column >= static_cast<float>(columns - 1) ? columns - 1 : static_cast<int32_t>(column));
 }
 
 int32_t PlannerGrid::clampedRow(float y) const
@@ -478,9 +489,8 @@ TargetFight forecastAtTarget(const PlannerTypeTable& table, const PlannerArmy& s
     return fight;
 }
 
-
-PlannerArmy gatherNearby(const std::vector<int32_t>& list, const std::vector<PlannerUnitRecord>& units, float x, float y,
-                         float radius)
+PlannerArmy gatherNearby(const std::vector<int32_t>& list, const std::vector<PlannerUnitRecord>& units, float x,
+                         float y, float radius)
 {
     PlannerArmy army;
     const float radiusSquared = radius * radius;
@@ -608,7 +618,8 @@ void evaluateTargets(const PlannerInputs& inputs, const PlannerTypeTable& table,
     }
 
     PlannerParameters attack;
-    const TargetChoice attackChoice = chooseTarget(table, inputs.extentX, inputs.extentY, units, plannerSorted(inputs.attackSquad), attack);
+    const TargetChoice attackChoice =
+        chooseTarget(table, inputs.extentX, inputs.extentY, units, plannerSorted(inputs.attackSquad), attack);
     result.attackChoiceId = attackChoice.targetId;
     result.attackChoiceX = plannerTruncated(attackChoice.x);
     result.attackChoiceY = plannerTruncated(attackChoice.y);
@@ -624,7 +635,8 @@ void evaluateTargets(const PlannerInputs& inputs, const PlannerTypeTable& table,
 
     PlannerParameters raid;
     raid.economicTargets = true;
-    const TargetChoice raidChoice = chooseTarget(table, inputs.extentX, inputs.extentY, units, plannerSorted(inputs.raidSquad), raid);
+    const TargetChoice raidChoice =
+        chooseTarget(table, inputs.extentX, inputs.extentY, units, plannerSorted(inputs.raidSquad), raid);
     result.raidChoiceId = raidChoice.targetId;
     result.raidChoiceX = plannerTruncated(raidChoice.x);
     result.raidChoiceY = plannerTruncated(raidChoice.y);
@@ -640,9 +652,9 @@ void evaluateTargets(const PlannerInputs& inputs, const PlannerTypeTable& table,
 uint32_t plannerInputChecksum(const PlannerInputs& inputs)
 {
     uint32_t hash = 2166136261u;
-    for (const uint32_t word : {inputs.frame, static_cast<uint32_t>(inputs.playerIndex), static_cast<uint32_t>(inputs.money),
-                                static_cast<uint32_t>(inputs.focusEnemy), static_cast<uint32_t>(inputs.extentX),
-                                static_cast<uint32_t>(inputs.extentY)})
+    for (const uint32_t word : {inputs.frame, static_cast<uint32_t>(inputs.playerIndex),
+                                static_cast<uint32_t>(inputs.money), static_cast<uint32_t>(inputs.focusEnemy),
+                                static_cast<uint32_t>(inputs.extentX), static_cast<uint32_t>(inputs.extentY)})
         plannerMixWord(hash, word);
     for (uint32_t id : inputs.attackSquad)
         plannerMixWord(hash, id);
@@ -654,8 +666,9 @@ uint32_t plannerInputChecksum(const PlannerInputs& inputs)
     }
     for (const PlannerObjectRecord& object : inputs.objects)
         for (const uint32_t word :
-             {static_cast<uint32_t>(object.typeIndex), object.id, static_cast<uint32_t>(object.ownerIndex), static_cast<uint32_t>(object.relation),
-              object.flags, static_cast<uint32_t>(object.buildCost), static_cast<uint32_t>(object.x), static_cast<uint32_t>(object.y),
+             {static_cast<uint32_t>(object.typeIndex), object.id, static_cast<uint32_t>(object.ownerIndex),
+              static_cast<uint32_t>(object.relation), object.flags, static_cast<uint32_t>(object.buildCost),
+              static_cast<uint32_t>(object.x), static_cast<uint32_t>(object.y),
               static_cast<uint32_t>(object.healthPermille)})
             plannerMixWord(hash, word);
     return hash;
@@ -705,8 +718,7 @@ PlannerResult computePlan(const PlannerInputs& inputs, const PlannerTypeTable& t
                     plannerAddToArmy(enemyArmy, object.typeIndex, health);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     PlannerArmy enemyTotal = enemyArmy;
@@ -741,11 +753,13 @@ PlannerResult computePlan(const PlannerInputs& inputs, const PlannerTypeTable& t
                     const float units = enemy.health / enemyMaxHealth;
                     enemyCount += units;
                     enemyDamage += units * table.damageAgainst(enemy.typeIndex, type);
-                    killRate += enemy.health / enemyTotalHealth * table.damageAgainst(type, enemy.typeIndex) / enemyMaxHealth;
+                    killRate +=
+                        enemy.health / enemyTotalHealth * table.damageAgainst(type, enemy.typeIndex) / enemyMaxHealth;
                 }
                 if (killRate > 0.0f && enemyCount > 0.0f) {
                     const float averageDamage = enemyDamage / enemyCount;
-                    const float survival = averageDamage > 0.0f ? record.maxHealth / averageDamage : PLANNER_SURVIVAL_CAP;
+                    const float survival =
+                        averageDamage > 0.0f ? record.maxHealth / averageDamage : PLANNER_SURVIVAL_CAP;
                     score = GameMath::sqrt(std::min(PLANNER_SURVIVAL_CAP, survival) * killRate) / record.cost;
                     if (candidate.playerCost > 0)
                         score = record.cost / static_cast<float>(candidate.playerCost) * score;

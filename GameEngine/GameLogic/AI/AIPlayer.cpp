@@ -102,7 +102,8 @@ WorkOrder* TeamInQueue::creditProducedUnit(const Object& factory, const Object& 
     for (WorkOrder& order : workOrders) {
         if (order.factoryId != factory.getID() || order.numCompleted >= order.numRequired)
             continue;
-        if (order.thing == nullptr || unit.getTemplate() == nullptr || order.thing->getName() != unit.getTemplate()->getName())
+        if (order.thing == nullptr || unit.getTemplate() == nullptr ||
+            order.thing->getName() != unit.getTemplate()->getName())
             continue;
         ++order.numCompleted;
         order.factoryId = INVALID_ID;
@@ -127,7 +128,8 @@ void TeamInQueue::xfer(Xfer& xfer)
             WorkOrder order;
             order.xfer(xfer);
             if (order.thing == nullptr) {
-                logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent: a work order of an unknown unit type dropped at load");
+                logFormat(LogCategory::Engine, LogLevel::Warn,
+                          "computer opponent: a work order of an unknown unit type dropped at load");
                 continue;
             }
             workOrders.push_back(order);
@@ -242,7 +244,6 @@ void AIPlayer::processTeamBuilding()
         checkTeamProduction();
 }
 
-
 void AIPlayer::removeTeamFromQueues(const GameTeam* team)
 {
     if (team == nullptr)
@@ -259,7 +260,6 @@ void AIPlayer::removeTeamFromQueues(const GameTeam* team)
         }
     }
 }
-
 
 void AIPlayer::buildAIBaseDefense(bool)
 {
@@ -294,8 +294,9 @@ void AIPlayer::xferQueue(Xfer& xfer, TeamQueue& queue, bool ready)
         entry->xfer(xfer); // not xferSnapshot: a dropped entry must not wait for the post-process step
 
         if (entry->team == nullptr) {
-            logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent %d: a %s entry of a team that no longer exists dropped at load",
-                      m_ownerIndex, ready ? "ready" : "build");
+            logFormat(LogCategory::Engine, LogLevel::Warn,
+                      "computer opponent %d: a %s entry of a team that no longer exists dropped at load", m_ownerIndex,
+                      ready ? "ready" : "build");
             continue;
         }
         queue.push_back(std::move(entry));

@@ -33,10 +33,10 @@ namespace {
 
 using LogicHelpers::kindOf;
 
-constexpr uint32_t PLACE_ENEMY_FREE = BuildAssistant::NO_ENEMY_OBJECT_OVERLAP;                          // 0x20
-constexpr uint32_t PLACE_FULL = BuildAssistant::TERRAIN_RESTRICTIONS | BuildAssistant::CLEAR_PATH |
-                                BuildAssistant::NO_OBJECT_OVERLAP;                                    // 7
-constexpr uint32_t PLACE_NO_OVERLAP = BuildAssistant::NO_OBJECT_OVERLAP;                              // 4
+constexpr uint32_t PLACE_ENEMY_FREE = BuildAssistant::NO_ENEMY_OBJECT_OVERLAP; // 0x20
+constexpr uint32_t PLACE_FULL =
+    BuildAssistant::TERRAIN_RESTRICTIONS | BuildAssistant::CLEAR_PATH | BuildAssistant::NO_OBJECT_OVERLAP; // 7
+constexpr uint32_t PLACE_NO_OVERLAP = BuildAssistant::NO_OBJECT_OVERLAP;                                   // 4
 constexpr float DOZER_SEARCH_LIMIT = 100.0f;
 constexpr float SKIRMISH_DOZER_SEARCH_LIMIT = 1200.0f;
 constexpr float SCRIPT_SEARCH_LIMIT = 400.0f;
@@ -73,8 +73,8 @@ int32_t AIPlayer::checkPlacement(const Coord3D& position, const ThingTemplate* t
 {
     if (TheBuildAssistant == nullptr)
         return BuildAssistant::LBC_RESTRICTED_TERRAIN;
-    return TheBuildAssistant->checkPlacement(position, thing, angle, options | BuildAssistant::NO_PLACEMENT_MARKS, builder,
-                                             m_player);
+    return TheBuildAssistant->checkPlacement(position, thing, angle, options | BuildAssistant::NO_PLACEMENT_MARKS,
+                                             builder, m_player);
 }
 
 // --- The structure step -----------------------------------------------------------------------------
@@ -167,9 +167,11 @@ void AIPlayer::noteStructureStarted(BuildListInfo& entry, const Object& started)
     m_structureDelay = truncated(static_cast<double>(data.structureSeconds * 30.0f));
     const int64_t money = m_player->getMoneyAmount();
     if (money < data.poor && data.structuresPoorRate > 0.0f)
-        m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresPoorRate));
+        m_structureDelay =
+            truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresPoorRate));
     else if (money > data.wealthy && data.structuresWealthyRate > 0.0f)
-        m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresWealthyRate));
+        m_structureDelay =
+            truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresWealthyRate));
     m_lastStructureFrame = frameNow();
 }
 
@@ -181,7 +183,8 @@ Object* AIPlayer::buildStructureWithDozer(const ThingTemplate* thing, BuildListI
     if (thing->calcCostForPlayer(m_player) > m_player->getMoneyAmount())
         return nullptr;
     Coord3D target = entry.location;
-    target.z = (TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(target.x, target.y) : 0.0f) + entry.location.z;
+    target.z =
+        (TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(target.x, target.y) : 0.0f) + entry.location.z;
     AIUpdateInterface* ai = dozer->getAI();
     if (ai == nullptr)
         return nullptr;
@@ -198,9 +201,10 @@ Object* AIPlayer::buildStructureWithDozer(const ThingTemplate* thing, BuildListI
     }
     Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
     const AIUpdate* mover = aiUpdateOf(dozer);
-    const bool reachable = pathfinder == nullptr ||
-                           (mover != nullptr ? pathfinder->isGoalReachable(mover->getLocomotorSet(), *dozer->getPosition(), target)
-                                             : pathfinder->isGoalReachable(*dozer, *dozer->getPosition(), target));
+    const bool reachable =
+        pathfinder == nullptr ||
+        (mover != nullptr ? pathfinder->isGoalReachable(mover->getLocomotorSet(), *dozer->getPosition(), target)
+                          : pathfinder->isGoalReachable(*dozer, *dozer->getPosition(), target));
     if (!reachable) {
         debugMessage({thing->getName().str(), " - Dozer unable to reach building.  Teleporting."});
         dozer->setPosition(target);
@@ -215,8 +219,8 @@ Object* AIPlayer::buildStructureWithDozer(const ThingTemplate* thing, BuildListI
     return structure;
 }
 
-bool AIPlayer::findPlacement(const ThingTemplate* thing, Coord3D& position, float angle, float limit, const Object* builder,
-                             bool skirmishSpacing, int32_t* checks) const
+bool AIPlayer::findPlacement(const ThingTemplate* thing, Coord3D& position, float angle, float limit,
+                             const Object* builder, bool skirmishSpacing, int32_t* checks) const
 {
     constexpr float RING_STEP = 20.0f;
     constexpr float POINT_STEP = 10.0f;
@@ -300,7 +304,6 @@ Object* AIPlayer::findDozer(const Coord3D& position)
     return nearest != nullptr ? nearest : firstBusy;
 }
 
-
 AIPlayer::CanBuildUnitsForced::CanBuildUnitsForced(GamePlayer& player)
     : m_player(player), m_former(player.getCanBuildUnits())
 {
@@ -318,7 +321,8 @@ WorkOrder* AIPlayer::queueServiceUnit(const char* kind, bool busyAllowed, bool r
     if (TheThingFactory == nullptr)
         return nullptr;
     const KindOfType bit = kindOf(kind);
-    for (const ThingTemplate* thing = TheThingFactory->firstTemplate(); thing != nullptr; thing = thing->friend_getNextTemplate()) {
+    for (const ThingTemplate* thing = TheThingFactory->firstTemplate(); thing != nullptr;
+         thing = thing->friend_getNextTemplate()) {
         if (!thing->isKindOf(bit))
             continue;
         Object* factory = findFactory(thing, busyAllowed);
@@ -481,7 +485,8 @@ void AIPlayer::buildSpecificBuildingNearestTeam(const AsciiString& name, const T
     Coord3D position = *first->getPosition();
     const float angle = thing->getPlacementViewAngle();
     if (checkPlacement(position, thing, angle, PLACE_NO_OVERLAP, nullptr) != BuildAssistant::LBC_OK) {
-        debugMessage({name.str(), " - buildSpecificBuildingNearestTeam unable to place.  Attempting to adjust position."});
+        debugMessage(
+            {name.str(), " - buildSpecificBuildingNearestTeam unable to place.  Attempting to adjust position."});
         if (!findPlacement(thing, position, angle, SCRIPT_SEARCH_LIMIT, nullptr, false))
             return;
     }
@@ -496,7 +501,8 @@ bool AIPlayer::calcClosestConstructionZoneLocation(const ThingTemplate* thing, C
     const float angle = thing->getPlacementViewAngle();
     if (checkPlacement(*position, thing, angle, PLACE_NO_OVERLAP, nullptr) == BuildAssistant::LBC_OK)
         return true;
-    debugMessage({thing->getName().str(), " - calcClosestConstructionZoneLocation unable to place.  Attempting to adjust position."});
+    debugMessage({thing->getName().str(),
+                  " - calcClosestConstructionZoneLocation unable to place.  Attempting to adjust position."});
     if (findPlacement(thing, *position, angle, SCRIPT_SEARCH_LIMIT, nullptr, false))
         return true;
     *position = Coord3D{};

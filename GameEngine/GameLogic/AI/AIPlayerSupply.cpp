@@ -14,22 +14,22 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
-#include "GameEngine/GameLogic/AI/AIGroup.h"
-#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
-#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -136,7 +136,6 @@ Coord3D scriptEnemyCentre()
     return AIPlayer::structureCentre(enemy->getPlayerIndex());
 }
 
-
 // Whether an enemy of the player that counts as a threat stands within `radius` of the position.
 bool isThreatNear(const Player& player, const Coord3D& position, float radius)
 {
@@ -146,8 +145,9 @@ bool isThreatNear(const Player& player, const Coord3D& position, float radius)
     harvester.set(kindOf("HARVESTER"));
     KindOfMaskType dozer;
     dozer.set(kindOf("DOZER"));
-    PartitionFilterPlayerAffiliation enemies(&player, false, PartitionFilterPlayerAffiliation::AFFILIATION_ALLIES |
-                                                               PartitionFilterPlayerAffiliation::AFFILIATION_NEUTRAL);
+    PartitionFilterPlayerAffiliation enemies(&player, false,
+                                             PartitionFilterPlayerAffiliation::AFFILIATION_ALLIES |
+                                                 PartitionFilterPlayerAffiliation::AFFILIATION_NEUTRAL);
     PartitionFilterAlive alive;
     PartitionFilterRejectByObjectStatus status(0x10000u, 0x80000020000u);
     PartitionFilterInsignificantBuildings buildings(true, false);
@@ -203,7 +203,8 @@ void AIPlayer::queueSupplyTruck()
             // A truck without a standing dock of its own, gathering or wanting to, goes to the centre.
             for (Object* truck : trucks) {
                 SupplyTruckAIInterface* supply = truckOf(*truck);
-                if (findObject(supply->getPreferredDockID()) != nullptr || !(supply->isOnSupplyRun() || supply->wantsSupplyRun()))
+                if (findObject(supply->getPreferredDockID()) != nullptr ||
+                    !(supply->isOnSupplyRun() || supply->wantsSupplyRun()))
                     continue;
                 if (centre != nullptr) {
                     ++entry->currentGatherers;
@@ -215,7 +216,8 @@ void AIPlayer::queueSupplyTruck()
                 continue;
             CanBuildUnitsForced allowed(*m_player);
             Object* factory = nullptr;
-            WorkOrder* order = queueServiceUnit("HARVESTER", false, true, "Supply truck - building one at the ", &factory);
+            WorkOrder* order =
+                queueServiceUnit("HARVESTER", false, true, "Supply truck - building one at the ", &factory);
             if (order == nullptr)
                 continue;
             if (entry->currentGatherers == -1) {
@@ -230,10 +232,11 @@ void AIPlayer::queueSupplyTruck()
         }
         if (centre == nullptr || centre->hasKindOf(rebuildHole))
             continue;
-        Object* source = nearestObject(*centre->getPosition(), SUPPLY_NEIGHBOUR_RANGE + centre->getGeometryInfo().getBoundingCircleRadius(),
+        Object* source = nearestObject(*centre->getPosition(),
+                                       SUPPLY_NEIGHBOUR_RANGE + centre->getGeometryInfo().getBoundingCircleRadius(),
                                        [&](const Object& object) {
-                                           return object.hasKindOf(supplySource) && object.getControllingPlayer() != m_player &&
-                                                  !object.isOffMap();
+                                           return object.hasKindOf(supplySource) &&
+                                                  object.getControllingPlayer() != m_player && !object.isOffMap();
                                        });
         if (source == nullptr) {
             // Its trucks gather farther away. Lost ones still leave the count, so they are
@@ -241,7 +244,8 @@ void AIPlayer::queueSupplyTruck()
             entry->currentGatherers = std::min(entry->currentGatherers, trucksDockingAt(trucks, *centre));
             continue;
         }
-        const bool usable = !hasWarehouse(*source) || (suppliesIn(*source) > 0 && m_player->relationWithTeam(source->getTeam()) != ENEMIES);
+        const bool usable = !hasWarehouse(*source) ||
+                            (suppliesIn(*source) > 0 && m_player->relationWithTeam(source->getTeam()) != ENEMIES);
         if (!usable)
             continue;
         setSupplyGatherers(*entry, *centre);
@@ -265,7 +269,8 @@ bool AIPlayer::takeProducedTruck(Object& unit, bool resourceGatherer)
     }
     supply->setWantsSupplyRun(true);
     for (BuildListInfo* entry = m_player->getBuildList(); entry != nullptr; entry = entry->getNext()) {
-        if (!entry->isSupplyBuilding || entry->desiredGatherers <= 0 || entry->desiredGatherers <= entry->currentGatherers)
+        if (!entry->isSupplyBuilding || entry->desiredGatherers <= 0 ||
+            entry->desiredGatherers <= entry->currentGatherers)
             continue;
         Object* centre = findObject(entry->objectID);
         if (centre == nullptr)
@@ -430,8 +435,12 @@ void AIPlayer::buildBySupplies(int32_t minimum, const AsciiString& name)
     Coord3D position{at.x - away.x * distance, at.y - away.y * distance, at.z};
     const float angle = thing->getPlacementViewAngle();
     if (checkPlacement(position, thing, angle, BuildAssistant::NO_OBJECT_OVERLAP, nullptr) != BuildAssistant::LBC_OK) {
-        debugMessage({AsciiString().format(" %s - buildBySupplies unable to place near dock at (%.2f,%.2f).  Attempting to adjust position.",
-                                           name.str(), static_cast<double>(at.x), static_cast<double>(at.y)).str()});
+        debugMessage(
+            {AsciiString()
+                 .format(
+                     " %s - buildBySupplies unable to place near dock at (%.2f,%.2f).  Attempting to adjust position.",
+                     name.str(), static_cast<double>(at.x), static_cast<double>(at.y))
+                 .str()});
         findPlacement(thing, position, angle, 400.0f, nullptr, false);
     }
     position.z = 0.0f;
@@ -457,7 +466,8 @@ void AIPlayer::doUpgradesAndSkills()
             }
         m_skillsetSelector = isSkirmishAI() ? getLogicRandomInt(0, last, __FILE__, __LINE__) : 0;
     }
-    const int32_t set = m_skillsetSelector >= 0 && m_skillsetSelector < AISideValues::SKILL_SET_COUNT ? m_skillsetSelector : 0;
+    const int32_t set =
+        m_skillsetSelector >= 0 && m_skillsetSelector < AISideValues::SKILL_SET_COUNT ? m_skillsetSelector : 0;
     const AISkillSet& skills = info->skillSets[static_cast<std::size_t>(set)];
     const char digit[2] = {static_cast<char>('1' + m_skillsetSelector), '\0'};
     for (int32_t i = 0; i < skills.count && i < AISkillSet::MAX_SCIENCES; ++i) {
@@ -482,7 +492,8 @@ void AIPlayer::buildUpgrade(const AsciiString& name)
         return;
     }
     if (upgrade->getUpgradeType() == UPGRADE_TYPE_OBJECT) {
-        debugMessage({"Player build upgrade: Upgrade ", name.str(), " is an object, not a player upgrade.  Ignoring request."});
+        debugMessage(
+            {"Player build upgrade: Upgrade ", name.str(), " is an object, not a player upgrade.  Ignoring request."});
         return;
     }
     if (m_player->hasUpgradeInProduction(upgrade)) {
@@ -499,7 +510,8 @@ void AIPlayer::buildUpgrade(const AsciiString& name)
     }
     for (BuildListInfo* entry = m_player->getBuildList(); entry != nullptr; entry = entry->getNext()) {
         Object* factory = findObject(entry->objectID);
-        if (factory == nullptr || factory->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || factory->testStatus(OBJECT_STATUS_SOLD))
+        if (factory == nullptr || factory->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) ||
+            factory->testStatus(OBJECT_STATUS_SOLD))
             continue;
         const CommandSet* commands = findLogicCommandSet(factory->getCommandSetString());
         if (commands == nullptr)
@@ -564,7 +576,8 @@ Region2D AIPlayer::structureBounds(int32_t playerIndex, bool withoutConservative
     return bounds;
 }
 
-int32_t AIPlayer::scoreSuperweaponTarget(int32_t enemyIndex, const Coord3D& point, float radius, bool notSneakAttack) const
+int32_t AIPlayer::scoreSuperweaponTarget(int32_t enemyIndex, const Coord3D& point, float radius,
+                                         bool notSneakAttack) const
 {
     static const KindOfType aircraft = kindOf("AIRCRAFT");
     static const KindOfType fsBaseDefense = kindOf("FS_BASE_DEFENSE");
@@ -609,7 +622,8 @@ bool AIPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord
     if (position == nullptr)
         return false;
     Region2D area = structureBounds(enemyIndex, false);
-    if (area.lo.x == 0.0f && area.lo.y == 0.0f && area.hi.x == 0.0f && area.hi.y == 0.0f && TheTerrainLogic != nullptr) {
+    if (area.lo.x == 0.0f && area.lo.y == 0.0f && area.hi.x == 0.0f && area.hi.y == 0.0f &&
+        TheTerrainLogic != nullptr) {
         Region3D extent{};
         TheTerrainLogic->getExtent(extent);
         area.lo = {extent.lo.x, extent.lo.y};
@@ -668,7 +682,8 @@ bool AIPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord
     int32_t counted = 0;
     for (int32_t kx = -5; kx <= 5; ++kx) {
         for (int32_t ky = -5; ky <= 5; ++ky) {
-            const Coord3D point{best.x + static_cast<float>(kx) * r / 10.0f, best.y + static_cast<float>(ky) * r / 10.0f, 0.0f};
+            const Coord3D point{best.x + static_cast<float>(kx) * r / 10.0f,
+                                best.y + static_cast<float>(ky) * r / 10.0f, 0.0f};
             const int32_t score = scoreSuperweaponTarget(enemyIndex, point, r, notSneakAttack);
             if (score > fineScore) {
                 fineScore = score;

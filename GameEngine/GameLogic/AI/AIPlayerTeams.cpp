@@ -161,7 +161,8 @@ bool AIPlayer::isTeamQueued(const TeamPrototype& prototype) const
 
 void AIPlayer::takeRecruit(Object& recruit, GameTeam& team, const AsciiString& teamName)
 {
-    debugMessage({"Team '", teamName.str(), "' recruits ", recruit.getTemplate()->getName().str(), " from team '", teamNameOf(recruit).str(), "'"});
+    debugMessage({"Team '", teamName.str(), "' recruits ", recruit.getTemplate()->getName().str(), " from team '",
+                  teamNameOf(recruit).str(), "'"});
     recruit.setTeam(&team);
 }
 
@@ -249,7 +250,8 @@ bool AIPlayer::isPossibleToBuildTeam(const TeamPrototype& prototype, bool requir
         if (findFactory(thing, false) != nullptr)
             anyIdle = true;
         // Single precision, truncated after each entry.
-        const float entryCost = static_cast<float>(unit.minUnits + unit.maxUnits) * 0.5f * static_cast<float>(thing->calcCostForPlayer(m_player));
+        const float entryCost = static_cast<float>(unit.minUnits + unit.maxUnits) * 0.5f *
+                                static_cast<float>(thing->calcCostForPlayer(m_player));
         cost = static_cast<int32_t>(entryCost + static_cast<float>(cost));
     }
     const float toStart = TheAI != nullptr ? TheAI->getAiData().teamResourcesToStart : 0.0f;
@@ -267,7 +269,9 @@ bool AIPlayer::isAllowedToBuildTeam(const TeamPrototype& prototype)
         return false;
     const int32_t count = prototype.countTeams();
     if (count >= prototype.getTemplateInfo().maxInstances) {
-        debugMessage({AsciiString().format("Team %s not chosen - %d already exist.", prototype.getName().str(), count).str()}, true);
+        debugMessage(
+            {AsciiString().format("Team %s not chosen - %d already exist.", prototype.getName().str(), count).str()},
+            true);
         return false;
     }
     if (isTeamQueued(prototype))
@@ -275,9 +279,11 @@ bool AIPlayer::isAllowedToBuildTeam(const TeamPrototype& prototype)
     bool moneyLacking = false;
     if (isPossibleToBuildTeam(prototype, true, moneyLacking))
         return true;
-    debugMessage({AsciiString().format(moneyLacking ? "Team %s not chosen - Not enough money."
-                                                   : "Team %s not chosen - Factory/tech missing or busy.",
-                                      prototype.getName().str()).str()},
+    debugMessage({AsciiString()
+                      .format(moneyLacking ? "Team %s not chosen - Not enough money."
+                                           : "Team %s not chosen - Factory/tech missing or busy.",
+                              prototype.getName().str())
+                      .str()},
                  true);
     return false;
 }
@@ -302,7 +308,8 @@ bool AIPlayer::selectTeamToBuild()
     for (TeamPrototype* prototype : candidates)
         if (prototype->getTemplateInfo().productionPriority == top)
             best.push_back(prototype);
-    TeamPrototype* chosen = best[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(best.size()) - 1, __FILE__, __LINE__))];
+    TeamPrototype* chosen =
+        best[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(best.size()) - 1, __FILE__, __LINE__))];
     if (!chosen->getTemplateInfo().hasHomeLocation && !isSkirmishAI())
         debugMessage({"Error : team '", chosen->getName().str(), "' has no Home Position (or Origin)."});
     buildSpecificAITeam(chosen, false);
@@ -396,7 +403,8 @@ bool isTypeInProduction(const Object& factory, const ThingTemplate* thing)
     const ProductionUpdateInterface* production = factory.findProductionUpdate();
     if (production == nullptr || thing == nullptr)
         return false;
-    for (const ProductionEntry* entry = production->firstProduction(); entry != nullptr; entry = production->nextProduction(entry))
+    for (const ProductionEntry* entry = production->firstProduction(); entry != nullptr;
+         entry = production->nextProduction(entry))
         if (entry->thing != nullptr && entry->thing->isSameTypeAs(thing))
             return true;
     return false;
@@ -428,7 +436,8 @@ void AIPlayer::checkTeamProduction()
                     orderIdle(*recruit);
             }
             if (order.factoryId != INVALID_ID) {
-                const Object* factory = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(order.factoryId) : nullptr;
+                const Object* factory =
+                    TheGameLogic != nullptr ? TheGameLogic->findObjectByID(order.factoryId) : nullptr;
                 if (factory == nullptr || factory->getControllingPlayer() != m_player)
                     order.factoryId = INVALID_ID;
                 // A new centre's own first truck that has not come (a centre without a truck of its
@@ -463,7 +472,8 @@ void AIPlayer::onUnitProduced(Object* factory, Object& unit)
         break;
     }
     const bool placedAsTruck = takeProducedTruck(unit, credited != nullptr && credited->isResourceGatherer);
-    if (!placedAsTruck && unit.getTemplate() != nullptr && unit.getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER"))) {
+    if (!placedAsTruck && unit.getTemplate() != nullptr &&
+        unit.getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER"))) {
         if (m_dozerQueuedForRepair) {
             m_repairDozer = unit.getID();
             m_dozerQueuedForRepair = false;
@@ -502,7 +512,8 @@ void AIPlayer::checkQueuedTeams()
     std::vector<std::unique_ptr<TeamInQueue>> disbanded;
     for (auto it = m_teamBuildQueue.begin(); it != m_teamBuildQueue.end();) {
         TeamInQueue& entry = **it;
-        const int32_t limit = entry.team != nullptr ? entry.team->getPrototype().getTemplateInfo().initialIdleFrames : 0;
+        const int32_t limit =
+            entry.team != nullptr ? entry.team->getPrototype().getTemplateInfo().initialIdleFrames : 0;
         if (limit <= 0 || entry.frameStarted + static_cast<uint32_t>(limit) >= now) {
             ++it;
             continue;
@@ -550,13 +561,15 @@ void AIPlayer::checkReadyTeams()
         TeamInQueue& entry = **it;
         bool ready = false;
         if (entry.isReinforcement) {
-            const Object* unit = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(entry.reinforcementId) : nullptr;
+            const Object* unit =
+                TheGameLogic != nullptr ? TheGameLogic->findObjectByID(entry.reinforcementId) : nullptr;
             ready = unit == nullptr || unit->getAI() == nullptr || unit->getAI()->isIdle();
         } else if (entry.team != nullptr) {
             bool allIdle = true;
             entry.team->iterateMembers([&](Object& member) { allIdle = allIdle && isMemberIdle(member); });
             const Script* onCreate = onCreateScript(entry.team->getPrototype());
-            ready = allIdle || (onCreate != nullptr && onCreate->trueActions != nullptr && isAnyMemberIdle(*entry.team));
+            ready =
+                allIdle || (onCreate != nullptr && onCreate->trueActions != nullptr && isAnyMemberIdle(*entry.team));
         } else {
             ready = true;
         }
@@ -743,7 +756,8 @@ Object* AIPlayer::buildStructureNow(const ThingTemplate* thing, BuildListInfo& e
 void AIPlayer::completeStructure(BuildListInfo& entry, Object& structure)
 {
     applyBuildListProperties(entry, structure);
-    structure.setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
+    structure.setStatus(
+        objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
     structure.updateUpgradeModules();
     debugMessage({entry.templateName.str(), " - Building completed."}, true);
     if (ScriptEngine* scripts = TheScriptEngine) {

@@ -64,7 +64,6 @@ bool skirmishCanStillFight(const GamePlayer& player)
     return player.hasAnyPrerequisiteObject() || player.hasAnyBuildings(commandCenter);
 }
 
-
 // The index of the first human player of the list; -1 without one.
 int32_t skirmishFirstHumanIndex()
 {
@@ -142,7 +141,8 @@ void AISkirmishPlayer::chooseEnemy()
     }
     if (choice != nullptr && choice != m_currentEnemy) {
         m_currentEnemy = choice;
-        debugMessage({m_player->getPlayerName().str(), " acquiring target enemy player: ", choice->getPlayerName().str()});
+        debugMessage(
+            {m_player->getPlayerName().str(), " acquiring target enemy player: ", choice->getPlayerName().str()});
     }
 }
 
@@ -274,14 +274,16 @@ void AISkirmishPlayer::buildAIBaseDefenseStructure(const AsciiString& name, bool
         if (!pathTarget(label, target)) {
             if (flank)
                 return;
-            const int32_t enemy = m_currentEnemy != nullptr ? m_currentEnemy->getPlayerIndex() : skirmishFirstHumanIndex();
+            const int32_t enemy =
+                m_currentEnemy != nullptr ? m_currentEnemy->getPlayerIndex() : skirmishFirstHumanIndex();
             target = enemy >= 0 ? structureCentre(enemy) : Coord3D{};
         }
         const Coord3D direction = planeDirection(m_baseCenter, target);
         static const TAiDataValues defaults;
         const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
         const float g = data.skirmishBaseDefenseExtraDistance + m_baseRadius;
-        const float step = 4.0f * thing->getTemplateGeometryInfo().getBoundingCircleRadius() / (2.0f * PI * g) * 2.0f * PI;
+        const float step =
+            4.0f * thing->getTemplateGeometryInfo().getBoundingCircleRadius() / (2.0f * PI * g) * 2.0f * PI;
         if (!(std::isfinite(step) && step > 0.0f))
             return;
         float angle = 0.0f;
@@ -311,7 +313,8 @@ void AISkirmishPlayer::buildAIBaseDefenseStructure(const AsciiString& name, bool
         const Coord3D position{m_baseCenter.x + g * (direction.x * c - direction.y * s),
                                m_baseCenter.y + g * (direction.y * c + direction.x * s), m_baseCenter.z};
         const float placeAngle = thing->getPlacementViewAngle();
-        const bool legal = checkPlacement(position, thing, placeAngle, PLACE_DEFENSE, nullptr) == BuildAssistant::LBC_OK;
+        const bool legal =
+            checkPlacement(position, thing, placeAngle, PLACE_DEFENSE, nullptr) == BuildAssistant::LBC_OK;
         ++(flank ? m_flankDefenseCount : m_centerDefenseCount);
         if (legal) {
             m_player->addToPriorityBuildList(name, position, placeAngle);
@@ -337,7 +340,8 @@ void AISkirmishPlayer::buildSpecificAIBuilding(const AsciiString& name)
         return;
     }
     if (matched)
-        debugMessage({"Warning - all instances of building '", name.str(), "' are already built or queued for build, not queueing."});
+        debugMessage({"Warning - all instances of building '", name.str(),
+                      "' are already built or queued for build, not queueing."});
     else
         debugMessage({"Error - could not find building '", name.str(), "' in the building template list."});
 }
@@ -355,8 +359,12 @@ void AISkirmishPlayer::processBaseBuilding()
     bool powerPlantUnderConstruction = false;
     BuildListInfo* chosen = nullptr;
     BuildListInfo* power = nullptr;
-    const auto isPowerPlant = [&](const ThingTemplate* thing) { return thing->isKindOf(powerKind) && !thing->isKindOf(cashKind); };
-    const auto hasRebuilds = [](const BuildListInfo& entry) { return entry.numRebuilds > 0; }; // 0xFFFFFFFF: without limit
+    const auto isPowerPlant = [&](const ThingTemplate* thing) {
+        return thing->isKindOf(powerKind) && !thing->isKindOf(cashKind);
+    };
+    const auto hasRebuilds = [](const BuildListInfo& entry) {
+        return entry.numRebuilds > 0;
+    }; // 0xFFFFFFFF: without limit
     for (BuildListInfo* entry = m_player->getBuildList(); entry != nullptr; entry = entry->getNext()) {
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
@@ -382,7 +390,8 @@ void AISkirmishPlayer::processBaseBuilding()
             continue;
         if (TheGameLogic->getSuperweaponLimit() > 0 && !m_player->canBuildMoreOfType(thing))
             continue;
-        if (checkPlacement(entry->location, thing, entry->angle, SKIRMISH_PLACE_ENEMY_FREE, nullptr) != BuildAssistant::LBC_OK)
+        if (checkPlacement(entry->location, thing, entry->angle, SKIRMISH_PLACE_ENEMY_FREE, nullptr) !=
+            BuildAssistant::LBC_OK)
             continue;
         if (entry->priorityBuild && hasRebuilds(*entry) && m_player->canBuild(thing) &&
             (chosen == nullptr || !chosen->priorityBuild))
@@ -442,8 +451,8 @@ bool AISkirmishPlayer::checkBridges(Object* unit, const Waypoint* path)
     return false;
 }
 
-bool AISkirmishPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t enemyIndex,
-                                                float weaponRadius)
+bool AISkirmishPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position,
+                                                int32_t enemyIndex, float weaponRadius)
 {
     if (power != nullptr && position != nullptr) {
         const int32_t type = power->getSpecialPowerType();
@@ -457,7 +466,8 @@ bool AISkirmishPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* powe
             const Coord3D direction = planeDirection(m_baseCenter, target);
             position->x = m_baseCenter.x + m_baseRadius * direction.x;
             position->y = m_baseCenter.y + m_baseRadius * direction.y;
-            position->z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position->x, position->y) : 0.0f;
+            position->z =
+                TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position->x, position->y) : 0.0f;
             return true;
         }
     }

@@ -2,12 +2,12 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
-#include "GameEngine/GameLogic/AI/AIDockStates.h"
-#include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
-#include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
-#include "GameEngine/GameLogic/AI/AIFollowStates.h"
 #include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
+#include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
+#include "GameEngine/GameLogic/AI/AIDockStates.h"
+#include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
+#include "GameEngine/GameLogic/AI/AIFollowStates.h"
 #include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
@@ -33,16 +33,19 @@ AIStateMachine::AIStateMachine(Object* owner, const char* name) : StateMachine(o
     defineState(AI_WANDER_IN_PLACE, new AIWanderInPlaceState(this), AI_MOVE_AWAY_FROM_REPULSORS,
                 AI_MOVE_AWAY_FROM_REPULSORS);
     defineState(AI_ATTACK_MOVE_TO, new AIAttackMoveToState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIAttackFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIAttackFollowWaypointPathState(this, true), AI_IDLE,
+                AI_IDLE);
     defineState(AI_ATTACK_FOLLOW_WAYPOINT_PATH, new AIAttackFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM, new AIFollowWaypointPathState(this, true), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH, new AIFollowWaypointPathState(this, false), AI_IDLE, AI_IDLE);
-    defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, new AIFollowWaypointPathExactState(this, true), AI_IDLE, AI_IDLE);
+    defineState(AI_FOLLOW_WAYPOINT_PATH_AS_TEAM_EXACT, new AIFollowWaypointPathExactState(this, true), AI_IDLE,
+                AI_IDLE);
     defineState(AI_FOLLOW_WAYPOINT_PATH_EXACT, new AIFollowWaypointPathExactState(this, false), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_PATH, new AIFollowPathState(this, "AIFollowPathState"), AI_IDLE, AI_IDLE);
     defineState(AI_FOLLOW_EXIT_PATH, new AIFollowPathState(this, "AIFollowExitPathState"), AI_IDLE, AI_IDLE);
     defineState(AI_MOVE_AND_EVACUATE, new AIMoveAndEvacuateState(this), AI_IDLE, AI_IDLE);
-    defineState(AI_MOVE_AND_EVACUATE_AND_EXIT, new AIMoveAndEvacuateState(this), AI_MOVE_AND_DELETE, AI_MOVE_AND_DELETE);
+    defineState(AI_MOVE_AND_EVACUATE_AND_EXIT, new AIMoveAndEvacuateState(this), AI_MOVE_AND_DELETE,
+                AI_MOVE_AND_DELETE);
     defineState(AI_MOVE_AND_DELETE, new AIMoveAndDeleteState(this), AI_IDLE, AI_IDLE);
     defineState(AI_WAIT, new AIWaitState(this), AI_IDLE, AI_IDLE);
     defineState(AI_ATTACK_POSITION, new AIAttackState(this, false, false, false), AI_IDLE, AI_IDLE);

@@ -1,16 +1,16 @@
 #include "GameEngine/GameLogic/AI/AIStates.h"
 
-#include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <cmath>
@@ -46,8 +46,7 @@ bool aiHasKindOf(const Object& object, const char* kind)
 
 AIIdleState::AIIdleState(StateMachine* machine, bool looksForTargets)
     : State(machine, "AIIdleState"), m_looksForTargets(looksForTargets)
-{
-}
+{}
 
 StateReturnType AIIdleState::onEnter()
 {
@@ -146,8 +145,7 @@ void AIIdleState::xfer(Xfer& xfer)
 
 AIFaceState::AIFaceState(StateMachine* machine, bool faceGoalObject)
     : State(machine, "AIFaceState"), m_faceGoalObject(faceGoalObject)
-{
-}
+{}
 
 StateReturnType AIFaceState::onEnter()
 {

@@ -205,8 +205,8 @@ void GridPathfinder::classifyMap()
     std::vector<uint8_t> above(below.size());
     const auto fillRow = [&](std::vector<uint8_t>& row, int32_t y) {
         for (int32_t i = 0; i < corners; ++i)
-            row[static_cast<std::size_t>(i)] = isUnderwaterAt(static_cast<float>(m_extent.lo.x + i) * PATHFIND_CELL_SIZE,
-                                                              static_cast<float>(y) * PATHFIND_CELL_SIZE);
+            row[static_cast<std::size_t>(i)] = isUnderwaterAt(
+                static_cast<float>(m_extent.lo.x + i) * PATHFIND_CELL_SIZE, static_cast<float>(y) * PATHFIND_CELL_SIZE);
     };
     if (corners > 0)
         fillRow(below, m_extent.lo.y);
@@ -278,8 +278,9 @@ void GridPathfinder::classifyBridgeLayer(PathfindLayer& layer)
     for (int32_t x = lowX; x < highX; ++x)
         for (int32_t y = lowY; y < highY; ++y) {
             PathfindCell* cell = layer.getRawCell(x, y);
-            classifyLayerCell(*cell, m_pool, number, x, y,
-                              [bridge](float cx, float cy) { return bridge->isPointOnBridge({cx, cy, 0.0f}); });
+            classifyLayerCell(*cell, m_pool, number, x, y, [bridge](float cx, float cy) {
+                return bridge->isPointOnBridge({cx, cy, 0.0f});
+            });
             const float wx = static_cast<float>(x) * PATHFIND_CELL_SIZE;
             const float wy = static_cast<float>(y) * PATHFIND_CELL_SIZE;
             const Region2D rect{{wx, wy}, {wx + 10.0f, wy + 10.0f}};
@@ -394,7 +395,8 @@ void GridPathfinder::buildWallGrid()
     bool any = false;
     Region2D bounds{};
     for (int32_t i = 0; i < m_numWallPieces; ++i) {
-        const Object* piece = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_wallPieces[static_cast<std::size_t>(i)]) : nullptr;
+        const Object* piece =
+            TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_wallPieces[static_cast<std::size_t>(i)]) : nullptr;
         if (piece == nullptr)
             continue;
         const Region2D box = geometryBounds(*piece);
@@ -417,7 +419,9 @@ void GridPathfinder::classifyWallLayer()
         return;
     std::vector<const Object*> pieces;
     for (int32_t i = 0; i < m_numWallPieces; ++i)
-        if (const Object* piece = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_wallPieces[static_cast<std::size_t>(i)]) : nullptr)
+        if (const Object* piece = TheGameLogic != nullptr
+                                      ? TheGameLogic->findObjectByID(m_wallPieces[static_cast<std::size_t>(i)])
+                                      : nullptr)
             pieces.push_back(piece);
     const int32_t lowX = layer.getLowX();
     const int32_t lowY = layer.getLowY();
@@ -580,8 +584,8 @@ void GridPathfinder::paintObstacleFootprint(Object& object, bool add)
         PathfindCell* cell = groundCell(at.x, at.y);
         if (cell == nullptr)
             continue;
-        const bool changed = add ? cell->setObstacle(m_pool, object, false, at.x, at.y)
-                                 : cell->removeObstacle(m_pool, object.getID());
+        const bool changed =
+            add ? cell->setObstacle(m_pool, object, false, at.x, at.y) : cell->removeObstacle(m_pool, object.getID());
         if (changed)
             cell->setZone(0);
     }
@@ -641,7 +645,8 @@ void GridPathfinder::pinchPass(IRegion2D region, bool removing)
                 continue;
             const ICoord2D sides[4] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
             for (const ICoord2D& side : sides)
-                if (const PathfindCell* near = groundCell(side.x, side.y); near != nullptr && near->getType() == CELL_OBSTACLE)
+                if (const PathfindCell* near = groundCell(side.x, side.y);
+                    near != nullptr && near->getType() == CELL_OBSTACLE)
                     cell->setNearCliff(true);
         }
 }
@@ -665,7 +670,8 @@ void GridPathfinder::paintFence(Object& object, bool add)
         if (i < 0 || j < 0 || i >= m_extent.hi.x || j >= m_extent.hi.y)
             continue;
         PathfindCell* cell = groundCell(i, j);
-        const bool cellChanged = add ? cell->setObstacle(m_pool, object, true, i, j) : cell->removeObstacle(m_pool, object.getID());
+        const bool cellChanged =
+            add ? cell->setObstacle(m_pool, object, true, i, j) : cell->removeObstacle(m_pool, object.getID());
         if (cellChanged) {
             cell->setZone(0);
             changed = true;

@@ -12,13 +12,13 @@
 // Reads TheTerrainLogic (water, layer heights), TheGameLogic (objects) and TheAI (wall height).
 // Logic thread only; deterministic (fixed walk orders, no hash containers).
 
+#include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayer.h"
 #include "GameEngine/GameLogic/AI/PathfindOpenList.h"
 #include "GameEngine/GameLogic/AI/PathfindStatistics.h"
 #include "GameEngine/GameLogic/AI/PathfindZoneManager.h"
-#include "GameEngine/Common/System/Coord.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +43,7 @@ struct MovementCheck {
     uint32_t surfaces = 0;
     // Outputs.
     int32_t alliesFound = 0;
-    bool blocked = false;         // by a unit that can be neither passed nor crushed
+    bool blocked = false; // by a unit that can be neither passed nor crushed
     bool allyMovingThrough = false;
     bool goalReserved = false;
 };
@@ -136,20 +136,14 @@ public:
     static constexpr uint32_t surfacesForCellType(int32_t type)
     {
         switch (type) {
-        case CELL_CLEAR:
-            return SURFACE_GROUND | SURFACE_AIR;
-        case CELL_WATER:
-            return SURFACE_WATER | SURFACE_AIR;
-        case CELL_CLIFF:
-            return SURFACE_CLIFF | SURFACE_AIR;
-        case CELL_RUBBLE:
-            return SURFACE_AIR | SURFACE_RUBBLE;
+        case CELL_CLEAR: return SURFACE_GROUND | SURFACE_AIR;
+        case CELL_WATER: return SURFACE_WATER | SURFACE_AIR;
+        case CELL_CLIFF: return SURFACE_CLIFF | SURFACE_AIR;
+        case CELL_RUBBLE: return SURFACE_AIR | SURFACE_RUBBLE;
         case CELL_OBSTACLE:
         case CELL_BRIDGE_IMPASSABLE:
-        case CELL_IMPASSABLE:
-            return SURFACE_AIR;
-        default:
-            return 0;
+        case CELL_IMPASSABLE: return SURFACE_AIR;
+        default: return 0;
         }
     }
     Coord3D cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const;
@@ -165,7 +159,8 @@ public:
         const PathfindCellType type = cell->getType();
         if ((surfaces & surfacesForCellType(type)) != 0)
             return true;
-        if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE && cell->getObstacleID(m_pool) == m_ignoreObstacleID)
+        if (m_ignoreObstacleID != INVALID_ID && type == CELL_OBSTACLE &&
+            cell->getObstacleID(m_pool) == m_ignoreObstacleID)
             return true;
         return isCrusher && cell->isObstacleFence(m_pool);
     }
@@ -184,12 +179,15 @@ public:
         LineWalk(ICoord2D from, ICoord2D to, int32_t columnHeight = 0)
             : m_x(from.x), m_y(from.y), m_xMajor(std::abs(to.x - from.x) >= std::abs(to.y - from.y)),
               m_steps(m_xMajor ? std::abs(to.x - from.x) : std::abs(to.y - from.y)),
-              m_minor(m_xMajor ? std::abs(to.y - from.y) : std::abs(to.x - from.x)),
-              m_stepX(to.x > from.x ? 1 : to.x < from.x ? -1 : 0), m_stepY(to.y > from.y ? 1 : to.y < from.y ? -1 : 0),
+              m_minor(m_xMajor ? std::abs(to.y - from.y) : std::abs(to.x - from.x)), m_stepX(to.x > from.x   ? 1
+                                                                                             : to.x < from.x ? -1
+                                                                                                             : 0),
+              m_stepY(to.y > from.y   ? 1
+                      : to.y < from.y ? -1
+                                      : 0),
               m_error(m_steps / 2), m_index(static_cast<std::ptrdiff_t>(from.x) * columnHeight + from.y),
               m_strideX(static_cast<std::ptrdiff_t>(m_stepX) * columnHeight)
-        {
-        }
+        {}
         int32_t x() const { return m_x; }
         int32_t y() const { return m_y; }
         std::size_t index() const { return static_cast<std::size_t>(m_index); }
@@ -250,8 +248,8 @@ public:
     {
         // A ground line between two cells of the extent stays inside it (in the box of its ends):
         // its cells are read straight from the grid.
-        const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && insideExtent(from.x, from.y) &&
-                                  insideExtent(to.x, to.y);
+        const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() &&
+                                  insideExtent(from.x, from.y) && insideExtent(to.x, to.y);
         LineWalk walk(from, to, m_columnHeight);
         PathfindCell* previous = nullptr;
         do {
@@ -309,10 +307,12 @@ public:
     // The same between the cells of the two ends (as worldToCell gives them). Smoothing asks it
     // thousands of times a path and a known blocker refuses nearly every line, so that answer is
     // given here, inside the caller's loop, and only a line that needs its walk calls out.
-    [[gnu::always_inline]] bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
-                        int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff)
+    [[gnu::always_inline]] bool isLinePassable(const Object* object, uint32_t surfaces, int32_t layer,
+                                               ICoord2D fromCell, ICoord2D toCell, int32_t radius, bool centerInCell,
+                                               bool considerTransient, bool allowNearCliff)
     {
-        const bool memo = lineTestMemoHolds(layer, {object, surfaces, radius, centerInCell, considerTransient, allowNearCliff});
+        const bool memo =
+            lineTestMemoHolds(layer, {object, surfaces, radius, centerInCell, considerTransient, allowNearCliff});
         if (memo && lineMeetsKnownBlocker(fromCell, toCell))
             return false;
         return walkLineTest(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient,
@@ -410,8 +410,8 @@ public:
     // `blocked` also counts moving units in the way.
     Path* findClosestPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, Coord3D& to,
                           bool blocked, float costWeight);
-    Path* findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& from, Coord3D& to, bool blocked,
-                          float costWeight);
+    Path* findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& from, Coord3D& to,
+                          bool blocked, float costWeight);
     // A new path that leaves the object's position and joins `path` at the first node of its clear
     // tail; none when no node of the tail is clear.
     Path* patchPath(const Object* object, const PathfindMover& mover, const Path& path, bool blocked);
@@ -455,8 +455,9 @@ public:
     bool adjustGoalNearby(Object& object, const LocomotorSet& locomotorSet, Coord3D& goal,
                           const Coord3D* groupDestination) override;
     bool adjustGoalNearby(Object& object, const PathfindMover& mover, Coord3D& goal, const Coord3D* groupDestination);
-    bool checkGoalCandidate(Object& object, const PathfindMover& mover, bool isHuman, int32_t x, int32_t y, int32_t layer,
-                            const PathfindFootprint& footprint, Coord3D& goal, const Coord3D* groupDestination);
+    bool checkGoalCandidate(Object& object, const PathfindMover& mover, bool isHuman, int32_t x, int32_t y,
+                            int32_t layer, const PathfindFootprint& footprint, Coord3D& goal,
+                            const Coord3D* groupDestination);
     // Moves `candidate` along the line toward `destination` to the last cell that still passes as a goal.
     void slideGoalTowards(Object& object, const PathfindMover& mover, Coord3D& candidate, const Coord3D& destination);
     // A goal cell in the object's own zone where it fits; goal holds the last candidate of the
@@ -493,10 +494,7 @@ public:
     // refreshes the active extent and lets queued units compute their paths while fewer than
     // PATHFIND_CELLS_PER_FRAME cells were searched this frame.
     void processPathfindQueue() override;
-    int32_t queueLength() const
-    {
-        return (m_queueTail - m_queueHead + PATHFIND_QUEUE_LENGTH) % PATHFIND_QUEUE_LENGTH;
-    }
+    int32_t queueLength() const { return (m_queueTail - m_queueHead + PATHFIND_QUEUE_LENGTH) % PATHFIND_QUEUE_LENGTH; }
     int32_t getCellsThisFrame() const { return m_cellsThisFrame; }
 
     // --- Save and CRC (PathfindSave.cpp) ---
@@ -568,8 +566,8 @@ private:
     // The cells from centre - below to centre + above on both axes that lie on the map, worked out in
     // 64 bits (a reserved cell read from a save can lie anywhere); lo > hi when none does.
     IRegion2D squareOnMap(ICoord2D centre, int32_t below, int32_t above) const;
-    void paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer, bool useGround,
-                        bool position, ObjectID id, ObjectID onlyWhere);
+    void paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer,
+                        bool useGround, bool position, ObjectID id, ObjectID onlyWhere);
     // Whether the object, on `layer` other than the ground, stands at an end of that layer's bridge.
     static bool atBridgeEnd(const Object& object, int32_t layer);
     // Moves the object's position reservation to the footprint about `centre`.
@@ -578,8 +576,8 @@ private:
     bool askToMoveAside(Object& object, const Object* unit, bool checkAttack);
     // The end of an attack route for a vehicle: walking back from `end` up to CROWDING_WALK_CELLS
     // cells, the cell before the crowded cell nearest the start, or `end` when none is crowded.
-    PathfindCell* stopShortOfCrowding(const Object* object, const PathfindFootprint& footprint, const PathfindMover& mover,
-                                      PathfindCellInfo* end);
+    PathfindCell* stopShortOfCrowding(const Object* object, const PathfindFootprint& footprint,
+                                      const PathfindMover& mover, PathfindCellInfo* end);
 
     int32_t m_moveAsideDepth = 0;
     std::array<ObjectID, PATHFIND_QUEUE_LENGTH> m_queue{};
@@ -588,7 +586,8 @@ private:
 
     bool insideActiveExtent(int32_t x, int32_t y) const
     {
-        return x >= m_activeExtent.lo.x && y >= m_activeExtent.lo.y && x <= m_activeExtent.hi.x && y <= m_activeExtent.hi.y;
+        return x >= m_activeExtent.lo.x && y >= m_activeExtent.lo.y && x <= m_activeExtent.hi.x &&
+               y <= m_activeExtent.hi.y;
     }
     // One cell of the straight line-of-sight run; true when it ends the run.
     bool examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
@@ -769,7 +768,8 @@ private:
         const PathfindUnitCells& units = m_pool.unitCells();
         const PathfindUnitCells::Box box = units.box(radius, radius + span + 1, radius + span + 1);
         return box.readable &&
-               !units.anyAround(box, static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y));
+               !units.anyAround(box, static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) +
+                                         static_cast<std::size_t>(y));
     }
     // The walk of isLinePassable; with `memo` every cell's answer is kept and a blocker noted.
     bool walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
@@ -818,9 +818,13 @@ private:
     {
         if (!insideExtent(x, y) || m_map.empty())
             return nullptr;
-        return &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
+        return &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) +
+                      static_cast<std::size_t>(y)];
     }
-    const PathfindCell* groundCell(int32_t x, int32_t y) const { return const_cast<GridPathfinder*>(this)->groundCell(x, y); }
+    const PathfindCell* groundCell(int32_t x, int32_t y) const
+    {
+        return const_cast<GridPathfinder*>(this)->groundCell(x, y);
+    }
     // The layer's cell where it has one, else the ground cell; null outside the extent. cellAt
     // without the virtual call, for the search's inner loops.
     PathfindCell* layerOrGroundCell(int32_t layer, int32_t x, int32_t y)

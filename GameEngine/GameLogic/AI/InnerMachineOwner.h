@@ -12,7 +12,8 @@
 #include "GameEngine/Common/StateMachine/StateMachine.h"
 #include "GameEngine/Settings/Xfer.h"
 
-template <typename Machine> class InnerMachineOwner {
+template <typename Machine>
+class InnerMachineOwner {
 public:
     InnerMachineOwner() = default;
     ~InnerMachineOwner() { delete m_machine; }

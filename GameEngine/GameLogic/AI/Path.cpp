@@ -288,7 +288,8 @@ void Path::optimizeGroundPath(GridPathfinder& pathfinder, bool isCrusher, int32_
 float Path::optimizedLength() const
 {
     float total = 0.0f;
-    for (const PathNode* node = m_head; node != nullptr && node->m_nextOptimized != nullptr; node = node->m_nextOptimized)
+    for (const PathNode* node = m_head; node != nullptr && node->m_nextOptimized != nullptr;
+         node = node->m_nextOptimized)
         total += node->m_distToNextOptimized;
     return total;
 }
@@ -408,7 +409,8 @@ void Path::findPointOnPath(GridPathfinder& pathfinder, const Object* object, con
             const bool onGround = object != nullptr && object->getLayer() == LAYER_GROUND;
             if (after != nullptr &&
                 (k < 1.0f || (onGround && t->m_layer == p->m_layer && t->m_canOptimize && f > w * 0.5f))) {
-                const Coord3D middle{(t->m_pos.x + after->m_pos.x) * 0.5f, (t->m_pos.y + after->m_pos.y) * 0.5f, t->m_pos.z};
+                const Coord3D middle{(t->m_pos.x + after->m_pos.x) * 0.5f, (t->m_pos.y + after->m_pos.y) * 0.5f,
+                                     t->m_pos.z};
                 if (k < 1.0f || passable(middle))
                     point = middle;
             }
@@ -426,7 +428,8 @@ void Path::findPointOnPath(GridPathfinder& pathfinder, const Object* object, con
             if (!found) {
                 const float ahead = k * (1.0f - l) + f;
                 point = ahead > w ? t->m_pos : Coord3D{p->m_pos.x + ahead * u.x, p->m_pos.y + ahead * u.y, p->m_pos.z};
-                if (std::fabs(point.x - pos.x) <= 1.0f && std::fabs(point.y - pos.y) <= 1.0f && t->m_nextOptimized != nullptr)
+                if (std::fabs(point.x - pos.x) <= 1.0f && std::fabs(point.y - pos.y) <= 1.0f &&
+                    t->m_nextOptimized != nullptr)
                     point = t->m_nextOptimized->m_pos;
             }
         }

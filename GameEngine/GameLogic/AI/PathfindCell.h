@@ -10,8 +10,8 @@
 //
 // Logic thread only.
 
-#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -117,8 +117,9 @@ public:
     {
         if (height > 56 || height < 1 || width < 1)
             return {};
-        return {static_cast<std::size_t>(below) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(below), width,
-                (uint64_t{1} << height) - 1, true};
+        return {static_cast<std::size_t>(below) * static_cast<std::size_t>(m_columnHeight) +
+                    static_cast<std::size_t>(below),
+                width, (uint64_t{1} << height) - 1, true};
     }
     // Whether a cell of the readable box around the cell at grid index `cell` holds units; the box
     // lies inside the grid.
@@ -236,9 +237,18 @@ public:
     PathfindCellInfo* getInfo(PathfindCellInfoPool& pool) { return pool.record(m_info); }
     // Takes a record for the cell at (x, y) unless it has one; false when the pool is empty.
     bool allocateInfo(PathfindCellInfoPool& pool, int32_t x, int32_t y) { return ensureInfo(pool, x, y); }
-    ObjectID getObstacleID(const PathfindCellInfoPool& pool) const { return hasInfo() ? getInfo(pool)->obstacleID : INVALID_ID; }
-    ObjectID getGoalUnitID(const PathfindCellInfoPool& pool) const { return hasInfo() ? getInfo(pool)->goalUnitID : INVALID_ID; }
-    ObjectID getPosUnitID(const PathfindCellInfoPool& pool) const { return hasInfo() ? getInfo(pool)->posUnitID : INVALID_ID; }
+    ObjectID getObstacleID(const PathfindCellInfoPool& pool) const
+    {
+        return hasInfo() ? getInfo(pool)->obstacleID : INVALID_ID;
+    }
+    ObjectID getGoalUnitID(const PathfindCellInfoPool& pool) const
+    {
+        return hasInfo() ? getInfo(pool)->goalUnitID : INVALID_ID;
+    }
+    ObjectID getPosUnitID(const PathfindCellInfoPool& pool) const
+    {
+        return hasInfo() ? getInfo(pool)->posUnitID : INVALID_ID;
+    }
     ObjectID getPinnedUnitID(const PathfindCellInfoPool& pool) const
     {
         return hasInfo() ? getInfo(pool)->pinnedUnitID : INVALID_ID;

@@ -5,15 +5,15 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/RegionClip.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 
@@ -64,8 +64,8 @@ PathfindFootprint GridPathfinder::footprintOf(const Object* object)
 Coord3D GridPathfinder::cellPosition(int32_t x, int32_t y, bool centerInCell, int32_t layer) const
 {
     const float offset = centerInCell ? 0.5f : 0.05f;
-    Coord3D pos{(static_cast<float>(x) + offset) * PATHFIND_CELL_SIZE, (static_cast<float>(y) + offset) * PATHFIND_CELL_SIZE,
-                0.0f};
+    Coord3D pos{(static_cast<float>(x) + offset) * PATHFIND_CELL_SIZE,
+                (static_cast<float>(y) + offset) * PATHFIND_CELL_SIZE, 0.0f};
     if (TheTerrainLogic != nullptr)
         pos.z = TheTerrainLogic->getLayerHeight(pos.x, pos.y, layer);
     return pos;
@@ -154,12 +154,14 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
                     check.allyMovingThrough = true;
                 considered = check.considerTransient;
             }
-            if (!considered || unit == nullptr || unit->getID() == ignoreID || (isInfantry(*unit) && isInfantry(*object)))
+            if (!considered || unit == nullptr || unit->getID() == ignoreID ||
+                (isInfantry(*unit) && isInfantry(*object)))
                 continue;
             if (object->getRelationshipTo(unit) == ALLIES) {
                 if (unit->getAI() == nullptr)
                     return false;
-                const bool known = std::find(allies, allies + rememberedAllies, unit->getID()) != allies + rememberedAllies;
+                const bool known =
+                    std::find(allies, allies + rememberedAllies, unit->getID()) != allies + rememberedAllies;
                 if (!known) {
                     ++check.alliesFound;
                     if (rememberedAllies < 5)
@@ -272,7 +274,8 @@ bool GridPathfinder::isLinePassable(const Object* object, uint32_t surfaces, int
     ICoord2D toCell;
     worldToCell(from, &fromCell);
     worldToCell(to, &toCell);
-    return isLinePassable(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient, allowNearCliff);
+    return isLinePassable(object, surfaces, layer, fromCell, toCell, radius, centerInCell, considerTransient,
+                          allowNearCliff);
 }
 
 bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell,
@@ -302,11 +305,14 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
         return !checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved;
     };
     // Asked of every cell the walk meets: kept in the walk's loop.
-    const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) __attribute__((always_inline)) {
+    const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y)
+        __attribute__((always_inline))
+    {
         // Without a unit nothing stands in the way.
         if (object != nullptr &&
             !(unitBitsCover &&
-              !units.anyAround(footprint, static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y))) &&
+              !units.anyAround(footprint, static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) +
+                                              static_cast<std::size_t>(y))) &&
             unitsBlock(x, y))
             return true;
         if (cell->isNearCliff() && !allowNearCliff)
@@ -320,7 +326,8 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
     // becomes the latest known blocker.
     const auto blocksKept = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) {
         // A walk over the ground layer meets ground cells only: the index needs no look at the cell.
-        const std::size_t index = static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
+        const std::size_t index =
+            static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y);
         const std::size_t word = index / 64;
         const uint64_t bit = uint64_t{1} << (index % 64);
         if ((m_lineTestKnown[word] & bit) == 0) {
@@ -342,7 +349,8 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
     // not depend on the order the cells are asked in), and only a line that none of them refuses
     // is walked.
     if (memo && m_lineTestBlockerCount > 0) {
-        static constexpr int32_t NEIGHBOURS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        static constexpr int32_t NEIGHBOURS[8][2] = {{1, 0}, {0, 1},  {-1, 0},  {0, -1},
+                                                     {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
         const ICoord2D latest = m_lineTestBlockers[(m_lineTestBlockerCount - 1) % LINE_TEST_BLOCKERS];
         for (const auto& step : NEIGHBOURS) {
             const ICoord2D near{latest.x + step[0], latest.y + step[1]};
@@ -351,24 +359,26 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
                 return false;
         }
     }
-    const int32_t blocked = iterateCellsAlongLine(fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
-        if (!memo)
-            return blocks(previous, cell, x, y) ? 1 : 0;
-        return blocksKept(previous, cell, x, y) ? 1 : 0;
-    });
+    const int32_t blocked = iterateCellsAlongLine(
+        fromCell, toCell, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+            if (!memo)
+                return blocks(previous, cell, x, y) ? 1 : 0;
+            return blocksKept(previous, cell, x, y) ? 1 : 0;
+        });
     return blocked == 0;
 }
 
 bool GridPathfinder::isLineClearForWidth(bool isCrusher, const Coord3D& from, int32_t layer, const Coord3D& to,
                                          int32_t width)
 {
-    const int32_t blocked = iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
-        if (clearanceAt(isCrusher, x, y, layer, width) >= width)
+    const int32_t blocked =
+        iterateCellsAlongLine(from, to, layer, [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) {
+            if (clearanceAt(isCrusher, x, y, layer, width) >= width)
+                return 0;
+            if (previous == nullptr || cell->getLayer() == LAYER_GROUND || cell->getLayer() != previous->getLayer())
+                return 1;
             return 0;
-        if (previous == nullptr || cell->getLayer() == LAYER_GROUND || cell->getLayer() != previous->getLayer())
-            return 1;
-        return 0;
-    });
+        });
     return blocked == 0;
 }
 
@@ -417,23 +427,30 @@ bool GridPathfinder::isAttackViewBlockedByObstacle(const Object& attacker, const
             layer = attacker.getLayer();
     }
     // Obstacles that belong to the fight itself never hide it.
-    std::array<ObjectID, 6> seeThrough{attacker.getID(), victim != nullptr ? victim->getID() : INVALID_ID,
-                                       slaverOf(victim), slaverOf(&attacker),
-                                       attacker.getContainedBy() != nullptr ? attacker.getContainedBy()->getID() : INVALID_ID,
+    std::array<ObjectID, 6> seeThrough{attacker.getID(),
+                                       victim != nullptr ? victim->getID() : INVALID_ID,
+                                       slaverOf(victim),
+                                       slaverOf(&attacker),
+                                       attacker.getContainedBy() != nullptr ? attacker.getContainedBy()->getID()
+                                                                            : INVALID_ID,
                                        INVALID_ID};
     if (victim != nullptr)
         if (const PathfindCell* victimCell = cellAtWorld(LAYER_GROUND, *victim->getPosition()))
             seeThrough[5] = victimCell->getObstacleID(m_pool);
-    const int32_t blocked = iterateCellsAlongLine(attackerPos, victimPos, layer, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) {
-        if (cellsToSkip > 0) {
-            --cellsToSkip;
-            return 0;
-        }
-        if (cell->getType() != CELL_OBSTACLE || cell->isObstacleSeeThrough(m_pool))
-            return 0;
-        const ObjectID obstacle = cell->getObstacleID(m_pool);
-        return std::find(seeThrough.begin(), seeThrough.end(), obstacle) != seeThrough.end() && obstacle != INVALID_ID ? 0 : 1;
-    });
+    const int32_t blocked =
+        iterateCellsAlongLine(attackerPos, victimPos, layer, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) {
+            if (cellsToSkip > 0) {
+                --cellsToSkip;
+                return 0;
+            }
+            if (cell->getType() != CELL_OBSTACLE || cell->isObstacleSeeThrough(m_pool))
+                return 0;
+            const ObjectID obstacle = cell->getObstacleID(m_pool);
+            return std::find(seeThrough.begin(), seeThrough.end(), obstacle) != seeThrough.end() &&
+                           obstacle != INVALID_ID
+                       ? 0
+                       : 1;
+        });
     return blocked != 0;
 }
 

@@ -81,7 +81,8 @@ ICoord2D GridPathfinder::goalCentre(const PathfindFootprint& footprint, const Co
 
 bool GridPathfinder::atBridgeEnd(const Object& object, int32_t layer)
 {
-    return layer != LAYER_GROUND && TheTerrainLogic != nullptr && TheTerrainLogic->objectInteractsWithBridgeEnd(object, layer);
+    return layer != LAYER_GROUND && TheTerrainLogic != nullptr &&
+           TheTerrainLogic->objectInteractsWithBridgeEnd(object, layer);
 }
 
 IRegion2D GridPathfinder::squareOnMap(ICoord2D centre, int32_t below, int32_t above) const
@@ -93,13 +94,14 @@ IRegion2D GridPathfinder::squareOnMap(ICoord2D centre, int32_t below, int32_t ab
 }
 
 void GridPathfinder::paintFootprint(const PathfindFootprint& footprint, ICoord2D centre, int32_t layer, bool useLayer,
-                                   bool useGround, bool position, ObjectID id, ObjectID onlyWhere)
+                                    bool useGround, bool position, ObjectID id, ObjectID onlyWhere)
 {
     const int32_t span = footprint.radius - 1 + (footprint.centerInCell ? 1 : 0);
     const auto paint = [&](PathfindCell* cell, int32_t x, int32_t y) {
         if (cell == nullptr)
             return;
-        if (onlyWhere != INVALID_ID && (position ? cell->getPosUnitID(m_pool) : cell->getGoalUnitID(m_pool)) != onlyWhere)
+        if (onlyWhere != INVALID_ID &&
+            (position ? cell->getPosUnitID(m_pool) : cell->getGoalUnitID(m_pool)) != onlyWhere)
             return;
         if (position)
             cell->setPosUnit(m_pool, id, x, y);
@@ -353,7 +355,8 @@ bool GridPathfinder::adjustGoalForAttack(Object& object, const PathfindMover& mo
         if (cell == nullptr)
             return false;
         const PathfindCellType type = cell->getType();
-        if (type == CELL_OBSTACLE || type == CELL_BRIDGE_IMPASSABLE || type == CELL_IMPASSABLE || zoneOf(cell->getZone()) != own)
+        if (type == CELL_OBSTACLE || type == CELL_BRIDGE_IMPASSABLE || type == CELL_IMPASSABLE ||
+            zoneOf(cell->getZone()) != own)
             return false;
         goal = cellPosition(x, y, footprint.centerInCell, goalLayer);
         return checkDestination(&object, x, y, goalLayer, footprint.radius, footprint.centerInCell);
@@ -521,7 +524,8 @@ void GridPathfinder::moveAlliesOffLine(Object& object, const Coord3D& goal)
 
 // --- Path cost ---
 
-int32_t GridPathfinder::checkPathCost(const Object* object, const PathfindMover& mover, const Coord3D& from, const Coord3D& to)
+int32_t GridPathfinder::checkPathCost(const Object* object, const PathfindMover& mover, const Coord3D& from,
+                                      const Coord3D& to)
 {
     PathfindTimingScope scope(m_statistics, PATHFIND_QUERY_COST);
     if (!m_mapReady)

@@ -75,16 +75,17 @@ void PathfindLayer::applyZone()
         cell.setZone(m_zone);
 }
 
-bool PathfindLayer::connectsZones(GridPathfinder& grid, const PathfindZoneManager& zones, uint32_t surfaces, uint16_t zoneA,
-                                  uint16_t zoneB) const
+bool PathfindLayer::connectsZones(GridPathfinder& grid, const PathfindZoneManager& zones, uint32_t surfaces,
+                                  uint16_t zoneA, uint16_t zoneB) const
 {
     const bool everywhere = PathfindZoneManager::movesEverywhere(surfaces);
     bool touchesA = false;
     bool touchesB = false;
     for (int32_t x = m_lowX; x < m_lowX + m_width; ++x)
         for (int32_t y = m_lowY; y < m_lowY + m_height; ++y) {
-            const PathfindCell& cell = m_cells[static_cast<std::size_t>(x - m_lowX) * static_cast<std::size_t>(m_height) +
-                                               static_cast<std::size_t>(y - m_lowY)];
+            const PathfindCell& cell =
+                m_cells[static_cast<std::size_t>(x - m_lowX) * static_cast<std::size_t>(m_height) +
+                        static_cast<std::size_t>(y - m_lowY)];
             if (cell.getConnectLayer() != LAYER_GROUND)
                 continue;
             const PathfindCell* ground = grid.cellAt(LAYER_GROUND, x, y);

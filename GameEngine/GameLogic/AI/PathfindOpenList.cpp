@@ -4,8 +4,7 @@
 
 PathfindOpenList::PathfindOpenList(std::size_t capacity)
     : m_slots(std::min<std::size_t>(capacity, NO_SLOT)), m_buckets(BUCKETS), m_filled(WORDS, 0)
-{
-}
+{}
 
 uint16_t PathfindOpenList::push(PathfindCellInfo* info, uint16_t cost)
 {

@@ -96,7 +96,7 @@ private:
 
     std::vector<Slot> m_slots;
     uint16_t m_freeSlot = NO_SLOT; // the first of the free slots below m_slotsInUse
-    std::size_t m_slotsInUse = 0; // slots at or past this one were never taken since the last clear
+    std::size_t m_slotsInUse = 0;  // slots at or past this one were never taken since the last clear
     std::size_t m_count = 0;
     std::vector<Bucket> m_buckets;
     // A bit per bucket that holds entries, and a bit per word of those that has one set.

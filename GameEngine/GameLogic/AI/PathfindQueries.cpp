@@ -39,7 +39,8 @@ bool GridPathfinder::isHumanMover(const Object* object)
     return player == nullptr || !player->isComputerPlayer();
 }
 
-Path* GridPathfinder::findPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from, const Coord3D& to)
+Path* GridPathfinder::findPath(const Object* object, const LocomotorSet& locomotorSet, const Coord3D& from,
+                               const Coord3D& to)
 {
     return findPath(object, PathfindMover::of(locomotorSet), from, to);
 }
@@ -144,7 +145,8 @@ Path* GridPathfinder::internalFindPath(const Object* object, const PathfindMover
     if (object != nullptr) {
         FailureRecord& last = m_failureHistory[object->getID() & (FAILURE_HISTORY - 1)];
         const uint32_t now = currentFrame();
-        if (last.objectID == object->getID() && last.x == goalX && last.y == goalY && now - last.frame <= REPEATED_FAILURE_FRAMES)
+        if (last.objectID == object->getID() && last.x == goalX && last.y == goalY &&
+            now - last.frame <= REPEATED_FAILURE_FRAMES)
             ++m_statistics.repeatedFailures;
         last = {object->getID(), goalX, goalY, now};
     }
@@ -159,8 +161,8 @@ Path* GridPathfinder::findClosestPath(const Object* object, const LocomotorSet& 
     return findClosestPath(object, PathfindMover::of(locomotorSet), from, to, blocked, costWeight);
 }
 
-Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& fromIn, Coord3D& to,
-                                      bool blocked, float costWeight)
+Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover& mover, const Coord3D& fromIn,
+                                      Coord3D& to, bool blocked, float costWeight)
 {
     static const KindOfType airfield = KindOfMaskType::bitOf("FS_AIRFIELD");
     PathfindTimingScope scope(m_statistics, PATHFIND_QUERY_CLOSEST);
@@ -209,8 +211,13 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
         return nullptr;
     if (!validMovementPosition(isCrusher, mover.surfaces, start))
         m_isTunneling = true;
-    MovementCheck startCheck{.cellX = startAt.x, .cellY = startAt.y, .layer = start->getLayer(), .radius = footprint.radius,
-                             .centerInCell = footprint.centerInCell, .considerTransient = blocked, .surfaces = mover.surfaces};
+    MovementCheck startCheck{.cellX = startAt.x,
+                             .cellY = startAt.y,
+                             .layer = start->getLayer(),
+                             .radius = footprint.radius,
+                             .centerInCell = footprint.centerInCell,
+                             .considerTransient = blocked,
+                             .surfaces = mover.surfaces};
     if (!checkForMovement(object, startCheck) || startCheck.blocked)
         m_isTunneling = true;
     const bool startedTunneling = m_isTunneling;
@@ -252,7 +259,8 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
         PathfindCell* cell = info->cell;
         if (cell == goal) {
             if (goalInsideIgnored || best == nullptr || movingAway ||
-                checkDestination(object, goalAt.x, goalAt.y, goal->getLayer(), footprint.radius, footprint.centerInCell)) {
+                checkDestination(object, goalAt.x, goalAt.y, goal->getLayer(), footprint.radius,
+                                 footprint.centerInCell)) {
                 putOnClosedList(info);
                 path = buildActualPath(object, mover.surfaces, from, goal, footprint.centerInCell, blocked);
                 break;
@@ -278,8 +286,8 @@ Path* GridPathfinder::findClosestPath(const Object* object, const PathfindMover&
         const bool widen = closestDistance >= 1000.0f && taken <= 2000 && blockRoute;
         if (!goalBlocked && (distance <= 4.0f * closestDistance || widen)) {
             openConnectedLayerCell(cell);
-            taken += examineNeighboringCells(cell, goal, mover, isHuman, footprint.centerInCell, footprint.radius, start,
-                                             object, 0);
+            taken += examineNeighboringCells(cell, goal, mover, isHuman, footprint.centerInCell, footprint.radius,
+                                             start, object, 0);
         }
     }
     if (path == nullptr && best != nullptr) {
@@ -317,8 +325,12 @@ Path* GridPathfinder::patchPath(const Object* object, const PathfindMover& mover
         const int32_t x = cellCoordinate(node->getPosition().x);
         const int32_t y = cellCoordinate(node->getPosition().y);
         const bool nearStart = std::abs(x - startX) <= 2 && std::abs(y - startY) <= 2;
-        MovementCheck check{.cellX = x, .cellY = y, .layer = node->getLayer(), .radius = footprint.radius,
-                            .centerInCell = footprint.centerInCell, .considerTransient = blocked && nearStart,
+        MovementCheck check{.cellX = x,
+                            .cellY = y,
+                            .layer = node->getLayer(),
+                            .radius = footprint.radius,
+                            .centerInCell = footprint.centerInCell,
+                            .considerTransient = blocked && nearStart,
                             .surfaces = mover.surfaces};
         if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked)
             break;
@@ -337,8 +349,8 @@ Path* GridPathfinder::patchPath(const Object* object, const PathfindMover& mover
             goal->releaseInfo(m_pool);
         m_isTunneling = false;
     };
-    if (goal == nullptr ||
-        !goal->allocateInfo(m_pool, cellCoordinate(closest->getPosition().x), cellCoordinate(closest->getPosition().y))) {
+    if (goal == nullptr || !goal->allocateInfo(m_pool, cellCoordinate(closest->getPosition().x),
+                                               cellCoordinate(closest->getPosition().y))) {
         release();
         return nullptr;
     }
@@ -363,8 +375,8 @@ Path* GridPathfinder::patchPath(const Object* object, const PathfindMover& mover
         }
         if (taken < 2000) {
             openConnectedLayerCell(info->cell);
-            taken += examineNeighboringCells(info->cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius,
-                                             start, object, 0);
+            taken += examineNeighboringCells(info->cell, nullptr, mover, isHuman, footprint.centerInCell,
+                                             footprint.radius, start, object, 0);
         }
     }
     release();
@@ -412,7 +424,8 @@ Path* GridPathfinder::findSafePath(const Object* object, const PathfindMover& mo
             candidate = nearest > best || nearest > safe || ranDry;
         }
         if (candidate) {
-            if (checkDestination(object, info->x, info->y, info->cell->getLayer(), footprint.radius, footprint.centerInCell)) {
+            if (checkDestination(object, info->x, info->y, info->cell->getLayer(), footprint.radius,
+                                 footprint.centerInCell)) {
                 putOnClosedList(info);
                 path = buildActualPath(object, mover.surfaces, position, info->cell, footprint.centerInCell, false);
                 break;
@@ -421,8 +434,8 @@ Path* GridPathfinder::findSafePath(const Object* object, const PathfindMover& mo
         }
         putOnClosedList(info);
         openConnectedLayerCell(info->cell);
-        taken += examineNeighboringCells(info->cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius, start,
-                                         object, 0);
+        taken += examineNeighboringCells(info->cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius,
+                                         start, object, 0);
     }
     start->releaseInfo(m_pool);
     cleanOpenAndClosedLists();

@@ -31,7 +31,8 @@ void GridPathfinder::xferZones(Xfer& xfer)
             throw SAVE_CODE_INVALID_DATA;
 }
 
-bool GridPathfinder::reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start, PathfindCell** goal)
+bool GridPathfinder::reachabilityCells(const Coord3D& from, const Coord3D& to, PathfindCell** start,
+                                       PathfindCell** goal)
 {
     *start = cellAtClampedPosition(layerClosestTo(from), from);
     *goal = cellAtClampedPosition(layerClosestTo(to), to);
@@ -81,7 +82,8 @@ bool GridPathfinder::zonesMayConnect(const PathfindMover& mover, const Coord3D& 
     return zoneFrom == ignoringObstacles(goal->getZone()) || zoneFrom == 0;
 }
 
-bool GridPathfinder::findBrokenBridge(const PathfindMover& mover, const Coord3D& from, const Coord3D& to, ObjectID* bridgeID)
+bool GridPathfinder::findBrokenBridge(const PathfindMover& mover, const Coord3D& from, const Coord3D& to,
+                                      ObjectID* bridgeID)
 {
     *bridgeID = INVALID_ID;
     PathfindCell* start = nullptr;
@@ -165,8 +167,9 @@ void GridPathfinder::buildHierarchicalPathInto(Path& path, const Coord3D& from, 
             m_zones.setBlockEnabled(bx * size, by * size, true);
 }
 
-void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone, PathfindCellInfo* from,
-                                          PathfindCell* goal, std::vector<uint16_t>& reachedZones)
+void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, uint16_t acrossZone,
+                                          PathfindCellInfo* from, PathfindCell* goal,
+                                          std::vector<uint16_t>& reachedZones)
 {
     PathfindCell* edge = groundCell(edgeAt.x, edgeAt.y);
     PathfindCell* across = groundCell(acrossAt.x, acrossAt.y);
@@ -198,7 +201,8 @@ void GridPathfinder::examineBlockEdgeCell(ICoord2D edgeAt, ICoord2D acrossAt, ui
 bool GridPathfinder::allocateMarkedOrInfo(PathfindCell* cell, int32_t x, int32_t y)
 {
     if (cell->getInfo(m_pool) == nullptr && cell->getLayer() == LAYER_GROUND &&
-        isListedAt(static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y))) {
+        isListedAt(static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) +
+                   static_cast<std::size_t>(y))) {
         m_pool.releaseHeld(1);
         ++m_markedCellsWithRecords;
     }
@@ -246,7 +250,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         release();
         return nullptr;
     }
-    if (m_zones.effectiveZone(surfaces, false, start->getZone()) != m_zones.effectiveZone(surfaces, false, goal->getZone())) {
+    if (m_zones.effectiveZone(surfaces, false, start->getZone()) !=
+        m_zones.effectiveZone(surfaces, false, goal->getZone())) {
         release();
         return nullptr;
     }
@@ -256,7 +261,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     startInfo->costSoFar = 0;
     startInfo->totalCost = static_cast<uint16_t>(std::min(estimate(*startInfo, *goalInfo), 0xFFFF));
     const bool goalOnGround = goal->getLayer() == LAYER_GROUND;
-    const uint16_t goalZone = goalOnGround ? m_zones.blockZone(surfaces, isCrusher, goalAt.x, goalAt.y, *this) : goal->getZone();
+    const uint16_t goalZone =
+        goalOnGround ? m_zones.blockZone(surfaces, isCrusher, goalAt.x, goalAt.y, *this) : goal->getZone();
     const PathfindZoneBlock* goalBlock = m_zones.blockAt(goalAt.x, goalAt.y);
 
     // The key zone of a node: its zone inside its block on the ground, its cell zone on a layer.
@@ -392,7 +398,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
             const uint16_t acrossZone = facts.acrossZone[static_cast<std::size_t>(slot)];
             if (std::find(reachedZones.begin(), reachedZones.end(), acrossZone) != reachedZones.end())
                 return;
-            examineBlockEdgeCell(at, ICoord2D{at.x + direction.x, at.y + direction.y}, acrossZone, node, goal, reachedZones);
+            examineBlockEdgeCell(at, ICoord2D{at.x + direction.x, at.y + direction.y}, acrossZone, node, goal,
+                                 reachedZones);
         };
         if (plainGround && facts.hasZoneMasks()) {
             // Only the cells of the node's zone count, and of those only the ones up to the last
@@ -433,7 +440,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
                 const ICoord2D at = PathfindZoneManager::edgeCellAt(bx, by, e, k);
                 const std::ptrdiff_t index = at.x * column + at.y;
                 const bool listed = isListedAt(static_cast<std::size_t>(index));
-                if (listed && (plainGround ? blockZone : m_zones.blockZone(surfaces, isCrusher, at.x, at.y, *this)) == zone)
+                if (listed &&
+                    (plainGround ? blockZone : m_zones.blockZone(surfaces, isCrusher, at.x, at.y, *this)) == zone)
                     break;
                 if (isHuman && !insideActiveExtent(at.x, at.y))
                     continue;

@@ -32,9 +32,9 @@ uint16_t saturate(int64_t cost)
 
 float cornerHeight(int32_t x, int32_t y)
 {
-    return TheTerrainLogic != nullptr
-               ? TheTerrainLogic->getGroundHeight(static_cast<float>(x) * PATHFIND_CELL_SIZE, static_cast<float>(y) * PATHFIND_CELL_SIZE)
-               : 0.0f;
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(static_cast<float>(x) * PATHFIND_CELL_SIZE,
+                                                                         static_cast<float>(y) * PATHFIND_CELL_SIZE)
+                                      : 0.0f;
 }
 
 // The unit AI's flag that its unit is stepping aside for another (false without AI).
@@ -209,9 +209,9 @@ void GridPathfinder::cleanOpenAndClosedLists()
 
 // --- Expansion ---
 
-bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
-                                     const PathfindMover& mover, bool isHuman, bool isCrusher, bool centerInCell,
-                                     int32_t radius, const Object* object)
+bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y,
+                                     PathfindCell* goal, const PathfindMover& mover, bool isHuman, bool isCrusher,
+                                     bool centerInCell, int32_t radius, const Object* object)
 {
     if (m_isTunneling)
         return true;
@@ -227,8 +227,12 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
                   (cell->getLayer() == LAYER_GROUND && !m_zones.isBlockEnabled(x, y)) || cell->isNearCliff() ||
                   (isHuman && !insideActiveExtent(x, y)) || cell->getType() == CELL_CLIFF;
         if (!blocked) {
-            MovementCheck check{.cellX = x, .cellY = y, .layer = previous->getLayer(), .radius = radius,
-                                .centerInCell = centerInCell, .surfaces = mover.surfaces};
+            MovementCheck check{.cellX = x,
+                                .cellY = y,
+                                .layer = previous->getLayer(),
+                                .radius = radius,
+                                .centerInCell = centerInCell,
+                                .surfaces = mover.surfaces};
             blocked = object != nullptr && !footprintHoldsNoUnits(check.layer, x, y, radius, centerInCell) &&
                       (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked);
         }
@@ -257,8 +261,9 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     return false;
 }
 
-void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover, bool isHuman,
-                                       bool isCrusher, bool centerInCell, int32_t radius, const Object* object)
+void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover,
+                                       bool isHuman, bool isCrusher, bool centerInCell, int32_t radius,
+                                       const Object* object)
 {
     m_statistics.lineRuns += 1.0;
     const PathfindCellInfo* parent = parentCell->getInfo(m_pool);
@@ -276,7 +281,8 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
         }
         return 0;
     };
-    if ((layer >= LAYER_TOP && layer <= LAYER_LAST) || m_map.empty() || !insideExtent(from.x, from.y) || !insideExtent(to.x, to.y)) {
+    if ((layer >= LAYER_TOP && layer <= LAYER_LAST) || m_map.empty() || !insideExtent(from.x, from.y) ||
+        !insideExtent(to.x, to.y)) {
         iterateCellsAlongLine(from, to, layer, examine);
         m_statistics.lineSteps += static_cast<double>(steps);
         return;
@@ -310,8 +316,8 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
         }
         if (!more)
             break;
-        if (examineLineCell(&m_map[passed], &m_map[index], walk.x(), walk.y(), goalCell, mover, isHuman, isCrusher, centerInCell,
-                            radius, object)) {
+        if (examineLineCell(&m_map[passed], &m_map[index], walk.x(), walk.y(), goalCell, mover, isHuman, isCrusher,
+                            centerInCell, radius, object)) {
             m_statistics.lineAborts += 1.0;
             break;
         }
@@ -319,9 +325,10 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
     m_statistics.lineSteps += static_cast<double>(steps);
 }
 
-int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover,
-                                                bool isHuman, bool centerInCell, int32_t radius, const PathfindCell* startCell,
-                                                const Object* object, int32_t attackDistance)
+int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, PathfindCell* goalCell,
+                                                const PathfindMover& mover, bool isHuman, bool centerInCell,
+                                                int32_t radius, const PathfindCell* startCell, const Object* object,
+                                                int32_t attackDistance)
 {
     static const KindOfType dozer = KindOfMaskType::bitOf("DOZER");
     static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
@@ -355,8 +362,9 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
     const float parentHeight = mover.downhillOnly ? cornerHeight(parent->x, parent->y) : 0.0f;
     // On the ground away from the extent's edge every neighbour is a ground cell of the grid: it is
     // read straight from the grid, and whether it is listed from the listed bits.
-    const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && parent->x > m_extent.lo.x &&
-                              parent->y > m_extent.lo.y && parent->x < m_extent.hi.x && parent->y < m_extent.hi.y;
+    const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() &&
+                              parent->x > m_extent.lo.x && parent->y > m_extent.lo.y && parent->x < m_extent.hi.x &&
+                              parent->y < m_extent.hi.y;
     const std::ptrdiff_t column = m_columnHeight;
     const std::ptrdiff_t parentIndex = groundInside ? parent->x * column + parent->y : 0;
     // The neighbours still to look at (bit i for DELTAS[i]): inside, those not listed, read from
@@ -412,7 +420,11 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         } else {
             passable[i] = true;
         }
-        MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
+        MovementCheck check{.cellX = nx,
+                            .cellY = ny,
+                            .layer = layer,
+                            .radius = radius,
+                            .centerInCell = centerInCell,
                             .surfaces = mover.surfaces};
         // Without an object, or on a footprint without units, the test passes and reports nothing:
         // the check keeps its defaults.
@@ -448,7 +460,8 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
             if (attackDistance > 0) {
                 const double dx = nx - goal->x;
                 const double dy = ny - goal->y;
-                guess = std::max<int64_t>(0, static_cast<int64_t>(10.0 * std::sqrt(dx * dx + dy * dy)) - attackDistance / 2);
+                guess = std::max<int64_t>(0, static_cast<int64_t>(10.0 * std::sqrt(dx * dx + dy * dy)) -
+                                                 attackDistance / 2);
                 if (check.goalReserved)
                     guess += object != nullptr && object->hasKindOf(vehicle) ? 30 : 10;
             } else {
@@ -501,7 +514,8 @@ void GridPathfinder::buildPathFromParents(Path& path, const Coord3D& from, Pathf
         const PathfindCell* cell = info->cell;
         m_zones.setBlockEnabled(info->x, info->y, true);
         if (previous != nullptr && previous->x == info->x && previous->y == info->y) {
-            path.getFirstNode()->setLayer(cell->getLayer() == LAYER_GROUND ? previous->cell->getLayer() : cell->getLayer());
+            path.getFirstNode()->setLayer(cell->getLayer() == LAYER_GROUND ? previous->cell->getLayer()
+                                                                           : cell->getLayer());
         } else {
             const Coord3D pos = cellPosition(info->x, info->y, centerInCell, cell->getLayer());
             PathNode* after = path.getFirstNode();

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr const char* KIND_NAMES[PATHFIND_QUERY_KIND_COUNT] = {"pfad",   "naechster", "angriff",      "sicher",    "flicken",
-                                                                "kosten", "boden",     "hierarchisch", "ausweichen"};
+constexpr const char* KIND_NAMES[PATHFIND_QUERY_KIND_COUNT] = {
+    "pfad", "naechster", "angriff", "sicher", "flicken", "kosten", "boden", "hierarchisch", "ausweichen"};
 
 } // namespace
 
@@ -32,11 +32,12 @@ void PathfindStatistics::formatKindStatistics(char* buffer, std::size_t length, 
     const double meanFree = freeAtStartCount > 0 ? freeAtStartSum / freeAtStartCount : 0.0;
     const uint32_t smallestFree = freeAtStartCount > 0 ? smallestFreeAtStart : 0;
     const double meanFreeAtEmpty = failuresWhileEmpty > 0 ? freeAtEmptyFailureSum / failuresWhileEmpty : 0.0;
-    formatChecked(buffer + used, length - used,
-                  " sichtlinie %.0f schritte %.0f abbrueche %.0f vorrat_leer %u pfad_fehlschlaege %u davon_vorrat_leer %u"
-                  " wiederholt %u frei_beim_start mittel %.0f kleinste %u frei_bei_vorrat_leer %.0f",
-                  lineRuns, lineSteps, lineAborts, failedTakes, pathFailures, failuresWhileEmpty, repeatedFailures, meanFree,
-                  smallestFree, meanFreeAtEmpty);
+    formatChecked(
+        buffer + used, length - used,
+        " sichtlinie %.0f schritte %.0f abbrueche %.0f vorrat_leer %u pfad_fehlschlaege %u davon_vorrat_leer %u"
+        " wiederholt %u frei_beim_start mittel %.0f kleinste %u frei_bei_vorrat_leer %.0f",
+        lineRuns, lineSteps, lineAborts, failedTakes, pathFailures, failuresWhileEmpty, repeatedFailures, meanFree,
+        smallestFree, meanFreeAtEmpty);
 }
 
 void PathfindStatistics::formatQueueStatistics(char* buffer, std::size_t length) const

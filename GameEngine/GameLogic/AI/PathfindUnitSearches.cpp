@@ -65,7 +65,8 @@ bool pathCrossesSquare(const Path* path, const Coord3D& centre, float half)
 {
     if (path == nullptr)
         return false;
-    for (const PathNode* node = path->getFirstNode(); node != nullptr && node->getNext() != nullptr; node = node->getNext())
+    for (const PathNode* node = path->getFirstNode(); node != nullptr && node->getNext() != nullptr;
+         node = node->getNext())
         if (segmentCrossesSquare(node->getPosition(), node->getNext()->getPosition(), centre, half))
             return true;
     return false;
@@ -119,7 +120,9 @@ Path* GridPathfinder::findAttackPath(const Object* object, const PathfindMover& 
     const bool isCrusher = object->getCrusherLevel() > 0;
     const Coord3D& position = *object->getPosition();
     const int32_t layer = object->getLayer();
-    const auto reaches = [&](const Coord3D& at) { return weapon->isWithinRangeOfObject(object, at, victim, &victimPosition); };
+    const auto reaches = [&](const Coord3D& at) {
+        return weapon->isWithinRangeOfObject(object, at, victim, &victimPosition);
+    };
 
     // Straight toward the victim, every 5 units, while the ground lets the unit stand there.
     float dirX = victimPosition.x - position.x;
@@ -205,8 +208,8 @@ Path* GridPathfinder::findAttackPath(const Object* object, const PathfindMover& 
         if (taken >= ATTACK_PATH_RECORD_LIMIT)
             continue;
         openConnectedLayerCell(cell);
-        taken += examineNeighboringCells(cell, goal, mover, isHuman, footprint.centerInCell, footprint.radius, start, object,
-                                         range + 30);
+        taken += examineNeighboringCells(cell, goal, mover, isHuman, footprint.centerInCell, footprint.radius, start,
+                                         object, range + 30);
     }
     release();
     cleanOpenAndClosedLists();
@@ -220,10 +223,13 @@ PathfindCell* GridPathfinder::stopShortOfCrowding(const Object* object, const Pa
     int32_t walked = 0;
     for (PathfindCellInfo* info = end; info != nullptr && walked < CROWDING_WALK_CELLS; info = info->parent, ++walked) {
         // One cell until a crowded cell was met, then the whole footprint.
-        MovementCheck check{.cellX = info->x, .cellY = info->y, .layer = info->cell->getLayer(),
+        MovementCheck check{.cellX = info->x,
+                            .cellY = info->y,
+                            .layer = info->cell->getLayer(),
                             .radius = crowded != nullptr ? footprint.radius : 0,
                             .centerInCell = crowded != nullptr ? footprint.centerInCell : true,
-                            .considerTransient = false, .surfaces = mover.surfaces};
+                            .considerTransient = false,
+                            .surfaces = mover.surfaces};
         bool isCrowded = !checkForMovement(object, check) || check.blocked;
         if (!isCrowded && (check.alliesFound > 0 || check.goalReserved)) {
             const Object* standing = findObject(info->cell->getPosUnitID(m_pool));
@@ -267,9 +273,10 @@ Path* GridPathfinder::findGroundPath(const Coord3D& fromIn, const Coord3D& toIn,
     if (!clear(goalAt.x, goalAt.y)) {
         bool found = false;
         for (int32_t i = 1; i <= GROUND_GOAL_SEARCH_CELLS && !found; ++i) {
-            const ICoord2D around[8] = {{goalAt.x + i, goalAt.y},     {goalAt.x + i, goalAt.y + i}, {goalAt.x, goalAt.y + i},
-                                        {goalAt.x - i, goalAt.y + i}, {goalAt.x - i, goalAt.y},     {goalAt.x - i, goalAt.y - i},
-                                        {goalAt.x, goalAt.y - i},     {goalAt.x + i, goalAt.y - i}};
+            const ICoord2D around[8] = {{goalAt.x + i, goalAt.y}, {goalAt.x + i, goalAt.y + i},
+                                        {goalAt.x, goalAt.y + i}, {goalAt.x - i, goalAt.y + i},
+                                        {goalAt.x - i, goalAt.y}, {goalAt.x - i, goalAt.y - i},
+                                        {goalAt.x, goalAt.y - i}, {goalAt.x + i, goalAt.y - i}};
             for (const ICoord2D& candidate : around)
                 if (clear(candidate.x, candidate.y)) {
                     goalAt = candidate;
@@ -405,14 +412,19 @@ Path* GridPathfinder::findMoveAwayPath(const Object* object, const PathfindMover
     PathfindCell* start = cellAt(object->getLayer(), startAt.x, startAt.y);
     if (start == nullptr || !start->allocateInfo(m_pool, startX, startY))
         return nullptr;
-    MovementCheck startCheck{.cellX = startAt.x, .cellY = startAt.y, .layer = start->getLayer(), .radius = footprint.radius,
-                             .centerInCell = footprint.centerInCell, .surfaces = mover.surfaces};
+    MovementCheck startCheck{.cellX = startAt.x,
+                             .cellY = startAt.y,
+                             .layer = start->getLayer(),
+                             .radius = footprint.radius,
+                             .centerInCell = footprint.centerInCell,
+                             .surfaces = mover.surfaces};
     if (!validMovementPosition(isCrusher, mover.surfaces, start) || !checkForMovement(object, startCheck) ||
         startCheck.blocked)
         m_isTunneling = true;
     // Half the side of the square around a candidate that no segment of either path may touch.
-    const float half = 10.0f * static_cast<float>(footprint.radius) - 2.5f + 10.0f * static_cast<float>(otherFootprint.radius) +
-                       (footprint.centerInCell ? 5.0f : 0.0f) + (otherFootprint.centerInCell ? 5.0f : 0.0f);
+    const float half = 10.0f * static_cast<float>(footprint.radius) - 2.5f +
+                       10.0f * static_cast<float>(otherFootprint.radius) + (footprint.centerInCell ? 5.0f : 0.0f) +
+                       (otherFootprint.centerInCell ? 5.0f : 0.0f);
 
     startOpenList(start->getInfo(m_pool));
     Path* result = nullptr;
@@ -427,7 +439,8 @@ Path* GridPathfinder::findMoveAwayPath(const Object* object, const PathfindMover
             break;
         }
         openConnectedLayerCell(cell);
-        examineNeighboringCells(cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius, start, object, 0);
+        examineNeighboringCells(cell, nullptr, mover, isHuman, footprint.centerInCell, footprint.radius, start, object,
+                                0);
     }
     start->releaseInfo(m_pool);
     cleanOpenAndClosedLists();
@@ -481,8 +494,8 @@ Coord3D GridPathfinder::moveGoalOutOfStructure(const Coord3D& from, const Coord3
         return goal;
     const auto closestAround = [&](const Coord3D& at, const Object* skip) -> const Object* {
         PartitionFilter* noFilters[] = {nullptr};
-        SimpleObjectIterator* found = ThePartitionManager->iterateObjectsNearPosition(at, distance, FROM_BOUNDINGSPHERE_2D,
-                                                                                      noFilters, ITER_SORTED_NEAR_TO_FAR);
+        SimpleObjectIterator* found = ThePartitionManager->iterateObjectsNearPosition(
+            at, distance, FROM_BOUNDINGSPHERE_2D, noFilters, ITER_SORTED_NEAR_TO_FAR);
         const Object* closest = nullptr;
         if (found != nullptr) {
             for (Object* candidate = found->first(); candidate != nullptr; candidate = found->next())
@@ -545,15 +558,16 @@ bool GridPathfinder::detourAroundStructure(const Coord3D& startIn, const Coord3D
     Coord3D end = endIn;
     for (int32_t walk = 0; walk < 2; ++walk) {
         const Object* structure = nullptr;
-        iterateCellsAlongLine(start, end, LAYER_GROUND, [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) -> int32_t {
-            if (cell->getType() != CELL_OBSTACLE || cell->getObstacleID(m_pool) == previous)
-                return 0;
-            const Object* obstacle = findObject(cell->getObstacleID(m_pool));
-            if (obstacle == nullptr || !isPathAround(*obstacle))
-                return 0;
-            structure = obstacle;
-            return 1;
-        });
+        iterateCellsAlongLine(start, end, LAYER_GROUND,
+                              [&](PathfindCell*, PathfindCell* cell, int32_t, int32_t) -> int32_t {
+                                  if (cell->getType() != CELL_OBSTACLE || cell->getObstacleID(m_pool) == previous)
+                                      return 0;
+                                  const Object* obstacle = findObject(cell->getObstacleID(m_pool));
+                                  if (obstacle == nullptr || !isPathAround(*obstacle))
+                                      return 0;
+                                  structure = obstacle;
+                                  return 1;
+                              });
         if (structure == nullptr)
             return false;
         const Coord3D& centre = *structure->getPosition();
@@ -586,7 +600,8 @@ bool GridPathfinder::adjustToAttackRange(const Object& object, const Object* vic
     if (!insideExtent(centre.x, centre.y))
         return false;
     return spiralSearch(centre, [&](int32_t x, int32_t y) {
-        if (!insideExtent(x, y) || !checkDestination(&object, x, y, LAYER_GROUND, footprint.radius, footprint.centerInCell))
+        if (!insideExtent(x, y) ||
+            !checkDestination(&object, x, y, LAYER_GROUND, footprint.radius, footprint.centerInCell))
             return false;
         const Coord3D at = cellPosition(x, y, footprint.centerInCell, LAYER_GROUND);
         if (!weapon.isWithinRangeOfObject(&object, at, victim, &victimPosition))

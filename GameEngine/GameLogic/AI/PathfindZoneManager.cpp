@@ -172,18 +172,12 @@ bool PathfindZoneManager::movesEverywhere(uint32_t surfaces)
 std::vector<uint16_t>& PathfindZoneManager::array(int32_t which)
 {
     switch (which) {
-    case CLIFF:
-        return m_cliff;
-    case WATER:
-        return m_water;
-    case RUBBLE:
-        return m_rubble;
-    case OBSTACLE:
-        return m_obstacle;
-    case CRUSHER:
-        return m_crusher;
-    default:
-        return m_ground;
+    case CLIFF: return m_cliff;
+    case WATER: return m_water;
+    case RUBBLE: return m_rubble;
+    case OBSTACLE: return m_obstacle;
+    case CRUSHER: return m_crusher;
+    default: return m_ground;
     }
 }
 
@@ -233,9 +227,11 @@ void PathfindZoneManager::invalidateAllEdgeCells()
         block.invalidateEdgeCells();
 }
 
-const PathfindEdgeFacts::Case& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, bool isCrusher, GridPathfinder& grid)
+const PathfindEdgeFacts::Case& PathfindZoneManager::edgeCells(int32_t bx, int32_t by, bool isCrusher,
+                                                              GridPathfinder& grid)
 {
-    PathfindZoneBlock& block = m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
+    PathfindZoneBlock& block =
+        m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
     const auto c = static_cast<std::size_t>(isCrusher ? 1 : 0);
     PathfindEdgeFacts::Case& facts = block.m_edgeCells.cases[c];
     const auto validBit = static_cast<uint8_t>(1u << c);
@@ -275,7 +271,8 @@ const PathfindEdgeFacts::Case& PathfindZoneManager::edgeCells(int32_t bx, int32_
             const ICoord2D across{at.x + edgeDirection(e).x, at.y + edgeDirection(e).y};
             const PathfindCell* acrossCell = grid.cellAt(LAYER_GROUND, across.x, across.y);
             facts.present |= bit;
-            const uint16_t blockZone = inBlock(lastCellZone[0], blockAt(at.x - m_extent.lo.x, at.y - m_extent.lo.y), cell);
+            const uint16_t blockZone =
+                inBlock(lastCellZone[0], blockAt(at.x - m_extent.lo.x, at.y - m_extent.lo.y), cell);
             facts.blockZone[index] = blockZone;
             facts.addToZone(blockZone, bit);
             if (acrossCell == nullptr)
@@ -283,7 +280,8 @@ const PathfindEdgeFacts::Case& PathfindZoneManager::edgeCells(int32_t bx, int32_
             const uint16_t acrossZone =
                 inBlock(lastCellZone[1], blockAt(across.x - m_extent.lo.x, across.y - m_extent.lo.y), acrossCell);
             facts.acrossZone[index] = acrossZone;
-            if (cell->getZone() == blockZone && effective(lastEffective[0], blockZone) == effective(lastEffective[1], acrossZone))
+            if (cell->getZone() == blockZone &&
+                effective(lastEffective[0], blockZone) == effective(lastEffective[1], acrossZone))
                 facts.steps |= bit;
         }
     block.m_edgeCasesValid |= validBit;
@@ -372,7 +370,8 @@ void PathfindZoneManager::calculateZones(GridPathfinder& grid)
     classes.push_back(0);
     for (int32_t bx = 0; bx < m_blocksX; ++bx)
         for (int32_t by = 0; by < m_blocksY; ++by) {
-            PathfindZoneBlock& block = m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)];
+            PathfindZoneBlock& block = m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) +
+                                                static_cast<std::size_t>(by)];
             block.setTouchesLayer(false);
             const uint32_t blockFirst = static_cast<uint32_t>(classes.size());
             const int32_t loX = extent.lo.x + bx * BLOCK_SIZE;
@@ -443,8 +442,8 @@ void PathfindZoneManager::calculateZones(GridPathfinder& grid)
         for (int32_t by = 0; by < m_blocksY; ++by) {
             const int32_t loX = extent.lo.x + bx * BLOCK_SIZE;
             const int32_t loY = extent.lo.y + by * BLOCK_SIZE;
-            const IRegion2D cells{{loX, loY},
-                                  {std::min(extent.hi.x, loX + BLOCK_SIZE - 1), std::min(extent.hi.y, loY + BLOCK_SIZE - 1)}};
+            const IRegion2D cells{
+                {loX, loY}, {std::min(extent.hi.x, loX + BLOCK_SIZE - 1), std::min(extent.hi.y, loY + BLOCK_SIZE - 1)}};
             m_blocks[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blocksY) + static_cast<std::size_t>(by)]
                 .buildEquivalences(grid, cells);
         }
@@ -540,9 +539,11 @@ uint16_t PathfindZoneManager::zoneIgnoringObstacles(uint16_t zone) const
     return m_ground[m_obstacle[zone]];
 }
 
-uint16_t PathfindZoneManager::blockZone(uint32_t surfaces, bool isCrusher, int32_t x, int32_t y, GridPathfinder& grid) const
+uint16_t PathfindZoneManager::blockZone(uint32_t surfaces, bool isCrusher, int32_t x, int32_t y,
+                                        GridPathfinder& grid) const
 {
-    return zoneInBlock(surfaces, isCrusher, blockAt(x - m_extent.lo.x, y - m_extent.lo.y), grid.cellAt(LAYER_GROUND, x, y));
+    return zoneInBlock(surfaces, isCrusher, blockAt(x - m_extent.lo.x, y - m_extent.lo.y),
+                       grid.cellAt(LAYER_GROUND, x, y));
 }
 
 uint16_t PathfindZoneManager::zoneInBlock(uint32_t surfaces, bool isCrusher, const PathfindZoneBlock* block,
@@ -583,7 +584,8 @@ void PathfindZoneManager::fillZonesAfterObstacleChange(GridPathfinder& grid, con
     const auto cell = [&grid](int32_t x, int32_t y) { return grid.cellAt(LAYER_GROUND, x, y); };
     const auto sameType = [&](int32_t x, int32_t y, PathfindCellType type) { return cell(x, y)->getType() == type; };
     for (int32_t bx = (area.lo.x - m_extent.lo.x) / BLOCK_SIZE; bx <= (area.hi.x - m_extent.lo.x) / BLOCK_SIZE; ++bx)
-        for (int32_t by = (area.lo.y - m_extent.lo.y) / BLOCK_SIZE; by <= (area.hi.y - m_extent.lo.y) / BLOCK_SIZE; ++by) {
+        for (int32_t by = (area.lo.y - m_extent.lo.y) / BLOCK_SIZE; by <= (area.hi.y - m_extent.lo.y) / BLOCK_SIZE;
+             ++by) {
             PathfindZoneBlock* block = blockAt(bx * BLOCK_SIZE, by * BLOCK_SIZE);
             if (block == nullptr)
                 continue;
@@ -602,7 +604,8 @@ void PathfindZoneManager::fillZonesAfterObstacleChange(GridPathfinder& grid, con
                         c->setZone(cell(x - 1, y)->getZone());
                     if (c->getZone() == 0 && y > loY && sameType(x, y - 1, type))
                         c->setZone(cell(x, y - 1)->getZone());
-                    if (c->getZone() == 0 && y > loY && x < hiX && sameType(x + 1, y - 1, type) && sameType(x + 1, y, type))
+                    if (c->getZone() == 0 && y > loY && x < hiX && sameType(x + 1, y - 1, type) &&
+                        sameType(x + 1, y, type))
                         c->setZone(cell(x + 1, y - 1)->getZone());
                 }
             for (int32_t y = hiY; y >= loY; --y)
@@ -615,7 +618,8 @@ void PathfindZoneManager::fillZonesAfterObstacleChange(GridPathfinder& grid, con
                         c->setZone(cell(x + 1, y)->getZone());
                     if (c->getZone() == 0 && y < hiY && sameType(x, y + 1, type))
                         c->setZone(cell(x, y + 1)->getZone());
-                    if (c->getZone() == 0 && y < hiY && x < hiX && sameType(x + 1, y + 1, type) && sameType(x + 1, y, type))
+                    if (c->getZone() == 0 && y < hiY && x < hiX && sameType(x + 1, y + 1, type) &&
+                        sameType(x + 1, y, type))
                         c->setZone(cell(x + 1, y + 1)->getZone());
                 }
         }
@@ -652,7 +656,8 @@ void PathfindZoneManager::xfer(Xfer& xfer)
     xfer.xferUnsignedInt(loaded.m_zoneRecomputeFrame);
     uint16_t capacity = 0;
     xfer.xferUnsignedShort(capacity);
-    if (loaded.m_zoneCount > MAX_ZONE + 1 || capacity > MAX_CAPACITY || (capacity != 0 && capacity <= loaded.m_zoneCount))
+    if (loaded.m_zoneCount > MAX_ZONE + 1 || capacity > MAX_CAPACITY ||
+        (capacity != 0 && capacity <= loaded.m_zoneCount))
         throw SAVE_CODE_INVALID_DATA;
     loaded.m_capacity = capacity;
     if (capacity != 0)

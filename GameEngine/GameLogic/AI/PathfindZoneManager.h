@@ -231,7 +231,8 @@ private:
     std::vector<uint16_t>& array(int32_t which);
     void invalidateAllEdgeCells();
     // blockZone for a cell already looked up with its block (either may be null).
-    uint16_t zoneInBlock(uint32_t surfaces, bool isCrusher, const PathfindZoneBlock* block, const PathfindCell* cell) const;
+    uint16_t zoneInBlock(uint32_t surfaces, bool isCrusher, const PathfindZoneBlock* block,
+                         const PathfindCell* cell) const;
     void allocateArrays();
     void merge(std::vector<uint16_t>& joins, uint16_t a, uint16_t b);
 

@@ -8,8 +8,8 @@
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -51,7 +51,8 @@ void StoredAICommand::reconstitute(AICommandRecord& record) const
     record.position = position;
     record.object = objectById(objectId);
     record.otherObject = objectById(otherObjectId);
-    record.team = !teamName.isEmpty() && TheTeamFactory != nullptr ? TheTeamFactory->findOrCreateTeam(teamName) : nullptr;
+    record.team =
+        !teamName.isEmpty() && TheTeamFactory != nullptr ? TheTeamFactory->findOrCreateTeam(teamName) : nullptr;
     record.positionList = positions;
     record.waypoint = waypoint;
     record.polygon = polygon;
@@ -100,7 +101,8 @@ void StoredAICommand::xfer(Xfer& xfer)
     uint32_t waypointId = waypoint != nullptr ? static_cast<uint32_t>(waypoint->getID()) : NO_WAYPOINT_ID;
     xfer.xferUnsignedInt(waypointId);
     if (loading && waypointId != NO_WAYPOINT_ID)
-        waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByID(static_cast<int32_t>(waypointId)) : nullptr;
+        waypoint =
+            TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByID(static_cast<int32_t>(waypointId)) : nullptr;
 
     AsciiString areaName = polygon != nullptr ? polygon->getTriggerName() : AsciiString();
     xfer.xferAsciiString(areaName);

@@ -20,8 +20,7 @@ public:
 
     TransportLoadPlan(std::vector<Entry> passengers, std::vector<Entry> transports, int32_t mode = 0)
         : m_mode(mode), m_passengers(std::move(passengers)), m_transports(std::move(transports))
-    {
-    }
+    {}
 
     // Fills the assignments anew.
     void compute();

@@ -8,8 +8,8 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/AI/TurretAIData.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -98,7 +98,8 @@ void TurretStateMachine::xfer(Xfer& xfer)
 // ---------------------------------------------------------------------------------------------
 // TurretAI
 
-TurretAI::TurretAI(Object* owner, const TurretAIData* data, int32_t index) : m_data(data), m_index(index), m_owner(owner)
+TurretAI::TurretAI(Object* owner, const TurretAIData* data, int32_t index)
+    : m_data(data), m_index(index), m_owner(owner)
 {
     if (data == nullptr || data->controlledWeaponSlots == 0)
         throw ERROR_BAD_INI;
@@ -119,9 +120,15 @@ TurretAI::~TurretAI()
     delete m_machine;
 }
 
-float TurretAI::getTurnRate() const { return m_data->turnRate; }
+float TurretAI::getTurnRate() const
+{
+    return m_data->turnRate;
+}
 
-bool TurretAI::controlsSlot(int32_t slot) const { return m_data->controlsSlot(slot); }
+bool TurretAI::controlsSlot(int32_t slot) const
+{
+    return m_data->controlsSlot(slot);
+}
 
 bool TurretAI::controlsCurrentWeapon() const
 {
@@ -129,9 +136,15 @@ bool TurretAI::controlsCurrentWeapon() const
     return m_owner != nullptr && m_owner->getCurrentWeapon(&slot) != nullptr && controlsSlot(slot);
 }
 
-bool TurretAI::mayFireSlot(int32_t slot) const { return turretsLinked(m_owner) || controlsSlot(slot); }
+bool TurretAI::mayFireSlot(int32_t slot) const
+{
+    return turretsLinked(m_owner) || controlsSlot(slot);
+}
 
-void TurretAI::wakeNow() { m_nextWakeFrame = now(); }
+void TurretAI::wakeNow()
+{
+    m_nextWakeFrame = now();
+}
 
 void TurretAI::setEnabled(bool enabled)
 {
@@ -337,7 +350,10 @@ void TurretAI::stopMoveSound()
     m_moveSound.setPlayingHandle(0);
 }
 
-void TurretAI::crc(Xfer& xfer) { this->xfer(xfer); }
+void TurretAI::crc(Xfer& xfer)
+{
+    this->xfer(xfer);
+}
 
 void TurretAI::xfer(Xfer& xfer)
 {
@@ -357,8 +373,8 @@ void TurretAI::xfer(Xfer& xfer)
         m_targetKind = static_cast<TurretTargetType>(kind);
     }
     xfer.xferUnsignedInt(m_turnHoldUntil);
-    for (uint8_t flag : {FLAG_TURNING, FLAG_PITCHING, FLAG_SWEEP_UP, FLAG_FIRED, FLAG_ENABLED,
-                         FLAG_FIRES_WHILE_TURNING, FLAG_CHOSEN_BY_TURRET}) {
+    for (uint8_t flag : {FLAG_TURNING, FLAG_PITCHING, FLAG_SWEEP_UP, FLAG_FIRED, FLAG_ENABLED, FLAG_FIRES_WHILE_TURNING,
+                         FLAG_CHOSEN_BY_TURRET}) {
         bool value = isFlagSet(flag);
         xfer.xferBool(value);
         setFlag(flag, value);
@@ -390,8 +406,8 @@ StateReturnType TurretAIIdleState::onEnter()
     }
     const TurretAIData& data = t.getData();
     m_nextScanFrame = now() + static_cast<uint32_t>(getLogicRandomInt(static_cast<int>(data.minIdleScanInterval),
-                                                                       static_cast<int>(data.maxIdleScanInterval),
-                                                                       __FILE__, __LINE__));
+                                                                      static_cast<int>(data.maxIdleScanInterval),
+                                                                      __FILE__, __LINE__));
     return stateSleep(t.sleepUntilOrMoodCheck(m_nextScanFrame));
 }
 
@@ -457,9 +473,10 @@ StateReturnType TurretAIAimTurretState::update()
     bool holdFire = false;
     bool noneInRange = false;
     if (kind == TARGET_OBJECT) {
-        const bool mainTarget = ai->getStateMachine() != nullptr &&
-                                ai->getStateMachine()->getGoalObjectID() == victim->getID();
-        const AbleToAttackType attackType = t.isForcedTarget() ? ATTACK_CONTINUED_TARGET_FORCED : ATTACK_CONTINUED_TARGET;
+        const bool mainTarget =
+            ai->getStateMachine() != nullptr && ai->getStateMachine()->getGoalObjectID() == victim->getID();
+        const AbleToAttackType attackType =
+            t.isForcedTarget() ? ATTACK_CONTINUED_TARGET_FORCED : ATTACK_CONTINUED_TARGET;
         const bool possible =
             owner->isAbleToAttack() &&
             isAttackAllowed(owner->getAbleToAttackSpecificObject(attackType, victim, ai->getLastCommandSource()));
@@ -526,15 +543,15 @@ StateReturnType TurretAIAimTurretState::update()
             const float elevation = length > 0.0f ? GameMath::asin(std::clamp(dz / length, -1.0f, 1.0f)) : 0.0f;
             desiredPitch = std::max(data.minPhysicalPitch, elevation);
             if (data.groundUnitPitch > 0.0f)
-                desiredPitch = std::max(data.minPhysicalPitch,
-                                        elevation + length / std::max(1.0f, weapon->getAttackRange(owner)) *
-                                                        data.groundUnitPitch);
+                desiredPitch =
+                    std::max(data.minPhysicalPitch,
+                             elevation + length / std::max(1.0f, weapon->getAttackRange(owner)) * data.groundUnitPitch);
         }
         pitched = t.pitchTowards(desiredPitch, 1.0f);
     }
 
-    const bool inRange = victim != nullptr ? weapon->isVictimInRange(owner, victim)
-                                           : weapon->isPositionInRange(owner, aimPoint);
+    const bool inRange =
+        victim != nullptr ? weapon->isVictimInRange(owner, victim) : weapon->isPositionInRange(owner, aimPoint);
     if (aimed && pitched && inRange)
         return holdFire || noneInRange ? STATE_CONTINUE : STATE_SUCCESS;
     return STATE_CONTINUE;

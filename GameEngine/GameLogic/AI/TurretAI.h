@@ -219,10 +219,7 @@ public:
 class TurretAIRecenterTurretState : public TurretState {
     MEMORY_POOL_GLUE(TurretAIRecenterTurretState)
 public:
-    explicit TurretAIRecenterTurretState(StateMachine* machine)
-        : TurretState(machine, "TurretAIRecenterTurretState")
-    {
-    }
+    explicit TurretAIRecenterTurretState(StateMachine* machine) : TurretState(machine, "TurretAIRecenterTurretState") {}
     StateReturnType update() override;
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override { xferStateVersionOnly(xfer); }

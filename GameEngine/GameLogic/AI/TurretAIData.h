@@ -5,8 +5,8 @@
 //
 // Read-only after loading; shared by every turret made from it.
 
-#include "GameEngine/Common/Thing/WeaponTemplateSet.h" // WEAPONSLOT_COUNT
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h" // WEAPONSLOT_COUNT
 
 #include <cstdint>
 
@@ -24,7 +24,10 @@ public:
     static TurretAIData* parse(INI& ini);
 
     // Whether the turret fires weapon slot `slot`.
-    bool controlsSlot(int32_t slot) const { return slot >= 0 && slot < WEAPONSLOT_COUNT && (controlledWeaponSlots & (1u << slot)) != 0; }
+    bool controlsSlot(int32_t slot) const
+    {
+        return slot >= 0 && slot < WEAPONSLOT_COUNT && (controlledWeaponSlots & (1u << slot)) != 0;
+    }
 
     float turnRate = 0.01f;  // radians per frame
     float pitchRate = 0.01f; // radians per frame

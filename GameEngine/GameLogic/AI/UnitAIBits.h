@@ -45,5 +45,8 @@ struct UnitAIBits {
 
 namespace LogicHelpers {
 // The kind test as a free function, for files that name it with a using-declaration.
-inline bool hasKind(const Object& object, KindOfType kind) { return UnitAIBits::isKind(object, kind); }
+inline bool hasKind(const Object& object, KindOfType kind)
+{
+    return UnitAIBits::isKind(object, kind);
+}
 } // namespace LogicHelpers

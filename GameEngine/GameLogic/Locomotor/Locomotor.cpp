@@ -206,7 +206,8 @@ void Locomotor::turnTowardsAngle(Object& object, PhysicsBehaviorInterface& physi
     physics.setTurning(turnTowards(object, point, getMaxTurnRateForCondition(damage)));
 }
 
-void Locomotor::driveTowards(Object& object, const Coord3D& goal, float onPathDistance, float desiredSpeed, bool* blocked)
+void Locomotor::driveTowards(Object& object, const Coord3D& goal, float onPathDistance, float desiredSpeed,
+                             bool* blocked)
 {
     clearFlags(MAINTAIN_POS_IS_VALID);
     const LocomotorTemplateValues& v = values();
@@ -370,8 +371,7 @@ bool Locomotor::holdPosition(Object& object)
     case LOCO_CLIMBER:
     case LOCO_WHEELS_FOUR:
     case LOCO_TREADS:
-    case LOCO_MOTORCYCLE:
-        return standStill();
+    case LOCO_MOTORCYCLE: return standStill();
     case LOCO_HOVER:
         physics->setTurning(0);
         if (physics->isDrivingForceActive()) {
@@ -379,19 +379,14 @@ bool Locomotor::holdPosition(Object& object)
             const float delta = keep - physics->signedForwardSpeed();
             if (std::fabs(delta) > keep)
                 applyLimitedForce(*physics, delta,
-                                  delta > 0.0f ? getMaxAccelerationForCondition(locomotorDamageState(object)) : -getMaxBraking(),
+                                  delta > 0.0f ? getMaxAccelerationForCondition(locomotorDamageState(object))
+                                               : -getMaxBraking(),
                                   *object.facingDirection2D());
         }
         break;
-    case LOCO_THRUST:
-        stepThrust(object, *physics, hold, 0.0f, v.minSpeed, locomotorDamageState(object));
-        break;
-    case LOCO_WINGS:
-        circleAround(object, *physics, locomotorDamageState(object));
-        break;
-    default:
-        standStill();
-        break;
+    case LOCO_THRUST: stepThrust(object, *physics, hold, 0.0f, v.minSpeed, locomotorDamageState(object)); break;
+    case LOCO_WINGS: circleAround(object, *physics, locomotorDamageState(object)); break;
+    default: standStill(); break;
     }
     applyZBehavior(object, physics, hold);
     return true;

@@ -27,21 +27,22 @@ class Locomotor : public MemoryPoolObject, public Snapshot {
 public:
     // The flag bits; their values are saved.
     enum Flag : uint32_t {
-        IS_BRAKING = 0x1,                // the object's status IS_BRAKING follows it
-        ALLOW_INVALID_POSITION = 0x2,    // skip the escape from an unusable cell
-        MAINTAIN_POS_IS_VALID = 0x4,     // the hold position is set
-        PRECISE_Z_POS = 0x8,             // the goal's own height is the target height
+        IS_BRAKING = 0x1,             // the object's status IS_BRAKING follows it
+        ALLOW_INVALID_POSITION = 0x2, // skip the escape from an unusable cell
+        MAINTAIN_POS_IS_VALID = 0x4,  // the hold position is set
+        PRECISE_Z_POS = 0x8,          // the goal's own height is the target height
         NO_SLOW_DOWN_AS_APPROACHING_DEST = 0x10,
-        OVER_WATER = 0x20,               // HOVER is over water
-        ULTRA_ACCURATE = 0x40,           // doubled turn rate, extra friction, slide, wider lift range
+        OVER_WATER = 0x20,     // HOVER is over water
+        ULTRA_ACCURATE = 0x40, // doubled turn rate, extra friction, slide, wider lift range
         MOVING_BACKWARDS = 0x80,
-        TURN_AROUND = 0x100,             // reversing with a turn toward a far goal
+        TURN_AROUND = 0x100, // reversing with a turn toward a far goal
         CLIMBING = 0x200,
         CLOSE_ENOUGH_DIST_3D = 0x400,
-        WANDER_DIRECTION = 0x800,        // the wander swings toward positive offsets
+        WANDER_DIRECTION = 0x800, // the wander swings toward positive offsets
     };
     // The flags a change of the current locomotor clears.
-    static constexpr uint32_t FLAGS_CLEARED_ON_CHANGE = PRECISE_Z_POS | NO_SLOW_DOWN_AS_APPROACHING_DEST | ULTRA_ACCURATE;
+    static constexpr uint32_t FLAGS_CLEARED_ON_CHANGE =
+        PRECISE_Z_POS | NO_SLOW_DOWN_AS_APPROACHING_DEST | ULTRA_ACCURATE;
     static constexpr uint8_t CURRENT_VERSION = 2;
     // Frames an object may stay within 40 units of its goal before wheels start braking.
     static constexpr uint32_t NEAR_GOAL_FRAMES = 75;
@@ -147,7 +148,8 @@ private:
     void setFlag(Flag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     float stoppingDistance(float speed) const;
     // mass x delta, or limit x mass when that is smaller in magnitude, along `direction` (z 0).
-    static void applyLimitedForce(PhysicsBehaviorInterface& physics, float delta, float limit, const Coord3D& direction);
+    static void applyLimitedForce(PhysicsBehaviorInterface& physics, float delta, float limit,
+                                  const Coord3D& direction);
     // Turns toward `angle` only (no driving), used by the steps that would otherwise drive.
     void turnTowardsAngle(Object& object, PhysicsBehaviorInterface& physics, float angle, BodyDamageType damage);
 

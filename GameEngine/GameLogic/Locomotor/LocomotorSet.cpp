@@ -54,7 +54,8 @@ void LocomotorSet::xfer(Xfer& xfer)
             xfer.xferAsciiString(name);
             const NameKeyType key =
                 name.isEmpty() || TheNameKeyGenerator == nullptr ? 0 : TheNameKeyGenerator->nameToKey(name);
-            const LocomotorTemplate* found = TheLocomotorStore != nullptr ? TheLocomotorStore->findTemplate(key) : nullptr;
+            const LocomotorTemplate* found =
+                TheLocomotorStore != nullptr ? TheLocomotorStore->findTemplate(key) : nullptr;
             if (found == nullptr)
                 throw XFER_STATUS_UNKNOWN_NAME;
             auto* locomotor = new Locomotor(found);

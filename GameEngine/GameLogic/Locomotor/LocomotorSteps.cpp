@@ -221,7 +221,8 @@ void Locomotor::stepTreads(Object& object, PhysicsBehaviorInterface& physics, co
             target = speed;
     }
     const float delta = target - speed;
-    applyLimitedForce(physics, delta, delta > 0.0f ? maxAccel : -braking * m_brakingFactor, *object.facingDirection2D());
+    applyLimitedForce(physics, delta, delta > 0.0f ? maxAccel : -braking * m_brakingFactor,
+                      *object.facingDirection2D());
 }
 
 void Locomotor::stepWheels(Object& object, PhysicsBehaviorInterface& physics, const Coord3D& goal, float d,
@@ -353,7 +354,8 @@ void Locomotor::stepThrust(Object& object, PhysicsBehaviorInterface& physics, co
         if (object.testStatus(OBJECT_STATUS_IS_BRAKING)) {
             noseTarget = {goal.x - position.x, goal.y - position.y, goal.z - position.z};
             noseRate = 3.0f * maxTurn;
-            turnNose = noseTarget.x * noseTarget.x + noseTarget.y * noseTarget.y + noseTarget.z * noseTarget.z >= 0.001f;
+            turnNose =
+                noseTarget.x * noseTarget.x + noseTarget.y * noseTarget.y + noseTarget.z * noseTarget.z >= 0.001f;
         }
         Coord3D nose;
         if (turnNose && rotateVectorTowards(noseRate, forward, noseTarget, nose) != 0.0f) {
@@ -368,7 +370,8 @@ void Locomotor::stepThrust(Object& object, PhysicsBehaviorInterface& physics, co
     const float topSpeed = maxSpeed > 0.0f ? maxSpeed : 0.01f;
     const float drag = std::clamp(accel / topSpeed, 0.0f, 1.0f);
     const float mass = physics.totalMass();
-    physics.applyDrivingForce({(accel * thrust.x - drag * velocity.x) * mass, (accel * thrust.y - drag * velocity.y) * mass,
+    physics.applyDrivingForce({(accel * thrust.x - drag * velocity.x) * mass,
+                               (accel * thrust.y - drag * velocity.y) * mass,
                                (accel * thrust.z - drag * velocity.z) * mass});
 }
 
@@ -470,8 +473,7 @@ bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics
     };
 
     switch (v.behaviorZ) {
-    case Z_NO_Z_MOTIVE_FORCE:
-        return false;
+    case Z_NO_Z_MOTIVE_FORCE: return false;
     case Z_SEA_LEVEL:
         if (!object.isDisabledByType(DISABLED_HELD) && TheTerrainLogic != nullptr) {
             float water = 0.0f;
@@ -483,16 +485,13 @@ bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics
     case Z_SURFACE_RELATIVE_HEIGHT:
     case Z_ABSOLUTE_HEIGHT:
         if (heightControl) {
-            const float base = v.behaviorZ == Z_SURFACE_RELATIVE_HEIGHT ? surfaceHeightAt(position.x, position.y) : 0.0f;
+            const float base =
+                v.behaviorZ == Z_SURFACE_RELATIVE_HEIGHT ? surfaceHeightAt(position.x, position.y) : 0.0f;
             liftToward(getFlag(PRECISE_Z_POS) ? goal.z : base + m_preferredHeight);
         }
         break;
-    case Z_FIXED_SURFACE_RELATIVE_HEIGHT:
-        placeAt(surfaceHeightAt(position.x, position.y) + m_preferredHeight);
-        break;
-    case Z_FIXED_ABSOLUTE_HEIGHT:
-        placeAt(m_preferredHeight);
-        break;
+    case Z_FIXED_SURFACE_RELATIVE_HEIGHT: placeAt(surfaceHeightAt(position.x, position.y) + m_preferredHeight); break;
+    case Z_FIXED_ABSOLUTE_HEIGHT: placeAt(m_preferredHeight); break;
     case Z_FIXED_RELATIVE_TO_GROUND_AND_BUILDINGS: {
         float base = 0.0f;
         if (ThePartitionManager != nullptr)
@@ -515,8 +514,7 @@ bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics
             liftToward(getFlag(PRECISE_Z_POS) ? goal.z : layerHeight + m_preferredHeight);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }

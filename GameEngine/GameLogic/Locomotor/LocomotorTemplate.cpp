@@ -26,12 +26,15 @@ const char* const LocomotorBehaviorZNames[LOCOMOTOR_BEHAVIOR_Z_COUNT + 1] = {
 };
 
 const char* const LocomotorPriorityNames[LOCOMOTOR_PRIORITY_COUNT + 1] = {
-    "MOVES_BACK", "MOVES_MIDDLE", "MOVES_FRONT", nullptr,
+    "MOVES_BACK",
+    "MOVES_MIDDLE",
+    "MOVES_FRONT",
+    nullptr,
 };
 
 const char* const LocomotorSetNames[LOCOMOTORSET_COUNT + 1] = {
-    "SET_NORMAL", "SET_NORMAL_UPGRADED", "SET_FREEFALL", "SET_WANDER", "SET_PANIC",
-    "SET_TAXIING", "SET_SUPERSONIC", "SET_SLUGGISH", nullptr,
+    "SET_NORMAL",  "SET_NORMAL_UPGRADED", "SET_FREEFALL", "SET_WANDER", "SET_PANIC",
+    "SET_TAXIING", "SET_SUPERSONIC",      "SET_SLUGGISH", nullptr,
 };
 
 void LocomotorTemplate::copyFrom(const LocomotorTemplate& other)
@@ -101,7 +104,8 @@ const FieldParse* LocomotorTemplateFields::table()
         {"MaximumWheelCompression", &INI::parseReal, nullptr, LT_OFFSET(maximumWheelCompression)},
         {"CloseEnoughDist", &INI::parseReal, nullptr, LT_OFFSET(closeEnoughDist)},
         {"CloseEnoughDist3D", &INI::parseBool, nullptr, LT_OFFSET(isCloseEnoughDist3D)},
-        {"SlideIntoPlaceTime", &INI::parseMillisecondsToFramesReal, nullptr, LT_OFFSET(ultraAccurateSlideIntoPlaceFactor)},
+        {"SlideIntoPlaceTime", &INI::parseMillisecondsToFramesReal, nullptr,
+         LT_OFFSET(ultraAccurateSlideIntoPlaceFactor)},
         {"WanderWidthFactor", &INI::parseReal, nullptr, LT_OFFSET(wanderWidthFactor)},
         {"WanderLengthFactor", &INI::parseReal, nullptr, LT_OFFSET(wanderLengthFactor)},
         {"WanderAboutPointRadius", &INI::parseReal, nullptr, LT_OFFSET(wanderAboutPointRadius)},

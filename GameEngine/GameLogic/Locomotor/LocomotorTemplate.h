@@ -49,7 +49,12 @@ enum LocomotorBehaviorZ : int32_t {
     LOCOMOTOR_BEHAVIOR_Z_COUNT
 };
 
-enum LocomotorPriority : int32_t { LOCO_MOVES_BACK = 0, LOCO_MOVES_MIDDLE = 1, LOCO_MOVES_FRONT = 2, LOCOMOTOR_PRIORITY_COUNT };
+enum LocomotorPriority : int32_t {
+    LOCO_MOVES_BACK = 0,
+    LOCO_MOVES_MIDDLE = 1,
+    LOCO_MOVES_FRONT = 2,
+    LOCOMOTOR_PRIORITY_COUNT
+};
 
 enum LocomotorSetType : int32_t {
     LOCOMOTORSET_INVALID = -1,

@@ -8,7 +8,10 @@
 
 namespace {
 
-Coord3D minus(const Coord3D& a, const Coord3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Coord3D minus(const Coord3D& a, const Coord3D& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 // The 3D unit vector from `a` to `b`; zero when they coincide.
 Coord3D unitFromTo(const Coord3D& a, const Coord3D& b)
@@ -36,7 +39,10 @@ bool inTriangle(const Coord3D& a, const Coord3D& b, const Coord3D& c, const Coor
     return !(anyNegative && anyPositive);
 }
 
-int32_t nearest(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
+int32_t nearest(float v)
+{
+    return static_cast<int32_t>(std::floor(v + 0.5f));
+}
 
 // Whether any part of the segment (x, y only) lies in the rectangle, edges included. Coordinates
 // go to whole units, the precision of the clipper.

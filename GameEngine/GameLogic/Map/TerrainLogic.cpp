@@ -35,7 +35,10 @@ namespace {
 const WaterHandle gridHandle{};
 constexpr int32_t WATER_GRID_SAVE_ID = -1;
 
-Pathfinder* pathfinder() { return TheAI != nullptr ? TheAI->getPathfinder() : nullptr; }
+Pathfinder* pathfinder()
+{
+    return TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+}
 
 float wallHeight()
 {
@@ -97,21 +100,28 @@ TerrainLogic::~TerrainLogic()
     PolygonTrigger::deleteTriggers();
 }
 
-const WaterHandle* TerrainLogic::waterGridHandle() { return &gridHandle; }
+const WaterHandle* TerrainLogic::waterGridHandle()
+{
+    return &gridHandle;
+}
 
 void TerrainLogic::pushWaterSurface(float x, float y, float velocity, float preferredHeight) const
 {
-    toClient([x, y, velocity, preferredHeight](TerrainClient& client) { client.pushWaterSurface(x, y, velocity, preferredHeight); });
+    toClient([x, y, velocity, preferredHeight](TerrainClient& client) {
+        client.pushWaterSurface(x, y, velocity, preferredHeight);
+    });
 }
 
 void TerrainLogic::requestMapSkyboxTextures() const
 {
-    const WaterTransparencySetting* base = TheWaterSettings != nullptr ? TheWaterSettings->getBaseTransparency() : nullptr;
+    const WaterTransparencySetting* base =
+        TheWaterSettings != nullptr ? TheWaterSettings->getBaseTransparency() : nullptr;
     const WaterTransparencySetting* map = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     if (base == nullptr || map == nullptr || base == map)
         return;
     const auto names = [](const WaterTransparencySetting& s) {
-        return std::array<AsciiString, 5>{s.skyboxTextureN, s.skyboxTextureE, s.skyboxTextureS, s.skyboxTextureW, s.skyboxTextureT};
+        return std::array<AsciiString, 5>{s.skyboxTextureN, s.skyboxTextureE, s.skyboxTextureS, s.skyboxTextureW,
+                                          s.skyboxTextureT};
     };
     const std::array<AsciiString, 5> from = names(*base);
     const std::array<AsciiString, 5> to = names(*map);
@@ -204,11 +214,10 @@ void TerrainLogic::addWaypoint(const MapObject& mapObject)
     const NameKeyDictionary* properties = mapObject.getProperties();
     Coord3D position = *mapObject.getLocation();
     position.z = getGroundHeight(position.x, position.y);
-    Waypoint* waypoint = new Waypoint(mapObject.getWaypointID(), mapObject.getWaypointName(), position,
-                                      properties->getAsciiString(key("waypointPathLabel1")),
-                                      properties->getAsciiString(key("waypointPathLabel2")),
-                                      properties->getAsciiString(key("waypointPathLabel3")),
-                                      properties->getBool(key("waypointPathBiDirectional")));
+    Waypoint* waypoint = new Waypoint(
+        mapObject.getWaypointID(), mapObject.getWaypointName(), position,
+        properties->getAsciiString(key("waypointPathLabel1")), properties->getAsciiString(key("waypointPathLabel2")),
+        properties->getAsciiString(key("waypointPathLabel3")), properties->getBool(key("waypointPathBiDirectional")));
     waypoint->setNext(m_waypoints);
     m_waypoints = waypoint;
 }
@@ -255,7 +264,8 @@ bool TerrainLogic::isPurposeOfPath(const Waypoint* waypoint, const AsciiString& 
 {
     if (waypoint == nullptr || label.isEmpty())
         return false;
-    return waypoint->getPathLabel1() == label || waypoint->getPathLabel2() == label || waypoint->getPathLabel3() == label;
+    return waypoint->getPathLabel1() == label || waypoint->getPathLabel2() == label ||
+           waypoint->getPathLabel3() == label;
 }
 
 PolygonTrigger* TerrainLogic::getTriggerAreaByName(const AsciiString& name) const
@@ -289,7 +299,8 @@ Region2D TerrainLogic::getActiveBoundary() const
     return {{extent.lo.x, extent.lo.y}, {extent.hi.x, extent.hi.y}};
 }
 
-int32_t TerrainLogic::alignOnTerrain(float angle, const Coord3D& position, bool stickToGround, Matrix3D& transform) const
+int32_t TerrainLogic::alignOnTerrain(float angle, const Coord3D& position, bool stickToGround,
+                                     Matrix3D& transform) const
 {
     const int32_t layer = layerClosestToHeight(position);
     Coord3D n;
@@ -306,8 +317,8 @@ int32_t TerrainLogic::alignOnTerrain(float angle, const Coord3D& position, bool 
     float z = position.z;
     if (stickToGround)
         z = layer == LAYER_GROUND ? height : height + 2.5f;
-    transform = Matrix3D(Vector4(xAxis.X, yAxis.X, normal.X, position.x), Vector4(xAxis.Y, yAxis.Y, normal.Y, position.y),
-                         Vector4(xAxis.Z, yAxis.Z, normal.Z, z));
+    transform = Matrix3D(Vector4(xAxis.X, yAxis.X, normal.X, position.x),
+                         Vector4(xAxis.Y, yAxis.Y, normal.Y, position.y), Vector4(xAxis.Z, yAxis.Z, normal.Z, z));
     return layer;
 }
 
@@ -323,18 +334,10 @@ void TerrainLogic::findClosestEdgePoint(Coord3D* out, const Coord3D& position) c
             edge = i;
     *out = position;
     switch (edge) {
-    case 0:
-        out->y = extent.lo.y;
-        break;
-    case 1:
-        out->x = extent.hi.x;
-        break;
-    case 2:
-        out->y = extent.hi.y;
-        break;
-    default:
-        out->x = extent.lo.x;
-        break;
+    case 0: out->y = extent.lo.y; break;
+    case 1: out->x = extent.hi.x; break;
+    case 2: out->y = extent.hi.y; break;
+    default: out->x = extent.lo.x; break;
     }
     out->z = getGroundHeight(out->x, out->y);
 }
@@ -567,8 +570,8 @@ void TerrainLogic::getWaterExtent(const WaterHandle* handle, Region3D& region) c
         const float c = GameMath::cos(m_waterGrid->angle);
         const float s = GameMath::sin(m_waterGrid->angle);
         for (const auto& [gx, gy] : {std::pair{0.0f, 0.0f}, {sizeX, 0.0f}, {sizeX, sizeY}, {0.0f, sizeY}})
-            grow(m_waterGrid->xPosition + gx * c - gy * s, m_waterGrid->yPosition + gx * s + gy * c,
-                 m_waterGridHeight, true);
+            grow(m_waterGrid->xPosition + gx * c - gy * s, m_waterGrid->yPosition + gx * s + gy * c, m_waterGridHeight,
+                 true);
         return;
     }
     if (handle == nullptr || handle->polygon == nullptr)
@@ -826,4 +829,3 @@ void TerrainLogic::xfer(Xfer& xfer)
     }
     m_numWaterChanges = count;
 }
-

@@ -12,14 +12,14 @@
 // Units: world units; a height sample and a pathfinding cell are 10 units wide; a raw height unit
 // is 0.625 units. Logic thread only.
 
-#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
-#include "GameEngine/GameLogic/Map/Bridge.h"
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>
@@ -49,7 +49,9 @@ public:
     virtual void setWaterGrid(const WaterGridSetting& setting) = 0;
     virtual void enableWaterGrid(bool enable) = 0;
     // The sky box's five textures (north, east, south, west, top) change from `oldNames` to `newNames`.
-    virtual void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames, const std::array<AsciiString, 5>& newNames) {}
+    virtual void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames,
+                                       const std::array<AsciiString, 5>& newNames)
+    {}
     // A raw height sample of the visual's height field was lowered to `height` (array cell x, y).
     virtual void lowerHeightSample(int32_t x, int32_t y, uint8_t height) = 0;
     // The tactical view recomputes its camera area for a new map extent.

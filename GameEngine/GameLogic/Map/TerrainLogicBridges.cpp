@@ -27,7 +27,10 @@ constexpr float DECK_REACH = 10.0f;
 // The damage that kills whatever stands on a bridge turned to rubble.
 constexpr float FALL_DAMAGE = 1000000.0f;
 
-Pathfinder* bridgePathfinder() { return TheAI != nullptr ? TheAI->getPathfinder() : nullptr; }
+Pathfinder* bridgePathfinder()
+{
+    return TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+}
 
 Object* liveObject(ObjectID id)
 {
@@ -92,10 +95,12 @@ void TerrainLogic::addRoadBridges(const std::vector<RoadBridgePoints>& bridges)
 {
     int32_t added = 0;
     for (const RoadBridgePoints& points : bridges) {
-        const TerrainRoadType* type = TheTerrainRoads != nullptr ? TheTerrainRoads->findBridge(points.typeName) : nullptr;
+        const TerrainRoadType* type =
+            TheTerrainRoads != nullptr ? TheTerrainRoads->findBridge(points.typeName) : nullptr;
         if (type == nullptr) {
             logText(LogCategory::Logic, LogLevel::Warn,
-                    std::string("Map bridge type \"") + points.typeName.str() + "\" is not a listed bridge; no bridge built");
+                    std::string("Map bridge type \"") + points.typeName.str() +
+                        "\" is not a listed bridge; no bridge built");
             continue;
         }
         BridgeInfo info;
@@ -104,7 +109,8 @@ void TerrainLogic::addRoadBridges(const std::vector<RoadBridgePoints>& bridges)
             logText(LogCategory::Logic, LogLevel::Warn,
                     std::string("Bridge type \"") + points.typeName.str() +
                         "\" has no model with a left end piece; its deck is 40 model units wide");
-            info = roadBridgeDeck(points.start, points.end, -STAND_IN_HALF_WIDTH, STAND_IN_HALF_WIDTH, type->bridgeScale);
+            info =
+                roadBridgeDeck(points.start, points.end, -STAND_IN_HALF_WIDTH, STAND_IN_HALF_WIDTH, type->bridgeScale);
         }
         info.bridgeIndex = added++;
         logText(LogCategory::Logic, LogLevel::Info,
@@ -312,7 +318,8 @@ Drawable* TerrainLogic::findBridgeCrossedBySegment(const Coord3D& from, const Co
         const Coord3D& corner = bridge->getInfo().fromLeft;
         const float along = normal.x * delta.x + normal.y * delta.y + normal.z * delta.z;
         if (along != 0.0f)
-            t = (normal.x * (corner.x - from.x) + normal.y * (corner.y - from.y) + normal.z * (corner.z - from.z)) / along;
+            t = (normal.x * (corner.x - from.x) + normal.y * (corner.y - from.y) + normal.z * (corner.z - from.z)) /
+                along;
         const Coord3D crossing{from.x + t * delta.x, from.y + t * delta.y, from.z + t * delta.z};
         if (!bridge->isPointOnBridge(crossing))
             continue;

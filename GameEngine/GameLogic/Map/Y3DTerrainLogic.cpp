@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
-Y3DTerrainLogic::Y3DTerrainLogic() { TheThingTerrain = this; }
+Y3DTerrainLogic::Y3DTerrainLogic()
+{
+    TheThingTerrain = this;
+}
 
 Y3DTerrainLogic::~Y3DTerrainLogic()
 {
@@ -161,14 +164,18 @@ bool Y3DTerrainLogic::isClearLineOfSight(const Coord3D& from, const Coord3D& to)
     return isLineOfSightClear(m_heightMap.get(), from, to);
 }
 
-bool Y3DTerrainLogic::isCliffCell(float x, float y) const { return mapCliffStateAt(m_heightMap.get(), x, y); }
+bool Y3DTerrainLogic::isCliffCell(float x, float y) const
+{
+    return mapCliffStateAt(m_heightMap.get(), x, y);
+}
 
 const TerrainType* Y3DTerrainLogic::getTerrainTypeAt(float x, float y) const
 {
     if (m_heightMap == nullptr)
         return nullptr;
     const auto cell = [&](float world, int32_t extent) {
-        const float index = std::floor(world / WorldHeightMap::CELL_SIZE) + static_cast<float>(m_heightMap->getBorderSize());
+        const float index =
+            std::floor(world / WorldHeightMap::CELL_SIZE) + static_cast<float>(m_heightMap->getBorderSize());
         return index > 0.0f ? static_cast<int32_t>(std::min(index, static_cast<float>(extent - 1))) : 0;
     };
     return m_heightMap->getTerrainType(cell(x, m_heightMap->getXExtent()), cell(y, m_heightMap->getYExtent()));

@@ -29,7 +29,10 @@ public:
     // max(0, amount x the coefficient of its type). A type outside the list passes unchanged.
     float adjustDamage(int32_t damageType, float amount) const;
     float getCoefficient(int32_t damageType) const { return m_coefficients[static_cast<std::size_t>(damageType)]; }
-    void setCoefficient(int32_t damageType, float value) { m_coefficients[static_cast<std::size_t>(damageType)] = value; }
+    void setCoefficient(int32_t damageType, float value)
+    {
+        m_coefficients[static_cast<std::size_t>(damageType)] = value;
+    }
     void setAll(float value) { m_coefficients.fill(value); }
 
 private:
@@ -45,7 +48,8 @@ void damageTypeRange(const char* token, int32_t& first, int32_t& end);
 // The bookkeeping of a store of named definitions held by value that an override load may change:
 // the definitions, the values before the first override change, and the names first defined by an
 // override. Used by the armor and damage-effect stores.
-template <typename Definition> class OverridableDefinitionMap {
+template <typename Definition>
+class OverridableDefinitionMap {
 public:
     // The definition of `key` for a block about to be read, with the override bookkeeping done.
     Definition& beginBlock(NameKeyType key, bool overrideLoad)

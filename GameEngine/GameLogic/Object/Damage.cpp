@@ -32,7 +32,8 @@ void DamageInfoInput::xfer(Xfer& xfer)
     AsciiString name = sourceTemplate != nullptr ? sourceTemplate->getName() : AsciiString();
     xfer.xferAsciiString(name);
     if (xfer.mode() == XFER_MODE_LOAD)
-        sourceTemplate = !name.isEmpty() && TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
+        sourceTemplate =
+            !name.isEmpty() && TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
 }
 
 void DamageInfoOutput::xfer(Xfer& xfer)

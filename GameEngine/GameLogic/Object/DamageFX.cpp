@@ -28,7 +28,8 @@ enum class EntryField { AMOUNT, MAJOR, MINOR, THROTTLE };
 
 // "<type or Default> <value>" for every level (userData: the field), or with a leading veterancy
 // level name for that level alone.
-template <EntryField field, bool perLevel> void parseEntryLine(INI& ini, void* instance, void*, const void*)
+template <EntryField field, bool perLevel>
+void parseEntryLine(INI& ini, void* instance, void*, const void*)
 {
     int32_t firstLevel = 0;
     int32_t endLevel = VETERANCY_LEVEL_COUNT;
@@ -73,7 +74,8 @@ void DamageFX::clear()
 
 const FXList* DamageFX::chooseFX(int32_t damageType, float amount, int32_t level) const
 {
-    if (amount == 0.0f || damageType < 0 || damageType >= DAMAGE_TYPE_COUNT || level < 0 || level >= VETERANCY_LEVEL_COUNT)
+    if (amount == 0.0f || damageType < 0 || damageType >= DAMAGE_TYPE_COUNT || level < 0 ||
+        level >= VETERANCY_LEVEL_COUNT)
         return nullptr;
     const Entry& chosen = entry(damageType, level);
     return amount >= chosen.amountForMajorFX ? chosen.majorFX : chosen.minorFX;
@@ -96,7 +98,8 @@ uint32_t DamageFX::getDamageFXThrottleTime(int32_t damageType, const Object* sou
 
 DamageFXStore::DamageFXStore()
 {
-    installDefinitionStore(TheDamageFXStore, this, "DamageFX", &DamageFXStore::readDamageFXBlock, DefinitionKind::DAMAGE_FX, this);
+    installDefinitionStore(TheDamageFXStore, this, "DamageFX", &DamageFXStore::readDamageFXBlock,
+                           DefinitionKind::DAMAGE_FX, this);
 }
 
 DamageFXStore::~DamageFXStore()
@@ -130,7 +133,8 @@ void DamageFXStore::parseDamageFXDefinition(INI& ini)
         {nullptr, nullptr, nullptr, 0},
     };
     const AsciiString name(ini.nextToken());
-    DamageFX& fx = m_definitions.beginBlock(TheNameKeyGenerator->nameToKey(name), ini.getLoadMode() == INI_LOAD_OVERRIDE);
+    DamageFX& fx =
+        m_definitions.beginBlock(TheNameKeyGenerator->nameToKey(name), ini.getLoadMode() == INI_LOAD_OVERRIDE);
     fx.clear();
     ini.parseFields(&fx, fields);
 }

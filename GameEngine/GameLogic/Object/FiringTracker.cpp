@@ -52,7 +52,8 @@ void FiringTracker::shotFired(const Weapon& weapon, ObjectID victim)
         return;
     const uint32_t now = currentFrame();
 
-    const Object* target = victim != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(victim) : nullptr;
+    const Object* target =
+        victim != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(victim) : nullptr;
     const bool faerieFire = target != nullptr && target->testStatus(OBJECT_STATUS_FAERIE_FIRE);
     if (faerieFire && !owner->testWeaponBonusCondition(WEAPONBONUSCONDITION_TARGET_FAERIE_FIRE))
         owner->setWeaponBonusCondition(WEAPONBONUSCONDITION_TARGET_FAERIE_FIRE);
@@ -67,8 +68,9 @@ void FiringTracker::shotFired(const Weapon& weapon, ObjectID victim)
     }
     if (thing->getAutoReloadWhenIdleFrames() != 0)
         m_frameToForceReload = now + thing->getAutoReloadWhenIdleFrames();
-    m_frameToStartCooldown =
-        thing->getContinuousFireCoastFrames() != 0 ? weapon.getPossibleNextShotFrame() + thing->getContinuousFireCoastFrames() : 0;
+    m_frameToStartCooldown = thing->getContinuousFireCoastFrames() != 0
+                                 ? weapon.getPossibleNextShotFrame() + thing->getContinuousFireCoastFrames()
+                                 : 0;
 
     const int32_t one = thing->getContinuousFireOneShotsNeeded();
     const int32_t two = thing->getContinuousFireTwoShotsNeeded();
@@ -90,7 +92,8 @@ void FiringTracker::shotFired(const Weapon& weapon, ObjectID victim)
     const bool audible = TheLogicAudioQueue != nullptr && !sound.getEventName().isEmpty();
     if (thing->getFireSoundLoopTime() != 0) {
         if (audible) {
-            const bool running = m_frameToStopLoopingSound != 0 && TheLogicAudioQueue->isHandlePlaying(m_loopingSoundHandle);
+            const bool running =
+                m_frameToStopLoopingSound != 0 && TheLogicAudioQueue->isHandlePlaying(m_loopingSoundHandle);
             if (!running) {
                 AudioEventRTS loop(sound);
                 loop.attachToObject(owner->getID());
@@ -165,7 +168,9 @@ UpdateSleepTime FiringTracker::pendingSleep() const
 {
     if (m_frameToStopLoopingSound == 0 && m_frameToStartCooldown == 0 && m_frameToForceReload == 0)
         return UPDATE_SLEEP_FOREVER;
-    const auto orNever = [](uint32_t frame) { return frame != 0 ? frame : static_cast<uint32_t>(UPDATE_SLEEP_FOREVER); };
+    const auto orNever = [](uint32_t frame) {
+        return frame != 0 ? frame : static_cast<uint32_t>(UPDATE_SLEEP_FOREVER);
+    };
     return frameToSleepTime(orNever(m_frameToStopLoopingSound), orNever(m_frameToStartCooldown),
                             orNever(m_frameToForceReload));
 }

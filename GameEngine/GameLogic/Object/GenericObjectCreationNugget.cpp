@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/NameLists.h"
@@ -13,9 +14,9 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
@@ -24,16 +25,14 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cmath>
 
 ParticleSystemRequestReceiver TheParticleSystemRequestReceiver = nullptr;
 
-const char* const DispositionNames[] = {"LIKE_EXISTING", "ON_GROUND_ALIGNED", "SEND_IT_FLYING",
-                                        "SEND_IT_UP",    "SEND_IT_OUT",       "RANDOM_FORCE",
-                                        "FLOATING",      "INHERIT_VELOCITY",  "WHIRLING",
-                                        nullptr};
+const char* const DispositionNames[] = {
+    "LIKE_EXISTING", "ON_GROUND_ALIGNED", "SEND_IT_FLYING",   "SEND_IT_UP", "SEND_IT_OUT",
+    "RANDOM_FORCE",  "FLOATING",          "INHERIT_VELOCITY", "WHIRLING",   nullptr};
 const char* const CreationLODNames[] = {"Low", "Medium", "High", "VeryHigh", "Custom", nullptr};
 
 namespace {
@@ -263,7 +262,8 @@ Object* GenericObjectCreationNugget::reallyCreate(const Coord3D& position, const
             options.maxRadius = maxDistanceFormation;
             options.placedObject = object;
             Coord3D found;
-            if (ThePartitionManager != nullptr && ThePartitionManager->findClearPositionInRings(&position, &options, &found))
+            if (ThePartitionManager != nullptr &&
+                ThePartitionManager->findClearPositionInRings(&position, &options, &found))
                 placement = found;
         }
 
@@ -447,9 +447,10 @@ void GenericObjectCreationNugget::applyDispositions(Object& object, const Coord3
     }
 
     if (disposition & ON_GROUND_ALIGNED) {
-        const int32_t layer = TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(
-                                                                Coord3D{placement.x, placement.y, 99999.0f}, false)
-                                                          : GROUND_LAYER;
+        const int32_t layer =
+            TheTerrainLogic != nullptr
+                ? TheTerrainLogic->chooseLayerAtDestination(Coord3D{placement.x, placement.y, 99999.0f}, false)
+                : GROUND_LAYER;
         object.setFacingAngle(getLogicRandomReal(0.0f, TWO_PI));
         Coord3D ground = placement;
         ground.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(placement.x, placement.y, layer) : 0.0f;

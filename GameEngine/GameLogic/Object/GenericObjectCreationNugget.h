@@ -129,8 +129,8 @@ public:
 private:
     static ObjectCreationNugget* parseNugget(INI& ini, bool objectMode);
     // Placement and launch by the dispositions.
-    void applyDispositions(Object& object, const Coord3D& placement, const Coord3D& position,
-                           const Matrix3D* transform, float angle, const Object* source) const;
+    void applyDispositions(Object& object, const Coord3D& placement, const Coord3D& position, const Matrix3D* transform,
+                           float angle, const Object* source) const;
     // DiesOnBadLand: drowns the object in water, kills it off the map or on ground no unit may
     // stand on.
     void killOnBadLand(Object& object) const;

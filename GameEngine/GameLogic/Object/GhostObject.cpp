@@ -65,6 +65,9 @@ void GhostObjectManager::xfer(Xfer& xfer)
         xfer.skip(static_cast<int32_t>(rest));
 }
 
-GhostObject* GhostObjectManager::createGhostFor(Object&, PartitionData&) { return nullptr; }
+GhostObject* GhostObjectManager::createGhostFor(Object&, PartitionData&)
+{
+    return nullptr;
+}
 
 void GhostObjectManager::destroyGhost(GhostObject*) {}

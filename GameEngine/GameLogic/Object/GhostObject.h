@@ -98,4 +98,3 @@ protected:
     bool m_updatingMapBoundary = false;
     bool m_loadLock = false;
 };
-

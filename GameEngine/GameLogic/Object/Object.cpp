@@ -5,16 +5,6 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
-#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
-#include "GameEngine/GameLogic/System/LogicHelpers.h"
-#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
@@ -24,11 +14,21 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -340,7 +340,8 @@ void Object::setStatus(uint64_t mask, bool set)
         m_helpers[HELPER_REPULSOR]->setWakeFrameAbsolute(TheGameLogic->getFrame() + REPULSOR_WAKE_DELAY);
     const uint64_t concealment = objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DETECTED) |
                                  objectStatusBit(OBJECT_STATUS_DISGUISED);
-    if ((mask & concealment) != 0 && resolvedTemplate() != nullptr && resolvedTemplate()->getShroudRevealToAllRange() > 0.0f)
+    if ((mask & concealment) != 0 && resolvedTemplate() != nullptr &&
+        resolvedTemplate()->getShroudRevealToAllRange() > 0.0f)
         refreshSighting();
     const uint64_t construction = objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
     if (((old ^ m_status) & construction) != 0)
@@ -353,7 +354,8 @@ void Object::clearMinesUnderneath()
     if (ThePartitionManager != nullptr) {
         SimpleObjectIterator* iterator =
             ThePartitionManager->iteratePotentialCollisions(*getPosition(), m_geometryInfo, getOrientation());
-        for (Object* other = iterator != nullptr ? iterator->first() : nullptr; other != nullptr; other = iterator->next()) {
+        for (Object* other = iterator != nullptr ? iterator->first() : nullptr; other != nullptr;
+             other = iterator->next()) {
             if (other == this || !other->hasKindOf(mine))
                 continue;
             const bool friendly = m_team == nullptr || isUndetectedDefector() || other->isUndetectedDefector() ||
@@ -473,7 +475,8 @@ BridgeScaffoldBehaviorInterface* Object::findBridgeScaffoldInterface() const
 SpecialPowerModuleInterface* Object::findSpecialPowerModule(const SpecialPowerTemplate* power) const
 {
     for (BehaviorModule* module : m_modules)
-        if (SpecialPowerModuleInterface* special = module->getSpecialPower(); special != nullptr && special->isModuleForPower(power))
+        if (SpecialPowerModuleInterface* special = module->getSpecialPower();
+            special != nullptr && special->isModuleForPower(power))
             return special;
     return nullptr;
 }
@@ -488,7 +491,8 @@ bool Object::hasSpecialPowerBit(int32_t type) const
 SpecialPowerUpdateInterface* Object::findSpecialPowerUpdateInUse() const
 {
     for (BehaviorModule* module : m_modules)
-        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate(); update != nullptr && update->isPowerCurrentlyInUse(nullptr))
+        if (SpecialPowerUpdateInterface* update = module->getSpecialPowerUpdate();
+            update != nullptr && update->isPowerCurrentlyInUse(nullptr))
             return update;
     return nullptr;
 }
@@ -553,10 +557,9 @@ bool Object::isFactionStructure() const
 {
     static const KindOfMaskType factionKinds = [] {
         KindOfMaskType kinds;
-        for (const char* name :
-             {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE", "FS_SUPERWEAPON",
-              "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER", "FS_FAKE", "FS_INTERNET_CENTER",
-              "FS_ADVANCED_TECH", "FS_BARRACKS", "FS_WARFACTORY"})
+        for (const char* name : {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE",
+                                 "FS_SUPERWEAPON", "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER",
+                                 "FS_FAKE", "FS_INTERNET_CENTER", "FS_ADVANCED_TECH", "FS_BARRACKS", "FS_WARFACTORY"})
             kinds.set(kindOf(name));
         kinds.set(kindOf(kindOfNames()[106])); // the airfield: FS_AIRFIELD, or AIRFIELD in the base game
         return kinds;
@@ -651,13 +654,23 @@ void Object::setDrawable(Drawable* drawable)
 
 int Object::weaponSetFlagModelCondition(int32_t flag)
 {
-    static constexpr int conditions[WEAPONSET_COUNT] = {
-        MODELCONDITION_WEAPONSET_VETERAN, MODELCONDITION_WEAPONSET_ELITE, MODELCONDITION_WEAPONSET_HERO,
-        MODELCONDITION_WEAPONSET_PLAYER_UPGRADE, MODELCONDITION_WEAPONSET_CRATEUPGRADE_ONE,
-        MODELCONDITION_WEAPONSET_CRATEUPGRADE_TWO, MODELCONDITION_INVALID, MODELCONDITION_INVALID,
-        MODELCONDITION_INVALID, MODELCONDITION_RIDER1, MODELCONDITION_RIDER1 + 1, MODELCONDITION_RIDER1 + 2,
-        MODELCONDITION_RIDER1 + 3, MODELCONDITION_RIDER1 + 4, MODELCONDITION_RIDER1 + 5, MODELCONDITION_RIDER1 + 6,
-        MODELCONDITION_RIDER1 + 7};
+    static constexpr int conditions[WEAPONSET_COUNT] = {MODELCONDITION_WEAPONSET_VETERAN,
+                                                        MODELCONDITION_WEAPONSET_ELITE,
+                                                        MODELCONDITION_WEAPONSET_HERO,
+                                                        MODELCONDITION_WEAPONSET_PLAYER_UPGRADE,
+                                                        MODELCONDITION_WEAPONSET_CRATEUPGRADE_ONE,
+                                                        MODELCONDITION_WEAPONSET_CRATEUPGRADE_TWO,
+                                                        MODELCONDITION_INVALID,
+                                                        MODELCONDITION_INVALID,
+                                                        MODELCONDITION_INVALID,
+                                                        MODELCONDITION_RIDER1,
+                                                        MODELCONDITION_RIDER1 + 1,
+                                                        MODELCONDITION_RIDER1 + 2,
+                                                        MODELCONDITION_RIDER1 + 3,
+                                                        MODELCONDITION_RIDER1 + 4,
+                                                        MODELCONDITION_RIDER1 + 5,
+                                                        MODELCONDITION_RIDER1 + 6,
+                                                        MODELCONDITION_RIDER1 + 7};
     return flag >= 0 && flag < WEAPONSET_COUNT ? conditions[flag] : MODELCONDITION_INVALID;
 }
 
@@ -775,7 +788,8 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
     }
     if (m_partitionData != nullptr)
         m_partitionData->objectMoved(*position);
-    const bool moved = std::fabs(position->x - oldPosition->x) > 0.01f || std::fabs(position->y - oldPosition->y) > 0.01f ||
+    const bool moved = std::fabs(position->x - oldPosition->x) > 0.01f ||
+                       std::fabs(position->y - oldPosition->y) > 0.01f ||
                        std::fabs(position->z - oldPosition->z) > 0.01f;
     const bool turned = std::fabs(getOrientation() - oldAngle) > 0.01f;
     if (!moved && !turned)
@@ -788,7 +802,8 @@ void Object::reactToTransformChange(const Matrix3D* oldTransform, const Coord3D*
         const Region2D boundary = TheTerrainLogic->getActiveBoundary();
         const bool inside = position->x > boundary.lo.x && position->x < boundary.hi.x && position->y > boundary.lo.y &&
                             position->y < boundary.hi.y;
-        m_privateStatus = inside ? static_cast<uint8_t>(m_privateStatus & ~0x08) : static_cast<uint8_t>(m_privateStatus | 0x08);
+        m_privateStatus =
+            inside ? static_cast<uint8_t>(m_privateStatus & ~0x08) : static_cast<uint8_t>(m_privateStatus | 0x08);
     }
     if (moved)
         updateTriggerAreas();

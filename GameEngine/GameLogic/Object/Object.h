@@ -74,7 +74,6 @@ enum ObjectHelperSlot : int32_t {
     HELPER_SLOT_COUNT
 };
 
-
 // Every AI of the game moves its references from `oldId` to `newId` (an object replaced by another).
 void retargetEveryAI(ObjectID oldId, ObjectID newId);
 
@@ -322,10 +321,11 @@ public:
     // The weapon set's choice of the best weapon against `victim` (WeaponSet::chooseBestWeaponForTarget).
     bool chooseBestWeaponForTarget(const Object* victim, WeaponChoiceCriteria criteria, CommandSourceType source);
     // The weapon set's attack tests; ATTACK_NOT_POSSIBLE while the grace period blocks the attack.
-    CanAttackResult getAbleToAttackSpecificObject(AbleToAttackType type, const Object* victim,
-                                                  CommandSourceType source, int32_t slot = -1) const;
-    CanAttackResult getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* victim, const Coord3D* position,
-                                                    CommandSourceType source, int32_t slot = -1) const;
+    CanAttackResult getAbleToAttackSpecificObject(AbleToAttackType type, const Object* victim, CommandSourceType source,
+                                                  int32_t slot = -1) const;
+    CanAttackResult getAbleToUseWeaponAgainstTarget(AbleToAttackType type, const Object* victim,
+                                                    const Coord3D* position, CommandSourceType source,
+                                                    int32_t slot = -1) const;
 
     // --- Weapon operations (ObjectWeapons.cpp) ---
     // Null when the weapon set holds no weapon; else the current slot's weapon (may be null), its
@@ -343,7 +343,10 @@ public:
     // The first weapon showing ammunition pips: its ClipSize and the rounds in its clip (0 while
     // reloading). False without such a weapon.
     bool getAmmoPipShowingInfo(int32_t& clipSize, int32_t& ammoInClip) const;
-    const Weapon* findWaypointFollowingCapableWeapon() const { return m_weaponSet.findWaypointFollowingCapableWeapon(); }
+    const Weapon* findWaypointFollowingCapableWeapon() const
+    {
+        return m_weaponSet.findWaypointFollowingCapableWeapon();
+    }
     bool setWeaponLock(int32_t slot, WeaponLockType lock) { return m_weaponSet.lockWeaponSlot(slot, lock); }
     void releaseWeaponLock(WeaponLockType lock) { m_weaponSet.releaseWeaponLock(lock); }
     void reloadAllAmmo(bool now) { m_weaponSet.reloadAllAmmo(this, now); }
@@ -465,7 +468,14 @@ public:
         bool active = false;
         void reset() { *this = SightingInfo(); }
     };
-    enum SightingKind { SIGHTING_LOOK, SIGHTING_REVEAL_TO_ALL, SIGHTING_SHROUD, SIGHTING_THREAT, SIGHTING_VALUE, SIGHTING_COUNT };
+    enum SightingKind {
+        SIGHTING_LOOK,
+        SIGHTING_REVEAL_TO_ALL,
+        SIGHTING_SHROUD,
+        SIGHTING_THREAT,
+        SIGHTING_VALUE,
+        SIGHTING_COUNT
+    };
     const SightingInfo& getSighting(SightingKind kind) const { return m_sighting[kind]; }
     // Undoes and re-applies the look, reveal-to-all, shroud, value and threat areas.
     void refreshSighting();
@@ -521,7 +531,8 @@ public:
     bool getSingleBonePosition(const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
     int32_t getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
                              bool convertToWorld) const;
-    bool getTurretBonePosition(int32_t turret, const AsciiString& boneName, Coord3D* position, Matrix3D* transform) const;
+    bool getTurretBonePosition(int32_t turret, const AsciiString& boneName, Coord3D* position,
+                               Matrix3D* transform) const;
     bool isStructure() const;
     bool isFactionStructure() const;
     bool isNonFactionStructure() const;
@@ -565,7 +576,10 @@ public:
     void clearAndSetModelConditionState(int clearBit, int setBit);
     void changeModelConditions(const ModelConditionFlags& clear, const ModelConditionFlags& set);
     void setModelConditionFlags(const ModelConditionFlags& set) { changeModelConditions(ModelConditionFlags(), set); }
-    void clearModelConditionFlags(const ModelConditionFlags& clear) { changeModelConditions(clear, ModelConditionFlags()); }
+    void clearModelConditionFlags(const ModelConditionFlags& clear)
+    {
+        changeModelConditions(clear, ModelConditionFlags());
+    }
     bool isSelectable() const;
     void setSelectable(bool selectable);
 
@@ -617,7 +631,8 @@ private:
     static constexpr uint8_t PRIVATE_CAPTURED = 0x04;
     void setPrivateFlag(uint8_t flag, bool set)
     {
-        m_privateStatus = set ? static_cast<uint8_t>(m_privateStatus | flag) : static_cast<uint8_t>(m_privateStatus & ~flag);
+        m_privateStatus =
+            set ? static_cast<uint8_t>(m_privateStatus | flag) : static_cast<uint8_t>(m_privateStatus & ~flag);
     }
     // An open team change between two teams: idle AI, modules told, sighting, sellable, command bar.
     void onCaptured(Player* oldPlayer, Player* newPlayer);

@@ -39,7 +39,8 @@ bool Object::isAbleToAttack() const
                 SlavedUpdateInterface* slaved = module->getSlavedUpdate();
                 if (slaved == nullptr)
                     continue;
-                const Object* master = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(slaved->getMasterID()) : nullptr;
+                const Object* master =
+                    TheGameLogic != nullptr ? TheGameLogic->findObjectByID(slaved->getMasterID()) : nullptr;
                 if (master != nullptr && master->isDisabledByType(DISABLED_SUBDUED))
                     return false;
                 break;

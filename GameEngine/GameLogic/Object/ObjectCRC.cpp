@@ -4,10 +4,10 @@
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "BaseLib/Matrix3D.h"
 
 void Object::crc(Xfer& xfer)
 {

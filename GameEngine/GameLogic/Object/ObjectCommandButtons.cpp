@@ -2,19 +2,19 @@
 // special powers, building and selling through the build assistant.
 
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 namespace {
@@ -25,8 +25,8 @@ bool scriptsLikeValdors()
 }
 
 // Hands the order to the AI's command entry; nothing without an AI that takes commands.
-void orderAI(Object& object, AICommandType kind, CommandSourceType source, Object* target,
-             const Coord3D& position, int32_t integer = 0)
+void orderAI(Object& object, AICommandType kind, CommandSourceType source, Object* target, const Coord3D& position,
+             int32_t integer = 0)
 {
     auto* commands = dynamic_cast<AICommandInterface*>(object.getAI());
     if (commands == nullptr)
@@ -87,9 +87,7 @@ void Object::doCommandButton(const CommandButton* button, CommandSourceType sour
                 production->queueUpgrade(data.upgradeTemplate);
         }
         break;
-    case GUI_COMMAND_STOP:
-        orderIdle(*this, source);
-        break;
+    case GUI_COMMAND_STOP: orderIdle(*this, source); break;
     case GUI_COMMAND_SELL:
         if (!scriptsLikeValdors() && TheBuildAssistant != nullptr)
             TheBuildAssistant->sellObject(this);
@@ -107,14 +105,9 @@ void Object::doCommandButton(const CommandButton* button, CommandSourceType sour
         if (SpecialPowerModuleInterface* power = powerModuleFor(*this, data, source))
             power->doSpecialPower(data.options | COMMAND_OPTION_DO_NOT_USE);
         break;
-    case GUI_COMMAND_HACK_INTERNET:
-        orderAI(*this, AICMD_HACK_INTERNET, source, nullptr, Coord3D{});
-        break;
-    case GUI_COMMAND_SWITCH_WEAPON:
-        setWeaponLock(data.weaponSlot, LOCKED_PERMANENTLY);
-        break;
-    default:
-        break;
+    case GUI_COMMAND_HACK_INTERNET: orderAI(*this, AICMD_HACK_INTERNET, source, nullptr, Coord3D{}); break;
+    case GUI_COMMAND_SWITCH_WEAPON: setWeaponLock(data.weaponSlot, LOCKED_PERMANENTLY); break;
+    default: break;
     }
 }
 
@@ -124,9 +117,7 @@ void Object::doCommandButtonAtObject(const CommandButton* button, Object* target
         return;
     const CommandButtonDefinition& data = button->definition();
     switch (data.command) {
-    case GUI_COMMAND_STOP:
-        orderIdle(*this, source);
-        break;
+    case GUI_COMMAND_STOP: orderIdle(*this, source); break;
     case GUI_COMMAND_FIRE_WEAPON:
         if (!scriptsLikeValdors() && getAI() != nullptr && (data.options & NEED_TARGET_OBJECT_OPTIONS) != 0 &&
             button->isValidObjectTarget<Object>(this, target)) {
@@ -151,8 +142,7 @@ void Object::doCommandButtonAtObject(const CommandButton* button, Object* target
         if (target != nullptr && (!scriptsLikeValdors() || data.command == GUI_COMMAND_HIJACK_VEHICLE))
             orderAI(*this, AICMD_ENTER, source, target, *target->getPosition());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -171,11 +161,10 @@ void Object::doCommandButtonAtPosition(const CommandButton* button, const Coord3
         if (position != nullptr)
             orderAI(*this, AICMD_ATTACKMOVE_TO_POSITION, source, nullptr, *position, data.maxShotsToFire);
         break;
-    case GUI_COMMAND_STOP:
-        orderIdle(*this, source);
-        break;
+    case GUI_COMMAND_STOP: orderIdle(*this, source); break;
     case GUI_COMMAND_FIRE_WEAPON:
-        if (!scriptsLikeValdors() && getAI() != nullptr && (data.options & NEED_TARGET_POS) != 0 && position != nullptr) {
+        if (!scriptsLikeValdors() && getAI() != nullptr && (data.options & NEED_TARGET_POS) != 0 &&
+            position != nullptr) {
             setWeaponLock(data.weaponSlot, LOCKED_TEMPORARILY);
             orderAI(*this, AICMD_ATTACK_POSITION, source, nullptr, *position, data.maxShotsToFire);
         }
@@ -184,8 +173,7 @@ void Object::doCommandButtonAtPosition(const CommandButton* button, const Coord3
         if (SpecialPowerModuleInterface* power = powerModuleFor(*this, data, source))
             power->doSpecialPowerAtLocation(position, -100.0f, data.options | COMMAND_OPTION_DO_NOT_USE);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

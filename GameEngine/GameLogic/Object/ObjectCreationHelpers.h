@@ -11,7 +11,8 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 
 // The object's module of the kind `moduleName` ("LifetimeUpdate") as the interface, or null.
-template <typename Interface> Interface* findModuleInterface(const Object& object, const char* moduleName)
+template <typename Interface>
+Interface* findModuleInterface(const Object& object, const char* moduleName)
 {
     if (TheNameKeyGenerator == nullptr)
         return nullptr;

@@ -67,7 +67,8 @@ Object* ObjectCreationNugget::createAtObject(const Object* primary, const Object
 namespace {
 
 // Runs `create` on every nugget in list order; the first object any of them made.
-template <typename Create> Object* firstCreated(const std::vector<ObjectCreationNugget*>& nuggets, Create create)
+template <typename Create>
+Object* firstCreated(const std::vector<ObjectCreationNugget*>& nuggets, Create create)
 {
     Object* first = nullptr;
     for (const ObjectCreationNugget* nugget : nuggets) {
@@ -128,12 +129,14 @@ void ObjectCreationList::clear()
 
 ObjectCreationListStore::ObjectCreationListStore()
 {
-    installDefinitionStore(TheObjectCreationListStore, this, BlockKeyword, &ObjectCreationListStore::readBlock, DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
+    installDefinitionStore(TheObjectCreationListStore, this, BlockKeyword, &ObjectCreationListStore::readBlock,
+                           DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
 }
 
 ObjectCreationListStore::~ObjectCreationListStore()
 {
-    removeDefinitionStore(TheObjectCreationListStore, this, BlockKeyword, DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
+    removeDefinitionStore(TheObjectCreationListStore, this, BlockKeyword, DefinitionKind::OBJECT_CREATION_LIST,
+                          &m_lookup);
     // Every nugget once, through the list of all nuggets; then the maps, whose lists hold only
     // pointers to them.
     for (ObjectCreationNugget* nugget : m_allNuggets)
@@ -180,9 +183,9 @@ void ObjectCreationListStore::parseBlock(INI& ini)
             const char* token = ini.nextTokenOrNull();
             if (token == nullptr) {
                 if (ini.isEOF())
-                    ini.failAtLine(("the file ends inside the ObjectCreationList block '" + std::string(name.str()) +
-                                    "'")
-                                       .c_str());
+                    ini.failAtLine(
+                        ("the file ends inside the ObjectCreationList block '" + std::string(name.str()) + "'")
+                            .c_str());
                 continue;
             }
             if (strcasecmp(token, INI::END_TOKEN) == 0)

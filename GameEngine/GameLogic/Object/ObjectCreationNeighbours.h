@@ -10,8 +10,8 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
-#include "GameEngine/Common/System/LogicToClient.h" // DebrisDrawSettings
-#include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+#include "GameEngine/Common/System/LogicToClient.h"       // DebrisDrawSettings
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"    // CommandSourceType
 #include "GameEngine/GameLogic/Object/Update/AICommand.h" // the AI's commands
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
@@ -25,7 +25,6 @@ class Object;
 class Player;
 struct DeliverPayloadData;
 struct RadiusDecalTemplate;
-
 
 // "LifetimeUpdate": the object dies after a logic random number of frames in [min, max].
 class LifetimeUpdateInterface {
@@ -92,4 +91,3 @@ public:
 // when there is one, attached to the object of that id. Called on the main thread.
 using ParticleSystemRequestReceiver = void (*)(ObjectID object, const AsciiString& templateName);
 extern ParticleSystemRequestReceiver TheParticleSystemRequestReceiver;
-

@@ -32,7 +32,8 @@ void parseFormationSize(INI& ini, void*, void* store, const void*)
     *static_cast<uint32_t*>(store) = size;
 }
 
-template <typename Nugget> ObjectCreationNugget* parseNugget(INI& ini)
+template <typename Nugget>
+ObjectCreationNugget* parseNugget(INI& ini)
 {
     auto* nugget = new Nugget;
     FieldParseChain chain;

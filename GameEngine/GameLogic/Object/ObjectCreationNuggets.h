@@ -31,10 +31,10 @@ public:
         return nullptr;
     }
 
-    float spinRate = 0.0f;     // radians a frame
+    float spinRate = 0.0f; // radians a frame
     float minMagnitude = 0.0f;
     float maxMagnitude = 0.0f;
-    float minPitch = 0.0f;     // radians
+    float minPitch = 0.0f; // radians
     float maxPitch = 0.0f;
 };
 
@@ -70,14 +70,14 @@ public:
 
 // The delivery record that the payload aircraft's AI module takes (DeliverPayloadAIUpdate).
 struct DeliverPayloadData {
-    float distToTarget = 0.0f;          // DeliveryDistance
-    float preOpenDistance = 0.0f;       // PreOpenDistance
-    int32_t maxAttempts = 1;            // MaxAttempts
-    uint32_t dropDelay = 0;             // DropDelay, frames
-    Coord3D dropOffset{};               // DropOffset
-    Coord3D dropVariance{};             // DropVariance
+    float distToTarget = 0.0f;    // DeliveryDistance
+    float preOpenDistance = 0.0f; // PreOpenDistance
+    int32_t maxAttempts = 1;      // MaxAttempts
+    uint32_t dropDelay = 0;       // DropDelay, frames
+    Coord3D dropOffset{};         // DropOffset
+    Coord3D dropVariance{};       // DropVariance
     bool inheritTransportVelocity = false;
-    float exitPitchRate = 0.0f;         // radians a frame
+    float exitPitchRate = 0.0f; // radians a frame
     bool parachuteDirectly = false;
     int32_t visibleItemsDroppedPerInterval = 0;
     AsciiString visibleDropBoneName;
@@ -89,7 +89,7 @@ struct DeliverPayloadData {
     bool fireWeapon = false;
     float diveStartDistance = 0.0f;
     float diveEndDistance = 0.0f;
-    int32_t strafingWeaponSlot = -1;    // -1: none
+    int32_t strafingWeaponSlot = -1; // -1: none
     const FXList* strafeFX = nullptr;
     float strafeLength = 0.0f;
     RadiusDecalTemplate deliveryDecal;

@@ -1,10 +1,10 @@
 // Damage, healing, death and kill credit of an object: what the object adds to its body's work
 // (shock waves, radar notices, the death sequence, the killer's rewards).
 
-#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
-#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/AutoHealBehavior.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/MiscAudio.h"
@@ -116,7 +116,8 @@ void Object::attemptDamage(DamageInfo& damage)
     if (in.shockWaveAmount > 0.0f && in.shockWaveRadius > 0.0f && physics != nullptr &&
         !testStatus(OBJECT_STATUS_AIRBORNE_TARGET) && !hasKindOf(projectile)) {
         Coord3D direction = in.shockWaveVector;
-        const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+        const float length =
+            std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
         if (length != 0.0f) {
             direction.x /= length;
             direction.y /= length;
@@ -327,7 +328,8 @@ void Object::onUnmanned()
 {
     const ThingTemplate* thing = resolvedTemplate();
     constexpr int32_t carBombFlag = 7; // WeaponSetFlagNames: CARBOMB
-    const WeaponTemplateSet* carBomb = thing != nullptr ? thing->findWeaponTemplateSet(WeaponSetFlags{1} << carBombFlag) : nullptr;
+    const WeaponTemplateSet* carBomb =
+        thing != nullptr ? thing->findWeaponTemplateSet(WeaponSetFlags{1} << carBombFlag) : nullptr;
     if (carBomb != nullptr && (carBomb->getConditions() & (WeaponSetFlags{1} << carBombFlag)) != 0) {
         const DamageInfo* last = m_body != nullptr ? m_body->getLastDamageInfo() : nullptr;
         if (last != nullptr && TheGameLogic != nullptr)
@@ -340,13 +342,15 @@ void Object::onUnmanned()
     static const KindOfType ignoredInGui = kindOf("IGNORED_IN_GUI");
     const Player* owner = getControllingPlayer();
     const DamageInfo* last = m_body != nullptr ? m_body->getLastDamageInfo() : nullptr;
-    if (last != nullptr && TheGameLogic != nullptr && owner != nullptr && owner->isPlayableSide() && !hasKindOf(ignoredInGui))
+    if (last != nullptr && TheGameLogic != nullptr && owner != nullptr && owner->isPlayableSide() &&
+        !hasKindOf(ignoredInGui))
         TheGameLogic->aiEventLog().writeLossLine(TheGameLogic->findObjectByID(last->in.sourceID), this);
     if (m_experienceTracker != nullptr) {
         m_experienceTracker->setVeterancyLevel(LEVEL_REGULAR, false);
         m_experienceTracker->setExperienceAndLevel(0, false);
     }
-    if (auto* autoHeal = dynamic_cast<AutoHealBehavior*>(findModuleByNameKey(AutoHealBehavior::getModuleNameKeyStatic())))
+    if (auto* autoHeal =
+            dynamic_cast<AutoHealBehavior*>(findModuleByNameKey(AutoHealBehavior::getModuleNameKeyStatic())))
         autoHeal->revokeActivation();
 }
 
@@ -373,8 +377,8 @@ bool Object::detonateAttachedBoobyTraps(const Object* trigger)
         BehaviorModule* module = trap->findModuleByNameKey(stickyBomb.key());
         StickyBombUpdateInterface* bomb = module != nullptr ? module->getStickyBombUpdate() : nullptr;
         const Player* trapOwner = trap->getControllingPlayer();
-        const bool alliedTrigger = trigger != nullptr && trapOwner != nullptr &&
-                                   trapOwner->relationWithTeam(trigger->getTeam()) == ALLIES;
+        const bool alliedTrigger =
+            trigger != nullptr && trapOwner != nullptr && trapOwner->relationWithTeam(trigger->getTeam()) == ALLIES;
         if (bomb != nullptr && !alliedTrigger) {
             bomb->detonate();
             detonated = true;

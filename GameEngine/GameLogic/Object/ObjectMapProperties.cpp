@@ -27,7 +27,8 @@ void Object::applyMapProperties(const NameKeyDictionary& properties)
     if (found)
         setName(name);
 
-    if (const int maxHealth = properties.getInt(key("objectMaxHPs"), &found); found && maxHealth >= 0 && m_body != nullptr)
+    if (const int maxHealth = properties.getInt(key("objectMaxHPs"), &found);
+        found && maxHealth >= 0 && m_body != nullptr)
         m_body->setMaxHealth(static_cast<float>(maxHealth), SAME_CURRENTHEALTH);
     if (const int health = properties.getInt(key("objectInitialHealth"), &found); found && m_body != nullptr)
         m_body->setInitialHealthPercent(health);
@@ -35,7 +36,8 @@ void Object::applyMapProperties(const NameKeyDictionary& properties)
         m_ai->setAttitude(attitude);
     if (const bool recruitable = properties.getBool(key("objectRecruitableAI"), &found); found && m_ai != nullptr)
         m_ai->setRecruitable(recruitable);
-    if (const bool selectable = properties.getBool(key("objectSelectable"), &found); found && selectable != isSelectable())
+    if (const bool selectable = properties.getBool(key("objectSelectable"), &found);
+        found && selectable != isSelectable())
         setSelectable(selectable);
 
     if (const bool enabled = properties.getBool(key("objectEnabled"), &found); found)

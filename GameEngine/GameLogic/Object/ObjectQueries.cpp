@@ -12,8 +12,8 @@
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
-#include "GameEngine/Common/Thing/BoneSource.h"
 #include "BaseLib/Matrix3D.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 
@@ -121,7 +121,8 @@ bool Object::getHealthBoxDimensions(float& height, float& width) const
         return false;
     }
     height = 3.0f;
-    const float footprint = std::clamp(m_geometryInfo.getMajorRadius() + m_geometryInfo.getMinorRadius(), 20.0f, 150.0f);
+    const float footprint =
+        std::clamp(m_geometryInfo.getMajorRadius() + m_geometryInfo.getMinorRadius(), 20.0f, 150.0f);
     width = std::max(20.0f, 2.0f * footprint);
     return true;
 }
@@ -150,8 +151,8 @@ bool Object::getSingleBonePosition(const AsciiString& boneName, Coord3D* positio
     return found;
 }
 
-int32_t Object::getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions, Matrix3D* transforms,
-                                 bool convertToWorld) const
+int32_t Object::getBonePositions(const AsciiString& bonePrefix, int32_t maxBones, Coord3D* positions,
+                                 Matrix3D* transforms, bool convertToWorld) const
 {
     if (TheBoneSource == nullptr)
         return 0;

@@ -18,7 +18,8 @@
 void Object::requestRallyPoint(const Coord3D& position)
 {
     bool reachable = true;
-    if (TheLocomotorStore != nullptr && TheNameKeyGenerator != nullptr && TheAI != nullptr && TheAI->getPathfinder() != nullptr) {
+    if (TheLocomotorStore != nullptr && TheNameKeyGenerator != nullptr && TheAI != nullptr &&
+        TheAI->getPathfinder() != nullptr) {
         LocomotorSet walker;
         if (const LocomotorTemplate* human =
                 TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("BasicHumanLocomotor")))

@@ -18,6 +18,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
@@ -32,7 +33,6 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -231,7 +231,8 @@ void Object::xfer(Xfer& xfer)
         if (loading) {
             record.trigger = nullptr;
             if (!triggerName.isEmpty()) {
-                record.trigger = TheTerrainLogic != nullptr ? TheTerrainLogic->getTriggerAreaByName(triggerName) : nullptr;
+                record.trigger =
+                    TheTerrainLogic != nullptr ? TheTerrainLogic->getTriggerAreaByName(triggerName) : nullptr;
                 if (record.trigger == nullptr)
                     throw SAVE_CODE_INVALID_DATA;
             }

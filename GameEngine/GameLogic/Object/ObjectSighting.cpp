@@ -121,10 +121,11 @@ void Object::refreshSighting()
         static const KindOfType revealsToAll = KindOfMaskType::bitOf("REVEAL_TO_ALL");
         const float radius = getShroudClearingRange();
         if (radius > 0.0f) {
-            const uint16_t mask = hasKindOf(revealsToAll)
-                                      ? uint16_t{0xFFFF}
-                                      : static_cast<uint16_t>(playersRegarded(*player, [](Relationship r) { return r == ALLIES; }) |
-                                                              m_spiedByMask);
+            const uint16_t mask =
+                hasKindOf(revealsToAll)
+                    ? uint16_t{0xFFFF}
+                    : static_cast<uint16_t>(playersRegarded(*player, [](Relationship r) { return r == ALLIES; }) |
+                                            m_spiedByMask);
             partition->revealAreaForPlayerMask(position.x, position.y, radius, mask);
             store(look, radius, mask, 0);
         }
@@ -138,7 +139,8 @@ void Object::refreshSighting()
         }
     }
 
-    const bool counts = player != nullptr && !underConstruction && !isEffectivelyDead() && getShroudClearingRange() > 0.0f;
+    const bool counts =
+        player != nullptr && !underConstruction && !isEffectivelyDead() && getShroudClearingRange() > 0.0f;
     const uint16_t ownMask = player != nullptr ? static_cast<uint16_t>(1u << (player->getPlayerIndex() & 15)) : 0;
     using AreaCall = void (PartitionManager::*)(float, float, float, uint32_t, uint16_t);
     auto renew = [&](SightingInfo& record, AreaCall add, AreaCall remove, uint32_t data) {
@@ -151,7 +153,8 @@ void Object::refreshSighting()
             (partition->*add)(position.x, position.y, m_visionRange, data, ownMask);
         }
     };
-    renew(value, &PartitionManager::addValue, &PartitionManager::removeValue, thing != nullptr ? thing->getBuildCost() : 0);
+    renew(value, &PartitionManager::addValue, &PartitionManager::removeValue,
+          thing != nullptr ? thing->getBuildCost() : 0);
     renew(threat, &PartitionManager::addThreat, &PartitionManager::removeThreat,
           thing != nullptr ? thing->getThreatValue() : 0);
 }

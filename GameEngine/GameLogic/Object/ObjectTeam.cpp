@@ -190,7 +190,8 @@ void Object::defect(Team* team, uint32_t frames)
     static const KindOfType mine = KindOfMaskType::bitOf("MINE");
     if (TheGameLogic != nullptr)
         for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->hasKindOf(mine) && object->getProducerID() == m_id && !object->testStatus(OBJECT_STATUS_DESTROYED))
+            if (object->hasKindOf(mine) && object->getProducerID() == m_id &&
+                !object->testStatus(OBJECT_STATUS_DESTROYED))
                 object->setTeam(team);
 }
 
@@ -295,7 +296,8 @@ bool Object::isAffectedByUpgrade(const UpgradeMaskType& upgrade) const
         mask |= player->getCompletedUpgradeMask();
     mask |= upgrade;
     for (BehaviorModule* module : m_modules)
-        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && upgradeModule->wouldApply(mask))
+        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade();
+            upgradeModule != nullptr && upgradeModule->wouldApply(mask))
             return true;
     return false;
 }
@@ -310,13 +312,15 @@ void Object::updateUpgradeModules()
     UpgradeMaskType mask = player->getCompletedUpgradeMask();
     mask |= m_objectUpgradesCompleted;
     for (BehaviorModule* module : m_modules)
-        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && !upgradeModule->hasApplied())
+        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade();
+            upgradeModule != nullptr && !upgradeModule->hasApplied())
             upgradeModule->tryApply(mask);
 }
 
 void Object::forceRefreshSubObjectUpgrades()
 {
     for (BehaviorModule* module : m_modules)
-        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade(); upgradeModule != nullptr && upgradeModule->isSubObjectsKind())
+        if (UpgradeModuleInterface* upgradeModule = module->getUpgrade();
+            upgradeModule != nullptr && upgradeModule->isSubObjectsKind())
             upgradeModule->reapplyIfApplied();
 }

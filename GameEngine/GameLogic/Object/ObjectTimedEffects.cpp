@@ -32,7 +32,8 @@ const ModelConditionFlags& weaponStatusClearSet(int32_t slot)
     static const auto sets = [] {
         std::array<ModelConditionFlags, WEAPONSLOT_COUNT> result;
         for (int32_t index = 0; index < WEAPONSLOT_COUNT; ++index)
-            for (const char* prefix : {"PREATTACK_", "FIRING_", "BETWEEN_FIRING_SHOTS_", "RELOADING_", "USING_WEAPON_"}) {
+            for (const char* prefix :
+                 {"PREATTACK_", "FIRING_", "BETWEEN_FIRING_SHOTS_", "RELOADING_", "USING_WEAPON_"}) {
                 const std::string name = std::string(prefix) + static_cast<char>('A' + index);
                 result[index].set(ModelConditionFlags::bitOf(name.c_str()));
             }
@@ -97,7 +98,8 @@ void Object::updateWeaponStatusRows()
         else if (!testStatus(OBJECT_STATUS_IS_ATTACKING))
             row = 0;
         else {
-            static constexpr int8_t rowOfStatus[5] = {0, 0, 2, 3, 4}; // READY, OUT_OF_AMMO, BETWEEN, RELOADING, PRE_ATTACK
+            static constexpr int8_t rowOfStatus[5] = {0, 0, 2, 3,
+                                                      4}; // READY, OUT_OF_AMMO, BETWEEN, RELOADING, PRE_ATTACK
             row = status >= 0 && status <= PRE_ATTACK ? rowOfStatus[status] : 0;
             if (row == 0 && status == READY_TO_FIRE &&
                 (testStatus(OBJECT_STATUS_IS_AIMING_WEAPON) || testStatus(OBJECT_STATUS_IS_FIRING_WEAPON)))
@@ -115,7 +117,8 @@ void Object::updateWeaponStatusRows()
             continue;
         m_weaponStatusRows[slot] = row;
         changeModelConditions(weaponStatusClearSet(slot), WeaponSet::modelConditionsForSlotStatus(slot, row));
-        if (row == 4 && weapon->getPreAttackFinishedFrame() > now && m_drawable != nullptr && TheLogicToClient != nullptr) {
+        if (row == 4 && weapon->getPreAttackFinishedFrame() > now && m_drawable != nullptr &&
+            TheLogicToClient != nullptr) {
             DrawableRequest animation;
             animation.kind = DrawableRequest::SET_ANIMATION_FRAMES;
             animation.values[0] = static_cast<int32_t>(weapon->getPreAttackFinishedFrame() - now);

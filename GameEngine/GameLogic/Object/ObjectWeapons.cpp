@@ -45,7 +45,8 @@ uint32_t Object::getLastShotFiredFrame() const
 {
     uint32_t latest = 0;
     for (int32_t slot = 0; slot < WEAPONSLOT_COUNT; ++slot)
-        if (const Weapon* weapon = m_weaponSet.weaponInSlot(slot); weapon != nullptr && weapon->getLastShotFrame() > latest)
+        if (const Weapon* weapon = m_weaponSet.weaponInSlot(slot);
+            weapon != nullptr && weapon->getLastShotFrame() > latest)
             latest = weapon->getLastShotFrame();
     return latest;
 }

@@ -27,9 +27,15 @@ const KindOfType& immobileKind()
     return kind;
 }
 
-bool isImmobile(const Object& object) { return object.hasKindOf(immobileKind()); }
+bool isImmobile(const Object& object)
+{
+    return object.hasKindOf(immobileKind());
+}
 
-bool isDestroyed(const Object& object) { return object.testStatus(OBJECT_STATUS_DESTROYED); }
+bool isDestroyed(const Object& object)
+{
+    return object.testStatus(OBJECT_STATUS_DESTROYED);
+}
 
 // Saturating float-to-cell conversion: NaN and values beyond the int32 range land far outside.
 int32_t saturatingCell(float offset, float cellSize)
@@ -126,7 +132,8 @@ private:
         const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(low)) * 0x9E3779B97F4A7C15ull ^
                                static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(high));
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32) & mask;; at = (at + 1) & mask) {
+        for (std::size_t at = static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32) & mask;;
+             at = (at + 1) & mask) {
             Slot& slot = slots[at];
             if (slot.pass != pass || (slot.low == low && slot.high == high))
                 return &slot;
@@ -491,7 +498,8 @@ void CellPartitionManager::initGrid(float cellSize)
     for (std::size_t index = 0; index < m_cells.size(); ++index) {
         const auto column = static_cast<int32_t>(index % static_cast<std::size_t>(m_cellCountX));
         const auto row = static_cast<int32_t>(index / static_cast<std::size_t>(m_cellCountX));
-        CellBlockNote& block = m_blockNotes[static_cast<std::size_t>(column / BLOCK_CELLS + row / BLOCK_CELLS * m_blockCountX)];
+        CellBlockNote& block =
+            m_blockNotes[static_cast<std::size_t>(column / BLOCK_CELLS + row / BLOCK_CELLS * m_blockCountX)];
         m_cells[index].bindCoverageHead(&m_cellHeads[index]);
         m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index], &m_cellTeams[index], &block);
     }
@@ -536,7 +544,8 @@ void CellPartitionManager::buildRings()
             float best = 1.0e12f;
             for (int32_t cornerA = 0; cornerA < 4; ++cornerA)
                 for (int32_t cornerB = 0; cornerB < 4; ++cornerB) {
-                    const float ax = static_cast<float>(cornerA & 1) * size, ay = static_cast<float>(cornerA >> 1) * size;
+                    const float ax = static_cast<float>(cornerA & 1) * size,
+                                ay = static_cast<float>(cornerA >> 1) * size;
                     const float bx = (static_cast<float>(dx) + static_cast<float>(cornerB & 1)) * size;
                     const float by = (static_cast<float>(dy) + static_cast<float>(cornerB >> 1)) * size;
                     const float squared = std::min((bx - ax) * (bx - ax) + (by - ay) * (by - ay), 1.0e12f);
@@ -744,7 +753,8 @@ void CellPartitionManager::unregisterGhostObject(GhostObject* ghost)
 }
 
 bool CellPartitionManager::geometriesCollide(const Coord3D& positionA, const GeometryInfo& geometryA, float angleA,
-                                             const Coord3D& positionB, const GeometryInfo& geometryB, float angleB) const
+                                             const Coord3D& positionB, const GeometryInfo& geometryB,
+                                             float angleB) const
 {
     return placedGeometriesCollide({positionA, geometryA, angleA}, {positionB, geometryB, angleB}, nullptr);
 }
@@ -1118,7 +1128,8 @@ void CellPartitionManager::crcPartitionOrder(Xfer& xfer)
     for (int32_t index = 0; index < m_totalCellCount; ++index) {
         const PartitionCell& cell = m_cells[static_cast<std::size_t>(index)];
         bool anyObject = false;
-        for (const CellCoverage* record = cell.getFirstCoverage(); record != nullptr && !anyObject; record = record->next)
+        for (const CellCoverage* record = cell.getFirstCoverage(); record != nullptr && !anyObject;
+             record = record->next)
             anyObject = record->data->m_object != nullptr;
         if (!anyObject)
             continue;

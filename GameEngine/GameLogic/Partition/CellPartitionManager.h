@@ -63,7 +63,10 @@ public:
     }
     std::size_t size() const { return m_size; }
     CellCoverage& operator[](std::size_t index) { return (m_heap != nullptr ? m_heap.get() : m_inline)[index]; }
-    const CellCoverage& operator[](std::size_t index) const { return (m_heap != nullptr ? m_heap.get() : m_inline)[index]; }
+    const CellCoverage& operator[](std::size_t index) const
+    {
+        return (m_heap != nullptr ? m_heap.get() : m_inline)[index];
+    }
 
 private:
     static constexpr std::size_t INLINE_RECORDS = 4;
@@ -247,8 +250,9 @@ public:
                                        DistanceCalculationType mode, Coord3D* delta = nullptr) const override;
     float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
                                    Coord3D* delta = nullptr) const override;
-    float distanceObjectAtPositionToPosition(const Object& object, const Coord3D& objectPosition, const Coord3D& position,
-                                             DistanceCalculationType mode, Coord3D* delta = nullptr) const;
+    float distanceObjectAtPositionToPosition(const Object& object, const Coord3D& objectPosition,
+                                             const Coord3D& position, DistanceCalculationType mode,
+                                             Coord3D* delta = nullptr) const;
     // Each writes the offset; true when the squared distance is below 999,999,995,904.
     bool offsetBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode, Coord3D* offset) const;
     bool offsetObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
@@ -262,8 +266,9 @@ public:
     Object* closestObjectToObject(const Object& object, float radius, DistanceCalculationType mode,
                                   PartitionFilter* const* filters, float* distance = nullptr,
                                   Coord3D* offset = nullptr) override;
-    SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
-                                                     PartitionFilter* const* filters, IterOrderType order) override;
+    SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float radius,
+                                                     DistanceCalculationType mode, PartitionFilter* const* filters,
+                                                     IterOrderType order) override;
     SimpleObjectIterator* iterateObjectsNearObject(const Object& object, float radius, DistanceCalculationType mode,
                                                    PartitionFilter* const* filters, IterOrderType order) override;
     SimpleObjectIterator* iteratePotentialCollisions(const Coord3D& position, const GeometryInfo& geometry,
@@ -278,7 +283,8 @@ public:
     float signedAngleToPosition(const Object& object, const Coord3D& position) const override;
     // Visits the cells of the line (a Bresenham walk over columns and rows); a visitor's non-zero
     // answer ends the walk and is returned.
-    template <typename Visit> int32_t walkCellsAlongLine(const Coord3D& from, const Coord3D& to, Visit&& visit);
+    template <typename Visit>
+    int32_t walkCellsAlongLine(const Coord3D& from, const Coord3D& to, Visit&& visit);
     // Lowest and highest terrain of the cells along the line; false when no cell of the grid lies on it.
     bool terrainExtremesAlongLine(const Coord3D& from, const Coord3D& to, float* lowest, float* highest,
                                   Coord2D* lowestCell, Coord2D* highestCell) override;
@@ -334,7 +340,8 @@ public:
                                       int32_t threshold, bool greater, Coord3D* out) override;
     // Breadth-first from the cell under the position (clamped into the grid); the index of the first
     // cell passing the test, or -1.
-    template <typename Test> int32_t floodCellsFrom(const Coord3D& position, Test&& test);
+    template <typename Test>
+    int32_t floodCellsFrom(const Coord3D& position, Test&& test);
     // Players whose relation to `player` matches the flags (bit i for player index i).
     static uint16_t playerMaskByRelation(int32_t player, int32_t relationFlags);
 
@@ -360,19 +367,18 @@ private:
     // The ring walk behind every query. With an iterator every accepted object goes into it; without,
     // the closest one is answered.
     Object* scanCellRings(const Object* searcher, const Coord3D* centre, float radius, DistanceCalculationType mode,
-                          PartitionFilter* const* filters, SimpleObjectIterator* found, float* distance, Coord3D* offset);
+                          PartitionFilter* const* filters, SimpleObjectIterator* found, float* distance,
+                          Coord3D* offset);
     // ceil(radius / cell size), the highest ring for radii beyond the grid.
     int32_t ceilToRing(float radius) const;
     float distanceForMode(const Coord3D& a, const Object* objectA, const Coord3D& b, const Object* objectB,
                           DistanceCalculationType mode, Coord3D* delta) const;
-    bool firstPassingMeeting(const CellMember& member, Object& candidate, uint64_t stamp, PartitionFilter* const* filters);
+    bool firstPassingMeeting(const CellMember& member, Object& candidate, uint64_t stamp,
+                             PartitionFilter* const* filters);
     // A walk's test of whole cells by the first filter of its list (none: no cell is refused).
     class CellTeamTest {
     public:
-        explicit CellTeamTest(PartitionFilter* const* filters)
-            : m_first(filters != nullptr ? *filters : nullptr)
-        {
-        }
+        explicit CellTeamTest(PartitionFilter* const* filters) : m_first(filters != nullptr ? *filters : nullptr) {}
         // True when every object of the cell is on one team (`team`, null for none) that the first
         // filter refuses: each would fail at that filter, so the walk passes over them without
         // asking any.
@@ -403,8 +409,10 @@ private:
     const CellDisc& discOfRadius(int32_t radius);
     // One operation on every cell of the disc for each player of the mask, last player first; the
     // operation gets the cell, the player, the disc's centre cell and the disc.
-    template <typename Apply> void forEachDiscCell(float x, float y, float radius, uint16_t playerMask, Apply&& apply);
-    void changeShroudOverDisc(float x, float y, float radius, uint16_t playerMask, bool (PartitionCell::*change)(int32_t));
+    template <typename Apply>
+    void forEachDiscCell(float x, float y, float radius, uint16_t playerMask, Apply&& apply);
+    void changeShroudOverDisc(float x, float y, float radius, uint16_t playerMask,
+                              bool (PartitionCell::*change)(int32_t));
     // The changes in turn on every cell; a cell whose status differs afterwards is spread.
     void changeShroudOfAllCells(int32_t player, std::initializer_list<bool (PartitionCell::*)(int32_t)> changes);
     void applyFalloff(float x, float y, float radius, uint32_t amount, uint16_t playerMask, bool threat, bool add);
@@ -496,7 +504,8 @@ int32_t CellPartitionManager::walkCellsAlongLine(const Coord3D& from, const Coor
     return 0;
 }
 
-template <typename Test> int32_t CellPartitionManager::floodCellsFrom(const Coord3D& position, Test&& test)
+template <typename Test>
+int32_t CellPartitionManager::floodCellsFrom(const Coord3D& position, Test&& test)
 {
     if (m_totalCellCount <= 0)
         return -1;

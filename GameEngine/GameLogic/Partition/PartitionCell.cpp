@@ -197,13 +197,20 @@ bool PartitionCell::removeShrouder(int32_t player)
     return false;
 }
 
-int32_t PartitionCell::threat(int32_t player) const { return validPlayer(player) ? m_threat[player] : 0; }
-int32_t PartitionCell::value(int32_t player) const { return validPlayer(player) ? m_value[player] : 0; }
+int32_t PartitionCell::threat(int32_t player) const
+{
+    return validPlayer(player) ? m_threat[player] : 0;
+}
+int32_t PartitionCell::value(int32_t player) const
+{
+    return validPlayer(player) ? m_value[player] : 0;
+}
 
 void PartitionCell::addThreat(int32_t player, int32_t amount)
 {
     if (validPlayer(player))
-        m_threat[player] = static_cast<int32_t>(static_cast<uint32_t>(m_threat[player]) + static_cast<uint32_t>(amount));
+        m_threat[player] =
+            static_cast<int32_t>(static_cast<uint32_t>(m_threat[player]) + static_cast<uint32_t>(amount));
 }
 
 void PartitionCell::addValue(int32_t player, int32_t amount)

@@ -27,7 +27,10 @@ class Team;
 constexpr int32_t PARTITION_PLAYERS = 16;
 
 namespace LogicHelpers {
-inline bool validPlayer(int32_t player) { return player >= 0 && player < PARTITION_PLAYERS; }
+inline bool validPlayer(int32_t player)
+{
+    return player >= 0 && player < PARTITION_PLAYERS;
+}
 } // namespace LogicHelpers
 
 enum CellShroudStatus : int32_t { CELL_STATUS_CLEAR = 0, CELL_STATUS_FOGGED = 1, CELL_STATUS_SHROUDED = 2 };
@@ -207,7 +210,8 @@ public:
     explicit CellDisc(int32_t radius);
     // Every span of the disc around the centre: the stored ones, and for each not on the centre row
     // its mirror.
-    template <typename Visit> void forEachSpan(int32_t centreX, int32_t centreY, Visit&& visit) const
+    template <typename Visit>
+    void forEachSpan(int32_t centreX, int32_t centreY, Visit&& visit) const
     {
         for (const Span& span : m_spans) {
             visit(Span{centreY + span.row, centreX + span.firstColumn, centreX + span.lastColumn});

@@ -183,7 +183,8 @@ bool PartitionFilterGarrisonable::allow(const Object& other) const
 
 bool PartitionFilterGarrisonableByPlayer::allow(const Object& other) const
 {
-    const bool garrisonable = TheActionManager != nullptr && TheActionManager->canGarrisonForPlayer(m_player, &other, m_source);
+    const bool garrisonable =
+        TheActionManager != nullptr && TheActionManager->canGarrisonForPlayer(m_player, &other, m_source);
     return garrisonable == m_match;
 }
 

@@ -32,8 +32,7 @@ class PartitionFilterRejectByKindOf : public PartitionFilter {
 public:
     PartitionFilterRejectByKindOf(const KindOfMaskType& required, const KindOfMaskType& forbidden)
         : m_required(required), m_forbidden(forbidden)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -47,8 +46,7 @@ class PartitionFilterRejectByObjectStatus : public PartitionFilter {
 public:
     PartitionFilterRejectByObjectStatus(uint64_t required, uint64_t forbidden)
         : m_required(required), m_forbidden(forbidden)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -117,8 +115,7 @@ public:
 
     PartitionFilterPlayerAffiliation(const Player* player, bool match, int32_t flags)
         : m_player(player), m_match(match), m_flags(flags)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -207,8 +204,7 @@ class PartitionFilterGarrisonableByPlayer : public PartitionFilter {
 public:
     PartitionFilterGarrisonableByPlayer(const Player* player, bool match, CommandSourceType source)
         : m_player(player), m_match(match), m_source(source)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -220,7 +216,8 @@ private:
 // Objects `object` may enter, capacity aside (a full transport still counts).
 class PartitionFilterPossibleToEnter : public PartitionFilter {
 public:
-    PartitionFilterPossibleToEnter(const Object& object, CommandSourceType source) : m_object(object), m_source(source) {}
+    PartitionFilterPossibleToEnter(const Object& object, CommandSourceType source) : m_object(object), m_source(source)
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -231,7 +228,8 @@ private:
 // Vehicles `object` may hijack.
 class PartitionFilterPossibleToHijack : public PartitionFilter {
 public:
-    PartitionFilterPossibleToHijack(const Object& object, CommandSourceType source) : m_object(object), m_source(source) {}
+    PartitionFilterPossibleToHijack(const Object& object, CommandSourceType source) : m_object(object), m_source(source)
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -246,8 +244,7 @@ public:
     PartitionFilterValidCommandButtonTarget(const Object& object, const CommandButton* button, bool match,
                                             CommandSourceType source)
         : m_object(object), m_button(button), m_match(match), m_source(source)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -262,8 +259,7 @@ class PartitionFilterPossibleToAttack : public PartitionFilter {
 public:
     PartitionFilterPossibleToAttack(AbleToAttackType attackType, const Object& object, CommandSourceType source)
         : m_object(object), m_source(source), m_attackType(attackType)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -298,8 +294,7 @@ class PartitionFilterInsignificantBuildings : public PartitionFilter {
 public:
     PartitionFilterInsignificantBuildings(bool allowNonBuildings, bool allowInsignificant)
         : m_allowNonBuildings(allowNonBuildings), m_allowInsignificant(allowInsignificant)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -400,7 +395,8 @@ private:
 };
 
 // A null-ended filter list as the partition searches take it: at most N - 1 filters and the end.
-template <std::size_t N> class PartitionFilterList {
+template <std::size_t N>
+class PartitionFilterList {
 public:
     void add(PartitionFilter* filter) { m_filters[m_count++] = filter; }
     PartitionFilter* const* get() const { return m_filters.data(); }

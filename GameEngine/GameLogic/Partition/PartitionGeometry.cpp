@@ -110,7 +110,8 @@ bool boxCircleTest(const FlatShape& box, const FlatShape& circle, bool circleFir
 }
 
 // The 2D test of an extruded pair (A cylinder or box, B cylinder or box), A first.
-bool extrudedPairTest(GeometryType kindA, const FlatShape& a, GeometryType kindB, const FlatShape& b, CollisionContact* contact)
+bool extrudedPairTest(GeometryType kindA, const FlatShape& a, GeometryType kindB, const FlatShape& b,
+                      CollisionContact* contact)
 {
     if (kindA == GEOMETRY_CYLINDER && kindB == GEOMETRY_CYLINDER)
         return circleTest(a, b, contact);
@@ -153,8 +154,7 @@ bool extrudedPair(const PlacedGeometry& a, const PlacedGeometry& b, CollisionCon
     }
     if (hit && contact != nullptr) {
         const PlacedGeometry& lower = a.position.z < b.position.z ? a : b;
-        contact->location.z =
-            (a.position.z + b.position.z + lower.geometry.getMaxHeightAbovePosition()) / 2.0f;
+        contact->location.z = (a.position.z + b.position.z + lower.geometry.getMaxHeightAbovePosition()) / 2.0f;
     }
     return hit;
 }
@@ -181,13 +181,16 @@ bool sphereVsExtruded(const PlacedGeometry& a, const PlacedGeometry& b, Collisio
     }
     const FlatShape flatB = flatOf(b);
     const bool hit = b.geometry.getGeomType() == GEOMETRY_CYLINDER ? circleTest(circle, flatB, contact)
-                                                                    : boxCircleTest(flatB, circle, true, contact);
+                                                                   : boxCircleTest(flatB, circle, true, contact);
     if (hit && contact != nullptr)
         contact->location.z = circle.position.z;
     return hit;
 }
 
-bool knownShape(GeometryType kind) { return kind == GEOMETRY_SPHERE || kind == GEOMETRY_CYLINDER || kind == GEOMETRY_BOX; }
+bool knownShape(GeometryType kind)
+{
+    return kind == GEOMETRY_SPHERE || kind == GEOMETRY_CYLINDER || kind == GEOMETRY_BOX;
+}
 
 } // namespace
 

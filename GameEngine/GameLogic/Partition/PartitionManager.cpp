@@ -37,8 +37,7 @@ bool PartitionFilterSameMapStatus::allow(const Object& other) const
 PartitionFilterWouldCollide::PartitionFilterWouldCollide(const Coord3D& position, const GeometryInfo& geometry,
                                                          float angle, bool match)
     : m_position(position), m_geometry(geometry), m_angle(angle), m_match(match)
-{
-}
+{}
 
 bool PartitionFilterWouldCollide::allow(const Object& other) const
 {
@@ -91,4 +90,3 @@ Object* SimpleObjectIterator::first()
     m_next = 0;
     return next();
 }
-

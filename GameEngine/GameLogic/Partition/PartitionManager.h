@@ -96,8 +96,7 @@ class PartitionFilterAcceptByKindOf : public PartitionFilter {
 public:
     PartitionFilterAcceptByKindOf(const KindOfMaskType& required, const KindOfMaskType& forbidden)
         : m_required(required), m_forbidden(forbidden)
-    {
-    }
+    {}
     bool allow(const Object& other) const override;
 
 private:
@@ -146,7 +145,10 @@ public:
 
     void insert(Object* object, float value) { m_entries.push_back({object, value}); }
     // Appends `count` entries at once, in their order.
-    void append(const Entry* entries, std::size_t count) { m_entries.insert(m_entries.end(), entries, entries + count); }
+    void append(const Entry* entries, std::size_t count)
+    {
+        m_entries.insert(m_entries.end(), entries, entries + count);
+    }
     // Room for `count` objects in all.
     void reserve(std::size_t count) { m_entries.reserve(count); }
     // Orders outside 1..4 leave the list as it is; the cursor goes back to the head.

@@ -11,7 +11,10 @@
 namespace {
 
 // The one arc cosine of the partition's angle queries.
-float partitionAcos(float value) { return std::acos(value); }
+float partitionAcos(float value)
+{
+    return std::acos(value);
+}
 
 constexpr float OFFSET_LIMIT = 999999995904.0f;
 // How many members ahead the ring walk asks for what the test of a candidate reads.
@@ -113,10 +116,10 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     CellTeamTest teams(filters);
     // No ring is walked when the blocks tell that none of its cells holds an object the first
     // filter lets through (a cell of ring k lies at most k + 1 columns and rows from the centre).
-    const int32_t firstRing =
-        blocksHoldNothingFor(centreColumn, centreRow, std::min(ringLimit + 1, std::max(m_cellCountX, m_cellCountY)), teams)
-            ? ringLimit + 1
-            : 0;
+    const int32_t firstRing = blocksHoldNothingFor(centreColumn, centreRow,
+                                                   std::min(ringLimit + 1, std::max(m_cellCountX, m_cellCountY)), teams)
+                                  ? ringLimit + 1
+                                  : 0;
     // An iterator takes every ring in one batch; the closest-object search goes ring by ring, as it
     // may stop early.
     for (int32_t ring = firstRing; ring <= ringLimit;) {
@@ -163,9 +166,11 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
             __builtin_prefetch(lists[i]);
         if (found != nullptr && centreMode) {
             if (mode == FROM_CENTER_2D)
-                gatherNearCentre<FROM_CENTER_2D>(lists.data(), listCount, origin, maximum, searcher, stamp, filters, *found);
+                gatherNearCentre<FROM_CENTER_2D>(lists.data(), listCount, origin, maximum, searcher, stamp, filters,
+                                                 *found);
             else
-                gatherNearCentre<FROM_CENTER_3D>(lists.data(), listCount, origin, maximum, searcher, stamp, filters, *found);
+                gatherNearCentre<FROM_CENTER_3D>(lists.data(), listCount, origin, maximum, searcher, stamp, filters,
+                                                 *found);
             continue;
         }
         // Room for about one object per non-empty cell, the usual case; the list grows past it.
@@ -179,7 +184,8 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
                                          ? first->getGeometryInfo().getBoundingCircleRadius()
                                          : first->getGeometryInfo().getBoundingSphereRadius();
         const auto farLimit = [&] {
-            const float reach = (std::sqrt(maximum) + searcherRadius + GeometryInfo::largestBoundingRadius()) * 1.0001f + 0.01f;
+            const float reach =
+                (std::sqrt(maximum) + searcherRadius + GeometryInfo::largestBoundingRadius()) * 1.0001f + 0.01f;
             return reach * reach;
         };
         float farSquared = centreMode ? 0.0f : farLimit();
@@ -264,7 +270,8 @@ bool CellPartitionManager::blocksHoldNothingFor(int32_t centreColumn, int32_t ce
 template <DistanceCalculationType MODE>
 void CellPartitionManager::gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount,
                                             const Coord3D& origin, float maximum, const Object* searcher,
-                                            uint64_t stamp, PartitionFilter* const* filters, SimpleObjectIterator& found)
+                                            uint64_t stamp, PartitionFilter* const* filters,
+                                            SimpleObjectIterator& found)
 {
     // Taken out while in use: a query run from inside a filter gets a buffer of its own.
     std::vector<SimpleObjectIterator::Entry> finds = std::move(m_nearFinds);
@@ -299,8 +306,9 @@ int32_t CellPartitionManager::ceilToRing(float radius) const
     return rings < 0.0f ? 0 : static_cast<int32_t>(rings);
 }
 
-Object* CellPartitionManager::closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
-                                                      PartitionFilter* const* filters, float* distance, Coord3D* offset)
+Object* CellPartitionManager::closestObjectToPosition(const Coord3D& position, float radius,
+                                                      DistanceCalculationType mode, PartitionFilter* const* filters,
+                                                      float* distance, Coord3D* offset)
 {
     return scanCellRings(nullptr, &position, radius, mode, filters, nullptr, distance, offset);
 }
@@ -313,7 +321,8 @@ Object* CellPartitionManager::closestObjectToObject(const Object& object, float 
 
 SimpleObjectIterator* CellPartitionManager::iterateObjectsNearPosition(const Coord3D& position, float radius,
                                                                        DistanceCalculationType mode,
-                                                                       PartitionFilter* const* filters, IterOrderType order)
+                                                                       PartitionFilter* const* filters,
+                                                                       IterOrderType order)
 {
     auto* found = new SimpleObjectIterator;
     scanCellRings(nullptr, &position, radius, mode, filters, found, nullptr, nullptr);
@@ -323,7 +332,8 @@ SimpleObjectIterator* CellPartitionManager::iterateObjectsNearPosition(const Coo
 
 SimpleObjectIterator* CellPartitionManager::iterateObjectsNearObject(const Object& object, float radius,
                                                                      DistanceCalculationType mode,
-                                                                     PartitionFilter* const* filters, IterOrderType order)
+                                                                     PartitionFilter* const* filters,
+                                                                     IterOrderType order)
 {
     auto* found = new SimpleObjectIterator;
     scanCellRings(&object, nullptr, radius, mode, filters, found, nullptr, nullptr);
@@ -338,7 +348,8 @@ SimpleObjectIterator* CellPartitionManager::iteratePotentialCollisions(const Coo
 }
 
 SimpleObjectIterator* CellPartitionManager::iteratePotentialCollisions(const Coord3D& position,
-                                                                       const GeometryInfo& geometry, float angle, bool flat)
+                                                                       const GeometryInfo& geometry, float angle,
+                                                                       bool flat)
 {
     PartitionFilterWouldCollide wouldCollide(position, geometry, angle, true);
     PartitionFilter* filters[] = {&wouldCollide, nullptr};

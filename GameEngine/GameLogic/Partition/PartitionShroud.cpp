@@ -149,10 +149,11 @@ void CellPartitionManager::changeShroudOverDisc(float x, float y, float radius, 
                                                 bool (PartitionCell::*change)(int32_t))
 {
     const int32_t local = localPlayerIndex();
-    forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, const CellDisc&) {
-        if ((cell.*change)(player))
-            onCellShroudChanged(cell, player, local);
-    });
+    forEachDiscCell(x, y, radius, playerMask,
+                    [&](PartitionCell& cell, int32_t player, int32_t, int32_t, const CellDisc&) {
+                        if ((cell.*change)(player))
+                            onCellShroudChanged(cell, player, local);
+                    });
 }
 
 void CellPartitionManager::revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask)
@@ -256,7 +257,8 @@ void CellPartitionManager::clearPendingUndoReveals()
 
 // --- Whole map ---
 
-void CellPartitionManager::changeShroudOfAllCells(int32_t player, std::initializer_list<bool (PartitionCell::*)(int32_t)> changes)
+void CellPartitionManager::changeShroudOfAllCells(int32_t player,
+                                                  std::initializer_list<bool (PartitionCell::*)(int32_t)> changes)
 {
     const int32_t local = localPlayerIndex();
     for (PartitionCell& cell : m_cells) {
@@ -410,7 +412,8 @@ uint16_t CellPartitionManager::playerMaskByRelation(int32_t player, int32_t rela
             wanted = (relationFlags & 1) != 0;
         } else {
             const Relationship relation = self->relationWithTeam(other->getDefaultTeam());
-            wanted = (relation == ALLIES && (relationFlags & 2) != 0) || (relation == ENEMIES && (relationFlags & 4) != 0) ||
+            wanted = (relation == ALLIES && (relationFlags & 2) != 0) ||
+                     (relation == ENEMIES && (relationFlags & 4) != 0) ||
                      (relation == NEUTRAL && (relationFlags & 8) != 0);
         }
         if (wanted)

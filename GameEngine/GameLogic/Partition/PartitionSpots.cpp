@@ -22,7 +22,10 @@ constexpr float PROBE_HEIGHT = 5.0f;
 // The height from which a spot with layers allowed picks its layer: above every surface.
 constexpr float LAYER_CHOICE_HEIGHT = 99999.0f;
 
-Pathfinder* currentPathfinder() { return TheAI != nullptr ? TheAI->getPathfinder() : nullptr; }
+Pathfinder* currentPathfinder()
+{
+    return TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
+}
 
 // Whether the ignore flags let `candidate` stand in the spot, seen from `judge`.
 bool ignoredByRelationship(const Object& judge, const Object& candidate, int32_t flags)
@@ -116,8 +119,8 @@ bool CellPartitionManager::footprintFitsAt(const Coord3D& centre, float radius, 
     }
 
     if ((flags & SPOT_SKIP_WATER_TEST) == 0) {
-        const bool underwater =
-            TheTerrainLogic != nullptr && TheTerrainLogic->isUnderwater(x, y, nullptr, nullptr) && layer == LAYER_GROUND;
+        const bool underwater = TheTerrainLogic != nullptr && TheTerrainLogic->isUnderwater(x, y, nullptr, nullptr) &&
+                                layer == LAYER_GROUND;
         if (underwater != ((flags & SPOT_WATER_ONLY) != 0))
             return false;
     }
@@ -130,7 +133,8 @@ bool CellPartitionManager::footprintFitsAt(const Coord3D& centre, float radius, 
         for (Object* other = touching->first(); other != nullptr && !blocked; other = touching->next()) {
             if (other == options.ignoredObject || other == options.placedObject)
                 continue;
-            if (options.relationshipObject != nullptr && ignoredByRelationship(*options.relationshipObject, *other, flags))
+            if (options.relationshipObject != nullptr &&
+                ignoredByRelationship(*options.relationshipObject, *other, flags))
                 continue;
             blocked = true;
         }
@@ -158,5 +162,6 @@ bool CellPartitionManager::isClearLineOfSight(const Object* objectA, const Coord
         return top;
     };
     // Without terrain nothing stands between the two ends.
-    return TheTerrainLogic == nullptr || TheTerrainLogic->isClearLineOfSight(end(objectA, positionA), end(objectB, positionB));
+    return TheTerrainLogic == nullptr ||
+           TheTerrainLogic->isClearLineOfSight(end(objectA, positionA), end(objectB, positionB));
 }

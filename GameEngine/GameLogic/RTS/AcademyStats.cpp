@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/RTS/AcademyStats.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
@@ -10,7 +11,6 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
@@ -63,7 +63,8 @@ struct Hint {
 // with m applicable hints left (itself included) is taken when a client draw in [0, m - 1] is 0.
 bool addOneHint(const std::vector<Hint>& hints, AcademyAdviceInfo& info)
 {
-    int32_t left = static_cast<int32_t>(std::count_if(hints.begin(), hints.end(), [](const Hint& h) { return h.applies; }));
+    int32_t left =
+        static_cast<int32_t>(std::count_if(hints.begin(), hints.end(), [](const Hint& h) { return h.applies; }));
     if (left == 0)
         return false;
     for (const Hint& hint : hints) {
@@ -117,8 +118,9 @@ void AcademyStats::init(GamePlayer* player)
     m_nextUpdateFrame = currentFrame() + UPDATE_INTERVAL;
     m_firstUpdate = true;
     const PlayerTemplate* faction = player->getPlayerTemplate();
-    m_unsupportedSide = faction == nullptr || !(sideIs(faction->getSide(), "USA") || sideIs(faction->getSide(), "China") ||
-                                                sideIs(faction->getSide(), "ZUV"));
+    m_unsupportedSide =
+        faction == nullptr || !(sideIs(faction->getSide(), "USA") || sideIs(faction->getSide(), "China") ||
+                                sideIs(faction->getSide(), "ZUV"));
     findDozerCommandSet();
 }
 
@@ -210,7 +212,8 @@ void AcademyStats::recordProduction(const Object& object, const Object* builder)
         ++m_supplyCentersBuilt;
     if (object.hasKindOf(dozer))
         ++m_dozersBuilt;
-    if ((object.hasKindOf(infantry) || object.hasKindOf(vehicle)) && !object.hasKindOf(dozer) && !object.hasKindOf(harvester)) {
+    if ((object.hasKindOf(infantry) || object.hasKindOf(vehicle)) && !object.hasKindOf(dozer) &&
+        !object.hasKindOf(harvester)) {
         m_longestProductionGap = std::max(m_longestProductionGap, now - m_lastProductionFrame);
         m_lastProductionFrame = now;
     }
@@ -309,14 +312,16 @@ bool AcademyStats::calculateAcademyAdvice(AcademyAdviceInfo* info)
     const AcademyStats* local = ThePlayerList != nullptr ? statsOf(ThePlayerList->getLocalPlayer()) : nullptr;
     const AcademyStats* neutral = ThePlayerList != nullptr ? statsOf(ThePlayerList->getNeutralPlayer()) : nullptr;
     const std::vector<Hint> third = {
-        {"ACADEMY:AlternateMouseInterface", TheWritableGlobalData == nullptr || !TheWritableGlobalData->useAlternateMouse},
+        {"ACADEMY:AlternateMouseInterface",
+         TheWritableGlobalData == nullptr || !TheWritableGlobalData->useAlternateMouse},
         {"ACADEMY:DoubleClickAttackMoveGuard", m_doubleClickOrders == 0},
         {"ACADEMY:BuildBarracksSooner", !m_builtBarracksEarly},
         {"ACADEMY:BuildWarFactorySooner", !m_builtWarFactoryEarly},
         {"ACADEMY:BuildTechStructureSooner", !m_builtAdvancedTechEarly},
         {"ACADEMY:NoIncome", m_longestIncomeGap > NO_INCOME_FRAMES || m_lastDepositFrame == 0},
         {"ACADEMY:NoIncome", local != nullptr && local->m_mineHintCount > 0 && m_minesCleared == 0},
-        {"ACADEMY:UnmannedVehicles", neutral != nullptr && neutral->m_vehiclesMadeUnmanned > 0 && m_vehiclesRecovered == 0},
+        {"ACADEMY:UnmannedVehicles",
+         neutral != nullptr && neutral->m_vehiclesMadeUnmanned > 0 && m_vehiclesRecovered == 0},
         {"ACADEMY:DisguisedUnits", m_disguisersBuilt > 0 && m_disguisesUsed == 0},
         {"ACADEMY:Firestorm", sideIs(baseSide, "China") && m_firestormsCreated == 0},
     };

@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
@@ -9,19 +11,17 @@
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
-#include "GameEngine/Common/Audio/AudioEventRTS.h"
-#include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
@@ -57,7 +57,8 @@ AsciiString factionSideOf(const NameKeyDictionary& side)
 {
     if (ThePlayerTemplateStore == nullptr)
         return AsciiString();
-    const PlayerTemplate* faction = ThePlayerTemplateStore->findTemplate(playerKey(side.getAsciiString(playerKey("playerFaction")).str()));
+    const PlayerTemplate* faction =
+        ThePlayerTemplateStore->findTemplate(playerKey(side.getAsciiString(playerKey("playerFaction")).str()));
     return faction != nullptr ? faction->getSide() : AsciiString();
 }
 
@@ -84,11 +85,12 @@ void copySkirmishTeams(const AsciiString& sideName, const AsciiString& templateN
 {
     const NameKeyType owner = playerKey("teamOwner");
     for (int32_t i = TheSidesList->getNumTeams() - 1; i >= 0; --i)
-        if (const NameKeyDictionary* team = TheSidesList->getTeamInfo(i); team != nullptr && team->getAsciiString(owner) == sideName)
+        if (const NameKeyDictionary* team = TheSidesList->getTeamInfo(i);
+            team != nullptr && team->getAsciiString(owner) == sideName)
             TheSidesList->removeTeam(i);
-    std::vector<std::string> scriptKeys = {"teamOnCreateScript",     "teamOnIdleScript",      "teamOnUnitDestroyedScript",
-                                           "teamOnDestroyedScript",  "teamEnemySightedScript", "teamAllClearScript",
-                                           "teamProductionCondition"};
+    std::vector<std::string> scriptKeys = {
+        "teamOnCreateScript",     "teamOnIdleScript",   "teamOnUnitDestroyedScript", "teamOnDestroyedScript",
+        "teamEnemySightedScript", "teamAllClearScript", "teamProductionCondition"};
     for (int hook = 0; hook < 16; ++hook)
         scriptKeys.push_back("teamGenericScriptHook" + std::to_string(hook));
     const int32_t count = TheSidesList->getNumSkirmishTeams();
@@ -128,7 +130,6 @@ void GamePlayer::takeSkirmishScripts(SideEntry& source, const AsciiString& templ
     // once would leave every later player of that side without scripts.
     own->setScriptList(source.getScriptList()->duplicateWithQualifier(qualifier, templateName, newName));
 }
-
 
 GamePlayer::GamePlayer(GamePlayerList& list, int32_t index) : m_list(list), m_index(index)
 {
@@ -262,9 +263,10 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
 
 void GamePlayer::init(const NameKeyDictionary& side)
 {
-    const PlayerTemplate* faction = ThePlayerTemplateStore != nullptr
-                                        ? ThePlayerTemplateStore->findTemplate(playerKey(side.getAsciiString(playerKey("playerFaction")).str()))
-                                        : nullptr;
+    const PlayerTemplate* faction =
+        ThePlayerTemplateStore != nullptr
+            ? ThePlayerTemplateStore->findTemplate(playerKey(side.getAsciiString(playerKey("playerFaction")).str()))
+            : nullptr;
     initFromTemplate(faction);
     m_displayName = side.getUnicodeString(playerKey("playerDisplayName"));
     m_playerName = side.getAsciiString(playerKey("playerName"));
@@ -275,22 +277,25 @@ void GamePlayer::init(const NameKeyDictionary& side)
     bool skirmish = side.getBool(playerKey("playerIsSkirmish"));
     SideEntry* skirmishSide = nullptr;
     if (skirmish) {
-        for (int32_t i = 0; TheSidesList != nullptr && i < TheSidesList->getNumSkirmishSides() && skirmishSide == nullptr; ++i)
-            if (SideEntry* entry = TheSidesList->getSkirmishSideInfo(i); entry != nullptr && !m_side.isEmpty() &&
-                                                                          factionSideOf(entry->getDict()) == m_side)
+        for (int32_t i = 0;
+             TheSidesList != nullptr && i < TheSidesList->getNumSkirmishSides() && skirmishSide == nullptr; ++i)
+            if (SideEntry* entry = TheSidesList->getSkirmishSideInfo(i);
+                entry != nullptr && !m_side.isEmpty() && factionSideOf(entry->getDict()) == m_side)
                 skirmishSide = entry;
         skirmish = skirmishSide != nullptr;
     }
     m_multiplayerStartIndex = side.getInt(playerKey("multiplayerStartIndex"));
     const AsciiString sideName = m_playerName;
-    const bool human = side.getBool(playerKey("playerIsHuman")) || (side.getBool(playerKey("playerIsSkirmish")) && !skirmish);
+    const bool human =
+        side.getBool(playerKey("playerIsHuman")) || (side.getBool(playerKey("playerIsSkirmish")) && !skirmish);
     if (human) {
         setPlayerType(PLAYER_HUMAN, false);
         m_isPreorder = side.getBool(playerKey("playerIsPreorder"));
         // The civilians' skirmish scripts run for each human, qualified by its start position.
         for (int32_t i = 0; TheSidesList != nullptr && i < TheSidesList->getNumSkirmishSides(); ++i) {
             SideEntry* civilian = TheSidesList->getSkirmishSideInfo(i);
-            if (civilian == nullptr || civilian->getScriptList() == nullptr || factionSideOf(civilian->getDict()) != "Civilian")
+            if (civilian == nullptr || civilian->getScriptList() == nullptr ||
+                factionSideOf(civilian->getDict()) != "Civilian")
                 continue;
             const AsciiString civilianName = civilian->getDict().getAsciiString(playerKey("playerName"));
             takeSkirmishScripts(*civilian, civilianName, startQualified(civilianName, m_multiplayerStartIndex));
@@ -307,13 +312,13 @@ void GamePlayer::init(const NameKeyDictionary& side)
             kind = (setting >> 8) & 0xFF;
             personality = (setting >> 16) & 0xFF;
             if (difficulty > 2) {
-                logFormat(LogCategory::Engine, LogLevel::Warn, "player %s: difficulty %d taken as 1", m_playerName.str(),
-                          difficulty);
+                logFormat(LogCategory::Engine, LogLevel::Warn, "player %s: difficulty %d taken as 1",
+                          m_playerName.str(), difficulty);
                 difficulty = 1;
             }
             if (kind > 1) {
-                logFormat(LogCategory::Engine, LogLevel::Warn, "player %s: opponent kind %d taken as 0", m_playerName.str(),
-                          kind);
+                logFormat(LogCategory::Engine, LogLevel::Warn, "player %s: opponent kind %d taken as 0",
+                          m_playerName.str(), kind);
                 kind = 0;
             }
         }
@@ -373,8 +378,10 @@ void GamePlayer::setPlayerType(PlayerType type, bool skirmish, int32_t opponentK
 
 void GamePlayer::setDefaultTeam()
 {
-    m_defaultTeam = TheTeamFactory != nullptr ? TheTeamFactory->findOrCreateTeam(AsciiString(("team" + std::string(m_playerName.str())).c_str()))
-                                              : nullptr;
+    m_defaultTeam =
+        TheTeamFactory != nullptr
+            ? TheTeamFactory->findOrCreateTeam(AsciiString(("team" + std::string(m_playerName.str())).c_str()))
+            : nullptr;
 }
 
 void GamePlayer::setBuildList(BuildListInfo* list)
@@ -392,7 +399,8 @@ void GamePlayer::becomeLocalPlayer(bool yes)
 {
     if (!yes || TheLogicToClient == nullptr)
         return;
-    TheLogicToClient->setLocalPlayerColour(static_cast<int32_t>((m_color >> 16) & 0xFF), static_cast<int32_t>((m_color >> 8) & 0xFF),
+    TheLogicToClient->setLocalPlayerColour(static_cast<int32_t>((m_color >> 16) & 0xFF),
+                                           static_cast<int32_t>((m_color >> 8) & 0xFF),
                                            static_cast<int32_t>(m_color & 0xFF));
     // The garrisons' apparent owners and the disguises look different to the new local player.
     for (Object* object = TheGameLogic != nullptr ? TheGameLogic->getFirstObject() : nullptr; object != nullptr;
@@ -416,7 +424,8 @@ void GamePlayer::showDisguiseToLocalPlayer(const Object& object) const
 {
     static const KindOfType disguiser = KindOfMaskType::bitOf("DISGUISER");
     const StealthUpdateInterface* stealth = object.getStealth();
-    if (!object.hasKindOf(disguiser) || stealth == nullptr || !stealth->isDisguised() || object.getDrawable() == nullptr)
+    if (!object.hasKindOf(disguiser) || stealth == nullptr || !stealth->isDisguised() ||
+        object.getDrawable() == nullptr)
         return;
     const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
     const Player* posingAs = m_list.getNthPlayer(stealth->getDisguisedPlayerIndex());
@@ -537,7 +546,8 @@ void GamePlayer::becomingTeamMember(Object& object, bool joining)
     }
     // An idle dozer or worker is listed for its player while it belongs to it.
     static const KindOfType dozer = KindOfMaskType::bitOf("DOZER");
-    if (object.hasKindOf(dozer) && object.getAI() != nullptr && object.getAI()->isIdle() && TheLogicToClient != nullptr) {
+    if (object.hasKindOf(dozer) && object.getAI() != nullptr && object.getAI()->isIdle() &&
+        TheLogicToClient != nullptr) {
         if (joining)
             TheLogicToClient->uiAddIdleWorker(object.getID());
         else
@@ -577,8 +587,8 @@ void GamePlayer::doBountyForKill(const Object& killer, const Object& victim)
 {
     if (victim.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         return;
-    const float cost = static_cast<float>(victim.getTemplate()->calcCostForPlayer(
-        dynamic_cast<const ProductionPlayer*>(victim.getControllingPlayer())));
+    const float cost = static_cast<float>(
+        victim.getTemplate()->calcCostForPlayer(dynamic_cast<const ProductionPlayer*>(victim.getControllingPlayer())));
     const uint32_t bounty = static_cast<uint32_t>(std::ceil(cost * m_cashBountyPercent));
     if (bounty == 0)
         return;
@@ -690,7 +700,8 @@ void GamePlayer::removeRadar(bool disableProof)
     --m_radarCount;
     if (disableProof)
         --m_disableProofRadarCount;
-    if (workedBefore && ((m_radarDisabled && m_disableProofRadarCount == 0) || m_radarCount <= 0) && radarSoundsAllowed())
+    if (workedBefore && ((m_radarDisabled && m_disableProofRadarCount == 0) || m_radarCount <= 0) &&
+        radarSoundsAllowed())
         noteRadarSound();
 }
 

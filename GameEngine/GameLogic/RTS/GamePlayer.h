@@ -22,8 +22,8 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <list>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>

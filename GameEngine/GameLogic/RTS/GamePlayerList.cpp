@@ -81,11 +81,15 @@ void GamePlayerList::update()
 GamePlayer* gamePlayerOf(Player* player)
 {
     PlayerList* players = ThePlayerList;
-    GamePlayer* listed = player != nullptr && players != nullptr ? players->playerAt(player->getPlayerIndex()) : nullptr;
+    GamePlayer* listed =
+        player != nullptr && players != nullptr ? players->playerAt(player->getPlayerIndex()) : nullptr;
     return listed == player ? listed : nullptr;
 }
 
-const GamePlayer* gamePlayerOf(const Player* player) { return gamePlayerOf(const_cast<Player*>(player)); }
+const GamePlayer* gamePlayerOf(const Player* player)
+{
+    return gamePlayerOf(const_cast<Player*>(player));
+}
 
 GamePlayer* GamePlayerList::playerAt(int32_t index) const
 {
@@ -174,8 +178,8 @@ void GamePlayerList::newGame()
         if (dict.getAsciiString(nameKeyOf("playerName")).isEmpty())
             continue;
         if (m_playerCount >= MAX_PLAYER_COUNT) {
-            logFormat(LogCategory::Engine, LogLevel::Error, "sides list needs more than %d players: the game cannot start",
-                      MAX_PLAYER_COUNT);
+            logFormat(LogCategory::Engine, LogLevel::Error,
+                      "sides list needs more than %d players: the game cannot start", MAX_PLAYER_COUNT);
             throw ERROR_BUG;
         }
         GamePlayer* player = m_players[static_cast<std::size_t>(m_playerCount++)].get();
@@ -222,9 +226,9 @@ void GamePlayerList::newGame()
 
     for (int32_t i = 0; i < m_playerCount; ++i) {
         const GamePlayer* player = m_players[static_cast<std::size_t>(i)].get();
-        logFormat(LogCategory::Engine, LogLevel::Info, "player %d: '%s' faction '%s'%s%s", i, player->getPlayerName().str(),
-                  player->getPlayerTemplateName().str(), player->isComputerPlayer() ? " computer" : " human",
-                  player == m_local ? " local" : "");
+        logFormat(LogCategory::Engine, LogLevel::Info, "player %d: '%s' faction '%s'%s%s", i,
+                  player->getPlayerName().str(), player->getPlayerTemplateName().str(),
+                  player->isComputerPlayer() ? " computer" : " human", player == m_local ? " local" : "");
     }
 }
 

@@ -234,8 +234,8 @@ void GamePlayer::garrisonAllUnits(CommandSourceType source)
                 !TheActionManager->canEnterObject(member, structure, source, ENTER_NORMAL))
                 continue;
             // Room left after the members already sent there.
-            const int32_t room = contain != nullptr ? contain->getContainMax() - static_cast<int32_t>(contain->getContainCount())
-                                                    : 0;
+            const int32_t room =
+                contain != nullptr ? contain->getContainMax() - static_cast<int32_t>(contain->getContainCount()) : 0;
             int32_t& already = sent[structure->getID()];
             if (contain != nullptr && contain->getContainMax() > 0 && already >= room)
                 continue;
@@ -250,12 +250,11 @@ void GamePlayer::garrisonAllUnits(CommandSourceType source)
 
 void GamePlayer::sellEverything()
 {
-    static const char* const sellable[] = {"FS_FACTORY",          "FS_BASE_DEFENSE",    "FS_TECHNOLOGY",
-                                           "FS_SUPPLY_DROPZONE",  "FS_SUPERWEAPON",     "FS_BLACK_MARKET",
-                                           "FS_SUPPLY_CENTER",    "FS_STRATEGY_CENTER", "FS_FAKE",
-                                           "FS_INTERNET_CENTER",  "FS_ADVANCED_TECH",   "FS_BARRACKS",
-                                           "FS_WARFACTORY",       "FS_AIRFIELD",        "COMMANDCENTER",
-                                           "FS_POWER"};
+    static const char* const sellable[] = {
+        "FS_FACTORY",     "FS_BASE_DEFENSE",    "FS_TECHNOLOGY",    "FS_SUPPLY_DROPZONE",
+        "FS_SUPERWEAPON", "FS_BLACK_MARKET",    "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER",
+        "FS_FAKE",        "FS_INTERNET_CENTER", "FS_ADVANCED_TECH", "FS_BARRACKS",
+        "FS_WARFACTORY",  "FS_AIRFIELD",        "COMMANDCENTER",    "FS_POWER"};
     static const KindOfMaskType kinds = [] {
         KindOfMaskType mask;
         for (const char* name : sellable)
@@ -289,13 +288,15 @@ void GamePlayer::resetSquads()
 
 Squad* GamePlayer::getHotkeySquad(int32_t number) const
 {
-    return number >= 0 && number < HOTKEY_SQUAD_COUNT ? m_hotkeySquads[static_cast<std::size_t>(number)].get() : nullptr;
+    return number >= 0 && number < HOTKEY_SQUAD_COUNT ? m_hotkeySquads[static_cast<std::size_t>(number)].get()
+                                                      : nullptr;
 }
 
 int32_t GamePlayer::getSquadNumberForObject(const Object& object) const
 {
     for (int32_t i = 0; i < HOTKEY_SQUAD_COUNT; ++i)
-        if (m_hotkeySquads[static_cast<std::size_t>(i)] != nullptr && m_hotkeySquads[static_cast<std::size_t>(i)]->contains(&object))
+        if (m_hotkeySquads[static_cast<std::size_t>(i)] != nullptr &&
+            m_hotkeySquads[static_cast<std::size_t>(i)]->contains(&object))
             return i;
     return -1;
 }
@@ -368,7 +369,10 @@ void GamePlayer::getCurrentSelectionAsAIGroup(AIGroup* group)
         group->addMember(member);
 }
 
-void GamePlayer::markSelectionChanged() { m_selectionChangeFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+void GamePlayer::markSelectionChanged()
+{
+    m_selectionChangeFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
 
 std::vector<ObjectID> GamePlayer::getCurrentSelection() const
 {

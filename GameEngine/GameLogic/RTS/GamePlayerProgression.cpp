@@ -2,9 +2,10 @@
 // legality, battle plans, the difficulty bonus, shared special-power recharge, the shortcut queries
 // of the control bar and the notices of finished structures and units.
 
-#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
@@ -16,7 +17,6 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
@@ -140,11 +140,13 @@ int32_t superweaponClass(const Object& structure)
 {
     static const std::vector<std::pair<int32_t, int32_t>> classes = [] {
         std::vector<std::pair<int32_t, int32_t>> found;
-        const std::pair<const char*, int32_t> names[] = {
-            {"SPECIAL_PARTICLE_UPLINK_CANNON", 0},      {"SUPW_SPECIAL_PARTICLE_UPLINK_CANNON", 0},
-            {"LAZR_SPECIAL_PARTICLE_UPLINK_CANNON", 0}, {"SPECIAL_NEUTRON_MISSILE", 1},
-            {"NUKE_SPECIAL_NEUTRON_MISSILE", 1},        {"SUPW_SPECIAL_NEUTRON_MISSILE", 1},
-            {"SPECIAL_SCUD_STORM", 2}};
+        const std::pair<const char*, int32_t> names[] = {{"SPECIAL_PARTICLE_UPLINK_CANNON", 0},
+                                                         {"SUPW_SPECIAL_PARTICLE_UPLINK_CANNON", 0},
+                                                         {"LAZR_SPECIAL_PARTICLE_UPLINK_CANNON", 0},
+                                                         {"SPECIAL_NEUTRON_MISSILE", 1},
+                                                         {"NUKE_SPECIAL_NEUTRON_MISSILE", 1},
+                                                         {"SUPW_SPECIAL_NEUTRON_MISSILE", 1},
+                                                         {"SPECIAL_SCUD_STORM", 2}};
         for (const auto& [name, kind] : names)
             if (const int32_t type = specialPowerTypeOf(name); type >= 0)
                 found.emplace_back(type, kind);
@@ -332,8 +334,9 @@ void GamePlayer::resetRank()
     m_skillPointsForNextRank = skillPointsNeeded(2, NO_NEXT_RANK);
     m_skillPointsForCurrentRank = 0;
     const RankInfo* first = rankLevel(1);
-    const int64_t points = static_cast<int64_t>(m_template != nullptr ? m_template->getIntrinsicSciencePurchasePoints() : 0) +
-                           (first != nullptr ? first->definition().sciencePurchasePointsGranted : 0);
+    const int64_t points =
+        static_cast<int64_t>(m_template != nullptr ? m_template->getIntrinsicSciencePurchasePoints() : 0) +
+        (first != nullptr ? first->definition().sciencePurchasePointsGranted : 0);
     m_sciencePurchasePoints = static_cast<int32_t>(std::clamp<int64_t>(points, 0, INT32_MAX));
     m_generalName = TheGameText != nullptr ? TheGameText->lookUp("SCIENCE:GeneralName") : UnicodeString();
     if (m_template != nullptr)
@@ -372,8 +375,9 @@ void GamePlayer::removeUpgrade(const UpgradeTemplate* upgrade)
 {
     if (upgrade == nullptr)
         return;
-    const auto found = std::find_if(m_upgrades.begin(), m_upgrades.end(),
-                                    [upgrade](const std::unique_ptr<Upgrade>& record) { return record->getTemplate() == upgrade; });
+    const auto found =
+        std::find_if(m_upgrades.begin(), m_upgrades.end(),
+                     [upgrade](const std::unique_ptr<Upgrade>& record) { return record->getTemplate() == upgrade; });
     if (found != m_upgrades.end())
         m_upgrades.erase(found);
     m_upgradesInProduction.clearBits(upgrade->getUpgradeMask());
@@ -476,7 +480,8 @@ bool GamePlayer::canBuildMoreOfType(const ThingTemplate* thing) const
         if (member->isEffectivelyDead())
             continue;
         const ThingTemplate* type = member->getTemplate();
-        if (type->isSameTypeAs(thing) || (link != NAMEKEY_INVALID && link != NameKeyType{} && type->getMaxSimultaneousLinkKey() == link))
+        if (type->isSameTypeAs(thing) ||
+            (link != NAMEKEY_INVALID && link != NameKeyType{} && type->getMaxSimultaneousLinkKey() == link))
             ++count;
         if (countQueued)
             if (const ProductionUpdateInterface* production = member->findProductionUpdate())
@@ -494,7 +499,7 @@ bool GamePlayer::canAfford(const ThingTemplate* thing) const
 
 void GamePlayer::changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses)
 {
-    int32_t* count = plan == 1 ? &m_bombardmentPlanCount
+    int32_t* count = plan == 1   ? &m_bombardmentPlanCount
                      : plan == 2 ? &m_holdTheLinePlanCount
                      : plan == 3 ? &m_searchAndDestroyPlanCount
                                  : nullptr;
@@ -574,9 +579,12 @@ void GamePlayer::applyDifficultyBonusesForObject(Object& object, bool apply)
     const int32_t difficulty = std::clamp(getDifficulty(), 0, 2);
     const int32_t index = static_cast<int32_t>(m_playerType) * 3 + difficulty;
     if (TheWritableGlobalData != nullptr) {
-        const float bonuses[] = {TheWritableGlobalData->humanSoloPlayerHealthBonusEasy, TheWritableGlobalData->humanSoloPlayerHealthBonusNormal,
-                                 TheWritableGlobalData->humanSoloPlayerHealthBonusHard, TheWritableGlobalData->aiSoloPlayerHealthBonusEasy,
-                                 TheWritableGlobalData->aiSoloPlayerHealthBonusNormal, TheWritableGlobalData->aiSoloPlayerHealthBonusHard};
+        const float bonuses[] = {TheWritableGlobalData->humanSoloPlayerHealthBonusEasy,
+                                 TheWritableGlobalData->humanSoloPlayerHealthBonusNormal,
+                                 TheWritableGlobalData->humanSoloPlayerHealthBonusHard,
+                                 TheWritableGlobalData->aiSoloPlayerHealthBonusEasy,
+                                 TheWritableGlobalData->aiSoloPlayerHealthBonusNormal,
+                                 TheWritableGlobalData->aiSoloPlayerHealthBonusHard};
         const float bonus = bonuses[index];
         BodyModuleInterface* body = object.getBodyModule();
         if (bonus != 1.0f && body != nullptr && bonus > 0.0f)
@@ -727,9 +735,9 @@ void GamePlayer::onStructureCompleted(Object* builder, Object& structure, bool i
     if (local == nullptr || kind < 0)
         return;
     // Own, ally and enemy events follow each other in threes.
-    const int32_t relation = local == structure.getControllingPlayer()                   ? 0
+    const int32_t relation = local == structure.getControllingPlayer()                 ? 0
                              : local->relationWithTeam(structure.getTeam()) != ENEMIES ? 1
-                                                                                         : 2;
+                                                                                       : 2;
     TheLogicToClient->evaSetShouldPlay(EVA_SUPERWEAPON_DETECTED_OWN_PARTICLECANNON + relation * 3 + kind);
 }
 

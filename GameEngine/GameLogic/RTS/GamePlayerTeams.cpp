@@ -1,7 +1,7 @@
 // GamePlayer and GamePlayerList: the team prototypes a player owns and the teams' per-frame update.
 
-#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 
@@ -9,7 +9,8 @@
 
 void GamePlayer::addTeamPrototype(TeamPrototype* prototype)
 {
-    if (prototype != nullptr && std::find(m_teamPrototypes.begin(), m_teamPrototypes.end(), prototype) == m_teamPrototypes.end())
+    if (prototype != nullptr &&
+        std::find(m_teamPrototypes.begin(), m_teamPrototypes.end(), prototype) == m_teamPrototypes.end())
         m_teamPrototypes.push_back(prototype);
 }
 

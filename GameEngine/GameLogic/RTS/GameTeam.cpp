@@ -194,7 +194,8 @@ bool GameTeam::hasAnyUnits() const
     static const KindOfType inert = KindOfMaskType::bitOf("INERT");
     static const KindOfType mine = KindOfMaskType::bitOf("MINE");
     for (const Object* member = m_firstMember; member != nullptr; member = member->getNextTeamMember())
-        if (isAliveMember(*member) && !member->hasKindOf(projectile) && !member->hasKindOf(inert) && !member->hasKindOf(mine))
+        if (isAliveMember(*member) && !member->hasKindOf(projectile) && !member->hasKindOf(inert) &&
+            !member->hasKindOf(mine))
             return true;
     return false;
 }
@@ -387,8 +388,8 @@ Object* GameTeam::findRecruitCandidate(const ThingTemplate* wanted, const Coord3
         if (!sameType || object->getControllingPlayer() != owner)
             continue;
         const auto* team = dynamic_cast<const GameTeam*>(object->getTeam());
-        if (team == nullptr || !team->isActive() || team->m_prototype.getTemplateInfo().productionPriority >= priority ||
-            !team->isRecruitable())
+        if (team == nullptr || !team->isActive() ||
+            team->m_prototype.getTemplateInfo().productionPriority >= priority || !team->isRecruitable())
             continue;
         const auto* ai = dynamic_cast<const AIUpdate*>(object->getAI());
         if ((ai != nullptr && !ai->isRecruitable()) || object->isDisabledByType(DISABLED_HELD))
@@ -603,8 +604,8 @@ void GameTeam::updateState()
                 continue;
             PartitionFilterLiveMapEnemies enemies(*member);
             PartitionFilter* filters[] = {&enemies, nullptr};
-            if (ThePartitionManager->closestObjectToObject(*member, member->getVisionRange(), FROM_CENTER_2D, filters) !=
-                nullptr) {
+            if (ThePartitionManager->closestObjectToObject(*member, member->getVisionRange(), FROM_CENTER_2D,
+                                                           filters) != nullptr) {
                 m_seeEnemy = true;
                 break;
             }

@@ -56,7 +56,8 @@ void GameTeamFactory::initFromSides(SidesList& sides)
         const AsciiString name = dict->getAsciiString(nameKey);
         const AsciiString ownerName = dict->getAsciiString(ownerKey);
         const bool singleton = dict->getBool(singletonKey);
-        GamePlayer* owner = players != nullptr ? players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(ownerName)) : nullptr;
+        GamePlayer* owner =
+            players != nullptr ? players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(ownerName)) : nullptr;
         if (owner == nullptr && players != nullptr)
             owner = players->playerAt(0);
         const uint32_t id = ++m_lastPrototypeID;
@@ -65,13 +66,14 @@ void GameTeamFactory::initFromSides(SidesList& sides)
         if (singleton)
             createTeam(name);
     }
-    logFormat(LogCategory::Engine, LogLevel::Info, "team factory: %d prototypes, %u teams", static_cast<int>(m_byId.size()),
-              m_lastTeamID);
+    logFormat(LogCategory::Engine, LogLevel::Info, "team factory: %d prototypes, %u teams",
+              static_cast<int>(m_byId.size()), m_lastTeamID);
     for (const auto& [id, prototype] : m_byId)
         for (const GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam())
             logFormat(LogCategory::Engine, LogLevel::Info, "team %u '%s' made for player %d", team->getTeamID(),
                       prototype->getName().str(),
-                      prototype->getControllingPlayer() != nullptr ? prototype->getControllingPlayer()->getPlayerIndex() : -1);
+                      prototype->getControllingPlayer() != nullptr ? prototype->getControllingPlayer()->getPlayerIndex()
+                                                                   : -1);
 }
 
 void GameTeamFactory::registerPrototype(NameKeyType key, TeamPrototype& prototype)

@@ -121,7 +121,8 @@ void PlayStatsFile::startFile()
     std::string header;
     if (userData.isEmpty()) {
         m_failureLogged = true;
-        logText(LogCategory::Logic, LogLevel::Error, "play statistics: there is no user data folder; no file is written");
+        logText(LogCategory::Logic, LogLevel::Error,
+                "play statistics: there is no user data folder; no file is written");
     } else {
         const std::string folder = Os::withForwardSlashes(Os::joinPath(userData.str(), "Stats"));
         Os::createFolders(folder);
@@ -219,10 +220,22 @@ void PlayStatsFile::stage(Note note)
     m_staged.push_back(note);
 }
 
-void PlayStatsFile::noteMoveCommand() { stage(Note::Move); }
-void PlayStatsFile::noteAttackCommand() { stage(Note::Attack); }
-void PlayStatsFile::noteScrollStart() { stage(Note::ScrollStart); }
-void PlayStatsFile::noteScrollEnd() { stage(Note::ScrollEnd); }
+void PlayStatsFile::noteMoveCommand()
+{
+    stage(Note::Move);
+}
+void PlayStatsFile::noteAttackCommand()
+{
+    stage(Note::Attack);
+}
+void PlayStatsFile::noteScrollStart()
+{
+    stage(Note::ScrollStart);
+}
+void PlayStatsFile::noteScrollEnd()
+{
+    stage(Note::ScrollEnd);
+}
 
 void PlayStatsFile::applyStagedNotes()
 {
@@ -234,12 +247,8 @@ void PlayStatsFile::applyStagedNotes()
     const uint32_t now = currentFrame();
     for (const Note note : notes) {
         switch (note) {
-        case Note::Move:
-            ++m_moveCommands;
-            break;
-        case Note::Attack:
-            ++m_attackCommands;
-            break;
+        case Note::Move: ++m_moveCommands; break;
+        case Note::Attack: ++m_attackCommands; break;
         case Note::ScrollStart:
             m_isScrolling = true;
             m_scrollStartFrame = now;

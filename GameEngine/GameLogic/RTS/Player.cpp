@@ -41,7 +41,8 @@ bool Player::anyLivingMember(const std::function<bool(const Object&)>& counts) c
 {
     bool found = false;
     forEachTeam([&](Team& team) {
-        for (const Object* member = team.getFirstMember(); member != nullptr && !found; member = member->getNextTeamMember())
+        for (const Object* member = team.getFirstMember(); member != nullptr && !found;
+             member = member->getNextTeamMember())
             if (!member->isEffectivelyDead() && !member->testStatus(OBJECT_STATUS_DESTROYED) && counts(*member))
                 found = true;
     });
@@ -71,5 +72,6 @@ bool Player::hasAnyNonStructureUnits() const
 bool Player::hasAnyStructureOfKindOf(KindOfType kind) const
 {
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
-    return anyLivingMember([kind](const Object& member) { return member.hasKindOf(structure) && member.hasKindOf(kind); });
+    return anyLivingMember(
+        [kind](const Object& member) { return member.hasKindOf(structure) && member.hasKindOf(kind); });
 }

@@ -8,7 +8,6 @@
 
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/System/AsciiString.h"
-#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/UnicodeString.h"
@@ -16,8 +15,8 @@
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
-#include <vector>
 #include <functional>
+#include <vector>
 
 struct BattlePlanBonuses;
 struct Coord3D;

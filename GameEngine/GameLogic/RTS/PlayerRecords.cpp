@@ -110,7 +110,6 @@ void xferKindOfMaskByNames(Xfer& xfer, KindOfMaskType& mask)
     case XFER_MODE_CRC:
         xfer.xferUser(mask.words(), static_cast<int32_t>(sizeof(uint64_t) * KindOfMaskType::WORD_COUNT));
         break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
+    default: throw XFER_STATUS_BAD_MODE;
     }
 }

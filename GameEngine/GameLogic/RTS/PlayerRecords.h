@@ -118,7 +118,8 @@ public:
         TeamRelationCache::invalidate();
         *this = PlayerRelationTable();
     }
-    template <typename Visit> void forEach(Visit&& visit) const
+    template <typename Visit>
+    void forEach(Visit&& visit) const
     {
         for (int32_t index = 0; index < 16; ++index)
             if (m_values[static_cast<std::size_t>(index)] != ABSENT)
@@ -147,8 +148,9 @@ public:
     // The relation toward that team; `fallback` when there is none.
     int32_t get(uint32_t id, int32_t fallback) const
     {
-        const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), id,
-                                         [](const std::pair<uint32_t, int32_t>& entry, uint32_t key) { return entry.first < key; });
+        const auto at =
+            std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                             [](const std::pair<uint32_t, int32_t>& entry, uint32_t key) { return entry.first < key; });
         return at != m_entries.end() && at->first == id ? at->second : fallback;
     }
     // True when there was an entry.
@@ -173,8 +175,9 @@ public:
 private:
     std::vector<std::pair<uint32_t, int32_t>>::iterator lowerBound(uint32_t id)
     {
-        return std::lower_bound(m_entries.begin(), m_entries.end(), id,
-                                [](const std::pair<uint32_t, int32_t>& entry, uint32_t key) { return entry.first < key; });
+        return std::lower_bound(
+            m_entries.begin(), m_entries.end(), id,
+            [](const std::pair<uint32_t, int32_t>& entry, uint32_t key) { return entry.first < key; });
     }
     std::vector<std::pair<uint32_t, int32_t>> m_entries;
 };

@@ -1,14 +1,14 @@
 #include "GameEngine/GameLogic/RTS/ScoreKeeper.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/Xfer.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 #include <numeric>
@@ -82,7 +82,8 @@ void ScoreKeeper::xferCountMap(Xfer& xfer, CountMap& map)
             xfer.xferAsciiString(name);
             int32_t value = 0;
             xfer.xferInt(value);
-            const ThingTemplate* thing = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
+            const ThingTemplate* thing =
+                TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(name) : nullptr;
             if (thing == nullptr)
                 throw SAVE_CODE_INVALID_DATA;
             map[thing] = value;
@@ -224,7 +225,8 @@ int32_t ScoreKeeper::getUnitsDestroyed(int32_t playerIndex) const
 
 int32_t ScoreKeeper::getBuildingsDestroyed(int32_t playerIndex) const
 {
-    return playerIndex >= 0 && playerIndex < PLAYER_COUNT ? m_buildingsDestroyed[static_cast<std::size_t>(playerIndex)] : 0;
+    return playerIndex >= 0 && playerIndex < PLAYER_COUNT ? m_buildingsDestroyed[static_cast<std::size_t>(playerIndex)]
+                                                          : 0;
 }
 
 int32_t ScoreKeeper::totalUnitsDestroyed() const

@@ -75,7 +75,10 @@ public:
     const CountMap& getObjectsBuilt() const { return m_objectsBuilt; }
     // Test and tool access to the per-type counts.
     CountMap& objectsBuilt() { return m_objectsBuilt; }
-    CountMap& objectsDestroyed(int32_t playerIndex) { return m_objectsDestroyed.at(static_cast<std::size_t>(playerIndex)); }
+    CountMap& objectsDestroyed(int32_t playerIndex)
+    {
+        return m_objectsDestroyed.at(static_cast<std::size_t>(playerIndex));
+    }
 
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;

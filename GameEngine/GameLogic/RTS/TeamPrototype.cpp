@@ -197,7 +197,8 @@ bool TeamPrototype::evaluateProductionCondition()
         if (m_productionConditionScript->intervalSeconds > 0)
             m_productionConditionScript->nextEvaluationFrame =
                 frame + static_cast<uint32_t>(m_productionConditionScript->intervalSeconds) * 30u;
-        return TheScriptEngine != nullptr && TheScriptEngine->evaluateConditions(*m_productionConditionScript, nullptr, m_owner);
+        return TheScriptEngine != nullptr &&
+               TheScriptEngine->evaluateConditions(*m_productionConditionScript, nullptr, m_owner);
     }
     if (const Script* script = findTeamScript(m_info.productionCondition)) {
         const int32_t difficulty = m_owner != nullptr ? m_owner->getDifficulty() : 1;
@@ -226,7 +227,7 @@ Script* TeamPrototype::getGenericScript(int32_t slot)
                 m_genericScripts[static_cast<std::size_t>(i)] = script->duplicate();
     }
     return slot >= 0 && slot < TeamTemplateInfo::MAX_GENERIC_SCRIPTS ? m_genericScripts[static_cast<std::size_t>(slot)]
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 void TeamPrototype::updateTeams()
@@ -260,8 +261,8 @@ void TeamPrototype::forEachMember(const std::function<void(Object&)>& visit) con
         team->iterateMembers(visit);
 }
 
-void TeamPrototype::countObjectsOfTypes(int32_t count, const ThingTemplate* const* templates, bool skipDead, int32_t* counts,
-                                        bool skipUnderConstruction) const
+void TeamPrototype::countObjectsOfTypes(int32_t count, const ThingTemplate* const* templates, bool skipDead,
+                                        int32_t* counts, bool skipUnderConstruction) const
 {
     for (const GameTeam* team = m_firstTeam; team != nullptr; team = team->getNextTeam())
         team->countObjectsOfTypes(count, templates, skipDead, counts, skipUnderConstruction);

@@ -53,7 +53,8 @@ int32_t TeamRelationCache::enroll(const GameTeam& team)
 void TeamRelationCache::leave(int32_t slot)
 {
     RelationCacheStore& store = relationCacheStore();
-    if (slot < 0 || static_cast<std::size_t>(slot) >= store.teams.size() || store.teams[static_cast<std::size_t>(slot)] == nullptr)
+    if (slot < 0 || static_cast<std::size_t>(slot) >= store.teams.size() ||
+        store.teams[static_cast<std::size_t>(slot)] == nullptr)
         return;
     store.teams[static_cast<std::size_t>(slot)] = nullptr;
     store.freeSlots.push_back(slot);

@@ -27,7 +27,8 @@ public:
     {
         if (s_table.rowGenerations[row] != s_table.generation)
             fillRow(row);
-        return static_cast<Relationship>(s_table.cells[static_cast<std::size_t>(row) * s_table.stride + static_cast<std::size_t>(column)]);
+        return static_cast<Relationship>(
+            s_table.cells[static_cast<std::size_t>(row) * s_table.stride + static_cast<std::size_t>(column)]);
     }
 
     // A team takes a slot at its creation and gives it back at its destruction.

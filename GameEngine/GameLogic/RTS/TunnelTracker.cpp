@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"

@@ -41,7 +41,8 @@ ReplayCRCChecker::Comparison ReplayCRCChecker::compare(uint32_t replayCRC)
     if (matches >= 1) {
         if (matches == 1 || pending >= DECIDE_AFTER) {
             m_aligned = true;
-            m_localCRCs.erase(m_localCRCs.begin(), m_localCRCs.begin() + static_cast<std::ptrdiff_t>(pending + smallest));
+            m_localCRCs.erase(m_localCRCs.begin(),
+                              m_localCRCs.begin() + static_cast<std::ptrdiff_t>(pending + smallest));
             m_pendingReplayCRCs.clear();
         }
         return {};

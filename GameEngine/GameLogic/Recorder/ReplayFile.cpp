@@ -5,18 +5,20 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-template <typename T> void putReplayValue(std::FILE* file, const T& value)
+template <typename T>
+void putReplayValue(std::FILE* file, const T& value)
 {
     std::fwrite(&value, sizeof(T), 1, file);
 }
 
-template <typename T> bool getReplayValue(std::FILE* file, T& value)
+template <typename T>
+bool getReplayValue(std::FILE* file, T& value)
 {
     return std::fread(&value, sizeof(T), 1, file) == 1;
 }
@@ -34,7 +36,8 @@ void putReplayByteText(std::FILE* file, const AsciiString& text)
 }
 
 // Units up to a zero unit or the end of the file; the first 1,023 are kept.
-template <typename Unit> std::vector<Unit> getReplayText(std::FILE* file)
+template <typename Unit>
+std::vector<Unit> getReplayText(std::FILE* file)
 {
     std::vector<Unit> kept;
     Unit unit{};
@@ -92,7 +95,8 @@ void writeReplayHeaderFront(std::FILE* file, const ReplayHeaderFront& front)
     putReplayValue(file, front.gameDataCRC);
 }
 
-void writeReplayHeaderRest(std::FILE* file, const AsciiString& setupText, int32_t localSlot, const ReplayGameStart& start)
+void writeReplayHeaderRest(std::FILE* file, const AsciiString& setupText, int32_t localSlot,
+                           const ReplayGameStart& start)
 {
     putReplayByteText(file, setupText);
     putReplayByteText(file, AsciiString(std::to_string(localSlot).c_str()));

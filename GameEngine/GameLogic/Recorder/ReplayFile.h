@@ -88,7 +88,8 @@ struct ReplayHeaderFront {
 // The fixed part (zeros after the magic), then the front of the variable part.
 void writeReplayHeaderFront(std::FILE* file, const ReplayHeaderFront& front);
 // The setup text with its zero byte, the local slot as decimal text, the four values.
-void writeReplayHeaderRest(std::FILE* file, const AsciiString& setupText, int32_t localSlot, const ReplayGameStart& start);
+void writeReplayHeaderRest(std::FILE* file, const AsciiString& setupText, int32_t localSlot,
+                           const ReplayGameStart& start);
 // Writes `bytes` at an absolute offset and returns to where the stream was.
 void patchReplayFile(std::FILE* file, long offset, const void* bytes, std::size_t size);
 // One command record of the message at `frame`, flushed.

@@ -112,8 +112,9 @@ void ReplayRecorder::init()
     m_replayGameInfo.closeAllSlots();
     m_replayGameInfo.reset();
     if (TheWritableGlobalData != nullptr)
-        m_replayGameInfo.setMap(TheWritableGlobalData->pendingMapName.isEmpty() ? TheWritableGlobalData->mapName
-                                                                                : TheWritableGlobalData->pendingMapName);
+        m_replayGameInfo.setMap(TheWritableGlobalData->pendingMapName.isEmpty()
+                                    ? TheWritableGlobalData->mapName
+                                    : TheWritableGlobalData->pendingMapName);
     m_replayGameInfo.setSeed(static_cast<int32_t>(getRandomSeed()));
 }
 
@@ -141,7 +142,8 @@ AsciiString ReplayRecorder::runningReplayName() const
 
 AsciiString ReplayRecorder::replayFolder() const
 {
-    const std::string userData = TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string();
+    const std::string userData =
+        TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string();
     return AsciiString((userData + "Replays/").c_str());
 }
 
@@ -176,7 +178,8 @@ bool ReplayRecorder::isMultiplayer() const
     const int32_t mode = TheGameLogic != nullptr ? TheGameLogic->getGameMode() : m_gameMode;
     if (mode == GAME_SINGLE_PLAYER || mode == GAME_SHELL)
         return false;
-    return TheNetwork != nullptr || (TheGameStartServices != nullptr && TheGameStartServices->skirmishGameInfo() != nullptr);
+    return TheNetwork != nullptr ||
+           (TheGameStartServices != nullptr && TheGameStartServices->skirmishGameInfo() != nullptr);
 }
 
 void ReplayRecorder::startRecording(int32_t difficulty, int32_t gameMode, int32_t third, int32_t logicRate)
@@ -192,7 +195,8 @@ void ReplayRecorder::startRecording(int32_t difficulty, int32_t gameMode, int32_
     const std::string path = std::string(folder.str()) + m_recordingName.str();
     m_file = Os::openFileByPath(path, "wb");
     if (!m_file) {
-        logFormat(LogCategory::Logic, LogLevel::Warn, "replay %s could not be written: game not recorded", path.c_str());
+        logFormat(LogCategory::Logic, LogLevel::Warn, "replay %s could not be written: game not recorded",
+                  path.c_str());
         return;
     }
     nameReplayForCrashReports(path);
@@ -314,7 +318,8 @@ Os::FileHandle ReplayRecorder::openReplayInfo(ReplayInfo& info, GameInfo& replay
     replaySetup.closeAllSlots();
     replaySetup.reset();
     replaySetup.enterSetup();
-    if (!parseGameInfoText(&replaySetup, std::string_view(info.gameSetupText.str(), static_cast<std::size_t>(info.gameSetupText.getLength()))))
+    if (!parseGameInfoText(&replaySetup, std::string_view(info.gameSetupText.str(),
+                                                          static_cast<std::size_t>(info.gameSetupText.getLength()))))
         return nullptr;
     replaySetup.startGame(0);
     if (info.localSlot < -1 || info.localSlot >= MAX_SLOTS) {
@@ -366,9 +371,11 @@ bool ReplayRecorder::beginPlayback(const std::string& fileName, bool live)
     }
 
     const AsciiString replayMods = replayModListOf(info.gameSetupText);
-    const AsciiString loadedMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
+    const AsciiString loadedMods =
+        TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (!modListsMatch(replayMods.str(), loadedMods.str()))
-        logFormat(LogCategory::Logic, LogLevel::Warn, "REPLAY mods %s loaded %s", modListShown(replayMods), modListShown(loadedMods));
+        logFormat(LogCategory::Logic, LogLevel::Warn, "REPLAY mods %s loaded %s", modListShown(replayMods),
+                  modListShown(loadedMods));
 
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->pendingMapName = m_replayGameInfo.getMap();
@@ -489,8 +496,8 @@ void ReplayRecorder::endPlayback()
 
 void ReplayRecorder::endOnBadRecord(uint32_t frame, const char* reason)
 {
-    logFormat(LogCategory::Logic, LogLevel::Error, "REPLAY bad record at offset %ld frame %u: %s: playback ends", m_recordStart,
-              frame, reason);
+    logFormat(LogCategory::Logic, LogLevel::Error, "REPLAY bad record at offset %ld frame %u: %s: playback ends",
+              m_recordStart, frame, reason);
     // A runner reports the failed playback unless an earlier failure (a desync) was reported.
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->runnerMode && processExitCode() == 0)
         setProcessExitCode(Automation::ReplayFailedExitCode);
@@ -509,7 +516,8 @@ bool ReplayRecorder::isFrameInReach(uint32_t frame, std::string& reason) const
     }
     // Also in a finished file: its frame count may be the damaged field.
     if (frame > m_previousRecordFrame && frame - m_previousRecordFrame > MAX_RECORD_GAP) {
-        reason = "more than " + std::to_string(MAX_RECORD_GAP) + " frames after frame " + std::to_string(m_previousRecordFrame);
+        reason = "more than " + std::to_string(MAX_RECORD_GAP) + " frames after frame " +
+                 std::to_string(m_previousRecordFrame);
         return false;
     }
     return true;
@@ -586,7 +594,8 @@ void ReplayRecorder::playbackCommandList()
     }
     const int64_t now = logicFrameNow();
     // Before the replayed game starts the logic's frame is not the replay's.
-    const bool gameRuns = logicGameMode() != GAME_NONE && !(TheCommandList != nullptr && TheCommandList->hasType(MSG_NEW_GAME));
+    const bool gameRuns =
+        logicGameMode() != GAME_NONE && !(TheCommandList != nullptr && TheCommandList->hasType(MSG_NEW_GAME));
     if (m_nextFrame >= 0 && m_nextFrame < now && gameRuns) {
         endOnBadRecord(static_cast<uint32_t>(m_nextFrame), ("behind frame " + std::to_string(now)).c_str());
         return;
@@ -640,8 +649,8 @@ void ReplayRecorder::reportDesync(uint32_t replayCRC, uint32_t localCRC)
 {
     m_crcChecker->setDesyncReported();
     const uint32_t frame = logicFrameNow();
-    logFormat(LogCategory::Logic, LogLevel::Error, "DESYNC frame %d replay %08X now %08X", static_cast<int32_t>(frame), replayCRC,
-              localCRC);
+    logFormat(LogCategory::Logic, LogLevel::Error, "DESYNC frame %d replay %08X now %08X", static_cast<int32_t>(frame),
+              replayCRC, localCRC);
     setProcessExitCode(2);
     if (TheGameLogic == nullptr || desyncReportWritten.exchange(true))
         return;
@@ -680,5 +689,6 @@ bool ReplayRecorder::isOtherBuild(const AsciiString& fileName)
     Os::FileHandle file = openReplayInfo(info, scratch);
     if (!file || TheWritableGlobalData == nullptr)
         return false;
-    return info.programCRC != TheWritableGlobalData->getProgramCRC() || info.gameDataCRC != TheWritableGlobalData->getGameDataCRC();
+    return info.programCRC != TheWritableGlobalData->getProgramCRC() ||
+           info.gameDataCRC != TheWritableGlobalData->getGameDataCRC();
 }

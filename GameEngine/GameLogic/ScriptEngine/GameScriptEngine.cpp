@@ -87,8 +87,14 @@ bool compare(int32_t value, int32_t comparison, int32_t other)
 GameScriptEngine::GameScriptEngine()
 {
     // As after a reset, except: the fade all zero, both timers 0, the named objects to rebuild.
-    m_wind = Wind{DEFAULT_WIND_DIRECTION, GameMath::sin(DEFAULT_WIND_DIRECTION), GameMath::cos(DEFAULT_WIND_DIRECTION),
-                  DEFAULT_SWAY, DEFAULT_SWAY, DEFAULT_SWAY_RANDOMNESS, DEFAULT_SWAY_FRAMES, 0};
+    m_wind = Wind{DEFAULT_WIND_DIRECTION,
+                  GameMath::sin(DEFAULT_WIND_DIRECTION),
+                  GameMath::cos(DEFAULT_WIND_DIRECTION),
+                  DEFAULT_SWAY,
+                  DEFAULT_SWAY,
+                  DEFAULT_SWAY_RANDOMNESS,
+                  DEFAULT_SWAY_FRAMES,
+                  0};
     installScriptTemplateBlocks(m_templates);
 }
 
@@ -156,8 +162,14 @@ void GameScriptEngine::clearState()
     m_sequentialScriptObject = nullptr;
     m_lastObjectChangeFrame = 0;
     m_localDefeat = false;
-    m_wind = Wind{DEFAULT_WIND_DIRECTION, GameMath::sin(DEFAULT_WIND_DIRECTION), GameMath::cos(DEFAULT_WIND_DIRECTION),
-                  DEFAULT_SWAY, DEFAULT_SWAY, DEFAULT_SWAY_RANDOMNESS, DEFAULT_SWAY_FRAMES, 0};
+    m_wind = Wind{DEFAULT_WIND_DIRECTION,
+                  GameMath::sin(DEFAULT_WIND_DIRECTION),
+                  GameMath::cos(DEFAULT_WIND_DIRECTION),
+                  DEFAULT_SWAY,
+                  DEFAULT_SWAY,
+                  DEFAULT_SWAY_RANDOMNESS,
+                  DEFAULT_SWAY_FRAMES,
+                  0};
     m_timeFrozen = false;
     m_difficultyBonusesEnabled = true;
     m_victimUsesNormalDifficulty = false;
@@ -209,14 +221,24 @@ void GameScriptEngine::newMap()
                 ++scripts;
         }
     }
-    logFormat(LogCategory::Engine, LogLevel::Info, "scripts: %d scripts in %d groups for %d sides", scripts, groups, sides);
+    logFormat(LogCategory::Engine, LogLevel::Info, "scripts: %d scripts in %d groups for %d sides", scripts, groups,
+              sides);
 }
 
-uint32_t GameScriptEngine::currentFrame() const { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+uint32_t GameScriptEngine::currentFrame() const
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
 
-void GameScriptEngine::markObjectsChanged() { m_lastObjectChangeFrame = currentFrame(); }
+void GameScriptEngine::markObjectsChanged()
+{
+    m_lastObjectChangeFrame = currentFrame();
+}
 
-void GameScriptEngine::appendDebugMessage(const char* text) { debugMessage(AsciiString(text != nullptr ? text : "")); }
+void GameScriptEngine::appendDebugMessage(const char* text)
+{
+    debugMessage(AsciiString(text != nullptr ? text : ""));
+}
 
 void GameScriptEngine::appendDebugMessage(const AsciiString& text, bool pause)
 {
@@ -225,7 +247,10 @@ void GameScriptEngine::appendDebugMessage(const AsciiString& text, bool pause)
     m_debugLink.appendMessage(currentFrame(), text, pause);
 }
 
-void GameScriptEngine::debugMessage(const AsciiString& text) { appendDebugMessage(text, false); }
+void GameScriptEngine::debugMessage(const AsciiString& text)
+{
+    appendDebugMessage(text, false);
+}
 
 bool GameScriptEngine::isHeldByDebugWindow() const
 {
@@ -246,7 +271,10 @@ void GameScriptEngine::startScriptedCameraMove(int32_t milliseconds)
     m_cameraMovementEnd = std::max(m_cameraMovementEnd, currentFrame() + scriptedMoveSteps(milliseconds));
 }
 
-void GameScriptEngine::startMovieClock(const AsciiString& name, uint32_t endFrame) { m_movieClocks.push_back({name, endFrame}); }
+void GameScriptEngine::startMovieClock(const AsciiString& name, uint32_t endFrame)
+{
+    m_movieClocks.push_back({name, endFrame});
+}
 
 void GameScriptEngine::setMusicPlays(const AsciiString& track, uint32_t plays)
 {
@@ -370,13 +398,14 @@ void GameScriptEngine::advanceFade()
     const int64_t h = m_fade.holdFrames;
     const int64_t d = m_fade.decreaseFrames;
     if (f <= i) {
-        m_fade.current = m_fade.minimum + (m_fade.maximum - m_fade.minimum) * static_cast<float>(f) / static_cast<float>(i);
+        m_fade.current =
+            m_fade.minimum + (m_fade.maximum - m_fade.minimum) * static_cast<float>(f) / static_cast<float>(i);
     } else if (f - i <= h) {
         m_fade.current = m_fade.maximum;
     } else if (f - i - h <= d) {
         const int64_t divisor = d + 1 != 0 ? d + 1 : 1;
-        m_fade.current =
-            m_fade.maximum + (m_fade.minimum - m_fade.maximum) * static_cast<float>(f - i - h) / static_cast<float>(divisor);
+        m_fade.current = m_fade.maximum + (m_fade.minimum - m_fade.maximum) * static_cast<float>(f - i - h) /
+                                              static_cast<float>(divisor);
     } else {
         m_fade.type = FADE_NONE;
     }
@@ -409,9 +438,10 @@ void GameScriptEngine::assignScriptTeams()
 
 void GameScriptEngine::assignScriptTeam(Script& script)
 {
-    script.nextEvaluationFrame = script.intervalSeconds <= 0
-                                     ? 0
-                                     : static_cast<uint32_t>(getLogicRandomInt(0, START_FRAME_SPREAD, __FILE__, __LINE__));
+    script.nextEvaluationFrame =
+        script.intervalSeconds <= 0
+            ? 0
+            : static_cast<uint32_t>(getLogicRandomInt(0, START_FRAME_SPREAD, __FILE__, __LINE__));
     const TeamFactory* teams = TheTeamFactory;
     AsciiString multiInstance;
     AsciiString singleInstance;
@@ -570,11 +600,14 @@ bool GameScriptEngine::executeOwnAction(ScriptAction& action)
         m_flags[static_cast<std::size_t>(flagIndex(action, 0))].value = intOf(action, 1) != 0;
         return true;
     }
-    case ACTION_SET_COUNTER: m_counters[static_cast<std::size_t>(counterIndex(action, 0))].value = intOf(action, 1); return true;
+    case ACTION_SET_COUNTER:
+        m_counters[static_cast<std::size_t>(counterIndex(action, 0))].value = intOf(action, 1);
+        return true;
     case ACTION_INCREMENT_COUNTER:
     case ACTION_DECREMENT_COUNTER: {
         Counter& counter = m_counters[static_cast<std::size_t>(counterIndex(action, 1))];
-        const int64_t change = action.type == ACTION_INCREMENT_COUNTER ? intOf(action, 0) : -static_cast<int64_t>(intOf(action, 0));
+        const int64_t change =
+            action.type == ACTION_INCREMENT_COUNTER ? intOf(action, 0) : -static_cast<int64_t>(intOf(action, 0));
         counter.value = static_cast<int32_t>(static_cast<uint32_t>(counter.value) + static_cast<uint32_t>(change));
         return true;
     }
@@ -591,7 +624,9 @@ bool GameScriptEngine::executeOwnAction(ScriptAction& action)
         setTimer(action, seconds ? secondsToFrames(static_cast<float>(drawn)) : drawn);
         return true;
     }
-    case ACTION_STOP_TIMER: m_counters[static_cast<std::size_t>(counterIndex(action, 0))].countsDown = false; return true;
+    case ACTION_STOP_TIMER:
+        m_counters[static_cast<std::size_t>(counterIndex(action, 0))].countsDown = false;
+        return true;
     case ACTION_RESTART_TIMER: {
         Counter& timer = m_counters[static_cast<std::size_t>(counterIndex(action, 0))];
         if (timer.value > 0)
@@ -679,16 +714,35 @@ int32_t GameScriptEngine::secondsToFrames(float seconds)
 void signalShellEvent(int32_t index)
 {
     static const char* const names[] = {
-        "ShellMainMenuCampaignPushed",      "ShellMainMenuCampaignHighlighted", "ShellMainMenuCampaignUnhighlighted",
-        "ShellMainMenuSkirmishPushed",      "ShellMainMenuSkirmishHighlighted", "ShellMainMenuSkirmishUnhighlighted",
-        "ShellMainMenuOptionsPushed",       "ShellMainMenuOptionsHighlighted",  "ShellMainMenuOptionsUnhighlighted",
-        "ShellMainMenuOnlinePushed",        "ShellMainMenuOnlineHighlighted",   "ShellMainMenuOnlineUnhighlighted",
-        "ShellMainMenuNetworkPushed",       "ShellMainMenuNetworkHighlighted",  "ShellMainMenuNetworkUnhighlighted",
-        "ShellMainMenuExitPushed",          "ShellMainMenuExitHighlighted",     "ShellMainMenuExitUnhighlighted",
-        "ShellValdorsOnlineLogin",          "ShellValdorsOnlineLogout",         "ShellValdorsOnlineEnteredFromGame",
-        "ShellOptionsOpened",               "ShellOptionsClosed",               "ShellSkirmishOpened",
-        "ShellSkirmishClosed",              "ShellSkirmishEnteredFromGame",     "ShellLANOpened",
-        "ShellLANClosed",                   "ShellLANEnteredFromGame",
+        "ShellMainMenuCampaignPushed",
+        "ShellMainMenuCampaignHighlighted",
+        "ShellMainMenuCampaignUnhighlighted",
+        "ShellMainMenuSkirmishPushed",
+        "ShellMainMenuSkirmishHighlighted",
+        "ShellMainMenuSkirmishUnhighlighted",
+        "ShellMainMenuOptionsPushed",
+        "ShellMainMenuOptionsHighlighted",
+        "ShellMainMenuOptionsUnhighlighted",
+        "ShellMainMenuOnlinePushed",
+        "ShellMainMenuOnlineHighlighted",
+        "ShellMainMenuOnlineUnhighlighted",
+        "ShellMainMenuNetworkPushed",
+        "ShellMainMenuNetworkHighlighted",
+        "ShellMainMenuNetworkUnhighlighted",
+        "ShellMainMenuExitPushed",
+        "ShellMainMenuExitHighlighted",
+        "ShellMainMenuExitUnhighlighted",
+        "ShellValdorsOnlineLogin",
+        "ShellValdorsOnlineLogout",
+        "ShellValdorsOnlineEnteredFromGame",
+        "ShellOptionsOpened",
+        "ShellOptionsClosed",
+        "ShellSkirmishOpened",
+        "ShellSkirmishClosed",
+        "ShellSkirmishEnteredFromGame",
+        "ShellLANOpened",
+        "ShellLANClosed",
+        "ShellLANEnteredFromGame",
     };
     if (TheScriptEngine != nullptr && index >= 0 && index < static_cast<int32_t>(std::size(names)))
         TheScriptEngine->recordShellEvent(AsciiString(names[index]));

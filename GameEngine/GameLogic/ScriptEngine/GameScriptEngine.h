@@ -198,7 +198,10 @@ public:
     // The set of that name, else the default set.
     const AttackPrioritySet* findAttackPrioritySet(const AsciiString& name) const;
     const AttackPriorityInfo* getDefaultAttackPrioritySet() const override { return &m_prioritySets[0]; }
-    const AttackPriorityInfo* attackPrioritySetByName(const AsciiString& name) const override { return findAttackPrioritySet(name); }
+    const AttackPriorityInfo* attackPrioritySetByName(const AsciiString& name) const override
+    {
+        return findAttackPrioritySet(name);
+    }
 
     const ObjectTypes* getObjectTypeList(const AsciiString& name) const;
     void editObjectTypeList(const AsciiString& listName, const AsciiString& typeName, bool add);
@@ -258,8 +261,12 @@ public:
     float screenFadeValue() const override { return m_fade.current; }
     Breeze getBreeze() const override
     {
-        return Breeze{m_wind.sine,           m_wind.cosine,     m_wind.swayAmount,
-                      m_wind.leanAmount,     m_wind.swayRandomness, m_wind.swayFrames,
+        return Breeze{m_wind.sine,
+                      m_wind.cosine,
+                      m_wind.swayAmount,
+                      m_wind.leanAmount,
+                      m_wind.swayRandomness,
+                      m_wind.swayFrames,
                       static_cast<uint16_t>(m_wind.version)};
     }
     void setTimeFrozen() { m_timeFrozen = true; }
@@ -345,8 +352,7 @@ private:
     public:
         explicit ContextGuard(GameScriptEngine& engine)
             : m_engine(engine), m_player(engine.m_currentPlayer), m_team(engine.m_currentTeam)
-        {
-        }
+        {}
         ~ContextGuard()
         {
             m_engine.m_currentPlayer = m_player;
@@ -465,8 +471,8 @@ private:
     std::vector<NameAndPosition> m_toppleDirections;
 
     uint32_t m_cameraMovementEnd = 0;
-    bool m_cameraFreezesTime = false;  // a script froze time for the move under way
-    bool m_cameraHoldsUpdate = false;  // the last update was held for it
+    bool m_cameraFreezesTime = false;        // a script froze time for the move under way
+    bool m_cameraHoldsUpdate = false;        // the last update was held for it
     std::vector<NameAndValue> m_movieClocks; // value: the end frame
     std::vector<NameAndValue> m_musicPlays;  // value: the plays so far
 

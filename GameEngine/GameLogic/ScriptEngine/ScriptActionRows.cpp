@@ -13,17 +13,38 @@ using namespace ScriptActionType;
 void registerNoEffectRows(ScriptActions& actions)
 {
     // The runner performs these itself; one that reaches the executor does nothing.
-    for (int32_t number : {SET_FLAG, SET_COUNTER, NO_OP, SET_TIMER, ENABLE_SCRIPT, DISABLE_SCRIPT, CALL_SUBROUTINE,
-                           INCREMENT_COUNTER, DECREMENT_COUNTER, SET_MILLISECOND_TIMER, SET_TREE_SWAY, CAMERA_FADE_ADD,
-                           CAMERA_FADE_SUBTRACT, CAMERA_FADE_SATURATE, CAMERA_FADE_MULTIPLY, SET_ATTACK_PRIORITY_THING,
-                           SET_ATTACK_PRIORITY_KIND_OF, SET_DEFAULT_ATTACK_PRIORITY, SET_RANDOM_TIMER,
-                           SET_RANDOM_MSEC_TIMER, STOP_TIMER, RESTART_TIMER, ADD_TO_MSEC_TIMER, SUB_FROM_MSEC_TIMER})
+    for (int32_t number : {SET_FLAG,
+                           SET_COUNTER,
+                           NO_OP,
+                           SET_TIMER,
+                           ENABLE_SCRIPT,
+                           DISABLE_SCRIPT,
+                           CALL_SUBROUTINE,
+                           INCREMENT_COUNTER,
+                           DECREMENT_COUNTER,
+                           SET_MILLISECOND_TIMER,
+                           SET_TREE_SWAY,
+                           CAMERA_FADE_ADD,
+                           CAMERA_FADE_SUBTRACT,
+                           CAMERA_FADE_SATURATE,
+                           CAMERA_FADE_MULTIPLY,
+                           SET_ATTACK_PRIORITY_THING,
+                           SET_ATTACK_PRIORITY_KIND_OF,
+                           SET_DEFAULT_ATTACK_PRIORITY,
+                           SET_RANDOM_TIMER,
+                           SET_RANDOM_MSEC_TIMER,
+                           STOP_TIMER,
+                           RESTART_TIMER,
+                           ADD_TO_MSEC_TIMER,
+                           SUB_FROM_MSEC_TIMER})
         actions.setNoEffect(number);
     // Wait steps of sequential scripts: they hold a sequential script back and do nothing as actions.
-    for (int32_t number : {SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_ALL, SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_PARTIAL,
-                           TEAM_WAIT_FOR_NOT_CONTAINED_ALL, TEAM_WAIT_FOR_NOT_CONTAINED_PARTIAL})
+    for (int32_t number :
+         {SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_ALL, SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_PARTIAL,
+          TEAM_WAIT_FOR_NOT_CONTAINED_ALL, TEAM_WAIT_FOR_NOT_CONTAINED_PARTIAL})
         actions.setNoEffect(number);
-    for (int32_t number : {CAMERA_MOVE_HOME, TEAM_COLLECT_NEARBY_FOR_TEAM, CAMERA_SET_AUDIBLE_DISTANCE, DEBUG_CRASH_BOX})
+    for (int32_t number :
+         {CAMERA_MOVE_HOME, TEAM_COLLECT_NEARBY_FOR_TEAM, CAMERA_SET_AUDIBLE_DISTANCE, DEBUG_CRASH_BOX})
         actions.setNoEffect(number);
     // Looks up the team its second parameter names and does nothing with it.
     actions.setRow(PLAYER_CREATE_TEAM_FROM_CAPTURED_UNITS, [](ScriptAction& action) {

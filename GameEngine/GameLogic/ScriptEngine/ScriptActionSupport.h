@@ -13,7 +13,10 @@
 
 namespace ScriptActionSupport {
 
-inline GameScriptEngine* scriptEngine() { return dynamic_cast<GameScriptEngine*>(TheScriptEngine); }
+inline GameScriptEngine* scriptEngine()
+{
+    return dynamic_cast<GameScriptEngine*>(TheScriptEngine);
+}
 
 // The team the script engine finds by that name (null: none, or no running game's engine).
 inline GameTeam* findGameTeam(const AsciiString& name)
@@ -34,7 +37,8 @@ inline AIGroup* groupOfTeam(const GameTeam& team)
 // A fresh group of the team's members given one order. A group left without members afterwards (an
 // empty team, or members that left during the order) is removed: the group list is saved and
 // CRC'd, and a script that orders an empty team every frame must not grow it.
-template <typename Order> void orderTeamGroup(const GameTeam& team, Order&& order)
+template <typename Order>
+void orderTeamGroup(const GameTeam& team, Order&& order)
 {
     AIGroup* group = groupOfTeam(team);
     if (group == nullptr)

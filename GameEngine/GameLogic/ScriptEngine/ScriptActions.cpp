@@ -6,7 +6,10 @@
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 
-ScriptActions::ScriptActions() : m_emptyName(AsciiString()) { registerScriptActionRows(*this); }
+ScriptActions::ScriptActions() : m_emptyName(AsciiString())
+{
+    registerScriptActionRows(*this);
+}
 
 // The window manager owns its windows and destroys them with itself; the handle is dropped.
 ScriptActions::~ScriptActions() = default;
@@ -106,6 +109,6 @@ void ScriptActions::reportUnfilled(int32_t number)
     const ScriptEngine* engine = TheScriptEngine;
     const ActionTemplate* known = engine != nullptr ? engine->actionTemplate(static_cast<uint32_t>(number)) : nullptr;
     const AsciiString name = known != nullptr ? known->internalName : AsciiString();
-    logFormat(LogCategory::Logic, LogLevel::Warn, "script action %d %s is not performed here: it does nothing",
-              number, name.str());
+    logFormat(LogCategory::Logic, LogLevel::Warn, "script action %d %s is not performed here: it does nothing", number,
+              name.str());
 }

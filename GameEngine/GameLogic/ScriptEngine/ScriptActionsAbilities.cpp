@@ -5,9 +5,9 @@
 // (0x40000). A name that finds nothing, or a search that finds no target, ends the action without a
 // message or an order; only the hunt's refusals write to the script debug window.
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -55,10 +55,19 @@ constexpr uint32_t SCRIPT_POWER_OPTION = COMMAND_OPTION_DO_NOT_USE;
 // Kind-of numbers are bits 0..115 of the kind-of set.
 constexpr int32_t KIND_OF_COUNT = KindOfMaskType::BIT_COUNT;
 
-bool scriptsLikeValdors() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors; }
+bool scriptsLikeValdors()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors;
+}
 
-GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
-Object* findObject(const AsciiString& name) { return ScriptActionSupport::objectNamed(name); }
+GameTeam* findTeam(const AsciiString& name)
+{
+    return ScriptActionSupport::findGameTeam(name);
+}
+Object* findObject(const AsciiString& name)
+{
+    return ScriptActionSupport::objectNamed(name);
+}
 
 // By exact name: the letter case counts.
 const Waypoint* findWaypoint(const AsciiString& name)
@@ -79,7 +88,8 @@ void debugMessage(const std::string& text)
 
 // Every slot (0..17) of the unit's command set holding a button named exactly `name` (letter case
 // counts; an empty name matches nothing), in slot order.
-template <typename Use> void eachOwnButton(const Object& unit, const AsciiString& name, Use&& use)
+template <typename Use>
+void eachOwnButton(const Object& unit, const AsciiString& name, Use&& use)
 {
     const CommandSet* set = findLogicCommandSet(unit.getCommandSetString());
     if (set == nullptr)
@@ -119,7 +129,10 @@ KindOfMaskType kindMask(int32_t kind)
     return mask;
 }
 
-KindOfMaskType structureMask() { return kindMask(static_cast<int32_t>(LogicHelpers::kindOf("STRUCTURE"))); }
+KindOfMaskType structureMask()
+{
+    return kindMask(static_cast<int32_t>(LogicHelpers::kindOf("STRUCTURE")));
+}
 
 // The object nearest the group's centre within SEARCH_RADIUS that passes the affiliation filter of
 // the team's player, the action's own filters, the button's valid-target filter for `user` and the
@@ -138,7 +151,8 @@ Object* nearestTarget(const AIGroup& group, const GameTeam& team, const Object& 
     filters.push_back(&valid);
     filters.push_back(&sameMap);
     filters.push_back(nullptr);
-    return ThePartitionManager->closestObjectToPosition(centre, SEARCH_RADIUS, FROM_CENTER_2D, filters.data(), distance);
+    return ThePartitionManager->closestObjectToPosition(centre, SEARCH_RADIUS, FROM_CENTER_2D, filters.data(),
+                                                        distance);
 }
 
 // The nearest enemy or neutral object of the type; with `distance` its squared distance.
@@ -154,8 +168,8 @@ Object* nearestOfType(const AIGroup& group, const GameTeam& team, const Object& 
 
 // The nearest object of the named type or, with the expansion's rules, of any type of the named
 // object-type list (types naming no template skipped; a later type wins only when strictly nearer).
-Object* nearestOfTypeOrList(const AIGroup& group, const GameTeam& team, const Object& user,
-                            const CommandButton& button, const AsciiString& name)
+Object* nearestOfTypeOrList(const AIGroup& group, const GameTeam& team, const Object& user, const CommandButton& button,
+                            const AsciiString& name)
 {
     if (const ThingTemplate* type = findType(name))
         return nearestOfType(group, team, user, button, type, nullptr);
@@ -181,7 +195,8 @@ Object* nearestOfTypeOrList(const AIGroup& group, const GameTeam& team, const Ob
 
 // The team's group uses the named button on the target `find` picks for the chosen user; nothing
 // without the button, a user or a target.
-template <typename Find> void useOnFoundTarget(const ScriptAction& action, Find&& find)
+template <typename Find>
+void useOnFoundTarget(const ScriptAction& action, Find&& find)
 {
     GameTeam* team = findTeam(textOf(action, 0));
     const CommandButton* button = team != nullptr ? findLogicCommandButton(textOf(action, 1)) : nullptr;
@@ -196,7 +211,10 @@ template <typename Find> void useOnFoundTarget(const ScriptAction& action, Find&
 }
 
 // A kind-of number outside the set finds nothing.
-bool isKindOfNumber(int32_t kind) { return kind >= 0 && kind < KIND_OF_COUNT; }
+bool isKindOfNumber(int32_t kind)
+{
+    return kind >= 0 && kind < KIND_OF_COUNT;
+}
 
 void registerUnitButtons(ScriptActions& actions)
 {
@@ -267,7 +285,7 @@ void registerTeamButtons(ScriptActions& actions)
         useOnFoundTarget(action, [&targetName](AIGroup&, GameTeam&, Object& user, const CommandButton& button) {
             Object* target = findObject(targetName);
             return target != nullptr && button.isValidToUseOn(&user, target, nullptr, CMD_FROM_SCRIPT) ? target
-                                                                                                        : nullptr;
+                                                                                                       : nullptr;
         });
     });
     constexpr int32_t ENEMIES = PartitionFilterPlayerAffiliation::AFFILIATION_ENEMIES;
@@ -310,9 +328,10 @@ void registerTeamButtons(ScriptActions& actions)
     });
     actions.setRow(TEAM_ALL_USE_COMMANDBUTTON_ON_NEAREST_OBJECTTYPE, [](ScriptAction& action) {
         const AsciiString typeName = textOf(action, 2);
-        useOnFoundTarget(action, [&typeName](AIGroup& group, GameTeam& team, Object& user, const CommandButton& button) {
-            return nearestOfTypeOrList(group, team, user, button, typeName);
-        });
+        useOnFoundTarget(action,
+                         [&typeName](AIGroup& group, GameTeam& team, Object& user, const CommandButton& button) {
+                             return nearestOfTypeOrList(group, team, user, button, typeName);
+                         });
     });
 }
 
@@ -337,9 +356,7 @@ bool mayHuntWith(const CommandButton& button)
     bool accepted = false;
     switch (data.command) {
     case GUI_COMMAND_FIRE_WEAPON:
-    case GUI_COMMAND_SWITCH_WEAPON:
-        accepted = true;
-        break;
+    case GUI_COMMAND_SWITCH_WEAPON: accepted = true; break;
     case GUI_COMMAND_SPECIAL_POWER:
         if (data.specialPower == nullptr)
             return false;
@@ -347,11 +364,8 @@ bool mayHuntWith(const CommandButton& button)
         break;
     case GUI_COMMAND_HIJACK_VEHICLE:
     case GUI_COMMAND_CONVERT_TO_CARBOMB:
-    case GUI_COMMAND_SABOTAGE_BUILDING:
-        accepted = !scriptsLikeValdors();
-        break;
-    default:
-        break;
+    case GUI_COMMAND_SABOTAGE_BUILDING: accepted = !scriptsLikeValdors(); break;
+    default: break;
     }
     if (!accepted)
         debugMessage(std::string("ERROR-Team hunt with command button - cannot hunt with ability ") +
@@ -407,8 +421,9 @@ void registerShareAndHunt(ScriptActions& actions)
 SpecialPowerModuleInterface* powerModule(const ScriptAction& action)
 {
     Object* unit = findObject(textOf(action, 0));
-    const SpecialPowerTemplate* power =
-        unit != nullptr && TheSpecialPowerStore != nullptr ? TheSpecialPowerStore->findTemplate(textOf(action, 1)) : nullptr;
+    const SpecialPowerTemplate* power = unit != nullptr && TheSpecialPowerStore != nullptr
+                                            ? TheSpecialPowerStore->findTemplate(textOf(action, 1))
+                                            : nullptr;
     return power != nullptr ? unit->findSpecialPowerModule(power) : nullptr;
 }
 

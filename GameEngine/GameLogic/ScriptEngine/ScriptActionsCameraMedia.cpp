@@ -27,10 +27,10 @@
 namespace CameraActions {
 
 using namespace ScriptActionType;
+using ScriptActionSupport::scriptEngine;
 using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
-using ScriptActionSupport::scriptEngine;
 using ViewTarget = TacticalViewTarget;
 
 // Seconds as whole milliseconds toward zero, saturated to the 32-bit range (a NaN is 0).
@@ -46,7 +46,10 @@ int32_t wholeMilliseconds(float seconds)
     return static_cast<int32_t>(ms);
 }
 
-float easeMilliseconds(float seconds) { return seconds * 1000.0f; }
+float easeMilliseconds(float seconds)
+{
+    return seconds * 1000.0f;
+}
 
 std::optional<Coord3D> waypointPosition(const AsciiString& name)
 {
@@ -140,7 +143,8 @@ void timedChange(const ScriptAction& action, TimedChange change)
     const float value = realOf(action, 0);
     const MoveTimes times = timesOf(action, 1, 2, 3);
     startMove(times.total);
-    queueView([value, times, change](ViewTarget& view) { (view.*change)(value, times.total, times.easeIn, times.easeOut); });
+    queueView(
+        [value, times, change](ViewTarget& view) { (view.*change)(value, times.total, times.easeIn, times.easeOut); });
 }
 
 using PositionChange = void (ViewTarget::*)(const Coord3D& position);
@@ -286,8 +290,8 @@ void rotateTowardObject(const ScriptAction& action)
         return;
     const MoveTimes times = timesOf(action, 1, 3, 4);
     const int32_t hold = wholeMilliseconds(realOf(action, 2));
-    startMove(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(times.total) + hold,
-                                                       std::numeric_limits<int32_t>::max())));
+    startMove(static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(times.total) + hold, std::numeric_limits<int32_t>::max())));
     queueView([unit, times, hold](ViewTarget& view) {
         view.rotateCameraTowardObject(unit, times.total, hold, times.easeIn, times.easeOut);
     });
@@ -329,7 +333,8 @@ void registerCameraRows(ScriptActions& actions)
     actions.setRow(CAMERA_BW_MODE_END, [](ScriptAction& action) { blackAndWhiteEnd(intOf(action, 0)); });
     actions.setRow(DRAW_SKYBOX_BEGIN, [](ScriptAction&) { setSkyBox(true); });
     actions.setRow(DRAW_SKYBOX_END, [](ScriptAction&) { setSkyBox(false); });
-    actions.setRow(CAMERA_STOP_FOLLOW, [](ScriptAction&) { queueView([](ViewTarget& view) { view.setCameraLock(INVALID_ID); }); });
+    actions.setRow(CAMERA_STOP_FOLLOW,
+                   [](ScriptAction&) { queueView([](ViewTarget& view) { view.setCameraLock(INVALID_ID); }); });
     actions.shareRow(CAMERA_STOP_TETHER_NAMED, CAMERA_STOP_FOLLOW);
     actions.setRow(CAMERA_MOTION_BLUR,
                    [](ScriptAction& action) { motionBlur(intOf(action, 0) != 0, intOf(action, 1) != 0); });

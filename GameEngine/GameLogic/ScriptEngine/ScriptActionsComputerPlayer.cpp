@@ -29,10 +29,10 @@
 namespace ComputerPlayerActions {
 
 using namespace ScriptActionType;
+using ScriptActionSupport::scriptEngine;
 using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
-using ScriptActionSupport::scriptEngine;
 
 // A special power's target area is at least this wide (radius).
 constexpr float MIN_SPECIAL_POWER_RADIUS = 50.0f;
@@ -57,9 +57,15 @@ GamePlayer* currentPlayer()
     return engine != nullptr ? gamePlayerOf(engine->thisPlayerChecked()) : nullptr;
 }
 
-GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
+GameTeam* findTeam(const AsciiString& name)
+{
+    return ScriptActionSupport::findGameTeam(name);
+}
 
-AIGroup* groupOf(const GameTeam& team) { return ScriptActionSupport::groupOfTeam(team); }
+AIGroup* groupOf(const GameTeam& team)
+{
+    return ScriptActionSupport::groupOfTeam(team);
+}
 
 // Every human player of the list, by index.
 void forEachHumanPlayer(void (*visit)(GamePlayer&))
@@ -90,7 +96,10 @@ SpecialPowerModuleInterface* firablePower(const Object& member, const SpecialPow
     return module != nullptr && !module->isScriptOnly() ? module : nullptr;
 }
 
-bool isOrigin(const Coord3D& position) { return position.x == 0.0f && position.y == 0.0f && position.z == 0.0f; }
+bool isOrigin(const Coord3D& position)
+{
+    return position.x == 0.0f && position.y == 0.0f && position.z == 0.0f;
+}
 
 void registerRowsIn(ScriptActions& actions)
 {
@@ -102,12 +111,10 @@ void registerRowsIn(ScriptActions& actions)
         if (GamePlayer* player = currentPlayer())
             player->buildSpecificAIBuilding(textOf(action, 0));
     });
-    actions.setRow(IDLE_ALL_UNITS, [](ScriptAction&) {
-        forEachHumanPlayer([](GamePlayer& player) { player.idleAllUnits(true); });
-    });
-    actions.setRow(RESUME_SUPPLY_TRUCKING, [](ScriptAction&) {
-        forEachHumanPlayer([](GamePlayer& player) { player.idleAllUnits(false); });
-    });
+    actions.setRow(IDLE_ALL_UNITS,
+                   [](ScriptAction&) { forEachHumanPlayer([](GamePlayer& player) { player.idleAllUnits(true); }); });
+    actions.setRow(RESUME_SUPPLY_TRUCKING,
+                   [](ScriptAction&) { forEachHumanPlayer([](GamePlayer& player) { player.idleAllUnits(false); }); });
     actions.setRow(SKIRMISH_BUILD_BASE_DEFENSE_FRONT, [](ScriptAction&) {
         if (GamePlayer* player = currentPlayer())
             player->buildAIBaseDefense(false);
@@ -116,12 +123,10 @@ void registerRowsIn(ScriptActions& actions)
         if (GamePlayer* player = currentPlayer())
             player->buildAIBaseDefense(true);
     });
-    actions.setRow(SKIRMISH_BUILD_STRUCTURE_FRONT, [&actions](ScriptAction& action) {
-        actions.doBuildStructureOnPerimeter(textOf(action, 0), false);
-    });
-    actions.setRow(SKIRMISH_BUILD_STRUCTURE_FLANK, [&actions](ScriptAction& action) {
-        actions.doBuildStructureOnPerimeter(textOf(action, 0), true);
-    });
+    actions.setRow(SKIRMISH_BUILD_STRUCTURE_FRONT,
+                   [&actions](ScriptAction& action) { actions.doBuildStructureOnPerimeter(textOf(action, 0), false); });
+    actions.setRow(SKIRMISH_BUILD_STRUCTURE_FLANK,
+                   [&actions](ScriptAction& action) { actions.doBuildStructureOnPerimeter(textOf(action, 0), true); });
     actions.setRow(SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST, [&actions](ScriptAction& action) {
         actions.doFireSpecialPowerAtMostCost(textOf(action, 0), textOf(action, 1));
     });
@@ -146,10 +151,9 @@ void registerRowsIn(ScriptActions& actions)
             return;
         Coord3D target{};
         PartitionManager* cells = ThePartitionManager;
-        if (cells == nullptr ||
-            !cells->findNearestThreatOrValueCell(owner->getPlayerIndex(),
-                                                 PartitionFilterPlayerAffiliation::AFFILIATION_ENEMIES, VALUE_KIND,
-                                                 &centre, intOf(action, 2), true, &target))
+        if (cells == nullptr || !cells->findNearestThreatOrValueCell(
+                                    owner->getPlayerIndex(), PartitionFilterPlayerAffiliation::AFFILIATION_ENEMIES,
+                                    VALUE_KIND, &centre, intOf(action, 2), true, &target))
             return;
         group->groupAttackMoveToPosition(target, NO_SHOT_LIMIT, CMD_FROM_SCRIPT);
     });
@@ -208,14 +212,12 @@ void ScriptActions::doFireSpecialPowerAtMostCost(const AsciiString& playerName, 
         for (GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam())
             for (Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember()) {
                 SpecialPowerModuleInterface* module = firablePower(*member, *power);
-                if (module == nullptr ||
-                    !module->isReady())
+                if (module == nullptr || !module->isReady())
                     continue;
                 Coord3D target{};
                 if (player->computeSuperweaponTarget(power, &target, enemy->getPlayerIndex(), radius)) {
-                    const bool placed = !isSneakAttack(*power) ||
-                                        player->calcClosestConstructionZoneLocation(
-                                            module->getReferenceThingTemplate(), &target);
+                    const bool placed = !isSneakAttack(*power) || player->calcClosestConstructionZoneLocation(
+                                                                      module->getReferenceThingTemplate(), &target);
                     if (placed && !isOrigin(target))
                         module->doSpecialPowerAtLocation(&target, 0.0f, SCRIPT_POWER_OPTIONS);
                 }
@@ -242,7 +244,8 @@ void ScriptActions::doPerformCommandButtonOnMostValuableObject(const AsciiString
     for (Object* member : group->getMembers()) {
         if (member == nullptr)
             continue;
-        const bool able = power != nullptr ? member->findSpecialPowerModule(power) != nullptr : member->getAI() != nullptr;
+        const bool able =
+            power != nullptr ? member->findSpecialPowerModule(power) != nullptr : member->getAI() != nullptr;
         if (able) {
             source = member;
             break;
@@ -263,4 +266,7 @@ void ScriptActions::doPerformCommandButtonOnMostValuableObject(const AsciiString
         group->groupDoCommandButtonAtObject(button, best, CMD_FROM_SCRIPT);
 }
 
-void registerComputerPlayerActionRows(ScriptActions& actions) { ComputerPlayerActions::registerRowsIn(actions); }
+void registerComputerPlayerActionRows(ScriptActions& actions)
+{
+    ComputerPlayerActions::registerRowsIn(actions);
+}

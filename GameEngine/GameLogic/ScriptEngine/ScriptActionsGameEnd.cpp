@@ -188,7 +188,8 @@ void forceObjectSelection(const ScriptAction& action)
 
 void cameraShake(const ScriptAction& action)
 {
-    const Waypoint* waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(textOf(action, 0)) : nullptr;
+    const Waypoint* waypoint =
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(textOf(action, 0)) : nullptr;
     if (waypoint == nullptr)
         return;
     ViewRequest request = viewRequest(ViewRequest::SHAKE);
@@ -303,8 +304,9 @@ void registerClientEffectActionRowsIn(ScriptActions& actions)
             engine->freezeTimeForCameraMove();
         queueView(viewRequest(ViewRequest::FREEZE_TIME));
     });
-    actions.setRow(SET_VISUAL_SPEED_MULTIPLIER,
-                   [](ScriptAction& action) { queueView(viewRequest(ViewRequest::TIME_MULTIPLIER, intOf(action, 0))); });
+    actions.setRow(SET_VISUAL_SPEED_MULTIPLIER, [](ScriptAction& action) {
+        queueView(viewRequest(ViewRequest::TIME_MULTIPLIER, intOf(action, 0)));
+    });
     actions.setRow(CAMERA_MOD_SET_FINAL_ZOOM,
                    [](ScriptAction& action) { queueView(easedRequest(ViewRequest::FINAL_ZOOM, action)); });
     actions.setRow(CAMERA_MOD_SET_FINAL_PITCH,
@@ -318,7 +320,8 @@ void registerClientEffectActionRowsIn(ScriptActions& actions)
     // Filter modes: the follow blur's strength plus 14; 12 ends it.
     actions.setRow(CAMERA_MOTION_BLUR_FOLLOW,
                    [](ScriptAction& action) { queueView(viewRequest(ViewRequest::FILTER, intOf(action, 0) + 14)); });
-    actions.setRow(CAMERA_MOTION_BLUR_END_FOLLOW, [](ScriptAction&) { queueView(viewRequest(ViewRequest::FILTER, 12)); });
+    actions.setRow(CAMERA_MOTION_BLUR_END_FOLLOW,
+                   [](ScriptAction&) { queueView(viewRequest(ViewRequest::FILTER, 12)); });
     actions.setRow(DISABLE_BORDER_SHROUD, [&actions](ScriptAction&) { actions.doSetBorderShroud(false); });
     actions.setRow(ENABLE_BORDER_SHROUD, [&actions](ScriptAction&) { actions.doSetBorderShroud(true); });
     actions.setRow(CAMERA_ENABLE_SLAVE_MODE, [](ScriptAction& action) {
@@ -333,5 +336,11 @@ void registerClientEffectActionRowsIn(ScriptActions& actions)
 
 } // namespace GameEndActions
 
-void registerGameEndActionRows(ScriptActions& actions) { GameEndActions::registerGameEndActionRowsIn(actions); }
-void registerClientEffectActionRows(ScriptActions& actions) { GameEndActions::registerClientEffectActionRowsIn(actions); }
+void registerGameEndActionRows(ScriptActions& actions)
+{
+    GameEndActions::registerGameEndActionRowsIn(actions);
+}
+void registerClientEffectActionRows(ScriptActions& actions)
+{
+    GameEndActions::registerClientEffectActionRowsIn(actions);
+}

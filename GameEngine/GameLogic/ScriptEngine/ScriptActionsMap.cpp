@@ -33,7 +33,10 @@ constexpr int32_t COMMAND_SLOTS = 18;
 
 using ScriptActionSupport::positionOf;
 using ScriptActionSupport::scriptEngine;
-PartitionManager* cellPartition() { return ThePartitionManager; }
+PartitionManager* cellPartition()
+{
+    return ThePartitionManager;
+}
 
 // `apply` for the player the name finds, or for every human player when the name is empty or
 // finds nobody.
@@ -67,7 +70,8 @@ uint16_t selectedPlayerMask(const AsciiString& playerName)
 // A look (or a shroud) at the waypoint taken back at once: the area is seen once and left explored.
 void touchAreaAtWaypoint(const ScriptAction& action, bool reveal)
 {
-    const Waypoint* waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(textOf(action, 0)) : nullptr;
+    const Waypoint* waypoint =
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(textOf(action, 0)) : nullptr;
     if (waypoint == nullptr || ThePartitionManager == nullptr)
         return;
     const uint16_t mask = selectedPlayerMask(textOf(action, 2));
@@ -151,7 +155,8 @@ void removeCommandButton(const AsciiString& buttonName, const AsciiString& typeN
 void addCommandButton(const AsciiString& buttonName, const AsciiString& typeName, int32_t slot)
 {
     const ThingTemplate* type = typeNamed(typeName);
-    const CommandButton* button = TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(buttonName) : nullptr;
+    const CommandButton* button =
+        TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(buttonName) : nullptr;
     auto* logic = TheGameLogic;
     if (type == nullptr || button == nullptr || logic == nullptr || slot < 1 || slot > COMMAND_SLOTS)
         return;
@@ -181,17 +186,20 @@ void registerMapActionRowsIn(ScriptActions& actions)
     actions.setRow(MAP_SHROUD_AT_WAYPOINT, [](ScriptAction& action) { touchAreaAtWaypoint(action, false); });
     actions.setRow(MAP_REVEAL_ALL, [](ScriptAction& action) {
         if (ThePartitionManager != nullptr)
-            forSelectedPlayers(textOf(action, 0), [](int32_t index) { ThePartitionManager->exploreAllCellsForPlayer(index); });
+            forSelectedPlayers(textOf(action, 0),
+                               [](int32_t index) { ThePartitionManager->exploreAllCellsForPlayer(index); });
     });
     actions.setRow(MAP_SHROUD_ALL, [](ScriptAction& action) {
         if (PartitionManager* partition = cellPartition())
-            forSelectedPlayers(textOf(action, 0), [partition](int32_t index) { partition->shroudAllCellsForPlayer(index); });
+            forSelectedPlayers(textOf(action, 0),
+                               [partition](int32_t index) { partition->shroudAllCellsForPlayer(index); });
     });
     actions.setRow(MAP_REVEAL_ALL_PERM,
                    [&actions](ScriptAction& action) { actions.doRevealWholeMapPermanently(true, textOf(action, 0)); });
     actions.setRow(MAP_REVEAL_ALL_UNDO_PERM,
                    [&actions](ScriptAction& action) { actions.doRevealWholeMapPermanently(false, textOf(action, 0)); });
-    actions.setRow(MAP_REVEAL_PERMANENTLY_AT_WAYPOINT, [](ScriptAction& action) { revealPermanentlyAtWaypoint(action); });
+    actions.setRow(MAP_REVEAL_PERMANENTLY_AT_WAYPOINT,
+                   [](ScriptAction& action) { revealPermanentlyAtWaypoint(action); });
     actions.setRow(MAP_UNDO_REVEAL_PERMANENTLY_AT_WAYPOINT, [](ScriptAction& action) {
         if (GameScriptEngine* engine = scriptEngine()) {
             const AsciiString name = textOf(action, 0);
@@ -235,4 +243,7 @@ void registerMapActionRowsIn(ScriptActions& actions)
 
 } // namespace MapActions
 
-void registerMapActionRows(ScriptActions& actions) { MapActions::registerMapActionRowsIn(actions); }
+void registerMapActionRows(ScriptActions& actions)
+{
+    MapActions::registerMapActionRowsIn(actions);
+}

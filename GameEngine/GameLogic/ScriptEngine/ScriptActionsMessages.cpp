@@ -28,11 +28,11 @@
 namespace MessageActions {
 
 using namespace ScriptActionType;
+using ScriptActionSupport::positionOf;
+using ScriptActionSupport::scriptEngine;
 using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
-using ScriptActionSupport::positionOf;
-using ScriptActionSupport::scriptEngine;
 
 constexpr uint32_t WHITE = 0xFFFFFF;
 // Every radar event of a script lasts 4 seconds.
@@ -82,7 +82,10 @@ int32_t secondsAsFrames(float seconds)
 }
 
 // The 0xRRGGBB part of an indicator colour.
-uint32_t flashColourOf(const Object& unit) { return static_cast<uint32_t>(unit.getIndicatorColor()) & WHITE; }
+uint32_t flashColourOf(const Object& unit)
+{
+    return static_cast<uint32_t>(unit.getIndicatorColor()) & WHITE;
+}
 
 void flashDrawable(Drawable* drawable, uint32_t colour, int32_t count)
 {
@@ -175,7 +178,8 @@ void popupMessage(const ScriptAction& action)
 void namedTimer(const ScriptAction& action, bool countdown)
 {
     if (TheLogicToClient != nullptr)
-        TheLogicToClient->uiAddNamedTimer(textOf(action, 0), TheLogicToClient->lookupText(textOf(action, 1)), countdown);
+        TheLogicToClient->uiAddNamedTimer(textOf(action, 0), TheLogicToClient->lookupText(textOf(action, 1)),
+                                          countdown);
 }
 
 void radarEvent(const Coord3D& position, int32_t kind)
@@ -236,25 +240,26 @@ void registerDisplayRows(ScriptActions& actions)
             TheLogicToClient->uiRemoveNamedTimer(textOf(action, 0));
     });
     actions.shareRow(HIDE_COUNTER, HIDE_COUNTDOWN_TIMER);
-    for (const auto& [number, show] : {std::pair{ENABLE_COUNTDOWN_TIMER_DISPLAY, true},
-                                       std::pair{DISABLE_COUNTDOWN_TIMER_DISPLAY, false}})
+    for (const auto& [number, show] :
+         {std::pair{ENABLE_COUNTDOWN_TIMER_DISPLAY, true}, std::pair{DISABLE_COUNTDOWN_TIMER_DISPLAY, false}})
         actions.setRow(number, [show = show](ScriptAction&) {
             if (TheLogicToClient != nullptr)
                 TheLogicToClient->uiShowNamedTimerDisplay(show);
         });
-    for (const auto& [number, enabled] : {std::pair{ENABLE_SPECIAL_POWER_DISPLAY, true},
-                                          std::pair{DISABLE_SPECIAL_POWER_DISPLAY, false}})
+    for (const auto& [number, enabled] :
+         {std::pair{ENABLE_SPECIAL_POWER_DISPLAY, true}, std::pair{DISABLE_SPECIAL_POWER_DISPLAY, false}})
         actions.setRow(number, [enabled = enabled](ScriptAction&) {
             if (TheLogicToClient != nullptr)
                 TheLogicToClient->uiSetSuperweaponDisplayEnabledByScript(enabled);
         });
-    for (const auto& [number, hidden] : {std::pair{NAMED_SHOW_SPECIAL_POWER_DISPLAY, false},
-                                         std::pair{NAMED_HIDE_SPECIAL_POWER_DISPLAY, true}})
+    for (const auto& [number, hidden] :
+         {std::pair{NAMED_SHOW_SPECIAL_POWER_DISPLAY, false}, std::pair{NAMED_HIDE_SPECIAL_POWER_DISPLAY, true}})
         actions.setRow(number, [hidden = hidden](ScriptAction& action) {
             if (const Object* unit = findUnit(action, 0); unit != nullptr && TheLogicToClient != nullptr)
                 TheLogicToClient->uiSetObjectSuperweaponHiddenByScript(unit->getID(), hidden);
         });
-    actions.setRow(RADAR_CREATE_EVENT, [](ScriptAction& action) { radarEvent(positionOf(action, 0), intOf(action, 1)); });
+    actions.setRow(RADAR_CREATE_EVENT,
+                   [](ScriptAction& action) { radarEvent(positionOf(action, 0), intOf(action, 1)); });
     actions.setRow(OBJECT_CREATE_RADAR_EVENT, [](ScriptAction& action) {
         if (const Object* unit = findUnit(action, 0))
             radarEvent(*unit->getPosition(), intOf(action, 1));

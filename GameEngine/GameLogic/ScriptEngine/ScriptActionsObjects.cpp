@@ -39,9 +39,15 @@ using ScriptParameters::textOf;
 using ScriptActionSupport::positionOf;
 using ScriptActionSupport::scriptEngine;
 
-Object* namedUnit(const ScriptAction& action) { return ScriptActionSupport::objectNamed(textOf(action, 0)); }
+Object* namedUnit(const ScriptAction& action)
+{
+    return ScriptActionSupport::objectNamed(textOf(action, 0));
+}
 
-AICommandInterface* ordersOf(Object& object) { return dynamic_cast<AICommandInterface*>(object.getAI()); }
+AICommandInterface* ordersOf(Object& object)
+{
+    return dynamic_cast<AICommandInterface*>(object.getAI());
+}
 
 // --- Creation ---
 
@@ -66,7 +72,8 @@ bool nameIsFree(GameScriptEngine& engine, const AsciiString& name, Object*& prev
     previous = engine.findObject(name);
     if (previous == nullptr || previous->isEffectivelyDead())
         return true;
-    const std::string text = std::string("WARNING - Object with name ") + name.str() + " already exists. Failed Create.";
+    const std::string text =
+        std::string("WARNING - Object with name ") + name.str() + " already exists. Failed Create.";
     engine.appendDebugMessage(AsciiString(text.c_str()), false);
     return false;
 }
@@ -156,8 +163,8 @@ void setCaveIndex(Object& unit, int32_t index)
 }
 
 // The object nearest to `from` of the type inside the area with the reference's map status.
-Object* nearestOfType(const ThingTemplate* type, const PolygonTrigger* area, const Object& reference, const Coord3D& from,
-                      float* distance)
+Object* nearestOfType(const ThingTemplate* type, const PolygonTrigger* area, const Object& reference,
+                      const Coord3D& from, float* distance)
 {
     if (ThePartitionManager == nullptr)
         return nullptr;
@@ -204,7 +211,10 @@ void moveTo(Object& unit, Object& target)
         orders->commandMoveToObject(&target, CMD_FROM_SCRIPT);
 }
 
-bool scriptsLikeValdors() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors; }
+bool scriptsLikeValdors()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors;
+}
 
 } // namespace ObjectActions
 
@@ -222,7 +232,8 @@ void ScriptActions::doCreateObjectAtWaypoint(const AsciiString& name, const Asci
         return;
     if (name != m_emptyName)
         ObjectActions::registerName(*engine, *made, name, previous);
-    if (const Waypoint* waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(waypointName) : nullptr)
+    if (const Waypoint* waypoint =
+            TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(waypointName) : nullptr)
         made->setPosition(*waypoint->getLocation());
 }
 
@@ -282,7 +293,8 @@ void ScriptActions::doUnitMoveTowardsNearestObjectType(const AsciiString& unitNa
     const PolygonTrigger* area = engine != nullptr ? engine->findTriggerArea(areaName) : nullptr;
     if (unit == nullptr || unit->getAI() == nullptr || area == nullptr)
         return;
-    if (Object* target = ObjectActions::nearestOfTypeOrList(*engine, typeName, area, *unit, *unit->getPosition(), !ObjectActions::scriptsLikeValdors()))
+    if (Object* target = ObjectActions::nearestOfTypeOrList(*engine, typeName, area, *unit, *unit->getPosition(),
+                                                            !ObjectActions::scriptsLikeValdors()))
         ObjectActions::moveTo(*unit, *target);
 }
 
@@ -317,7 +329,9 @@ void ScriptActions::doTeamMoveTowardsNearestObjectType(const AsciiString& teamNa
             break;
     }
     const Coord3D* from = team->firstMemberPosition();
-    Object* target = from != nullptr ? ObjectActions::nearestOfTypeOrList(*engine, typeName, area, *reference, *from, true) : nullptr;
+    Object* target = from != nullptr
+                         ? ObjectActions::nearestOfTypeOrList(*engine, typeName, area, *reference, *from, true)
+                         : nullptr;
     if (target == nullptr)
         return;
     for (Object* member = team->getFirstMember(); member != nullptr && member->getAI() != nullptr;
@@ -336,8 +350,8 @@ void registerCreationActionRowsIn(ScriptActions& actions)
         actions.doCreateObjectAtWaypoint(actions.emptyName(), textOf(action, 0), textOf(action, 1), textOf(action, 2));
     });
     actions.setRow(CREATE_OBJECT, [&actions](ScriptAction& action) {
-        actions.doCreateObjectAtPosition(actions.emptyName(), textOf(action, 0), textOf(action, 1), positionOf(action, 2),
-                                         realOf(action, 3));
+        actions.doCreateObjectAtPosition(actions.emptyName(), textOf(action, 0), textOf(action, 1),
+                                         positionOf(action, 2), realOf(action, 3));
     });
     actions.setRow(UNIT_SPAWN_NAMED_LOCATION_ORIENTATION, [&actions](ScriptAction& action) {
         actions.doCreateObjectAtPosition(textOf(action, 0), textOf(action, 1), textOf(action, 2), positionOf(action, 3),
@@ -402,5 +416,11 @@ void registerUnitPropertyActionRowsIn(ScriptActions& actions)
 
 } // namespace ObjectActions
 
-void registerCreationActionRows(ScriptActions& actions) { ObjectActions::registerCreationActionRowsIn(actions); }
-void registerUnitPropertyActionRows(ScriptActions& actions) { ObjectActions::registerUnitPropertyActionRowsIn(actions); }
+void registerCreationActionRows(ScriptActions& actions)
+{
+    ObjectActions::registerCreationActionRowsIn(actions);
+}
+void registerUnitPropertyActionRows(ScriptActions& actions)
+{
+    ObjectActions::registerUnitPropertyActionRowsIn(actions);
+}

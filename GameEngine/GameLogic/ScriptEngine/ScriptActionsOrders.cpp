@@ -48,8 +48,14 @@ constexpr int32_t CAPTURE_AFFILIATION =
 // The shortest stopping distance a script may set.
 constexpr float MIN_STOPPING_DISTANCE = 0.5f;
 
-GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
-Object* findObject(const AsciiString& name) { return ScriptActionSupport::objectNamed(name); }
+GameTeam* findTeam(const AsciiString& name)
+{
+    return ScriptActionSupport::findGameTeam(name);
+}
+Object* findObject(const AsciiString& name)
+{
+    return ScriptActionSupport::objectNamed(name);
+}
 
 const PolygonTrigger* findArea(const AsciiString& name)
 {
@@ -69,7 +75,10 @@ const Waypoint* pathStart(const Coord3D& from, const AsciiString& label)
     return TheTerrainLogic != nullptr ? TheTerrainLogic->getClosestWaypointOnPath(from, label) : nullptr;
 }
 
-AICommandInterface* ordersOf(const Object& object) { return dynamic_cast<AICommandInterface*>(object.getAI()); }
+AICommandInterface* ordersOf(const Object& object)
+{
+    return dynamic_cast<AICommandInterface*>(object.getAI());
+}
 
 KindOfMaskType kinds(const char* name)
 {
@@ -78,7 +87,10 @@ KindOfMaskType kinds(const char* name)
     return mask;
 }
 
-bool isKind(const Object& object, const char* name) { return object.hasKindOf(LogicHelpers::kindOf(name)); }
+bool isKind(const Object& object, const char* name)
+{
+    return object.hasKindOf(LogicHelpers::kindOf(name));
+}
 
 uint16_t playerBit(const Player* player)
 {
@@ -92,7 +104,10 @@ void issue(Object& object, AICommandRecord command)
         orders->dispatchCommand(command);
 }
 
-AICommandRecord record(AICommandType kind) { return AICommandRecord(kind, CMD_FROM_SCRIPT); }
+AICommandRecord record(AICommandType kind)
+{
+    return AICommandRecord(kind, CMD_FROM_SCRIPT);
+}
 
 AICommandRecord atPosition(AICommandType kind, const Coord3D& position, int32_t integer = 0)
 {
@@ -154,7 +169,8 @@ bool teamCentre(const GameTeam& team, Coord3D& centre)
     return true;
 }
 
-template <typename Visit> void eachMemberWithAI(const GameTeam& team, Visit&& visit)
+template <typename Visit>
+void eachMemberWithAI(const GameTeam& team, Visit&& visit)
 {
     for (Object* member = team.getFirstMember(); member != nullptr;) {
         Object* next = member->getNextTeamMember();
@@ -252,7 +268,8 @@ void garrisonNearest(const GameTeam& team)
         const ContainModuleInterface* contain = building->getContain();
         if (contain == nullptr)
             continue;
-        int64_t room = static_cast<int64_t>(contain->getContainMax()) - static_cast<int64_t>(contain->getContainCount());
+        int64_t room =
+            static_cast<int64_t>(contain->getContainMax()) - static_cast<int64_t>(contain->getContainCount());
         for (; next != nullptr && room > 0; next = next->getNextTeamMember()) {
             if (next->getAI() == nullptr || !isKind(*next, "INFANTRY") || isKind(*next, "NO_GARRISON"))
                 continue;
@@ -385,7 +402,8 @@ void registerTeamOrders(ScriptActions& actions)
             PartitionFilterUnmannedObject unmanned(true);
             PartitionFilterOnMap onMap;
             PartitionFilter* const filters[] = {&unowned, &unmanned, &onMap, nullptr};
-            if (Object* found = ThePartitionManager->closestObjectToPosition(centre, SEARCH_RADIUS, FROM_CENTER_2D, filters))
+            if (Object* found =
+                    ThePartitionManager->closestObjectToPosition(centre, SEARCH_RADIUS, FROM_CENTER_2D, filters))
                 group.groupEnter(found, CMD_FROM_SCRIPT);
         });
     });
@@ -433,7 +451,8 @@ void registerTeamOrders(ScriptActions& actions)
         GameTeam* team = findTeam(textOf(action, 0));
         const PolygonTrigger* area = team != nullptr ? findArea(textOf(action, 1)) : nullptr;
         if (area != nullptr)
-            orderTeamGroup(*team, [area](AIGroup& group) { group.groupGuardArea(area, GUARD_NORMAL, CMD_FROM_SCRIPT); });
+            orderTeamGroup(*team,
+                           [area](AIGroup& group) { group.groupGuardArea(area, GUARD_NORMAL, CMD_FROM_SCRIPT); });
     });
     actions.setRow(TEAM_GUARD_IN_TUNNEL_NETWORK, [](ScriptAction& action) {
         if (GameTeam* team = findTeam(textOf(action, 0)))
@@ -486,8 +505,8 @@ void registerTeamOrders(ScriptActions& actions)
 void registerUnitOrders(ScriptActions& actions)
 {
     // Moving to a waypoint and facing one: the path progress is forgotten first.
-    for (const auto& [number, kind] : {std::pair{MOVE_NAMED_UNIT_TO, AICMD_MOVE_TO_POSITION},
-                                       std::pair{NAMED_FACE_WAYPOINT, AICMD_FACE_POSITION}}) {
+    for (const auto& [number, kind] :
+         {std::pair{MOVE_NAMED_UNIT_TO, AICMD_MOVE_TO_POSITION}, std::pair{NAMED_FACE_WAYPOINT, AICMD_FACE_POSITION}}) {
         actions.setRow(number, [kind = kind](ScriptAction& action) {
             Object* unit = orderedUnit(action);
             const Waypoint* waypoint = unit != nullptr ? findWaypoint(textOf(action, 1)) : nullptr;
@@ -623,7 +642,10 @@ void registerUnitOrders(ScriptActions& actions)
 }
 
 // The repeats a looping start gives: the loop count minus one; a count of 0 (or below) runs forever.
-int32_t repeatsOf(int32_t loops) { return loops > 0 ? loops - 1 : -1; }
+int32_t repeatsOf(int32_t loops)
+{
+    return loops > 0 ? loops - 1 : -1;
+}
 
 // Hands the engine a sequential script of the owner in `model` running the script the action's
 // second parameter names (none: nothing), once or, looping, as often as its third says.
@@ -651,7 +673,8 @@ void registerSequentialScriptActions(ScriptActions& actions)
         actions.setRow(looping ? TEAM_EXECUTE_SEQUENTIAL_SCRIPT_LOOPING : TEAM_EXECUTE_SEQUENTIAL_SCRIPT,
                        [looping](ScriptAction& action) {
                            GameTeam* team = findTeam(textOf(action, 0));
-                           if (team == nullptr || ScriptActionSupport::scriptEngine()->findScript(textOf(action, 1)) == nullptr)
+                           if (team == nullptr ||
+                               ScriptActionSupport::scriptEngine()->findScript(textOf(action, 1)) == nullptr)
                                return;
                            orderTeamGroup(*team, [](AIGroup& group) { group.groupIdle(CMD_FROM_SCRIPT); });
                            SequentialScript model;
@@ -679,7 +702,8 @@ void registerSequentialScriptActions(ScriptActions& actions)
             } else {
                 issue(*unit, record(AICMD_IDLE));
             }
-            ScriptActionSupport::scriptEngine()->setUnitSequentialWait(unit->getID(), ScriptParameters::intOf(action, 1));
+            ScriptActionSupport::scriptEngine()->setUnitSequentialWait(unit->getID(),
+                                                                       ScriptParameters::intOf(action, 1));
         });
     }
     // Also the row of TEAM_IDLE_FOR_FRAMECOUNT.

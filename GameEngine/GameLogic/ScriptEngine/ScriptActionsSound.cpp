@@ -6,10 +6,10 @@
 // every peer keeps alike.
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/MediaLengthLookup.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -28,10 +28,10 @@
 namespace SoundActions {
 
 using namespace ScriptActionType;
+using ScriptActionSupport::scriptEngine;
 using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
-using ScriptActionSupport::scriptEngine;
 
 // Volume categories.
 constexpr uint32_t MUSIC_MASK = 1;
@@ -50,7 +50,10 @@ int32_t localPlayerIndex()
     return local != nullptr ? local->getPlayerIndex() : 0;
 }
 
-uint32_t now() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+uint32_t now()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
 
 void play(AudioEventRTS& event, bool localPlayer = true)
 {
@@ -64,7 +67,8 @@ void play(AudioEventRTS& event, bool localPlayer = true)
 
 void playAtWaypoint(const ScriptAction& action)
 {
-    const Waypoint* waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(textOf(action, 1)) : nullptr;
+    const Waypoint* waypoint =
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(textOf(action, 1)) : nullptr;
     if (waypoint == nullptr)
         return;
     AudioEventRTS sound(textOf(action, 0), waypoint->getLocation());
@@ -187,7 +191,8 @@ void registerSoundRows(ScriptActions& actions)
     actions.setRow(SOUND_ENABLE_ALL, [](ScriptAction&) { enableType(AsciiString(), true); });
     actions.setRow(AUDIO_OVERRIDE_VOLUME_TYPE,
                    [](ScriptAction& action) { overrideVolume(textOf(action, 0), realOf(action, 1) / 100.0f); });
-    actions.setRow(AUDIO_RESTORE_VOLUME_TYPE, [](ScriptAction& action) { overrideVolume(textOf(action, 0), NO_OVERRIDE); });
+    actions.setRow(AUDIO_RESTORE_VOLUME_TYPE,
+                   [](ScriptAction& action) { overrideVolume(textOf(action, 0), NO_OVERRIDE); });
     actions.setRow(AUDIO_RESTORE_VOLUME_ALL_TYPE, [](ScriptAction&) { overrideVolume(AsciiString(), NO_OVERRIDE); });
     actions.setRow(SOUND_REMOVE_ALL_DISABLED, [](ScriptAction&) {
         if (TheLogicAudioQueue != nullptr)
@@ -205,4 +210,7 @@ void registerSoundRows(ScriptActions& actions)
 
 } // namespace SoundActions
 
-void registerSoundActionRows(ScriptActions& actions) { SoundActions::registerSoundRows(actions); }
+void registerSoundActionRows(ScriptActions& actions)
+{
+    SoundActions::registerSoundRows(actions);
+}

@@ -36,10 +36,10 @@
 namespace TeamActions {
 
 using namespace ScriptActionType;
+using ScriptActionSupport::scriptEngine;
 using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
-using ScriptActionSupport::scriptEngine;
 
 // Reinforcement units in one entry are spaced this many bounding radii apart.
 constexpr float UNIT_SPACING = 2.25f;
@@ -48,9 +48,15 @@ constexpr int32_t MAX_REINFORCEMENTS_PER_ENTRY = 256;
 // Transport slot count of a passenger whose own count is 0 when a team starts full: fits nowhere.
 constexpr uint32_t FITS_NOWHERE = 0x7fffff;
 
-TeamFactory* teamFactory() { return TheTeamFactory; }
+TeamFactory* teamFactory()
+{
+    return TheTeamFactory;
+}
 
-GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
+GameTeam* findTeam(const AsciiString& name)
+{
+    return ScriptActionSupport::findGameTeam(name);
+}
 
 const ThingTemplate* findThing(const AsciiString& name)
 {
@@ -62,7 +68,10 @@ const Waypoint* findWaypoint(const AsciiString& name)
     return TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(name) : nullptr;
 }
 
-float groundHeight(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
+float groundHeight(float x, float y)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+}
 
 bool isOfTemplate(const Object& object, const ThingTemplate* type)
 {
@@ -109,7 +118,10 @@ TransportLoadPlan planLoading(const GameTeam& team, const Object* skip, uint32_t
     return plan;
 }
 
-Object* liveObject(ObjectID id) { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
+Object* liveObject(ObjectID id)
+{
+    return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
+}
 
 Object* createAt(const ThingTemplate* type, GameTeam& team, const Coord3D& position)
 {
@@ -197,9 +209,8 @@ void ScriptActions::doCreateReinforcementTeam(const AsciiString& teamName, const
             continue;
         int32_t count = std::max(unit.maxUnits, 0);
         if (count > MAX_REINFORCEMENTS_PER_ENTRY) {
-            logFormat(LogCategory::Logic, LogLevel::Warn,
-                      "reinforcement team %s asks for %d units of %s: %d are made", teamName.str(), count,
-                      unit.unitThingName.str(), MAX_REINFORCEMENTS_PER_ENTRY);
+            logFormat(LogCategory::Logic, LogLevel::Warn, "reinforcement team %s asks for %d units of %s: %d are made",
+                      teamName.str(), count, unit.unitThingName.str(), MAX_REINFORCEMENTS_PER_ENTRY);
             count = MAX_REINFORCEMENTS_PER_ENTRY;
         }
         Object* last = nullptr;
@@ -256,8 +267,9 @@ void ScriptActions::doCreateReinforcementTeam(const AsciiString& teamName, const
             if (DeliverPayloadAIUpdate* carrier = delivery != nullptr ? deliverPayloadAIOf(member) : nullptr)
                 carrier->beginDeliveryWithModuleData(destination);
             else if (delivery == nullptr)
-                order(*member, info.transportsExit ? AICMD_MOVE_TO_POSITION_AND_EVACUATE_AND_EXIT
-                                                   : AICMD_MOVE_TO_POSITION_AND_EVACUATE,
+                order(*member,
+                      info.transportsExit ? AICMD_MOVE_TO_POSITION_AND_EVACUATE_AND_EXIT
+                                          : AICMD_MOVE_TO_POSITION_AND_EVACUATE,
                       destination);
             continue;
         }
@@ -343,8 +355,9 @@ void registerRowsIn(ScriptActions& actions)
         GameTeam* victim = findTeam(textOf(action, 1));
         if (team == nullptr || victim == nullptr)
             return;
-        ScriptActionSupport::orderTeamGroup(
-            *team, [victim](AIGroup& group) { group.groupAttackTeam(victim, AIGroup::UNLIMITED_SHOTS, CMD_FROM_SCRIPT); });
+        ScriptActionSupport::orderTeamGroup(*team, [victim](AIGroup& group) {
+            group.groupAttackTeam(victim, AIGroup::UNLIMITED_SHOTS, CMD_FROM_SCRIPT);
+        });
     });
     actions.setRow(TEAM_SET_STATE, [](ScriptAction& action) {
         if (GameTeam* team = findTeam(textOf(action, 0)))
@@ -366,9 +379,8 @@ void registerRowsIn(ScriptActions& actions)
         if (team != nullptr)
             ScriptActionSupport::orderTeamGroup(*team, [&](AIGroup& group) { group.setAttitude(intOf(action, 1)); });
     });
-    actions.setRow(TEAM_LOAD_TRANSPORTS, [&actions](ScriptAction& action) {
-        actions.doLoadTeamIntoTransports(textOf(action, 0));
-    });
+    actions.setRow(TEAM_LOAD_TRANSPORTS,
+                   [&actions](ScriptAction& action) { actions.doLoadTeamIntoTransports(textOf(action, 0)); });
     actions.setRow(BUILD_TEAM, [](ScriptAction& action) {
         TeamFactory* factory = teamFactory();
         TeamPrototype* prototype = factory != nullptr ? factory->findPrototype(textOf(action, 0)) : nullptr;
@@ -394,8 +406,8 @@ void registerRowsIn(ScriptActions& actions)
     });
     actions.setRow(TEAM_TRANSFER_TO_PLAYER, [](ScriptAction& action) {
         GameTeam* team = findTeam(textOf(action, 0));
-        auto* player = gamePlayerOf(scriptEngine() != nullptr ? scriptEngine()->findPlayer(textOf(action, 1))
-                                                                           : nullptr);
+        auto* player =
+            gamePlayerOf(scriptEngine() != nullptr ? scriptEngine()->findPlayer(textOf(action, 1)) : nullptr);
         if (team == nullptr || player == nullptr)
             return;
         team->setControllingPlayer(player);
@@ -417,4 +429,7 @@ void registerRowsIn(ScriptActions& actions)
 
 } // namespace TeamActions
 
-void registerTeamActionRows(ScriptActions& actions) { TeamActions::registerRowsIn(actions); }
+void registerTeamActionRows(ScriptActions& actions)
+{
+    TeamActions::registerRowsIn(actions);
+}

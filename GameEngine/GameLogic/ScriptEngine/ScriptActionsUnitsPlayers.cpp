@@ -3,11 +3,11 @@
 // opponents' use of teams, and change whole players: money, rank and experience, sciences, build
 // permissions, side-wide orders, asset transfers and relationships. A name that finds nothing ends
 // an action without effect; the interface's selection is changed only through the client's queue.
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -43,7 +43,6 @@ using ScriptParameters::textOf;
 using ScriptActionSupport::objectNamed;
 using ScriptActionSupport::scriptEngine;
 
-
 // --- Lookups ---
 
 GameTeam* teamNamed(const AsciiString& name)
@@ -73,7 +72,8 @@ ScienceType scienceNamed(const AsciiString& name)
     if (TheScienceStore == nullptr)
         return SCIENCE_INVALID;
     const ScienceType science = TheScienceStore->scienceFromName(name);
-    return science != SCIENCE_INVALID && TheScienceStore->findScienceInfo(science) != nullptr ? science : SCIENCE_INVALID;
+    return science != SCIENCE_INVALID && TheScienceStore->findScienceInfo(science) != nullptr ? science
+                                                                                              : SCIENCE_INVALID;
 }
 
 Relationship relationOf(const ScriptAction& action, int32_t index)
@@ -320,8 +320,7 @@ void registerOwnershipRows(ScriptActions& actions)
         if (unit != nullptr && player != nullptr)
             transferToPlayer(*unit, *player);
     });
-    actions.setRow(NAMED_GIVE_UPGRADE,
-                   [](ScriptAction& action) { giveUpgrade(textOf(action, 0), textOf(action, 1)); });
+    actions.setRow(NAMED_GIVE_UPGRADE, [](ScriptAction& action) { giveUpgrade(textOf(action, 0), textOf(action, 1)); });
     actions.setRow(TEAM_AVAILABLE_FOR_RECRUITMENT, [](ScriptAction& action) {
         if (GameTeam* team = teamNamed(textOf(action, 0)))
             team->setRecruitable(intOf(action, 1) != 0);
@@ -386,7 +385,8 @@ void registerPlayerRows(ScriptActions& actions)
     setPlayerRow(actions, PLAYER_ENABLE_FACTORIES, [](GamePlayer& player, const ScriptAction& action) {
         player.setObjectsOfTypeEnabled(textOf(action, 1), true);
     });
-    setPlayerRow(actions, PLAYER_SELL_EVERYTHING, [](GamePlayer& player, const ScriptAction&) { player.sellEverything(); });
+    setPlayerRow(actions, PLAYER_SELL_EVERYTHING,
+                 [](GamePlayer& player, const ScriptAction&) { player.sellEverything(); });
     setPlayerRow(actions, PLAYER_KILL, [](GamePlayer& player, const ScriptAction&) { player.markDefeated(); });
     setPlayerRow(actions, PLAYER_HUNT,
                  [](GamePlayer& player, const ScriptAction&) { player.setUnitsShouldHunt(true, CMD_FROM_SCRIPT); });

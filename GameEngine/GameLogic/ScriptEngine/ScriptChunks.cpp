@@ -73,7 +73,8 @@ ReadContext& contextOf(void* userData)
     return *static_cast<ReadContext*>(userData);
 }
 
-template <typename T> void appendTo(T*& first, T*& last, T* entry)
+template <typename T>
+void appendTo(T*& first, T*& last, T* entry)
 {
     if (last == nullptr)
         first = entry;
@@ -190,13 +191,15 @@ void convertAction(int32_t& type, ParameterList& parameters)
         parameters.push_back(makeParameter(PARAM_PERCENT));
     } else if (type == TEAM_FOLLOW_WAYPOINTS && count == 2) {
         parameters.push_back(makeParameter(PARAM_BOOLEAN, 1));
-    } else if (isOneOf(type, {NAMED_SET_ATTITUDE, TEAM_SET_ATTITUDE}) && count >= 2 && parameters[1]->type == PARAM_INT) {
+    } else if (isOneOf(type, {NAMED_SET_ATTITUDE, TEAM_SET_ATTITUDE}) && count >= 2 &&
+               parameters[1]->type == PARAM_INT) {
         parameters[1]->type = PARAM_ATTITUDE;
     } else if (type == SPEECH_PLAY && count == 1) {
         parameters.push_back(makeParameter(PARAM_BOOLEAN, 1));
     } else if (isOneOf(type, {MAP_REVEAL_AT_WAYPOINT, MAP_SHROUD_AT_WAYPOINT}) && count == 2) {
         parameters.push_back(makeParameter(PARAM_PLAYER));
-    } else if (isOneOf(type, {MAP_REVEAL_ALL, MAP_SHROUD_ALL, MAP_REVEAL_ALL_PERM, MAP_REVEAL_ALL_UNDO_PERM}) && count == 0) {
+    } else if (isOneOf(type, {MAP_REVEAL_ALL, MAP_SHROUD_ALL, MAP_REVEAL_ALL_PERM, MAP_REVEAL_ALL_UNDO_PERM}) &&
+               count == 0) {
         parameters.push_back(makeParameter(PARAM_PLAYER));
     } else if (type == CAMERA_LOOK_TOWARD_WAYPOINT && count == 2) {
         parameters.push_back(makeParameter(PARAM_REAL));
@@ -215,7 +218,8 @@ void convertAction(int32_t& type, ParameterList& parameters)
 
 void convertCondition(int32_t type, uint16_t version, ParameterList& parameters)
 {
-    const bool areaCondition = std::find(std::begin(AreaConditions), std::end(AreaConditions), type) != std::end(AreaConditions);
+    const bool areaCondition =
+        std::find(std::begin(AreaConditions), std::end(AreaConditions), type) != std::end(AreaConditions);
     if (areaCondition && version < 2 && parameters.size() < static_cast<std::size_t>(Template::MAX_PARMS))
         parameters.push_back(makeParameter(PARAM_SURFACES_ALLOWED, 3));
     else if (type == SKIRMISH_SPECIAL_POWER_READY && parameters.size() == 1)
@@ -234,8 +238,9 @@ void readElement(ChunkFileReader& file, uint16_t version, bool action, const Scr
     const bool hasKey = action ? version >= 2 : version >= 4;
     if (hasKey) {
         const NameKeyType key = file.readNameKey();
-        const Template& numbered = action ? static_cast<const Template&>(*templates.actionTemplate(static_cast<uint32_t>(type)))
-                                          : *templates.conditionTemplate(static_cast<uint32_t>(type));
+        const Template& numbered =
+            action ? static_cast<const Template&>(*templates.actionTemplate(static_cast<uint32_t>(type)))
+                   : *templates.conditionTemplate(static_cast<uint32_t>(type));
         if (numbered.internalNameKey != key || numbered.internalName.isEmpty()) {
             const int32_t found = action ? templates.findActionByKey(key) : templates.findConditionByKey(key);
             type = found >= 0 ? found : fallback;
@@ -251,8 +256,9 @@ void readElement(ChunkFileReader& file, uint16_t version, bool action, const Scr
         convertAction(type, parameters);
     else
         convertCondition(type, version, parameters);
-    const Template& source = action ? static_cast<const Template&>(*templates.actionTemplate(static_cast<uint32_t>(type)))
-                                    : *templates.conditionTemplate(static_cast<uint32_t>(type));
+    const Template& source = action
+                                 ? static_cast<const Template&>(*templates.actionTemplate(static_cast<uint32_t>(type)))
+                                 : *templates.conditionTemplate(static_cast<uint32_t>(type));
     if (static_cast<int32_t>(parameters.size()) != source.numParameters) {
         type = fallback;
         parameters.clear();

@@ -10,13 +10,13 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
@@ -40,9 +40,18 @@ using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
 
-GameScriptEngine* engine() { return dynamic_cast<GameScriptEngine*>(TheScriptEngine); }
-uint32_t currentFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
-bool scriptsLikeValdors() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors; }
+GameScriptEngine* engine()
+{
+    return dynamic_cast<GameScriptEngine*>(TheScriptEngine);
+}
+uint32_t currentFrame()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+bool scriptsLikeValdors()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors;
+}
 
 template <typename T>
 bool compareBy(T x, int32_t code, T v)
@@ -50,13 +59,17 @@ bool compareBy(T x, int32_t code, T v)
     return ScriptConditions::compare(x, code, v);
 }
 
-KindOfType kindOf(const char* name) { return KindOfMaskType::bitOf(name); }
+KindOfType kindOf(const char* name)
+{
+    return KindOfMaskType::bitOf(name);
+}
 
 Object* findObject(Condition& condition, int32_t index)
 {
     GameScriptEngine* scripts = engine();
-    return scripts != nullptr && condition.getParameter(index) != nullptr ? scripts->findObject(textOf(condition, index))
-                                                                          : nullptr;
+    return scripts != nullptr && condition.getParameter(index) != nullptr
+               ? scripts->findObject(textOf(condition, index))
+               : nullptr;
 }
 
 GameTeam* findTeam(Condition& condition, int32_t index)
@@ -131,8 +144,8 @@ int32_t countOfTypes(const Player& player, const std::vector<const ThingTemplate
     if (side == nullptr || templates.empty())
         return 0;
     std::vector<int32_t> counts(templates.size(), 0);
-    const_cast<GamePlayer*>(side)->countObjectsOfTypes(static_cast<int32_t>(templates.size()), templates.data(), skipDead,
-                                                       counts.data(), true);
+    const_cast<GamePlayer*>(side)->countObjectsOfTypes(static_cast<int32_t>(templates.size()), templates.data(),
+                                                       skipDead, counts.data(), true);
     int32_t total = 0;
     for (int32_t count : counts)
         total += count;
@@ -163,7 +176,8 @@ bool reachedPathEnd(const Object* unit, const Parameter* path)
     if (completed == nullptr)
         return false;
     const AsciiString& label = path->string;
-    return completed->getPathLabel1() == label || completed->getPathLabel2() == label || completed->getPathLabel3() == label;
+    return completed->getPathLabel1() == label || completed->getPathLabel2() == label ||
+           completed->getPathLabel3() == label;
 }
 
 GamePlayer* localPlayer()
@@ -176,9 +190,15 @@ GamePlayer* localPlayer()
 
 ScriptConditions::ScriptConditions() = default;
 
-ScriptConditions::~ScriptConditions() { clearTransportStatus(); }
+ScriptConditions::~ScriptConditions()
+{
+    clearTransportStatus();
+}
 
-void ScriptConditions::reset() { clearTransportStatus(); }
+void ScriptConditions::reset()
+{
+    clearTransportStatus();
+}
 
 void ScriptConditions::clearTransportStatus()
 {
@@ -196,7 +216,8 @@ Player* ScriptConditions::playerFromParameter(Parameter* parameter)
         // nobody.
         const auto mask = static_cast<uint32_t>(parameter->intValue);
         const PlayerList* players = ThePlayerList;
-        return players != nullptr && mask <= 0xFFFFu ? players->getPlayerFromMask(static_cast<uint16_t>(mask)) : nullptr;
+        return players != nullptr && mask <= 0xFFFFu ? players->getPlayerFromMask(static_cast<uint16_t>(mask))
+                                                     : nullptr;
     }
     GameScriptEngine* scripts = engine();
     Player* found = scripts != nullptr ? scripts->findPlayer(parameter->string) : nullptr;
@@ -295,7 +316,8 @@ bool ScriptConditions::evaluate(Condition& condition)
     }
     case TEAM_INSIDE_AREA_ENTIRELY: return teamAreaTest(condition, TEAM_INSIDE_AREA_ENTIRELY);
     case TEAM_OUTSIDE_AREA_ENTIRELY:
-        return !teamAreaTest(condition, TEAM_INSIDE_AREA_ENTIRELY) && !teamAreaTest(condition, TEAM_INSIDE_AREA_PARTIALLY);
+        return !teamAreaTest(condition, TEAM_INSIDE_AREA_ENTIRELY) &&
+               !teamAreaTest(condition, TEAM_INSIDE_AREA_PARTIALLY);
     case NAMED_ATTACKED_BY_OBJECTTYPE: return namedAttackedByType(findObject(condition, 0), condition.getParameter(1));
     case TEAM_ATTACKED_BY_OBJECTTYPE: {
         const GameTeam* team = findTeam(condition, 0);
@@ -319,7 +341,8 @@ bool ScriptConditions::evaluate(Condition& condition)
         return player != nullptr && condition.getParameter(0) != nullptr &&
                compareBy<int64_t>(intOf(condition, 0), intOf(condition, 1), player->getMoneyAmount());
     }
-    case NAMED_DISCOVERED: return namedDiscovered(findObject(condition, 0), playerFromParameter(condition.getParameter(1)));
+    case NAMED_DISCOVERED:
+        return namedDiscovered(findObject(condition, 0), playerFromParameter(condition.getParameter(1)));
     case TEAM_DISCOVERED: return teamDiscovered(condition);
     case MISSION_ATTEMPTS: return false;
     case NAMED_OWNED_BY_PLAYER: {
@@ -364,7 +387,8 @@ bool ScriptConditions::evaluate(Condition& condition)
         bool selected = false;
         if (local != nullptr && TheGameLogic != nullptr)
             for (ObjectID id : local->getCurrentSelection())
-                if (const Object* object = TheGameLogic->findObjectByID(id); object != nullptr && object->getName() == textOf(condition, 0))
+                if (const Object* object = TheGameLogic->findObjectByID(id);
+                    object != nullptr && object->getName() == textOf(condition, 0))
                     selected = true;
         return storeCached(condition, selected, changed);
     }
@@ -385,7 +409,8 @@ bool ScriptConditions::evaluate(Condition& condition)
     case MULTIPLAYER_ALLIED_VICTORY: return TheVictoryConditions != nullptr && TheVictoryConditions->localSideWon();
     case MULTIPLAYER_ALLIED_DEFEAT: return TheVictoryConditions != nullptr && TheVictoryConditions->localSideLost();
     case MULTIPLAYER_PLAYER_DEFEAT:
-        return TheVictoryConditions != nullptr && TheVictoryConditions->isLocalPlayerOut() && !TheVictoryConditions->localSideLost();
+        return TheVictoryConditions != nullptr && TheVictoryConditions->isLocalPlayerOut() &&
+               !TheVictoryConditions->localSideLost();
     case HAS_FINISHED_VIDEO: return scripts != nullptr && scripts->consumeCompletedMovie(textOf(condition, 0), true);
     case HAS_FINISHED_SPEECH: return scripts != nullptr && scripts->hasSpeechFinished(textOf(condition, 0), true);
     case HAS_FINISHED_AUDIO: return scripts != nullptr && scripts->hasSoundFinished(textOf(condition, 0), true);
@@ -412,7 +437,8 @@ bool ScriptConditions::evaluate(Condition& condition)
         return unit != nullptr && unit->isEffectivelyDead();
     }
     case NAMED_TOTALLY_DEAD:
-        return findObject(condition, 0) == nullptr && scripts != nullptr && scripts->isNamedObjectDead(textOf(condition, 0));
+        return findObject(condition, 0) == nullptr && scripts != nullptr &&
+               scripts->isNamedObjectDead(textOf(condition, 0));
     case PLAYER_HAS_OBJECT_COMPARISON: return hasObjectComparison(condition);
     case PLAYER_TRIGGERED_SPECIAL_POWER: return playerNotice(condition, NoticeKind::POWER_STARTED, false);
     case PLAYER_COMPLETED_SPECIAL_POWER: return playerNotice(condition, NoticeKind::POWER_FINISHED, false);
@@ -455,7 +481,8 @@ bool ScriptConditions::evaluate(Condition& condition)
         const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         if (player == nullptr)
             return false;
-        const int64_t excess = static_cast<int64_t>(player->getEnergy().getProduction()) - player->getEnergy().getConsumption();
+        const int64_t excess =
+            static_cast<int64_t>(player->getEnergy().getProduction()) - player->getEnergy().getConsumption();
         return compareBy<int64_t>(excess, intOf(condition, 1), intOf(condition, 2));
     }
     case ScriptConditionType::SKIRMISH_SPECIAL_POWER_READY: return specialPowerReady(condition);
@@ -554,7 +581,8 @@ bool ScriptConditions::namedInsideArea(Condition& condition)
     if (unit == nullptr || area == nullptr)
         return false;
     const Coord3D* position = unit->getPosition();
-    return area->containsPoint({static_cast<int32_t>(position->x), static_cast<int32_t>(position->y), static_cast<int32_t>(position->z)});
+    return area->containsPoint(
+        {static_cast<int32_t>(position->x), static_cast<int32_t>(position->y), static_cast<int32_t>(position->z)});
 }
 
 bool ScriptConditions::teamAreaTest(Condition& condition, int32_t kind)
@@ -603,7 +631,9 @@ bool ScriptConditions::namedAttackedByPlayer(Condition& condition)
         return false;
     Player* player = playerFromParameter(condition.getParameter(1));
     PlayerList* players = ThePlayerList;
-    const Player* fromMask = players != nullptr && last->in.sourcePlayerMask != 0 ? players->getPlayerFromMask(last->in.sourcePlayerMask) : nullptr;
+    const Player* fromMask = players != nullptr && last->in.sourcePlayerMask != 0
+                                 ? players->getPlayerFromMask(last->in.sourcePlayerMask)
+                                 : nullptr;
     const Object* source = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(last->in.sourceID) : nullptr;
     if (player == nullptr)
         // A missing player: the attacker is nobody's when the mask names no player and the source
@@ -621,8 +651,10 @@ bool ScriptConditions::teamAttackedByPlayer(Condition& condition)
         return false;
     Player* player = playerFromParameter(condition.getParameter(1));
     for (Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember()) {
-        const DamageInfo* last = member->getBodyModule() != nullptr ? member->getBodyModule()->getLastDamageInfo() : nullptr;
-        const Object* source = last != nullptr && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(last->in.sourceID) : nullptr;
+        const DamageInfo* last =
+            member->getBodyModule() != nullptr ? member->getBodyModule()->getLastDamageInfo() : nullptr;
+        const Object* source =
+            last != nullptr && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(last->in.sourceID) : nullptr;
         if (source != nullptr && source->getControllingPlayer() == player)
             return true;
     }
@@ -637,7 +669,8 @@ bool ScriptConditions::builtByPlayer(Condition& condition)
     if (player == nullptr || condition.getParameter(0) == nullptr || TheThingFactory == nullptr ||
         TheThingFactory->findTemplateByName(textOf(condition, 0)) == nullptr)
         return false;
-    return storeCached(condition, countOfTypes(*player, templatesOf(textOf(condition, 0)), false) > 0, lastObjectChange());
+    return storeCached(condition, countOfTypes(*player, templatesOf(textOf(condition, 0)), false) > 0,
+                       lastObjectChange());
 }
 
 bool ScriptConditions::hasObjectComparison(Condition& condition)
@@ -648,7 +681,8 @@ bool ScriptConditions::hasObjectComparison(Condition& condition)
     if (player == nullptr || condition.getParameter(3) == nullptr)
         return false;
     const int32_t count = countOfTypes(*player, templatesOf(textOf(condition, 3)), false);
-    return storeCached(condition, compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2)), lastObjectChange());
+    return storeCached(condition, compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2)),
+                       lastObjectChange());
 }
 
 bool ScriptConditions::isDiscovered(const Object& object, const Player& player) const
@@ -734,8 +768,7 @@ bool ScriptConditions::unitHealth(Condition& condition)
     const float maximum = unit->getBodyModule()->getMaxHealth();
     const float ratio = (maximum * 0.5f + unit->getBodyModule()->getHealth() * 100.0f) / maximum;
     // Outside the 32-bit range (a maximum of 0 included) the percentage is the smallest integer.
-    const int32_t percent =
-        ratio >= -2147483648.0f && ratio < 2147483648.0f ? static_cast<int32_t>(ratio) : INT32_MIN;
+    const int32_t percent = ratio >= -2147483648.0f && ratio < 2147483648.0f ? static_cast<int32_t>(ratio) : INT32_MIN;
     return compareBy<int64_t>(percent, intOf(condition, 1), intOf(condition, 2));
 }
 
@@ -778,8 +811,10 @@ bool ScriptConditions::unitsInArea(Condition& condition, bool byKindOf)
     static const KindOfType crate = kindOf("CRATE");
     const int32_t kind = intOf(condition, 3);
     if (byKindOf && (kind < 0 || kind >= KINDOF_COUNT))
-        return storeCached(condition, compareBy<int64_t>(0, intOf(condition, 1), intOf(condition, 2)), lastObjectChange());
-    const std::vector<const ThingTemplate*> templates = byKindOf ? std::vector<const ThingTemplate*>() : templatesOf(textOf(condition, 3));
+        return storeCached(condition, compareBy<int64_t>(0, intOf(condition, 1), intOf(condition, 2)),
+                           lastObjectChange());
+    const std::vector<const ThingTemplate*> templates =
+        byKindOf ? std::vector<const ThingTemplate*>() : templatesOf(textOf(condition, 3));
     int32_t count = 0;
     forEachObjectOf(*player, [&](Object& member) {
         if (byKindOf ? !member.hasKindOf(kind) : !typeListed(templates, member.getTemplate()))
@@ -789,7 +824,8 @@ bool ScriptConditions::unitsInArea(Condition& condition, bool byKindOf)
         if (aliveAndActive(member) || (!byKindOf && member.hasKindOf(crate)))
             ++count;
     });
-    return storeCached(condition, compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2)), lastObjectChange());
+    return storeCached(condition, compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2)),
+                       lastObjectChange());
 }
 
 bool ScriptConditions::unitEmptied(Condition& condition)
@@ -797,7 +833,8 @@ bool ScriptConditions::unitEmptied(Condition& condition)
     const Object* unit = findObject(condition, 0);
     if (unit == nullptr)
         return false;
-    const int32_t held = unit->getContain() != nullptr ? static_cast<int32_t>(unit->getContain()->getContainCount()) : 0;
+    const int32_t held =
+        unit->getContain() != nullptr ? static_cast<int32_t>(unit->getContain()->getContainCount()) : 0;
     const uint32_t frame = currentFrame();
     for (TransportStatus* status : m_transportStatus) {
         if (status->objectID != unit->getID())
@@ -832,7 +869,8 @@ bool ScriptConditions::specialPowerReady(Condition& condition)
         return false;
     if (power->intValue >= 1 && frame < static_cast<uint32_t>(power->intValue))
         return false;
-    const SpecialPowerTemplate* found = TheSpecialPowerStore != nullptr ? TheSpecialPowerStore->findTemplate(power->string) : nullptr;
+    const SpecialPowerTemplate* found =
+        TheSpecialPowerStore != nullptr ? TheSpecialPowerStore->findTemplate(power->string) : nullptr;
     if (found == nullptr) {
         power->intValue = -1;
         return false;
@@ -871,7 +909,8 @@ bool ScriptConditions::valueInArea(Condition& condition)
         if (member.isInTriggerArea(area) && aliveAndActive(member))
             value += member.getTemplate()->getBuildCost();
     });
-    return storeCached(condition, compareBy<int64_t>(value, intOf(condition, 1), intOf(condition, 2)), lastObjectChange());
+    return storeCached(condition, compareBy<int64_t>(value, intOf(condition, 1), intOf(condition, 2)),
+                       lastObjectChange());
 }
 
 namespace {
@@ -884,8 +923,8 @@ std::vector<Object*> objectsAroundArea(PolygonTrigger& area, float distance)
         return found;
     const Coord3D centre = area.getCenterPoint();
     PartitionFilter* const none[] = {nullptr};
-    const std::unique_ptr<SimpleObjectIterator> iterator(
-        ThePartitionManager->iterateObjectsNearPosition(centre, distance + area.getRadius(), FROM_CENTER_2D, none, ITER_FASTEST));
+    const std::unique_ptr<SimpleObjectIterator> iterator(ThePartitionManager->iterateObjectsNearPosition(
+        centre, distance + area.getRadius(), FROM_CENTER_2D, none, ITER_FASTEST));
     if (iterator == nullptr)
         return found;
     for (Object* object = iterator->first(); object != nullptr; object = iterator->next())
@@ -902,7 +941,8 @@ bool ScriptConditions::suppliesWithinDistance(Condition& condition)
     if (player == nullptr || area == nullptr)
         return false;
     static const KindOfType structure = kindOf("STRUCTURE");
-    const NameKeyType warehouse = TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey("SupplyWarehouseDockUpdate") : NAMEKEY_INVALID;
+    const NameKeyType warehouse =
+        TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey("SupplyWarehouseDockUpdate") : NAMEKEY_INVALID;
     const int32_t perBox = TheWritableGlobalData != nullptr ? TheWritableGlobalData->valuePerSupplyBox : 0;
     float best = 0.0f;
     bool any = false;
@@ -942,7 +982,8 @@ bool ScriptConditions::techBuildingWithinDistance(Condition& condition)
 bool ScriptConditions::countNeutralUnmanned(Condition& condition)
 {
     const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
-    return compareObjectCount(condition, neutral, [](const Object& object) { return object.isDisabledByType(DISABLED_UNMANNED); });
+    return compareObjectCount(condition, neutral,
+                              [](const Object& object) { return object.isDisabledByType(DISABLED_UNMANNED); });
 }
 
 bool ScriptConditions::countGarrisoned(Condition& condition)
@@ -983,7 +1024,8 @@ bool ScriptConditions::playerHasUnitsInArea(Player* player, PolygonTrigger* area
         const float dx = at->x - centre.x;
         const float dy = at->y - centre.y;
         return !object.isOffMap() &&
-               area->containsPoint({static_cast<int32_t>(at->x), static_cast<int32_t>(at->y), static_cast<int32_t>(at->z)}) &&
+               area->containsPoint(
+                   {static_cast<int32_t>(at->x), static_cast<int32_t>(at->y), static_cast<int32_t>(at->z)}) &&
                dx * dx + dy * dy <= radius * radius;
     });
 }
@@ -1054,8 +1096,8 @@ bool ScriptConditions::lostObjectType(Condition& condition)
 bool ScriptConditions::supplySourceSafe(Condition& condition)
 {
     const uint32_t frame = currentFrame();
-    const bool due = condition.cachedResult == 0 ||
-                     (scriptsLikeValdors() ? frame % 32 == 31 : frame > condition.cachedFrame);
+    const bool due =
+        condition.cachedResult == 0 || (scriptsLikeValdors() ? frame % 32 == 31 : frame > condition.cachedFrame);
     if (!due)
         return condition.cachedResult == 1;
     condition.cachedFrame = frame + SUPPLY_SOURCE_INTERVAL;
@@ -1089,7 +1131,8 @@ bool ScriptConditions::isCommandButtonReady(Parameter* player, Parameter* team, 
         return false;
     const auto* found = dynamic_cast<const GameTeam*>(scripts->findTeam(team->string));
     // The button from the store of logic data every peer has, never through the command bar.
-    const CommandButton* command = TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(button->string) : nullptr;
+    const CommandButton* command =
+        TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(button->string) : nullptr;
     if (found == nullptr || command == nullptr)
         return false;
     const SpecialPowerTemplate* power = command->finalOverride()->definition().specialPower;

@@ -38,7 +38,9 @@ class PolygonTrigger;
 class TransportStatus : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(TransportStatus, "TransportStatus")
 public:
-    TransportStatus(ObjectID object, uint32_t frame, int32_t count) : objectID(object), frameNumber(frame), unitCount(count) {}
+    TransportStatus(ObjectID object, uint32_t frame, int32_t count)
+        : objectID(object), frameNumber(frame), unitCount(count)
+    {}
     ~TransportStatus() override = default;
 
     ObjectID objectID = INVALID_ID;
@@ -128,7 +130,8 @@ private:
     bool countCaptured(Condition& condition);
     // The player's objects that `counts` accepts compared by the condition's code and number
     // (parameters 1 and 2); false for a missing player.
-    bool compareObjectCount(Condition& condition, const Player* player, const std::function<bool(const Object&)>& counts);
+    bool compareObjectCount(Condition& condition, const Player* player,
+                            const std::function<bool(const Object&)>& counts);
     bool playerHasUnitsInArea(Player* player, PolygonTrigger* area);
     bool hasUnitsInAreaCached(Condition& condition);
     bool hasDiscoveredPlayer(Condition& condition);

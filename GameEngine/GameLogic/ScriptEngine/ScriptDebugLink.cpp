@@ -22,7 +22,10 @@ std::optional<std::string> processEnvironment(const char* name)
 
 ScriptDebugLink::ScriptDebugLink() : m_environment(processEnvironment) {}
 
-ScriptDebugLink::~ScriptDebugLink() { close(); }
+ScriptDebugLink::~ScriptDebugLink()
+{
+    close();
+}
 
 void ScriptDebugLink::open(bool windowed, bool scriptDebug)
 {
@@ -95,8 +98,8 @@ void ScriptDebugLink::traceScriptRun(uint32_t frame, const AsciiString& scriptNa
         std::fflush(m_traceFile.get());
     }
     if (isLoaded())
-        send(std::to_string(static_cast<int32_t>(frame)) + " " + (trueActions ? "Run script - " : "Run script false -") +
-                 scriptName.str(),
+        send(std::to_string(static_cast<int32_t>(frame)) + " " +
+                 (trueActions ? "Run script - " : "Run script false -") + scriptName.str(),
              pause);
 }
 

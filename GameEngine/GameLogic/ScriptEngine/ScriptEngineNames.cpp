@@ -23,20 +23,30 @@ namespace {
 
 constexpr const char* CHALLENGE_PLAYER = "ThePlayer";
 
-PlayerList* gamePlayers() { return ThePlayerList; }
+PlayerList* gamePlayers()
+{
+    return ThePlayerList;
+}
 
 // `prefix` followed by the decimal number.
-AsciiString numbered(const char* prefix, int32_t number) { return AsciiString((std::string(prefix) + std::to_string(number)).c_str()); }
+AsciiString numbered(const char* prefix, int32_t number)
+{
+    return AsciiString((std::string(prefix) + std::to_string(number)).c_str());
+}
 
 bool isSideNamed(const Player& player, const char* name)
 {
     const auto* side = gamePlayerOf(&player);
-    return side != nullptr && TheNameKeyGenerator != nullptr && side->getPlayerNameKey() == TheNameKeyGenerator->nameToKey(name);
+    return side != nullptr && TheNameKeyGenerator != nullptr &&
+           side->getPlayerNameKey() == TheNameKeyGenerator->nameToKey(name);
 }
 
 } // namespace
 
-bool GameScriptEngine::isChallenge() const { return TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign(); }
+bool GameScriptEngine::isChallenge() const
+{
+    return TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign();
+}
 
 Player* GameScriptEngine::thisPlayerChecked()
 {
@@ -54,8 +64,9 @@ Player* GameScriptEngine::findPlayer(const AsciiString& name)
     if (name == "<This Player's Enemy>")
         return thisPlayersEnemy();
     PlayerList* players = gamePlayers();
-    Player* found = players != nullptr && TheNameKeyGenerator != nullptr ? players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(name))
-                                                                         : nullptr;
+    Player* found = players != nullptr && TheNameKeyGenerator != nullptr
+                        ? players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(name))
+                        : nullptr;
     if (found == nullptr) {
         debugMessage("***Invalid Player name:***");
         debugMessage(name);
@@ -85,14 +96,16 @@ Player* GameScriptEngine::thisPlayersEnemy()
             continue;
         return player;
     }
-    return last != nullptr && last->getPlayerType() == PLAYER_HUMAN && isSideNamed(*last, CHALLENGE_PLAYER) ? last : nullptr;
+    return last != nullptr && last->getPlayerType() == PLAYER_HUMAN && isSideNamed(*last, CHALLENGE_PLAYER) ? last
+                                                                                                            : nullptr;
 }
 
 Team* GameScriptEngine::findTeam(const AsciiString& name)
 {
     if (name == "teamThePlayer" && isChallenge())
-        return ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() != nullptr ? ThePlayerList->getLocalPlayer()->getDefaultTeam()
-                                                                                      : nullptr;
+        return ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() != nullptr
+                   ? ThePlayerList->getLocalPlayer()->getDefaultTeam()
+                   : nullptr;
     if (name == "<This Team>")
         return m_currentTeam != nullptr ? m_currentTeam : m_currentTeamInstance;
     if (m_currentTeam != nullptr && m_currentTeam->getPrototypeName() == name)
@@ -106,7 +119,8 @@ Team* GameScriptEngine::findTeam(const AsciiString& name)
     GameTeam* first = prototype->getFirstTeam();
     if (prototype->isSingleton())
         return first != nullptr && first->isActive() ? first : nullptr;
-    if (first != nullptr && first->getNextTeam() != nullptr && m_unspecificTeamWarnings < MAX_UNSPECIFIC_TEAM_WARNINGS) {
+    if (first != nullptr && first->getNextTeam() != nullptr &&
+        m_unspecificTeamWarnings < MAX_UNSPECIFIC_TEAM_WARNINGS) {
         ++m_unspecificTeamWarnings;
         debugMessage("***Referencing multiple team by unspecific instance:***");
         debugMessage(name);
@@ -116,12 +130,14 @@ Team* GameScriptEngine::findTeam(const AsciiString& name)
 
 std::vector<GameScriptEngine::NamedObject>::iterator GameScriptEngine::firstNamed(const AsciiString& name)
 {
-    return std::find_if(m_namedObjects.begin(), m_namedObjects.end(), [&](const NamedObject& entry) { return entry.name == name; });
+    return std::find_if(m_namedObjects.begin(), m_namedObjects.end(),
+                        [&](const NamedObject& entry) { return entry.name == name; });
 }
 
 std::vector<GameScriptEngine::NamedObject>::const_iterator GameScriptEngine::firstNamed(const AsciiString& name) const
 {
-    return std::find_if(m_namedObjects.begin(), m_namedObjects.end(), [&](const NamedObject& entry) { return entry.name == name; });
+    return std::find_if(m_namedObjects.begin(), m_namedObjects.end(),
+                        [&](const NamedObject& entry) { return entry.name == name; });
 }
 
 Object* GameScriptEngine::findObject(const AsciiString& name)
@@ -154,7 +170,8 @@ PolygonTrigger* GameScriptEngine::findTriggerArea(const AsciiString& name)
     }
     PolygonTrigger* area = TheTerrainLogic != nullptr ? TheTerrainLogic->getTriggerAreaByName(areaName) : nullptr;
     if (area == nullptr)
-        debugMessage(AsciiString((std::string("!!!WARNING!!! Trigger area '") + areaName.str() + "' not found.").c_str()));
+        debugMessage(
+            AsciiString((std::string("!!!WARNING!!! Trigger area '") + areaName.str() + "' not found.").c_str()));
     return area;
 }
 
@@ -205,10 +222,11 @@ void GameScriptEngine::reassignDeadObjectName(Object* object)
         }
         if (entry.name == name) {
             if (entry.id == INVALID_ID) {
-                debugMessage(AsciiString((std::string("Reassigning dead object's name '") + name.str() + "' to object (" +
-                                          std::to_string(object->getID()) + ") of type '" +
-                                          (object->getTemplate() != nullptr ? object->getTemplate()->getName().str() : "") + "'\n")
-                                             .c_str()));
+                debugMessage(AsciiString(
+                    (std::string("Reassigning dead object's name '") + name.str() + "' to object (" +
+                     std::to_string(object->getID()) + ") of type '" +
+                     (object->getTemplate() != nullptr ? object->getTemplate()->getName().str() : "") + "'\n")
+                        .c_str()));
                 entry.id = object->getID();
                 entry.identity = object;
             }
@@ -238,7 +256,8 @@ void GameScriptEngine::giveObjectScriptName(const AsciiString& name, Object* obj
     const auto found = firstNamed(name);
     if (found == m_namedObjects.end())
         return;
-    if (const Object* previous = TheGameLogic != nullptr && found->id != INVALID_ID ? TheGameLogic->findObjectByID(found->id) : nullptr) {
+    if (const Object* previous =
+            TheGameLogic != nullptr && found->id != INVALID_ID ? TheGameLogic->findObjectByID(found->id) : nullptr) {
         if (previous->hasCustomIndicatorColor())
             object->setCustomIndicatorColor(previous->getIndicatorColor());
         else
@@ -248,7 +267,10 @@ void GameScriptEngine::giveObjectScriptName(const AsciiString& name, Object* obj
     found->identity = object;
 }
 
-void GameScriptEngine::transferObjectName(const Object& from, Object& to) { giveObjectScriptName(from.getName(), &to); }
+void GameScriptEngine::transferObjectName(const Object& from, Object& to)
+{
+    giveObjectScriptName(from.getName(), &to);
+}
 
 void GameScriptEngine::onNamedObjectDestroyed(Object& object)
 {

@@ -14,11 +14,17 @@ namespace {
 // Milliseconds of one logic frame.
 constexpr float MS_PER_FRAME = 33.333332f;
 
-bool validPlayer(int32_t index) { return index >= 0 && index < GameScriptEngine::MAX_PLAYERS; }
+bool validPlayer(int32_t index)
+{
+    return index >= 0 && index < GameScriptEngine::MAX_PLAYERS;
+}
 
 } // namespace
 
-void GameScriptEngine::recordCompletedMovie(const AsciiString& name) { m_finishedMovies.push_back(name); }
+void GameScriptEngine::recordCompletedMovie(const AsciiString& name)
+{
+    m_finishedMovies.push_back(name);
+}
 
 void GameScriptEngine::recordNotice(NoticeLists& lists, int32_t playerIndex, const AsciiString& name, ObjectID object)
 {
@@ -41,7 +47,8 @@ void GameScriptEngine::recordSpecialPowerFinished(int32_t playerIndex, const Asc
     recordNotice(m_finishedPowers, playerIndex, name, object);
 }
 
-void GameScriptEngine::recordCompletedSpecialPower(int32_t playerIndex, const SpecialPowerTemplate* power, ObjectID creator)
+void GameScriptEngine::recordCompletedSpecialPower(int32_t playerIndex, const SpecialPowerTemplate* power,
+                                                   ObjectID creator)
 {
     if (power != nullptr)
         recordSpecialPowerFinished(playerIndex, power->getName(), creator);
@@ -58,7 +65,10 @@ void GameScriptEngine::recordScienceGained(int32_t playerIndex, ScienceType scie
         m_gainedSciences[static_cast<std::size_t>(playerIndex)].push_back(science);
 }
 
-void GameScriptEngine::recordShellEvent(const AsciiString& name) { m_shellEventsThisFrame.push_back(name); }
+void GameScriptEngine::recordShellEvent(const AsciiString& name)
+{
+    m_shellEventsThisFrame.push_back(name);
+}
 
 bool GameScriptEngine::consumeCompletedMovie(const AsciiString& name, bool remove)
 {
@@ -72,7 +82,8 @@ bool GameScriptEngine::consumeCompletedMovie(const AsciiString& name, bool remov
 
 bool GameScriptEngine::hasClipFinished(std::vector<NameAndValue>& clocks, const AsciiString& name, bool remove)
 {
-    auto found = std::find_if(clocks.begin(), clocks.end(), [&](const NameAndValue& clock) { return clock.name == name; });
+    auto found =
+        std::find_if(clocks.begin(), clocks.end(), [&](const NameAndValue& clock) { return clock.name == name; });
     const uint32_t frame = currentFrame();
     if (found == clocks.end()) {
         const uint32_t lengthMs = TheMediaLengthLookup != nullptr ? TheMediaLengthLookup->soundLengthMs(name) : 0;
@@ -87,11 +98,18 @@ bool GameScriptEngine::hasClipFinished(std::vector<NameAndValue>& clocks, const 
     return true;
 }
 
-bool GameScriptEngine::hasSpeechFinished(const AsciiString& name, bool remove) { return hasClipFinished(m_speechClocks, name, remove); }
+bool GameScriptEngine::hasSpeechFinished(const AsciiString& name, bool remove)
+{
+    return hasClipFinished(m_speechClocks, name, remove);
+}
 
-bool GameScriptEngine::hasSoundFinished(const AsciiString& name, bool remove) { return hasClipFinished(m_soundClocks, name, remove); }
+bool GameScriptEngine::hasSoundFinished(const AsciiString& name, bool remove)
+{
+    return hasClipFinished(m_soundClocks, name, remove);
+}
 
-bool GameScriptEngine::queryNotice(NoticeLists& lists, int32_t playerIndex, const AsciiString& name, bool remove, ObjectID object)
+bool GameScriptEngine::queryNotice(NoticeLists& lists, int32_t playerIndex, const AsciiString& name, bool remove,
+                                   ObjectID object)
 {
     if (!validPlayer(playerIndex))
         return false;
@@ -106,7 +124,8 @@ bool GameScriptEngine::queryNotice(NoticeLists& lists, int32_t playerIndex, cons
     return true;
 }
 
-bool GameScriptEngine::hasSpecialPowerStarted(int32_t playerIndex, const AsciiString& name, bool remove, ObjectID object)
+bool GameScriptEngine::hasSpecialPowerStarted(int32_t playerIndex, const AsciiString& name, bool remove,
+                                              ObjectID object)
 {
     return queryNotice(m_startedPowers, playerIndex, name, remove, object);
 }
@@ -116,7 +135,8 @@ bool GameScriptEngine::hasSpecialPowerMidway(int32_t playerIndex, const AsciiStr
     return queryNotice(m_midwayPowers, playerIndex, name, remove, object);
 }
 
-bool GameScriptEngine::hasSpecialPowerFinished(int32_t playerIndex, const AsciiString& name, bool remove, ObjectID object)
+bool GameScriptEngine::hasSpecialPowerFinished(int32_t playerIndex, const AsciiString& name, bool remove,
+                                               ObjectID object)
 {
     return queryNotice(m_finishedPowers, playerIndex, name, remove, object);
 }

@@ -202,8 +202,8 @@ void GameScriptEngine::xferClocksAndWatches(Xfer& xfer)
     // The units the evaluator watches for an emptying.
     if (xfer.mode() != XFER_MODE_LOAD) {
         const auto* conditions = dynamic_cast<const ScriptConditions*>(TheScriptConditions);
-        m_loadedTransportRecords = conditions != nullptr ? conditions->transportRecords()
-                                                         : std::vector<ScriptConditions::TransportRecord>();
+        m_loadedTransportRecords =
+            conditions != nullptr ? conditions->transportRecords() : std::vector<ScriptConditions::TransportRecord>();
         if (m_loadedTransportRecords.size() > UINT16_MAX)
             m_loadedTransportRecords.resize(UINT16_MAX);
     } else {

@@ -71,7 +71,8 @@ Team* GameScriptEngine::sequentialTeam(const SequentialScript& script)
 
 Object* GameScriptEngine::sequentialUnit(const SequentialScript& script)
 {
-    return script.unitId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(script.unitId) : nullptr;
+    return script.unitId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(script.unitId)
+                                                                  : nullptr;
 }
 
 void GameScriptEngine::queueSequentialScript(const SequentialScript& model)
@@ -130,7 +131,8 @@ void GameScriptEngine::setTeamSequentialWait(const Team& team, int32_t frames)
 void GameScriptEngine::setUnitSequentialWait(ObjectID unitId, int32_t frames)
 {
     for (const SequentialSlot& slot : m_sequentialScripts)
-        if (SequentialScript* first = liveFront(slot); unitId != INVALID_ID && first != nullptr && first->unitId == unitId) {
+        if (SequentialScript* first = liveFront(slot);
+            unitId != INVALID_ID && first != nullptr && first->unitId == unitId) {
             first->waitFrames = frames;
             return;
         }
@@ -166,7 +168,8 @@ void GameScriptEngine::sweepStoppedSequentialScripts()
 {
     m_sequentialSweepPending = false;
     for (SequentialSlot& slot : m_sequentialScripts)
-        slot.erase(std::remove_if(slot.begin(), slot.end(), [](const auto& script) { return script->stopped; }), slot.end());
+        slot.erase(std::remove_if(slot.begin(), slot.end(), [](const auto& script) { return script->stopped; }),
+                   slot.end());
     m_sequentialScripts.erase(std::remove_if(m_sequentialScripts.begin(), m_sequentialScripts.end(),
                                              [](const SequentialSlot& slot) { return slot.empty(); }),
                               m_sequentialScripts.end());
@@ -215,7 +218,8 @@ void GameScriptEngine::runSequentialAction(SequentialScript& script, ScriptActio
     case TEAM_WAIT_FOR_NOT_CONTAINED_ALL:
     case TEAM_WAIT_FOR_NOT_CONTAINED_PARTIAL:
         if (TheScriptConditions != nullptr &&
-            TheScriptConditions->isTeamContained(action.getParameter(0), action.type == TEAM_WAIT_FOR_NOT_CONTAINED_ALL))
+            TheScriptConditions->isTeamContained(action.getParameter(0),
+                                                 action.type == TEAM_WAIT_FOR_NOT_CONTAINED_ALL))
             script.holdAction = true;
         break;
     default: executeActions(&action); break;
@@ -262,7 +266,8 @@ void GameScriptEngine::runSequentialScripts()
             script->holdAction = false;
         else
             ++script->actionIndex;
-        ScriptAction* action = script->script != nullptr ? nthAction(script->script->trueActions, script->actionIndex) : nullptr;
+        ScriptAction* action =
+            script->script != nullptr ? nthAction(script->script->trueActions, script->actionIndex) : nullptr;
         if (action == nullptr) {
             // The run is over: again behind the owner's other queued scripts, or gone.
             if (script->repeatsLeft != 0 && script->script != nullptr) {

@@ -45,9 +45,15 @@ int32_t cachedIndex(ParameterSlots& element, int32_t slot, std::array<Record, N>
 
 } // namespace
 
-int32_t GameScriptEngine::findOrCreateCounter(const AsciiString& name) { return findOrCreate(m_counters, m_numCounters, name); }
+int32_t GameScriptEngine::findOrCreateCounter(const AsciiString& name)
+{
+    return findOrCreate(m_counters, m_numCounters, name);
+}
 
-int32_t GameScriptEngine::findOrCreateFlag(const AsciiString& name) { return findOrCreate(m_flags, m_numFlags, name); }
+int32_t GameScriptEngine::findOrCreateFlag(const AsciiString& name)
+{
+    return findOrCreate(m_flags, m_numFlags, name);
+}
 
 int32_t GameScriptEngine::counterIndex(ParameterSlots& element, int32_t parameter)
 {
@@ -78,9 +84,10 @@ bool GameScriptEngine::getCounterValue(const AsciiString& name, int32_t& value) 
 
 void GameScriptEngine::clearTeamBuildingFlags()
 {
-    static const char* const prefixes[] = {"USA Team is Building",   "USA Air Team Is Building",   "USA Inf Team Is Building",
-                                           "China Team is Building", "China Air Team Is Building", "China Inf Team Is Building",
-                                           "ZUV Team is Building",   "ZUV Inf Team is Building"};
+    static const char* const prefixes[] = {"USA Team is Building",       "USA Air Team Is Building",
+                                           "USA Inf Team Is Building",   "China Team is Building",
+                                           "China Air Team Is Building", "China Inf Team Is Building",
+                                           "ZUV Team is Building",       "ZUV Inf Team is Building"};
     for (const char* prefix : prefixes)
         for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
             const AsciiString name((std::string(prefix) + std::to_string(i)).c_str());
@@ -146,7 +153,8 @@ void GameScriptEngine::setAttackPriorityKindOf(ScriptAction& action)
     if (kind < 0 || kind >= KINDOF_COUNT || TheThingFactory == nullptr)
         return;
     const int32_t priority = ScriptParameters::intOf(action, 2);
-    for (const ThingTemplate* thing = TheThingFactory->firstTemplate(); thing != nullptr; thing = thing->friend_getNextTemplate())
+    for (const ThingTemplate* thing = TheThingFactory->firstTemplate(); thing != nullptr;
+         thing = thing->friend_getNextTemplate())
         if (thing->isKindOf(static_cast<KindOfType>(kind)))
             set->setPriority(thing, priority);
 }
@@ -204,7 +212,8 @@ void GameScriptEngine::applyReveal(const AsciiString& revealName, bool undo)
     for (const NamedReveal& reveal : m_namedReveals) {
         if (reveal.revealName != revealName)
             continue;
-        const Waypoint* waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(reveal.waypointName) : nullptr;
+        const Waypoint* waypoint =
+            TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(reveal.waypointName) : nullptr;
         const Player* player = findPlayer(reveal.playerName);
         if (waypoint == nullptr || player == nullptr || ThePartitionManager == nullptr)
             return;
@@ -218,9 +227,15 @@ void GameScriptEngine::applyReveal(const AsciiString& revealName, bool undo)
     }
 }
 
-void GameScriptEngine::applyNamedReveal(const AsciiString& revealName) { applyReveal(revealName, false); }
+void GameScriptEngine::applyNamedReveal(const AsciiString& revealName)
+{
+    applyReveal(revealName, false);
+}
 
-void GameScriptEngine::undoNamedReveal(const AsciiString& revealName) { applyReveal(revealName, true); }
+void GameScriptEngine::undoNamedReveal(const AsciiString& revealName)
+{
+    applyReveal(revealName, true);
+}
 
 void GameScriptEngine::removeNamedReveal(const AsciiString& revealName)
 {

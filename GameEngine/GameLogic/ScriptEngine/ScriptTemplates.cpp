@@ -16,7 +16,8 @@ constexpr const char* ConditionBlockKeyword = "ScriptCondition";
 void fillRow(Template& entry, const TemplateRow& row)
 {
     entry.internalName = row.internalName;
-    entry.internalNameKey = TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(entry.internalName) : NAMEKEY_INVALID;
+    entry.internalNameKey =
+        TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(entry.internalName) : NAMEKEY_INVALID;
     entry.numParameters = static_cast<int32_t>(row.parameterTypes.size());
     int32_t slot = 0;
     for (ParameterType type : row.parameterTypes)
@@ -59,7 +60,8 @@ const FieldParse TemplateTextFields[] = {
 
 // Reads one block; the first template (in number order) whose internal name equals the block's
 // takes its three editor texts, absent ones included.
-template <typename Lookup> void parseTemplateDefinition(INI& ini, int32_t count, Lookup templateOf)
+template <typename Lookup>
+void parseTemplateDefinition(INI& ini, int32_t count, Lookup templateOf)
 {
     Template scratch;
     ini.parseFields(&scratch, TemplateTextFields);
@@ -84,7 +86,8 @@ void readConditionBlock(INI& ini, void* store)
     parseScriptConditionDefinition(ini, *static_cast<ScriptTemplates*>(store));
 }
 
-template <typename T, std::size_t N> int32_t findByKey(const std::array<std::unique_ptr<T>, N>& rows, NameKeyType key)
+template <typename T, std::size_t N>
+int32_t findByKey(const std::array<std::unique_ptr<T>, N>& rows, NameKeyType key)
 {
     // Placeholders have no name, so a key never resolves to one.
     if (key == NAMEKEY_INVALID)
@@ -150,12 +153,14 @@ void parseScriptActionDefinition(INI& ini, ScriptTemplates& templates)
 
 void parseScriptConditionDefinition(INI& ini, ScriptTemplates& templates)
 {
-    parseTemplateDefinition(ini, ScriptTemplates::NUM_CONDITIONS, [&](uint32_t i) { return templates.conditionTemplate(i); });
+    parseTemplateDefinition(ini, ScriptTemplates::NUM_CONDITIONS,
+                            [&](uint32_t i) { return templates.conditionTemplate(i); });
 }
 
 void installScriptTemplateBlocks(ScriptTemplates& templates)
 {
-    installDefinitionStore(&templates, {{ActionBlockKeyword, &readActionBlock}, {ConditionBlockKeyword, &readConditionBlock}});
+    installDefinitionStore(&templates,
+                           {{ActionBlockKeyword, &readActionBlock}, {ConditionBlockKeyword, &readConditionBlock}});
 }
 
 void removeScriptTemplateBlocks(ScriptTemplates& templates)

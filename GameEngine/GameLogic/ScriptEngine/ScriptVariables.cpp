@@ -90,7 +90,10 @@ bool ObjectTypes::containsName(const AsciiString& name) const
     return std::find(m_typeNames.begin(), m_typeNames.end(), name) != m_typeNames.end();
 }
 
-bool ObjectTypes::containsTemplate(const ThingTemplate* thing) const { return thing != nullptr && containsName(thing->getName()); }
+bool ObjectTypes::containsTemplate(const ThingTemplate* thing) const
+{
+    return thing != nullptr && containsName(thing->getName());
+}
 
 bool ObjectTypes::anyBuildableBy(const GamePlayer& player) const
 {

@@ -16,13 +16,15 @@ namespace {
 constexpr const char* ThisTeam = "<This Team>";
 
 // Copies a chain element by element through `copyOne`, keeping the order.
-template <typename T, typename Copy> T* copyChain(const T* first, Copy copyOne)
+template <typename T, typename Copy>
+T* copyChain(const T* first, Copy copyOne)
 {
     return copyOwnedChain(first, &T::next, copyOne);
 }
 
 // Copies of a chain of conditions or actions with their parameters.
-template <typename T> T* copyElements(const T* first)
+template <typename T>
+T* copyElements(const T* first)
 {
     return copyChain(first, [](const T& source) {
         auto* copy = new T;
@@ -31,8 +33,9 @@ template <typename T> T* copyElements(const T* first)
     });
 }
 
-template <typename T> T* qualifyElements(T* first, const AsciiString& qualifier, const AsciiString& templatePlayerName,
-                                         const AsciiString& newPlayerName)
+template <typename T>
+T* qualifyElements(T* first, const AsciiString& qualifier, const AsciiString& templatePlayerName,
+                   const AsciiString& newPlayerName)
 {
     for (T* entry = first; entry != nullptr; entry = entry->next)
         entry->qualifyParameters(qualifier, templatePlayerName, newPlayerName);
@@ -45,7 +48,8 @@ const char* orUnknown(const AsciiString& text)
 }
 
 // Names indexed by value; "???" outside.
-template <std::size_t N> const char* nameOf(const char* const (&names)[N], int32_t value)
+template <std::size_t N>
+const char* nameOf(const char* const (&names)[N], int32_t value)
 {
     return value >= 0 && static_cast<std::size_t>(value) < N ? names[value] : "???";
 }
@@ -72,12 +76,12 @@ Coord3D Parameter::positionValue() const
 
 AsciiString Parameter::displayText() const
 {
-    static const char* const Comparisons[] = {"Less Than", "Less Than or Equal", "Equal To",
-                                              "Greater Than or Equal To", "Greater Than", "Not Equal To"};
+    static const char* const Comparisons[] = {
+        "Less Than", "Less Than or Equal", "Equal To", "Greater Than or Equal To", "Greater Than", "Not Equal To"};
     static const char* const Relations[] = {"Enemy", "Neutral", "Friend"};
     static const char* const Attitudes[] = {"Sleep", "Passive", "Normal", "Alert", "Aggressive"};
-    static const char* const RadarEvents[] = {"Construction", "Construction", "Upgrade", "Under Attack",
-                                              "Information", "Infiltration"};
+    static const char* const RadarEvents[] = {"Construction", "Construction", "Upgrade",
+                                              "Under Attack", "Information",  "Infiltration"};
     static const char* const Boundaries[] = {"Orange", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Purple", "Pink"};
     static const char* const Buildable[] = {"Yes", "Ignore_Prerequisites", "No", "Only_By_AI"};
     static const char* const Surfaces[] = {"???", "Ground", "Air", "Ground or Air"};
@@ -427,7 +431,8 @@ namespace {
 
 // The saved count of a chain, then each element; on load, saved elements beyond the chain go to
 // `scratch`.
-template <typename T, typename XferOne> void xferChain(Xfer& xfer, T* first, T& scratch, XferOne xferOne)
+template <typename T, typename XferOne>
+void xferChain(Xfer& xfer, T* first, T& scratch, XferOne xferOne)
 {
     uint16_t count = 0;
     for (const T* entry = first; entry != nullptr; entry = entry->next)

@@ -44,7 +44,9 @@ struct DataChunkInfo;
 class Parameter : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(Parameter, "Parameter")
 public:
-    explicit Parameter(ParameterType parameterType = PARAM_INT, int32_t value = 0) : type(parameterType), intValue(value) {}
+    explicit Parameter(ParameterType parameterType = PARAM_INT, int32_t value = 0)
+        : type(parameterType), intValue(value)
+    {}
     ~Parameter() override = default;
 
     // Every field of `other`.
@@ -77,7 +79,6 @@ public:
     int32_t type = 0;
     int32_t numParameters = 0;
     std::array<std::unique_ptr<Parameter>, MAX_PARMS> parameters;
-
 
     // One zero parameter per slot of the template.
     void setFromTemplate(const Template& source);

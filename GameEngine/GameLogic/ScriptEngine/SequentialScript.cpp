@@ -7,8 +7,7 @@ SequentialScript::SequentialScript(const SequentialScript& other)
     : MemoryPoolObject(), ::Snapshot(), teamId(other.teamId), unitId(other.unitId), script(other.script),
       actionIndex(other.actionIndex), repeatsLeft(other.repeatsLeft), waitFrames(other.waitFrames),
       holdAction(other.holdAction)
-{
-}
+{}
 
 void SequentialScript::xfer(Xfer& xfer)
 {

@@ -100,7 +100,8 @@ bool parseScriptTeams(ChunkFileReader& file, DataChunkInfo*, void* userData)
         const AsciiString name = team.getAsciiString(sideKey("teamName"));
         bool ownerIsSkirmishSide = false;
         for (int32_t i = 0; i < target.sides->getNumSkirmishSides(); ++i)
-            ownerIsSkirmishSide = ownerIsSkirmishSide || sidePlayerName(target.sides->getSkirmishSideInfo(i)->getDict()) == owner;
+            ownerIsSkirmishSide =
+                ownerIsSkirmishSide || sidePlayerName(target.sides->getSkirmishSideInfo(i)->getDict()) == owner;
         bool known = false;
         for (const NameKeyDictionary& kept : *target.teams)
             known = known || kept.getAsciiString(sideKey("teamName")) == name;
@@ -355,12 +356,14 @@ void SidesList::registerParsers(ChunkFileReader& file)
 void SidesList::finishMapRead(const AsciiString& mapName)
 {
     SidesList::validateSides();
-    logFormat(LogCategory::Logic, LogLevel::Info, "Map %s: %d sides, %d teams", mapName.str(), m_numSides, getNumTeams());
+    logFormat(LogCategory::Logic, LogLevel::Info, "Map %s: %d sides, %d teams", mapName.str(), m_numSides,
+              getNumTeams());
     for (int32_t i = 0; i < m_numSides; ++i)
-        logFormat(LogCategory::Logic, LogLevel::Info, "  side '%s'", sidePlayerName(m_sides[static_cast<std::size_t>(i)].getDict()).str());
+        logFormat(LogCategory::Logic, LogLevel::Info, "  side '%s'",
+                  sidePlayerName(m_sides[static_cast<std::size_t>(i)].getDict()).str());
     for (const NameKeyDictionary& team : m_teams)
-        logFormat(LogCategory::Logic, LogLevel::Info, "  team '%s' of '%s'", team.getAsciiString(sideKey("teamName")).str(),
-                  team.getAsciiString(sideKey("teamOwner")).str());
+        logFormat(LogCategory::Logic, LogLevel::Info, "  team '%s' of '%s'",
+                  team.getAsciiString(sideKey("teamName")).str(), team.getAsciiString(sideKey("teamOwner")).str());
 }
 
 bool SidesList::parseSidesListChunk(ChunkFileReader& file, DataChunkInfo* info, void* userData)
@@ -430,7 +433,8 @@ bool SidesList::copySidesForSkirmish()
     m_numSkirmishSides = 0;
     for (int32_t i = 0; i < m_numSides;) {
         m_skirmishSides[static_cast<std::size_t>(m_numSkirmishSides++)] = m_sides[static_cast<std::size_t>(i)];
-        const bool civilian = m_sides[static_cast<std::size_t>(i)].getDict().getAsciiString(sideKey("playerFaction")) == CIVILIAN_FACTION;
+        const bool civilian =
+            m_sides[static_cast<std::size_t>(i)].getDict().getAsciiString(sideKey("playerFaction")) == CIVILIAN_FACTION;
         if (civilian || m_numSides == 1) {
             ++i;
             continue;
@@ -488,7 +492,8 @@ void SidesList::readSkirmishScripts(CachedFileInputStream& stream)
         SideEntry* owner = nullptr;
         if (j < static_cast<int32_t>(m_skirmishPlayerNames.size()))
             for (int32_t i = 0; i < m_numSkirmishSides && owner == nullptr; ++i)
-                if (sidePlayerName(m_skirmishSides[static_cast<std::size_t>(i)].getDict()) == m_skirmishPlayerNames[static_cast<std::size_t>(j)])
+                if (sidePlayerName(m_skirmishSides[static_cast<std::size_t>(i)].getDict()) ==
+                    m_skirmishPlayerNames[static_cast<std::size_t>(j)])
                     owner = &m_skirmishSides[static_cast<std::size_t>(i)];
         if (owner != nullptr)
             owner->setScriptList(lists[j]);

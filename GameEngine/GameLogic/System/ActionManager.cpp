@@ -127,7 +127,8 @@ SpecialPowerModuleInterface* moduleOfPowerType(const Object* object, int32_t typ
 {
     for (BehaviorModule* module : object->getModules())
         if (SpecialPowerModuleInterface* power = module->getSpecialPower())
-            if (power->getSpecialPowerTemplate() != nullptr && power->getSpecialPowerTemplate()->getSpecialPowerType() == type)
+            if (power->getSpecialPowerTemplate() != nullptr &&
+                power->getSpecialPowerTemplate()->getSpecialPowerType() == type)
                 return power;
     return nullptr;
 }
@@ -187,10 +188,10 @@ bool isFactionStructure(const Object* object)
     // Every faction-structure kind but FS_POWER.
     static const std::vector<KindOfType> kinds = [] {
         std::vector<KindOfType> found;
-        for (const char* name : {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE",
-                                 "FS_SUPERWEAPON", "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER",
-                                 "FS_FAKE", "FS_INTERNET_CENTER", "FS_ADVANCED_TECH", "FS_BARRACKS",
-                                 "FS_WARFACTORY", "FS_AIRFIELD"})
+        for (const char* name :
+             {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE", "FS_SUPERWEAPON",
+              "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER", "FS_FAKE", "FS_INTERNET_CENTER",
+              "FS_ADVANCED_TECH", "FS_BARRACKS", "FS_WARFACTORY", "FS_AIRFIELD"})
             found.push_back(KindOfMaskType::bitOf(name));
         return found;
     }();
@@ -221,14 +222,16 @@ bool ActionManager::canCaptureBuilding(const Object* actor, const Object* target
     if (isUnseenStealth(target))
         return false;
     if (const ContainModuleInterface* contain = target->getContain();
-        contain != nullptr && contain->isGarrisonable() && contain->getContainCount() > contain->getStealthUnitsContained())
+        contain != nullptr && contain->isGarrisonable() &&
+        contain->getContainCount() > contain->getStealthUnitsContained())
         return false;
     return !seesContainerAsFriendly(actor, target);
 }
 
 bool ActionManager::canMakeCarBomb(const Object* actor, const Object* target, CommandSourceType source) const
 {
-    if (actor == nullptr || target == nullptr || target->isEffectivelyDead() || failsVisibilityRule(actor, target, source))
+    if (actor == nullptr || target == nullptr || target->isEffectivelyDead() ||
+        failsVisibilityRule(actor, target, source))
         return false;
     return anyCollideWith(actor, target, &CollideModuleInterface::isCarBombCollide);
 }
@@ -336,21 +339,48 @@ bool ActionManager::canDoSpecialPowerAtLocation(const Object* actor, const Coord
                              "INFA_SPECIAL_PARADROP_AMERICA"}) &&
         TheTerrainLogic != nullptr && TheTerrainLogic->isUnderwater(location->x, location->y, nullptr, nullptr))
         return false;
-    if (isPowerTypeIn(
-            type,
-            {"SPECIAL_DAISY_CUTTER", "SPECIAL_PARADROP_AMERICA", "SPECIAL_CARPET_BOMB", "SPECIAL_CLUSTER_MINES",
-             "SPECIAL_EMP_PULSE", "SPECIAL_NAPALM_STRIKE", "SPECIAL_NEUTRON_MISSILE", "SPECIAL_TERROR_CELL",
-             "SPECIAL_AMBUSH", "SPECIAL_BLACK_MARKET_NUKE", "SPECIAL_ANTHRAX_BOMB", "SPECIAL_SCUD_STORM",
-             "SPECIAL_CRATE_DROP", "SPECIAL_A10_THUNDERBOLT_STRIKE", "SPECIAL_ARTILLERY_BARRAGE",
-             "SPECIAL_REPAIR_VEHICLES", "SPECIAL_PARTICLE_UPLINK_CANNON", "SPECIAL_CLEANUP_AREA",
-             "SPECIAL_SPECTRE_GUNSHIP", "SPECIAL_GPS_SCRAMBLER", "SPECIAL_FRENZY", "SPECIAL_SNEAK_ATTACK",
-             "SPECIAL_CHINA_CARPET_BOMB", "EARLY_SPECIAL_CHINA_CARPET_BOMB", "SPECIAL_LEAFLET_DROP",
-             "EARLY_SPECIAL_LEAFLET_DROP", "EARLY_SPECIAL_FRENZY", "EARLY_SPECIAL_REPAIR_VEHICLES",
-             "SPECIAL_TANK_PARADROP", "SUPW_SPECIAL_PARTICLE_UPLINK_CANNON", "AIRF_SPECIAL_DAISY_CUTTER",
-             "NUKE_SPECIAL_CLUSTER_MINES", "NUKE_SPECIAL_NEUTRON_MISSILE", "AIRF_SPECIAL_A10_THUNDERBOLT_STRIKE",
-             "AIRF_SPECIAL_SPECTRE_GUNSHIP", "INFA_SPECIAL_PARADROP_AMERICA", "SLTH_SPECIAL_GPS_SCRAMBLER",
-             "AIRF_SPECIAL_CARPET_BOMB", "SUPR_SPECIAL_CRUISE_MISSILE", "LAZR_SPECIAL_PARTICLE_UPLINK_CANNON",
-             "SUPW_SPECIAL_NEUTRON_MISSILE", "SPECIAL_BATTLESHIP_BOMBARDMENT"}))
+    if (isPowerTypeIn(type, {"SPECIAL_DAISY_CUTTER",
+                             "SPECIAL_PARADROP_AMERICA",
+                             "SPECIAL_CARPET_BOMB",
+                             "SPECIAL_CLUSTER_MINES",
+                             "SPECIAL_EMP_PULSE",
+                             "SPECIAL_NAPALM_STRIKE",
+                             "SPECIAL_NEUTRON_MISSILE",
+                             "SPECIAL_TERROR_CELL",
+                             "SPECIAL_AMBUSH",
+                             "SPECIAL_BLACK_MARKET_NUKE",
+                             "SPECIAL_ANTHRAX_BOMB",
+                             "SPECIAL_SCUD_STORM",
+                             "SPECIAL_CRATE_DROP",
+                             "SPECIAL_A10_THUNDERBOLT_STRIKE",
+                             "SPECIAL_ARTILLERY_BARRAGE",
+                             "SPECIAL_REPAIR_VEHICLES",
+                             "SPECIAL_PARTICLE_UPLINK_CANNON",
+                             "SPECIAL_CLEANUP_AREA",
+                             "SPECIAL_SPECTRE_GUNSHIP",
+                             "SPECIAL_GPS_SCRAMBLER",
+                             "SPECIAL_FRENZY",
+                             "SPECIAL_SNEAK_ATTACK",
+                             "SPECIAL_CHINA_CARPET_BOMB",
+                             "EARLY_SPECIAL_CHINA_CARPET_BOMB",
+                             "SPECIAL_LEAFLET_DROP",
+                             "EARLY_SPECIAL_LEAFLET_DROP",
+                             "EARLY_SPECIAL_FRENZY",
+                             "EARLY_SPECIAL_REPAIR_VEHICLES",
+                             "SPECIAL_TANK_PARADROP",
+                             "SUPW_SPECIAL_PARTICLE_UPLINK_CANNON",
+                             "AIRF_SPECIAL_DAISY_CUTTER",
+                             "NUKE_SPECIAL_CLUSTER_MINES",
+                             "NUKE_SPECIAL_NEUTRON_MISSILE",
+                             "AIRF_SPECIAL_A10_THUNDERBOLT_STRIKE",
+                             "AIRF_SPECIAL_SPECTRE_GUNSHIP",
+                             "INFA_SPECIAL_PARADROP_AMERICA",
+                             "SLTH_SPECIAL_GPS_SCRAMBLER",
+                             "AIRF_SPECIAL_CARPET_BOMB",
+                             "SUPR_SPECIAL_CRUISE_MISSILE",
+                             "LAZR_SPECIAL_PARTICLE_UPLINK_CANNON",
+                             "SUPW_SPECIAL_NEUTRON_MISSILE",
+                             "SPECIAL_BATTLESHIP_BOMBARDMENT"}))
         return locationShroudFor(actor, *location) != CELL_STATUS_SHROUDED;
     if (isPowerTypeIn(type, {"SPECIAL_SPY_SATELLITE", "SPECIAL_HELIX_NAPALM_BOMB", "SPECIAL_RADAR_VAN_SCAN",
                              "SPECIAL_SPY_DRONE"})) {
@@ -508,7 +538,8 @@ bool ActionManager::canEnterObject(const Object* actor, const Object* container,
         hasKind(actor, "IGNORED_IN_GUI") || hasKind(actor, "MOB_NEXUS") || hasKind(container, "IGNORED_IN_GUI") ||
         container->isDisabledByType(DISABLED_SUBDUED) || hasKind(actor, "STRUCTURE") || hasKind(actor, "IMMOBILE"))
         return false;
-    if (hasKind(actor, "INFANTRY") && !hasKind(actor, "REJECT_UNMANNED") && container->isDisabledByType(DISABLED_UNMANNED))
+    if (hasKind(actor, "INFANTRY") && !hasKind(actor, "REJECT_UNMANNED") &&
+        container->isDisabledByType(DISABLED_UNMANNED))
         return true;
     if (hasKind(actor, "AIRCRAFT") && hasKind(container, "FS_AIRFIELD")) {
         if (actor->getHeightAboveTerrain() <= 0.0f ||
@@ -525,7 +556,8 @@ bool ActionManager::canEnterObject(const Object* actor, const Object* container,
         return false;
     }
     for (BehaviorModule* module : actor->getModules())
-        if (const CollideModuleInterface* collide = module->getCollide(); collide != nullptr && collide->acceptsCollisionWith(container))
+        if (const CollideModuleInterface* collide = module->getCollide();
+            collide != nullptr && collide->acceptsCollisionWith(container))
             return true;
     const ContainModuleInterface* contain = container->getContain();
     if (contain == nullptr)
@@ -588,10 +620,12 @@ bool ActionManager::canRepairObject(const Object* actor, const Object* target, C
 
 bool ActionManager::canResumeBuilding(const Object* actor, const Object* target, CommandSourceType source) const
 {
-    if (actor == nullptr || target == nullptr || !hasKind(actor, "DOZER") || actor->getRelationshipTo(target) != ALLIES ||
-        !has(target, OBJECT_STATUS_UNDER_CONSTRUCTION) || actor->isEffectivelyDead())
+    if (actor == nullptr || target == nullptr || !hasKind(actor, "DOZER") ||
+        actor->getRelationshipTo(target) != ALLIES || !has(target, OBJECT_STATUS_UNDER_CONSTRUCTION) ||
+        actor->isEffectivelyDead())
         return false;
-    if (const Object* builder = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(target->getBuilderID()) : nullptr)
+    if (const Object* builder =
+            TheGameLogic != nullptr ? TheGameLogic->findObjectByID(target->getBuilderID()) : nullptr)
         if (AIUpdateInterface* ai = builder->getAI())
             if (const DozerAIInterface* dozer = ai->getDozerInterface();
                 dozer != nullptr && dozer->isAnyTaskPending() && dozer->getTaskTarget(0) == target->getID())
@@ -613,7 +647,8 @@ bool ActionManager::canGarrisonForPlayer(const Player* player, const Object* bui
 
 bool ActionManager::canFireWeapon(const Object* actor, int32_t slot) const
 {
-    return actor != nullptr && slot >= 0 && slot < WEAPONSLOT_COUNT && actor->getWeaponSet()->weaponInSlot(slot) != nullptr;
+    return actor != nullptr && slot >= 0 && slot < WEAPONSLOT_COUNT &&
+           actor->getWeaponSet()->weaponInSlot(slot) != nullptr;
 }
 
 bool ActionManager::canFireWeaponAtLocation(const Object* actor, const Coord3D* location, CommandSourceType,
@@ -628,14 +663,15 @@ bool ActionManager::canFireWeaponAtObject(const Object* actor, const Object* tar
     if (target == nullptr || !canFireWeapon(actor, slot))
         return false;
     Weapon* weapon = actor->getWeaponSet()->weaponInSlot(slot);
-    const bool killPilot = weapon->getTemplate() != nullptr && weapon->getTemplate()->getDamageType() == WEAPON_DAMAGE_KILL_PILOT;
-    if (killPilot && (target->isEffectivelyDead() || failsVisibilityRule(actor, target, source) ||
-                      actor->getRelationshipTo(target) != ENEMIES || !hasKind(target, "VEHICLE") ||
-                      hasKind(target, "DRONE") || has(target, OBJECT_STATUS_AIRBORNE_TARGET) ||
-                      target->isDisabledByType(DISABLED_UNMANNED)))
+    const bool killPilot =
+        weapon->getTemplate() != nullptr && weapon->getTemplate()->getDamageType() == WEAPON_DAMAGE_KILL_PILOT;
+    if (killPilot &&
+        (target->isEffectivelyDead() || failsVisibilityRule(actor, target, source) ||
+         actor->getRelationshipTo(target) != ENEMIES || !hasKind(target, "VEHICLE") || hasKind(target, "DRONE") ||
+         has(target, OBJECT_STATUS_AIRBORNE_TARGET) || target->isDisabledByType(DISABLED_UNMANNED)))
         return false;
-    const CanAttackResult result = actor->getAbleToAttackSpecificObject(ATTACK_NEW_TARGET, target, source,
-                                                                        killPilot ? slot : -1);
+    const CanAttackResult result =
+        actor->getAbleToAttackSpecificObject(ATTACK_NEW_TARGET, target, source, killPilot ? slot : -1);
     return isAttackAllowed(result) && weapon->estimateWeaponDamage(actor, target, nullptr) != 0.0f;
 }
 
@@ -690,43 +726,30 @@ bool ActionManager::isActionAllowed(ActionKind kind, const Object* actor, const 
                                     CommandSourceType source) const
 {
     switch (kind) {
-    case ACTIONTYPE_NONE:
-        return true;
-    case ACTIONTYPE_GET_REPAIRED_AT:
-        return canGetRepairedAt(actor, target, source);
-    case ACTIONTYPE_DOCK_AT:
-        return canDockAt(actor, target, source);
+    case ACTIONTYPE_NONE: return true;
+    case ACTIONTYPE_GET_REPAIRED_AT: return canGetRepairedAt(actor, target, source);
+    case ACTIONTYPE_DOCK_AT: return canDockAt(actor, target, source);
     case ACTIONTYPE_GET_HEALED_AT:
         return canGetHealedAt(actor, target, source) &&
                !(target->getContain() != nullptr && target->getContain()->isHealContain());
     case ACTIONTYPE_REPAIR_OBJECT:
-        return canRepairObject(actor, target, source) && !(target->getSoleHealingBenefactor() != INVALID_ID && target->getSoleHealingBenefactor() != actor->getID());
-    case ACTIONTYPE_RESUME_CONSTRUCTION:
-        return canResumeBuilding(actor, target, source);
+        return canRepairObject(actor, target, source) && !(target->getSoleHealingBenefactor() != INVALID_ID &&
+                                                           target->getSoleHealingBenefactor() != actor->getID());
+    case ACTIONTYPE_RESUME_CONSTRUCTION: return canResumeBuilding(actor, target, source);
     case ACTIONTYPE_ENTER_OBJECT:
         return canEnterObject(actor, target, source, ENTER_NORMAL) ||
                canEnterObject(actor, target, source, ENTER_WITHOUT_CAPACITY_CHECK);
-    case ACTIONTYPE_HIJACK_VEHICLE:
-        return canHijackVehicle(actor, target, source);
-    case ACTIONTYPE_CONVERT_OBJECT_TO_CARBOMB:
-        return canMakeCarBomb(actor, target, source);
-    case ACTIONTYPE_CAPTURE_BUILDING:
-        return canCaptureBuilding(actor, target, source);
-    case ACTIONTYPE_DISABLE_VEHICLE_VIA_HACKING:
-        return canHackVehicle(actor, target, source, true);
-    case ACTIONTYPE_STEAL_CASH_VIA_HACKING:
-        return canHackCash(actor, target, source);
-    case ACTIONTYPE_DISABLE_BUILDING_VIA_HACKING:
-        return canHackBuilding(actor, target, source);
-    case ACTIONTYPE_ACT_ON_VISIBLE_ENEMY:
-        return canActOnVisibleEnemy(actor, target, source);
+    case ACTIONTYPE_HIJACK_VEHICLE: return canHijackVehicle(actor, target, source);
+    case ACTIONTYPE_CONVERT_OBJECT_TO_CARBOMB: return canMakeCarBomb(actor, target, source);
+    case ACTIONTYPE_CAPTURE_BUILDING: return canCaptureBuilding(actor, target, source);
+    case ACTIONTYPE_DISABLE_VEHICLE_VIA_HACKING: return canHackVehicle(actor, target, source, true);
+    case ACTIONTYPE_STEAL_CASH_VIA_HACKING: return canHackCash(actor, target, source);
+    case ACTIONTYPE_DISABLE_BUILDING_VIA_HACKING: return canHackBuilding(actor, target, source);
+    case ACTIONTYPE_ACT_ON_VISIBLE_ENEMY: return canActOnVisibleEnemy(actor, target, source);
     case ACTIONTYPE_SET_RALLY_POINT:
         return actor != nullptr && hasKind(actor, "AUTO_RALLYPOINT") && actor->isLocallyControlled();
-    case ACTIONTYPE_COMBATDROP_INTO:
-        return canEnterObject(actor, target, source, ENTER_COMBAT_DROP);
-    case ACTIONTYPE_SABOTAGE_BUILDING:
-        return canSabotageBuilding(actor, target, source);
-    default:
-        return false;
+    case ACTIONTYPE_COMBATDROP_INTO: return canEnterObject(actor, target, source, ENTER_COMBAT_DROP);
+    case ACTIONTYPE_SABOTAGE_BUILDING: return canSabotageBuilding(actor, target, source);
+    default: return false;
     }
 }

@@ -68,7 +68,8 @@ public:
                                      const SpecialPowerTemplate* power, const Object* objectAtLocation,
                                      uint32_t commandOptions, bool checkReadiness) const;
     bool canDoSpecialPowerAtObject(const Object* actor, const Object* target, CommandSourceType source,
-                                   const SpecialPowerTemplate* power, uint32_t commandOptions, bool checkReadiness) const;
+                                   const SpecialPowerTemplate* power, uint32_t commandOptions,
+                                   bool checkReadiness) const;
     // The special-power kind is carried but not compared.
     bool canRedirectSpecialPower(const Object* actor, const Coord3D* location, int32_t powerKind) const;
     bool canDockAt(const Object* actor, const Object* dock, CommandSourceType source) const;

@@ -55,7 +55,8 @@ bool CommandButton::isValidToUseOn(const Object* source, const Object* target, c
     constexpr bool CHECK_READINESS = true;
     const SpecialPowerTemplate* power = m_definition.specialPower;
     if (needsObject)
-        return TheActionManager->canDoSpecialPowerAtObject(source, target, commandSource, power, options, CHECK_READINESS);
+        return TheActionManager->canDoSpecialPowerAtObject(source, target, commandSource, power, options,
+                                                           CHECK_READINESS);
     if ((options & NEED_TARGET_POS) != 0)
         return TheActionManager->canDoSpecialPowerAtLocation(source, position, commandSource, power, target, options,
                                                              CHECK_READINESS);

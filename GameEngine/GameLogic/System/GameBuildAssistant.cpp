@@ -15,14 +15,14 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
-#include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
+#include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -105,11 +105,13 @@ const ProductionPlayer* productionSide(const Player* player)
     return dynamic_cast<const ProductionPlayer*>(player);
 }
 
-template <typename Visit> void forEachCollision(const Coord3D& position, const GeometryInfo& geometry, float angle, Visit visit)
+template <typename Visit>
+void forEachCollision(const Coord3D& position, const GeometryInfo& geometry, float angle, Visit visit)
 {
     if (ThePartitionManager == nullptr)
         return;
-    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iteratePotentialCollisions(position, geometry, angle));
+    std::unique_ptr<SimpleObjectIterator> found(
+        ThePartitionManager->iteratePotentialCollisions(position, geometry, angle));
     if (found == nullptr)
         return;
     for (Object* other = found->first(); other != nullptr; other = found->next())
@@ -132,8 +134,8 @@ FootprintAndExit footprintAndExit(const GeometryInfo& own, const Coord3D& positi
     result.footprint.position = position;
     result.footprint.angle = angle;
     if (own.getGeomType() == GEOMETRY_BOX)
-        result.footprint.geometry = GeometryInfo(GEOMETRY_BOX, own.getIsSmall(), own.getHeight(), major + bib,
-                                                 own.getMinorRadius() + bib);
+        result.footprint.geometry =
+            GeometryInfo(GEOMETRY_BOX, own.getIsSmall(), own.getHeight(), major + bib, own.getMinorRadius() + bib);
     else
         result.footprint.geometry = GeometryInfo(GEOMETRY_BOX, own.getIsSmall(), 40.0f, major + bib, major + bib);
 
@@ -141,8 +143,8 @@ FootprintAndExit footprintAndExit(const GeometryInfo& own, const Coord3D& positi
     GeometryInfo lane = own;
     if (own.getGeomType() != GEOMETRY_BOX)
         lane = GeometryInfo(own.getGeomType(), own.getIsSmall(), own.getHeight(), major, major);
-    lane = GeometryInfo(lane.getGeomType(), lane.getIsSmall(), lane.getHeight(), exitWidth * 0.5f,
-                        lane.getMinorRadius());
+    lane =
+        GeometryInfo(lane.getGeomType(), lane.getIsSmall(), lane.getHeight(), exitWidth * 0.5f, lane.getMinorRadius());
     result.exitLane.geometry = lane;
     result.exitLane.angle = angle;
     result.exitLane.position = position;
@@ -173,7 +175,6 @@ void runBuildCompleteCalls(Object& object)
 }
 
 } // namespace BuildSite
-
 
 GameBuildAssistant::GameBuildAssistant()
 {
@@ -240,7 +241,8 @@ int32_t GameBuildAssistant::checkPlacement(const Coord3D& position, const ThingT
         PartitionFilterAcceptByKindOf onlySupplies(supplies, KindOfMaskType());
         PartitionFilter* filters[] = {&onlySupplies, nullptr};
         const float range = 2.0f * border + thing->getTemplateGeometryInfo().getBoundingCircleRadius();
-        if (Object* supply = ThePartitionManager->closestObjectToPosition(position, range, FROM_BOUNDINGSPHERE_2D, filters)) {
+        if (Object* supply =
+                ThePartitionManager->closestObjectToPosition(position, range, FROM_BOUNDINGSPHERE_2D, filters)) {
             PlacedGeometry widened{*supply->getPosition(), supply->getGeometryInfo(), supply->getOrientation()};
             widened.geometry.expandFootprint(border);
             const PlacedGeometry planned{position, thing->getTemplateGeometryInfo(), angle};
@@ -337,8 +339,9 @@ bool GameBuildAssistant::isBadSample(const Coord3D& point) const
             type != nullptr && type->getRestrictConstruction())
             return true;
     if (Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr) {
-        const PathfindCell* cell = pathfinder->cellAt(LAYER_GROUND, static_cast<int32_t>(std::floor(point.x / PATHFIND_CELL_SIZE)),
-                                                      static_cast<int32_t>(std::floor(point.y / PATHFIND_CELL_SIZE)));
+        const PathfindCell* cell =
+            pathfinder->cellAt(LAYER_GROUND, static_cast<int32_t>(std::floor(point.x / PATHFIND_CELL_SIZE)),
+                               static_cast<int32_t>(std::floor(point.y / PATHFIND_CELL_SIZE)));
         if (cell == nullptr)
             return true;
         const PathfindCellType type = cell->getType();
@@ -383,7 +386,8 @@ int32_t GameBuildAssistant::checkObjectsAtSite(const Coord3D& position, const Th
                 return false;
             }
         }
-        if (BuildSite::isRemovable(other) || BuildSite::isKind(other, kinds.mine) || BuildSite::isKind(other, kinds.inert))
+        if (BuildSite::isRemovable(other) || BuildSite::isKind(other, kinds.mine) ||
+            BuildSite::isKind(other, kinds.inert))
             return true;
         bool blocks = false;
         if (BuildSite::isKind(other, kinds.immobile))
@@ -422,8 +426,8 @@ int32_t GameBuildAssistant::checkObjectsAtSite(const Coord3D& position, const Th
     PartitionFilterAcceptByKindOf onlyStructures(structures, KindOfMaskType());
     PartitionFilter* filters[] = {&onlyStructures, nullptr};
     const float range = 2.0f * (own.getMajorRadius() + own.getMinorRadius());
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearPosition(position, range, FROM_BOUNDINGSPHERE_2D, filters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearPosition(
+        position, range, FROM_BOUNDINGSPHERE_2D, filters, ITER_FASTEST));
     if (found == nullptr)
         return LBC_OK;
     for (Object* other = found->first(); other != nullptr; other = found->next()) {
@@ -436,8 +440,8 @@ int32_t GameBuildAssistant::checkObjectsAtSite(const Coord3D& position, const Th
             continue;
         const float otherExit = otherType->getFactoryExitWidth();
         const float otherBib = otherType->getFactoryExtraBibWidth();
-        const BuildSite::FootprintAndExit existing = BuildSite::footprintAndExit(other->getGeometryInfo(), *other->getPosition(),
-                                                           other->getOrientation(), otherExit, otherBib);
+        const BuildSite::FootprintAndExit existing = BuildSite::footprintAndExit(
+            other->getGeometryInfo(), *other->getPosition(), other->getOrientation(), otherExit, otherBib);
         bool blocks = BuildSite::overlap(existing.footprint, planned.footprint);
         if (!blocks && BuildSite::isKind(*other, kinds.immobile) &&
             (exitWidth != 0.0f || otherExit != 0.0f || bib != 0.0f || otherBib != 0.0f)) {
@@ -464,12 +468,13 @@ void GameBuildAssistant::highlightNearbyFoundations(const Coord3D& position, con
     PartitionFilterAcceptByKindOf onlyStructures(structures, KindOfMaskType());
     PartitionFilter* filters[] = {&onlyStructures, nullptr};
     const float range = 3.0f * thing->getTemplateGeometryInfo().getMajorRadius() + thing->getVisionRange();
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearPosition(position, range, FROM_BOUNDINGSPHERE_2D, filters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearPosition(
+        position, range, FROM_BOUNDINGSPHERE_2D, filters, ITER_FASTEST));
     if (found == nullptr)
         return;
     for (Object* other = found->first(); other != nullptr; other = found->next())
-        if (BuildSite::isKind(*other, kinds.immobile) && (BuildSite::isKind(*other, kinds.inert) || !BuildSite::isRemovable(*other)))
+        if (BuildSite::isKind(*other, kinds.immobile) &&
+            (BuildSite::isKind(*other, kinds.inert) || !BuildSite::isRemovable(*other)))
             BuildSite::highlightFoundation(*other, 0.0f);
 }
 
@@ -498,16 +503,17 @@ bool GameBuildAssistant::clearSite(const ThingTemplate* thing, const Coord3D& po
         return false;
     const BuildSite::BuildKinds& kinds = BuildSite::BuildKinds::get();
     const GeometryInfo& own = thing->getTemplateGeometryInfo();
-    const GeometryInfo footprint = own.getGeomType() == GEOMETRY_BOX
-                                       ? own
-                                       : GeometryInfo(GEOMETRY_BOX, false, 10.0f, own.getMajorRadius(), own.getMajorRadius());
+    const GeometryInfo footprint =
+        own.getGeomType() == GEOMETRY_BOX
+            ? own
+            : GeometryInfo(GEOMETRY_BOX, false, 10.0f, own.getMajorRadius(), own.getMajorRadius());
     const float radius = 1.4f * GameMath::sqrt(footprint.getMajorRadius() * footprint.getMajorRadius() +
                                                footprint.getMinorRadius() * footprint.getMinorRadius());
     std::vector<Object*> movers;
     bool failed = false;
     BuildSite::forEachCollision(position, footprint, angle, [&](Object& other) {
-        if (BuildSite::isKind(other, kinds.mine) || BuildSite::isKind(other, kinds.inert) || BuildSite::isKind(other, kinds.alwaysSelectable) ||
-            BuildSite::isRemovable(other))
+        if (BuildSite::isKind(other, kinds.mine) || BuildSite::isKind(other, kinds.inert) ||
+            BuildSite::isKind(other, kinds.alwaysSelectable) || BuildSite::isRemovable(other))
             return true;
         const Relationship relationship = owner != nullptr ? owner->relationWithTeam(other.getTeam()) : NEUTRAL;
         if ((relationship == NEUTRAL || relationship == ALLIES) && other.getAI() != nullptr)
@@ -534,10 +540,11 @@ Object* GameBuildAssistant::placeObjectNow(Object* builder, const ThingTemplate&
 {
     const BuildSite::BuildKinds& kinds = BuildSite::BuildKinds::get();
     const bool structure = thing.isKindOf(kinds.structure);
-    Object* object = TheThingFactory != nullptr
-                         ? TheThingFactory->createObject(&thing, owner.getDefaultTeam(),
-                                                         structure ? objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) : 0)
-                         : nullptr;
+    Object* object =
+        TheThingFactory != nullptr
+            ? TheThingFactory->createObject(&thing, owner.getDefaultTeam(),
+                                            structure ? objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) : 0)
+            : nullptr;
     if (object == nullptr)
         return nullptr;
     object->setProducer(builder);
@@ -587,9 +594,9 @@ bool GameBuildAssistant::isLineTemplate(const ThingTemplate* thing) const
 }
 
 const std::vector<Coord3D>& GameBuildAssistant::computeLinePositions(const ThingTemplate* thing, float angle,
-                                                                    const Coord3D& start, const Coord3D& end,
-                                                                    float tileSize, int32_t maxCount,
-                                                                    const Object* builder)
+                                                                     const Coord3D& start, const Coord3D& end,
+                                                                     float tileSize, int32_t maxCount,
+                                                                     const Object* builder)
 {
     m_linePositions.clear();
     if (maxCount <= 0)
@@ -783,8 +790,9 @@ void GameBuildAssistant::update()
                 const GlobalData* data = BuildSite::globalData();
                 uint32_t refund = thing->getRefundValue();
                 if (refund == 0)
-                    refund = static_cast<uint32_t>(static_cast<float>(thing->calcCostForPlayer(BuildSite::productionSide(player))) *
-                                                   (data != nullptr ? data->sellPercentage : 1.0f));
+                    refund = static_cast<uint32_t>(
+                        static_cast<float>(thing->calcCostForPlayer(BuildSite::productionSide(player))) *
+                        (data != nullptr ? data->sellPercentage : 1.0f));
                 player->depositMoney(refund, true);
             }
             if (ProductionUpdateInterface* production = object->findProductionUpdate())

@@ -72,8 +72,8 @@ public:
     void highlightNearbyFoundations(const Coord3D& position, const ThingTemplate* thing) override;
     bool clearSite(const ThingTemplate* thing, const Coord3D& position, float angle, Player* owner) override;
     const std::vector<Coord3D>& computeLinePositions(const ThingTemplate* thing, float angle, const Coord3D& start,
-                                                    const Coord3D& end, float tileSize, int32_t maxCount,
-                                                    const Object* builder) override;
+                                                     const Coord3D& end, float tileSize, int32_t maxCount,
+                                                     const Object* builder) override;
     bool isLineTemplate(const ThingTemplate* thing) const override;
     bool isBuildableFromCommandSet(const Object* builder, const ThingTemplate* thing) const override;
     void sellObject(Object* object) override;
@@ -86,8 +86,8 @@ public:
 private:
     // The footprint sampling of one grid; false when a sample is bad. `lowest`/`highest` collect the
     // sampled ground heights.
-    bool sampleFootprint(const Coord3D& position, const ThingTemplate& thing, float angle, float step,
-                         float& lowest, float& highest) const;
+    bool sampleFootprint(const Coord3D& position, const ThingTemplate& thing, float angle, float step, float& lowest,
+                         float& highest) const;
     bool isBadSample(const Coord3D& point) const;
     // Destroys the removable objects in the footprint (trees, CLEARED_BY_BUILD, the dead).
     void removeShrubbery(const ThingTemplate& thing, const Coord3D& position, float angle) const;

@@ -3,26 +3,26 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
-#include "GameEngine/GameLogic/Object/GhostObject.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
-#include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicTimingReport.h"
-#include "GameEngine/Common/System/FloatingPoint.h"
 #include "Platform/Os/Clock.h"
 
 #include <algorithm>
@@ -65,9 +65,15 @@ GameLogic::~GameLogic()
     clearSingleton(TheGameLogic, this);
 }
 
-ObjectID GameLogic::machineObjectID(const Object& object) const { return object.getID(); }
+ObjectID GameLogic::machineObjectID(const Object& object) const
+{
+    return object.getID();
+}
 
-Coord3D GameLogic::machineObjectPosition(const Object& object) const { return *object.getPosition(); }
+Coord3D GameLogic::machineObjectPosition(const Object& object) const
+{
+    return *object.getPosition();
+}
 
 namespace {
 
@@ -85,12 +91,30 @@ void replaceOwned(std::unique_ptr<T>& owned, std::unique_ptr<T> replacement, Slo
 
 } // namespace
 
-std::unique_ptr<PartitionManager> GameLogic::createPartitionManager() { return std::make_unique<CellPartitionManager>(); }
-std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { return std::make_unique<GhostObjectManager>(); }
-std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return std::make_unique<Y3DTerrainLogic>(); }
-std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return std::make_unique<ScriptActions>(); }
-std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return std::make_unique<ScriptConditions>(); }
-std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine() { return std::make_unique<GameScriptEngine>(); }
+std::unique_ptr<PartitionManager> GameLogic::createPartitionManager()
+{
+    return std::make_unique<CellPartitionManager>();
+}
+std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager()
+{
+    return std::make_unique<GhostObjectManager>();
+}
+std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic()
+{
+    return std::make_unique<Y3DTerrainLogic>();
+}
+std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions()
+{
+    return std::make_unique<ScriptActions>();
+}
+std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions()
+{
+    return std::make_unique<ScriptConditions>();
+}
+std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine()
+{
+    return std::make_unique<GameScriptEngine>();
+}
 
 void GameLogic::deleteOwnedSubsystems()
 {
@@ -419,7 +443,8 @@ void GameLogic::removeModulesOfObject(const Object* object)
         int32_t index = (*it)->friend_getIndexInLogic();
         // A module whose save was loaded in place has lost its index: take it from where it stands.
         const std::vector<UpdateModule*>& modules = m_sleepyHeap.items();
-        if (index < 0 || index >= static_cast<int32_t>(modules.size()) || modules[static_cast<std::size_t>(index)] != *it)
+        if (index < 0 || index >= static_cast<int32_t>(modules.size()) ||
+            modules[static_cast<std::size_t>(index)] != *it)
             index = static_cast<int32_t>(std::find(modules.begin(), modules.end(), *it) - modules.begin());
         m_sleepyHeap.removeAt(index);
     }
@@ -512,7 +537,8 @@ void GameLogic::rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder)
     }
     for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
         for (BehaviorModule* behavior : object->getModules())
-            if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1)
+            if (UpdateModule* module = asUpdateModule(behavior);
+                module != nullptr && module->friend_getIndexInLogic() == -1)
                 appendToHeap(module);
     m_sleepyHeap.build();
 }

@@ -24,12 +24,12 @@
 //
 // Logic thread only.
 
-#include "GameEngine/GameLogic/AI/AIEventLog.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/GameType.h"
-#include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/ThingLogic.h"
+#include "GameEngine/GameLogic/AI/AIEventLog.h"
 #include "GameEngine/GameLogic/System/GameLogicWakeUpHeap.h"
 #include "GameEngine/Settings/Snapshot.h"
 
@@ -78,7 +78,9 @@ enum GameMode : int32_t {
     GAME_NONE = 6,
 };
 
-class GameLogic : public SubsystemInterface, public ThingLogicInterface, public StateMachineLogicInterface,
+class GameLogic : public SubsystemInterface,
+                  public ThingLogicInterface,
+                  public StateMachineLogicInterface,
                   public Snapshot {
 public:
     static constexpr std::size_t INITIAL_ID_TABLE_SIZE = 8192;
@@ -243,7 +245,8 @@ public:
     // True while the grace period lasts when an ENEMIES player among the source (the source
     // object's controlling player, else the players of `sourcePlayerMask`) attacks the victim's
     // player.
-    bool isHostileActionBlockedByGracePeriod(const Object* victim, const Object* source, uint16_t sourcePlayerMask) const;
+    bool isHostileActionBlockedByGracePeriod(const Object* victim, const Object* source,
+                                             uint16_t sourcePlayerMask) const;
 
     // --- Network loading ---
     // The steady clock the load wait measures (the system clock unless a test sets one).

@@ -11,16 +11,16 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/Common/System/JobSystem.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
@@ -304,7 +304,8 @@ void GameLogic::writeDesyncReport(const std::map<int32_t, uint32_t>& reports, in
 
     const std::string folder = data->getUserDataFolder() + "Desync/";
     if (!Os::createFolders(folder)) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "desync report folder '%s' could not be created", folder.c_str());
+        logFormat(LogCategory::Logic, LogLevel::Error, "desync report folder '%s' could not be created",
+                  folder.c_str());
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -361,7 +362,8 @@ void GameLogic::writeDesyncReport(const std::map<int32_t, uint32_t>& reports, in
         std::fprintf(out, "  (only %d of %d players reported a CRC)\n", static_cast<int32_t>(reports.size()),
                      playersConnected);
     std::fprintf(out, "\nFiles of this report:\n");
-    std::fprintf(out, "  %s.deep and .deep.idx   state of every object at frame %u (CRC %08X)\n", base, m_frame, dumpCRC);
+    std::fprintf(out, "  %s.deep and .deep.idx   state of every object at frame %u (CRC %08X)\n", base, m_frame,
+                 dumpCRC);
     std::fprintf(out, "  %s.rep                  replay of the game, copied when it ends\n\n", base);
     std::fprintf(out, "Every player of the game writes such a report. Compare the dumps of two players:\n");
     std::fprintf(out, "  python tools/determinism/deepcrc_diff.py <report of A>.deep <report of B>.deep\n");

@@ -16,7 +16,6 @@
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
@@ -24,6 +23,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -35,10 +35,10 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
-#include "GameEngine/GameLogic/System/LogicHelpers.h"
-#include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 
 #include <cmath>
@@ -77,8 +77,7 @@ bool argumentsAreSound(const GameMessage& message)
                     return false;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -832,7 +831,12 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
 
     const MessageHandlers::Table& handlers = MessageHandlers::table();
     if (const auto row = handlers.find(type); row != handlers.end()) {
-        MessageHandlers::Context context{*this, *message, type, playerIndex, player, selection.get(),
+        MessageHandlers::Context context{*this,
+                                         *message,
+                                         type,
+                                         playerIndex,
+                                         player,
+                                         selection.get(),
                                          player != nullptr ? static_cast<uint16_t>(1u << playerIndex) : uint16_t(0)};
         row->second(context);
     }

@@ -24,8 +24,8 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
-#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicTimingReport.h"
 #include "Platform/Os/Clock.h"
 
@@ -41,8 +41,7 @@ public:
     PhaseTimer(LogicTimingReport* report, LogicTimingReport::Phase phase, Os::Clock& clock)
         : m_report(report), m_phase(phase), m_clock(clock),
           m_started(report != nullptr ? clock.monotonicNanoseconds() : 0)
-    {
-    }
+    {}
     ~PhaseTimer()
     {
         if (m_report != nullptr)
@@ -134,9 +133,9 @@ void GameLogic::runFrame()
 
     // Frozen time is the scripts' own state, the camera's freeze included: the view is never asked,
     // so every peer, with or without a display, holds the same frames.
-    const bool scriptsFrozen = TheScriptEngine != nullptr &&
-                               (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen() ||
-                                TheScriptEngine->holdsTimeForCameraMove());
+    const bool scriptsFrozen =
+        TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen() ||
+                                       TheScriptEngine->holdsTimeForCameraMove());
     if (scriptsFrozen) {
         if (TheCommandList == nullptr || !TheCommandList->hasType(MSG_CLEAR_GAME_DATA))
             return;
@@ -208,9 +207,9 @@ void GameLogic::runFrame()
         writeDiagnosticLine("GRACE frame %u end %u", m_frame, m_graceEndFrame);
     }
 
-    if (const GlobalData* data = globalData();
-        data != nullptr && data->crcReportFrame != 0 && static_cast<uint32_t>(data->crcReportFrame) == m_frame &&
-        !data->crcReportFile.empty()) {
+    if (const GlobalData* data = globalData(); data != nullptr && data->crcReportFrame != 0 &&
+                                               static_cast<uint32_t>(data->crcReportFrame) == m_frame &&
+                                               !data->crcReportFile.empty()) {
         if (writeCRCReport(data->crcReportFile.c_str()))
             writeLogLine("CRCREPORT written");
         else
@@ -247,7 +246,8 @@ void GameLogic::writeFrameDiagnostics()
         const bool networkWithoutSetup = TheRecorder->isMultiplayer() && TheGameInfo == nullptr;
         if (interval < 1 && !networkWithoutSetup) {
             if (!m_crcIntervalReported)
-                logFormat(LogCategory::Logic, LogLevel::Warn, "CRC interval %d below 1: no periodic CRC messages", interval);
+                logFormat(LogCategory::Logic, LogLevel::Warn, "CRC interval %d below 1: no periodic CRC messages",
+                          interval);
             m_crcIntervalReported = true;
         } else if (interval >= 1 && m_frame % static_cast<uint32_t>(interval) == 0) {
             m_lastLogicCRC = getCRC();
@@ -332,7 +332,7 @@ void GameLogic::setGamePaused(bool paused, bool pauseMusic)
 // --- Grace period ---
 
 bool GameLogic::isHostileActionBlockedByGracePeriod(const Object* victim, const Object* source,
-                                                   uint16_t sourcePlayerMask) const
+                                                    uint16_t sourcePlayerMask) const
 {
     if (m_frame >= m_graceEndFrame || victim == nullptr || ThePlayerList == nullptr)
         return false;
@@ -345,8 +345,8 @@ bool GameLogic::isHostileActionBlockedByGracePeriod(const Object* victim, const 
         const Player* player = ThePlayerList->getNthPlayer(index);
         if (player == nullptr || player == victimPlayer)
             continue;
-        const bool matches = sourcePlayer != nullptr ? sourcePlayer == player
-                                                     : index < 16 && (sourcePlayerMask & (1u << index)) != 0;
+        const bool matches =
+            sourcePlayer != nullptr ? sourcePlayer == player : index < 16 && (sourcePlayerMask & (1u << index)) != 0;
         if (matches && player->relationWithTeam(victimPlayer->getDefaultTeam()) == ENEMIES)
             return true;
     }

@@ -29,27 +29,27 @@
 
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/Common/MessageStream/GameMessage.h"
-#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngine/GameLogic/Recorder/ReplayFile.h"
-#include "GameEngine/Network/GameMessageParser.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Recorder/ReplayFile.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/StandInTransfer.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
+#include "GameEngine/Network/GameMessageParser.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -246,8 +246,9 @@ void GameLogic::xferVictoryState(Xfer& xfer)
     // The loaded match's player list is made by its start, before this block; the defeats handled
     // and the end come from the save, or a player already out would get its defeat (and its
     // whole-map look) a second time in the first frame after the load.
-    VictoryState state = TheVictoryConditions != nullptr && xfer.mode() != XFER_MODE_LOAD ? TheVictoryConditions->savedState()
-                                                                                          : VictoryState{};
+    VictoryState state = TheVictoryConditions != nullptr && xfer.mode() != XFER_MODE_LOAD
+                             ? TheVictoryConditions->savedState()
+                             : VictoryState{};
     xfer.xferUnsignedInt(state.conditions);
     xfer.xferBool(state.gameOver);
     xfer.xferUnsignedInt(state.endFrame);
@@ -264,7 +265,8 @@ void GameLogic::xferWaitingCommands(Xfer& xfer)
     // between frames carries them, or the loaded game would miss them.
     std::vector<const GameMessage*> waiting;
     if (xfer.mode() != XFER_MODE_LOAD && TheMessageStream != nullptr)
-        for (const GameMessage* message = TheMessageStream->getFirstMessage(); message != nullptr; message = message->next())
+        for (const GameMessage* message = TheMessageStream->getFirstMessage(); message != nullptr;
+             message = message->next())
             if (isRecordedMessageType(message->getType()))
                 waiting.push_back(message);
     int32_t count = static_cast<int32_t>(waiting.size());
@@ -332,7 +334,8 @@ void GameLogic::xferDelayedDamage(Xfer& xfer)
     constexpr int32_t MAX_RECORDS = 65535;
     if (xfer.mode() != XFER_MODE_LOAD) {
         const std::list<DelayedDamageRecord> none;
-        const std::list<DelayedDamageRecord>& records = TheWeaponStore != nullptr ? TheWeaponStore->getDelayedDamage() : none;
+        const std::list<DelayedDamageRecord>& records =
+            TheWeaponStore != nullptr ? TheWeaponStore->getDelayedDamage() : none;
         int32_t count = static_cast<int32_t>(records.size());
         xfer.xferInt(count);
         for (const DelayedDamageRecord& record : records) {
@@ -427,7 +430,8 @@ void GameLogic::removeMapObjectsSavedAgain()
     for (Object* object = m_objectList; object != nullptr; object = object->getNextObject()) {
         if (object->hasKindOf(bridgeKind)) {
             // The terrain's bridge under it names the objects: a bridge object without one stays.
-            if (const Bridge* bridge = TheTerrainLogic != nullptr ? TheTerrainLogic->findBridgeAt(*object->getPosition()) : nullptr) {
+            if (const Bridge* bridge =
+                    TheTerrainLogic != nullptr ? TheTerrainLogic->findBridgeAt(*object->getPosition()) : nullptr) {
                 const BridgeInfo& info = bridge->getInfo();
                 for (ObjectID tower : info.towerObjectID)
                     destroyObject(findObjectByID(tower));
@@ -470,12 +474,13 @@ void GameLogic::xferObjects(Xfer& xfer, uint32_t version)
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t tocID = 0;
         xfer.xferUnsignedShort(tocID);
-        const auto entry = std::find_if(m_objectTOC.begin(), m_objectTOC.end(),
-                                        [tocID](const auto& e) { return e.second == tocID; });
+        const auto entry =
+            std::find_if(m_objectTOC.begin(), m_objectTOC.end(), [tocID](const auto& e) { return e.second == tocID; });
         if (entry == m_objectTOC.end())
             throw SAVE_CODE_INVALID_DATA;
         const int32_t size = xfer.beginBlock();
-        const ThingTemplate* thing = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(entry->first) : nullptr;
+        const ThingTemplate* thing =
+            TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(entry->first) : nullptr;
         if (thing == nullptr) {
             xfer.skip(size); // a type since removed: its object drops out
             xfer.endBlock();
@@ -512,12 +517,14 @@ void GameLogic::xferObjects(Xfer& xfer, uint32_t version)
 void GameLogic::xferTriggerAreas(Xfer& xfer)
 {
     uint32_t count = 0;
-    for (PolygonTrigger* trigger = PolygonTrigger::getFirstPolygonTrigger(); trigger != nullptr; trigger = trigger->getNext())
+    for (PolygonTrigger* trigger = PolygonTrigger::getFirstPolygonTrigger(); trigger != nullptr;
+         trigger = trigger->getNext())
         ++count;
     uint32_t saved = count;
     xfer.xferUnsignedInt(saved);
     if (xfer.mode() != XFER_MODE_LOAD) {
-        for (PolygonTrigger* trigger = PolygonTrigger::getFirstPolygonTrigger(); trigger != nullptr; trigger = trigger->getNext()) {
+        for (PolygonTrigger* trigger = PolygonTrigger::getFirstPolygonTrigger(); trigger != nullptr;
+             trigger = trigger->getNext()) {
             int32_t id = trigger->getID();
             xfer.xferInt(id);
             xfer.xferSnapshot(trigger);

@@ -6,26 +6,26 @@
 // in the same order on every peer.
 
 #include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
-#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/RTS/PlayStatsFile.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/WatchdogSuspension.h"
+#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/System/SimulationThread.h"
@@ -46,8 +46,8 @@
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -113,7 +113,8 @@ Player* findSlotPlayer(int32_t index, const GameSlot& slot)
         return nullptr;
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
         GamePlayer* player = ThePlayerList->playerAt(i);
-        if (player != nullptr && player->isComputerPlayer() && player->getMultiplayerStartIndex() == slot.getStartPosition() &&
+        if (player != nullptr && player->isComputerPlayer() &&
+            player->getMultiplayerStartIndex() == slot.getStartPosition() &&
             player != ThePlayerList->getNeutralPlayer())
             return player;
     }
@@ -252,8 +253,8 @@ DecorationRule decorationRule(bool singlePlayer, const MapDecorationDetail& deta
     if (!singlePlayer)
         return rule;
     rule.makeShrubs = detail.useTrees;
-    const bool detailAllowsProps = detail.detailLevel == 4 ? !detail.useShadowVolumes
-                                                           : detail.detailLevel != 2 && detail.detailLevel != 3;
+    const bool detailAllowsProps =
+        detail.detailLevel == 4 ? !detail.useShadowVolumes : detail.detailLevel != 2 && detail.detailLevel != 3;
     rule.fluffAsProps = rule.fluffAsProps && detailAllowsProps;
     return rule;
 }
@@ -353,7 +354,8 @@ void placeSlotStartingUnits(int32_t slotIndex, const GameSlot& slot, Player& pla
         Coord3D spot;
         if (!ThePartitionManager->findClearPositionInRings(&centre, &options, &spot))
             continue;
-        if (Object* unit = createStartingObject(slotIndex, unitName, spot, player); unit != nullptr && services() != nullptr)
+        if (Object* unit = createStartingObject(slotIndex, unitName, spot, player);
+            unit != nullptr && services() != nullptr)
             services()->onUnitProduced(player, *unit);
     }
 }
@@ -375,15 +377,10 @@ void GameLogic::createLoadScreen(bool loadingSaveGame)
             m_loadScreen = services()->makeLoadScreen(LoadScreen::SINGLE_PLAYER);
         break;
     case GAME_LAN:
-    case GAME_SKIRMISH:
-        m_loadScreen = services()->makeLoadScreen(LoadScreen::MULTIPLAYER);
-        break;
+    case GAME_SKIRMISH: m_loadScreen = services()->makeLoadScreen(LoadScreen::MULTIPLAYER); break;
     case GAME_REPLAY:
-    case GAME_SHELL:
-        m_loadScreen = services()->makeLoadScreen(LoadScreen::SHELL_GAME);
-        break;
-    default:
-        break;
+    case GAME_SHELL: m_loadScreen = services()->makeLoadScreen(LoadScreen::SHELL_GAME); break;
+    default: break;
     }
 }
 
@@ -425,7 +422,8 @@ AsciiString GameLogic::findStartMap(const AsciiString& mapName)
     const AsciiString userFolder = getUserMapDir();
     if (userFolder.isEmpty())
         return mapName;
-    const AsciiString userMap(Os::withForwardSlashes(std::string(userFolder.str()) + std::string(mapName.str()).substr(4)).c_str());
+    const AsciiString userMap(
+        Os::withForwardSlashes(std::string(userFolder.str()) + std::string(mapName.str()).substr(4)).c_str());
     return TheFileSystem->doesFileExist(userMap.str()) ? userMap : mapName;
 }
 
@@ -474,8 +472,9 @@ bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
     const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
     if (TheModuleFactory != nullptr)
         TheModuleFactory->markLoadEnd();
-    DefinitionLoader* loader =
-        TheGameEngine != nullptr && TheGameEngine->subsystemList() != nullptr ? TheGameEngine->subsystemList()->definitionLoader() : nullptr;
+    DefinitionLoader* loader = TheGameEngine != nullptr && TheGameEngine->subsystemList() != nullptr
+                                   ? TheGameEngine->subsystemList()->definitionLoader()
+                                   : nullptr;
     if (loader != nullptr) {
         for (const char* name : {"map.ini", "solo.ini"}) {
             const std::string file = folder + "\\" + name;
@@ -720,8 +719,9 @@ bool GameLogic::loadStartMap(NewGameStart& start)
     }
     if (!mapRead) {
         const bool missing = TheFileSystem != nullptr && !TheFileSystem->doesFileExist(mapFile.str());
-        abandonGameStart("map " + shownName +
-                         (missing ? " not found in " + mapSearchText(mapName) : " could not be read (the log above says why)"));
+        abandonGameStart(
+            "map " + shownName +
+            (missing ? " not found in " + mapSearchText(mapName) : " could not be read (the log above says why)"));
         return false;
     }
     m_lastStartFailure.clear();
@@ -734,8 +734,7 @@ bool GameLogic::loadStartMap(NewGameStart& start)
 void GameLogic::addStartSides(NewGameStart& start)
 {
     const GameInfo* setup = start.setup;
-    start.severalPlayers =
-        (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession()) || start.withComputers;
+    start.severalPlayers = (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession()) || start.withComputers;
     if (setup != nullptr) {
         if (start.severalPlayers && TheSidesList != nullptr)
             TheSidesList->prepareForMultiplayer();
@@ -752,8 +751,8 @@ void GameLogic::addStartSides(NewGameStart& start)
             side.setAsciiString(key("playerName"), playerName);
             side.setBool(key("playerIsHuman"), slot->isHumanPlayer());
             side.setUnicodeString(key("playerDisplayName"), slot->getName());
-            const StartFaction* faction =
-                slot->getPlayerTemplate() < 0 ? factionAt(findFactionIndex(AsciiString(OBSERVER_FACTION)))
+            const StartFaction* faction = slot->getPlayerTemplate() < 0
+                                              ? factionAt(findFactionIndex(AsciiString(OBSERVER_FACTION)))
                                               : factionAt(slot->getPlayerTemplate());
             side.setAsciiString(key("playerFaction"), faction != nullptr ? faction->name : AsciiString());
             side.setBool(key("playerIsPreorder"), (setup->getPreorderMask() & (1u << i)) != 0);
@@ -911,13 +910,15 @@ void GameLogic::prepareStartTerrain(NewGameStart& start)
     // Walls and landmark bridges, also for a save game: a landmark bridge reaches the terrain only
     // here, and the save's own bridge and wall objects then replace these (same ids, same order).
     Player* firstPlayer = ThePlayerList != nullptr ? ThePlayerList->getNthPlayer(0) : nullptr;
-    for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr; mapObject = mapObject->getNext()) {
+    for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr;
+         mapObject = mapObject->getNext()) {
         if ((mapObject->getFlags() & SKIPPED_MAP_OBJECT_FLAGS) != 0)
             continue;
         const ThingTemplate* thing = mapObject->getThingTemplate();
         if (thing == nullptr || !(thing->isKindOf(wallWalker) || thing->isBridge()))
             continue;
-        Object* object = TheThingFactory->createObject(thing, firstPlayer != nullptr ? firstPlayer->getDefaultTeam() : nullptr);
+        Object* object =
+            TheThingFactory->createObject(thing, firstPlayer != nullptr ? firstPlayer->getDefaultTeam() : nullptr);
         if (object == nullptr)
             continue;
         Coord3D position = *mapObject->getLocation();
@@ -942,7 +943,8 @@ void GameLogic::prepareStartTerrain(NewGameStart& start)
             ThePartitionManager->revealAllCellsForPlayer(observer->getPlayerIndex());
         for (int32_t i = 0; setup != nullptr && i < MAX_SLOTS; ++i) {
             const GameSlot* slot = setup->slotAt(i);
-            const Player* player = slot != nullptr && slot->hasPlayer() ? findPlayerByName(slotName("player%d", i)) : nullptr;
+            const Player* player =
+                slot != nullptr && slot->hasPlayer() ? findPlayerByName(slotName("player%d", i)) : nullptr;
             if (player == nullptr)
                 continue;
             if (slot->getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER)
@@ -970,7 +972,8 @@ void GameLogic::placeStartObjects(NewGameStart& start)
                        hooks != nullptr ? hooks->mapDecorationDetail() : MapDecorationDetail{}, global);
     int32_t progress = 21;
     uint32_t lastReport = currentMilliseconds();
-    for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr; mapObject = mapObject->getNext()) {
+    for (MapObject* mapObject = MapObject::getFirstMapObject(); mapObject != nullptr;
+         mapObject = mapObject->getNext()) {
         if ((mapObject->getFlags() & SKIPPED_MAP_OBJECT_FLAGS) != 0)
             continue;
         if (!loadingSaveGame)
@@ -1062,7 +1065,8 @@ void GameLogic::startClientView(NewGameStart& start)
             hooks->prepareReplayControls();
     }
     AsciiString cameraName("InitialCameraPosition");
-    if (const GameSlot* local = setup != nullptr ? setup->slotAt(start.localSlot) : nullptr; local != nullptr && local->isHumanPlayer())
+    if (const GameSlot* local = setup != nullptr ? setup->slotAt(start.localSlot) : nullptr;
+        local != nullptr && local->isHumanPlayer())
         cameraName = slotName("Player_%d_Start", local->getStartPosition() + 1);
     updateLoadProgress(92);
     const Waypoint* camera = findWaypointByName(cameraName);
@@ -1085,7 +1089,8 @@ void GameLogic::startClientView(NewGameStart& start)
         hooks->applyChallengeRelationships();
     if (!loadingSaveGame && isSingleGameOrItsReplay() && ThePlayerList != nullptr && hooks != nullptr)
         for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
-            if (Player* player = ThePlayerList->getNthPlayer(i); player != nullptr && player->getPlayerType() == PLAYER_HUMAN)
+            if (Player* player = ThePlayerList->getNthPlayer(i);
+                player != nullptr && player->getPlayerType() == PLAYER_HUMAN)
                 hooks->addSkillPoints(*player, m_rankPoints);
     updateLoadProgress(100);
 }
@@ -1120,7 +1125,8 @@ void GameLogic::enterStartedGame(NewGameStart& start)
     // The fade draws frames: only where there is something to draw on, and never from the
     // simulation thread (the main thread draws while it runs).
     const bool onSimulationThread = TheSimulationThread != nullptr && TheSimulationThread->enabled();
-    if (!loadingSaveGame && TheWindowManager != nullptr && TheDisplay != nullptr && !onSimulationThread && hooks != nullptr)
+    if (!loadingSaveGame && TheWindowManager != nullptr && TheDisplay != nullptr && !onSimulationThread &&
+        hooks != nullptr)
         hooks->fadeInScreen();
     if (m_loadScreen != nullptr) {
         showMouseCursor(true);

@@ -121,7 +121,10 @@ public:
     // A team not yet active and created becomes so.
     virtual void activateTeam(Team& team) { (void)team; }
     // The player's notices of a starting structure and unit.
-    virtual void onStructureCompleted(Player& player, Object& structure) { player.onStructureCompleted(nullptr, structure, false); }
+    virtual void onStructureCompleted(Player& player, Object& structure)
+    {
+        player.onStructureCompleted(nullptr, structure, false);
+    }
     virtual void onUnitProduced(Player& player, Object& unit) { player.onUnitProduced(nullptr, unit); }
     // Each player's start processing (new games only).
     virtual void playersNewGame() {}

@@ -111,8 +111,10 @@ bool assignStartPositions(GameInfo& setup, int32_t spotCount, const std::functio
         }
         int32_t chosen = free.front();
         if (!anyTaken && slot->getStartPosition() == -1) {
-            chosen = free[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(free.size()) - 1, __FILE__, __LINE__))];
-        } else if (const auto found = teamSpot.find(slot->getTeam()); slot->getTeam() != -1 && found != teamSpot.end()) {
+            chosen = free[static_cast<std::size_t>(
+                getLogicRandomInt(0, static_cast<int>(free.size()) - 1, __FILE__, __LINE__))];
+        } else if (const auto found = teamSpot.find(slot->getTeam());
+                   slot->getTeam() != -1 && found != teamSpot.end()) {
             float best = 0.0f;
             for (std::size_t k = 0; k < free.size(); ++k) {
                 const float d = distance(found->second, free[k]);
@@ -144,8 +146,9 @@ bool assignStartPositions(GameInfo& setup, int32_t spotCount, const std::functio
         for (int j = 0; j < MAX_SLOTS; ++j)
             if (const GameSlot* other = setup.slotAt(j); isPlayingSlot(other))
                 used.push_back(other->getStartPosition());
-        slot->setStartPosition(
-            used.empty() ? 0 : used[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(used.size()) - 1, __FILE__, __LINE__))]);
+        slot->setStartPosition(used.empty() ? 0
+                                            : used[static_cast<std::size_t>(getLogicRandomInt(
+                                                  0, static_cast<int>(used.size()) - 1, __FILE__, __LINE__))]);
     }
     return true;
 }

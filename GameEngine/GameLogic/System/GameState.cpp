@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
@@ -15,7 +16,6 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
@@ -280,8 +280,8 @@ void GameState::xfer(Xfer& xfer)
     if (saving)
         m_info.time = saveTimeOf((m_clock != nullptr ? *m_clock : Os::systemClock()).localTime());
     SaveGameTime& time = m_info.time;
-    for (uint16_t* field : {&time.year, &time.month, &time.day, &time.dayOfWeek, &time.hour, &time.minute,
-                            &time.second, &time.milliseconds})
+    for (uint16_t* field : {&time.year, &time.month, &time.day, &time.dayOfWeek, &time.hour, &time.minute, &time.second,
+                            &time.milliseconds})
         xfer.xferUnsignedShort(*field);
     xfer.xferUnicodeString(m_info.description);
 
@@ -400,7 +400,8 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     m_info.description = description;
 
     const auto failed = [&](const std::string& problem) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s", finalPath.str(), problem.c_str());
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s", finalPath.str(),
+                  problem.c_str());
         Os::removeFile(temporaryPath.str());
         UnicodeString text;
         text.format(labelText("GUI:ErrorSavingGame", u"Error saving %hs").str(), finalPath.str());
@@ -413,8 +414,8 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
         save.open(temporaryPath);
     } catch (...) {
         const int error = errno;
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s cannot be created: %s", finalPath.str(),
-                  temporaryPath.str(), std::strerror(error));
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s cannot be created: %s",
+                  finalPath.str(), temporaryPath.str(), std::strerror(error));
         notices().message(AsciiString("GUI:Error"), labelText("GUI:Error"));
         return SAVE_CODE_ERROR;
     }
@@ -514,8 +515,8 @@ std::string GameState::checkSaveStructure(const AsciiString& path)
         if (!readInt("the size of block " + name, size))
             return problem;
         if (size < 0 || static_cast<std::size_t>(size) > total - at)
-            return "block size " + std::to_string(size) + " of " + name + atByte(blockAt) + " runs past the file's " + fileSize +
-                   " bytes";
+            return "block size " + std::to_string(size) + " of " + name + atByte(blockAt) + " runs past the file's " +
+                   fileSize + " bytes";
         Snapshot* snapshot = findBlock(AsciiString(name.c_str()));
         if (snapshot != nullptr && size > 0) {
             const auto stored = static_cast<uint8_t>(bytes[at]);
@@ -541,8 +542,9 @@ std::string GameState::checkSaveStructure(const AsciiString& path)
     }
     const int32_t here = isExpansionBuild() ? SAVE_WRITER_EXPANSION : SAVE_WRITER_BASE_GAME;
     if (info.writtenBy != SAVE_WRITER_UNKNOWN && info.writtenBy != here)
-        return here == SAVE_WRITER_EXPANSION ? "CHUNK_GameState: the base game wrote this save; the expansion does not play it"
-                                             : "CHUNK_GameState: the expansion wrote this save; the base game does not play it";
+        return here == SAVE_WRITER_EXPANSION
+                   ? "CHUNK_GameState: the base game wrote this save; the expansion does not play it"
+                   : "CHUNK_GameState: the expansion wrote this save; the base game does not play it";
     // A saved game of an engine that saves its map brings the map it is played on.
     if (kind == SAVE_FILE_TYPE_NORMAL && findBlock(AsciiString(MAP_BLOCK)) != nullptr &&
         std::find(seen.begin(), seen.end(), MAP_BLOCK) == seen.end()) {
@@ -584,9 +586,11 @@ bool GameState::readSaveFile(const AsciiString& path)
     }
     if (!read) {
         const std::size_t blockAt = static_cast<std::size_t>(std::max<int64_t>(m_blockInLoadAt, 0));
-        const std::string where = m_blockInLoad.isEmpty() ? std::string("the file's header")
-                                                         : "block " + std::string(m_blockInLoad.str()) + atByte(blockAt);
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s: %s", path.str(), where.c_str(), why.c_str());
+        const std::string where = m_blockInLoad.isEmpty()
+                                      ? std::string("the file's header")
+                                      : "block " + std::string(m_blockInLoad.str()) + atByte(blockAt);
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s: %s", path.str(), where.c_str(),
+                  why.c_str());
     }
     if (TheGhostObjectManager != nullptr)
         TheGhostObjectManager->setLoadLock(false);

@@ -98,7 +98,8 @@ public:
     virtual void message(const AsciiString& label, const UnicodeString& text) = 0;
     // A message box with an Ok button titled by `titleLabel`, showing the text of `textLabel`
     // already formatted ("GUI:ErrorSavingGame" with the path).
-    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel, const UnicodeString& text) = 0;
+    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel,
+                              const UnicodeString& text) = 0;
 };
 
 // The list box of the save and load menu as the save list fills it; the window system implements it.

@@ -1,9 +1,9 @@
 // The saves of the save folder, newest first, and their rows in the save and load menu.
 #include "GameEngine/GameLogic/System/GameState.h"
 
-#include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/Version.h"
 #include "Platform/Os/NativeFiles.h"
 
 #include <cstring>
@@ -91,8 +91,9 @@ void GameState::fillSaveList(SaveListBox* listBox, int32_t menuKind)
                 description.format(u"%S", entry.info.mapLabel.str());
         }
         // A save of the other program (which this one refuses to load) takes that program's colours.
-        const bool expansionSave = entry.info.writtenBy == SAVE_WRITER_UNKNOWN ? isExpansionBuild()
-                                                                               : entry.info.writtenBy == SAVE_WRITER_EXPANSION;
+        const bool expansionSave = entry.info.writtenBy == SAVE_WRITER_UNKNOWN
+                                       ? isExpansionBuild()
+                                       : entry.info.writtenBy == SAVE_WRITER_EXPANSION;
         const uint32_t color = saveListRowColor(entry.info.kind, counter, expansionSave);
         const int32_t row = listBox->addText(description, color, -1, 0);
         listBox->addText(formatSaveTime(entry.info.time, "%H:%M"), color, row, 1);

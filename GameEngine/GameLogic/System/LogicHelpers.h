@@ -5,11 +5,11 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -32,7 +32,10 @@ inline uint32_t framesAfter(uint32_t frame, uint32_t frames)
 }
 
 // The frame of the state machines' logic.
-inline uint32_t now() { return stateMachineLogic().machineFrame(); }
+inline uint32_t now()
+{
+    return stateMachineLogic().machineFrame();
+}
 
 // The object with `id`; null for INVALID_ID, an id that names nothing, or while there is no logic.
 inline Object* findObject(ObjectID id)
@@ -67,10 +70,14 @@ inline float distance3D(const Coord3D& a, const Coord3D& b)
 // The terrain layer closest to the position's height; the ground while there is no terrain logic.
 inline int32_t layerAt(const Coord3D& position)
 {
-    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(position) : static_cast<int32_t>(LAYER_GROUND);
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(position)
+                                      : static_cast<int32_t>(LAYER_GROUND);
 }
 
-inline KindOfType kindOf(const char* name) { return KindOfMaskType::bitOf(name); }
+inline KindOfType kindOf(const char* name)
+{
+    return KindOfMaskType::bitOf(name);
+}
 
 // The name key of a name; NAMEKEY_INVALID while there is no name key generator.
 inline NameKeyType key(const char* name)

@@ -8,25 +8,25 @@
 // Logic thread, except where the game logic says otherwise.
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
-#include "GameEngine/Common/NetworkInterface.h"
+#include "GameEngine/Common/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/NetworkInterface.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/UnicodeString.h"
-#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
-#include "GameEngine/GameClient/Display.h"           // the display (TheDisplay)
-#include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient)
-#include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
-#include "GameEngine/GameClient/Input/Mouse.h"       // the mouse (TheMouse)
-#include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
-#include "GameEngine/Common/GameTextInterface.h" // the string table (TheGameText)
-#include "GameEngine/GameClient/GUI/ControlBar.h"       // the command bar (TheControlBar)
+#include "GameEngine/GameClient/Display.h"               // the display (TheDisplay)
+#include "GameEngine/GameClient/GUI/ControlBar.h"        // the command bar (TheControlBar)
 #include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
-#include "GameEngine/GameClient/GUI/Shell.h"            // the shell (TheShell)
-#include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
+#include "GameEngine/GameClient/GUI/Shell.h"             // the shell (TheShell)
+#include "GameEngine/GameClient/GameClient.h"            // the game client (TheGameClient)
+#include "GameEngine/GameClient/InGameUI.h"              // the in-game interface (TheInGameUI)
+#include "GameEngine/GameClient/Input/Mouse.h"           // the mouse (TheMouse)
+#include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
+#include "GameEngine/GameClient/View.h"                  // the tactical view (TheTacticalView)
 
 #include <array>
 #include <cstdint>
@@ -165,8 +165,7 @@ public:
     }
     virtual void buildObjectLineNow(Object* builder, const ThingTemplate* thing, const Coord3D& start,
                                     const Coord3D& end, float angle, Player* owner)
-    {
-    }
+    {}
     // Whether the type may stand at the position (LegalBuildCode; options: LocalLegalToBuildOptions).
     // `player` only tells a skirmish computer player apart and may be null.
     virtual int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
@@ -190,8 +189,8 @@ public:
     // The positions of a wall line from `start` towards `end` (start first), ending before the first
     // place the type may not stand; at most `maxCount`. Valid until the next call.
     virtual const std::vector<Coord3D>& computeLinePositions(const ThingTemplate* thing, float angle,
-                                                            const Coord3D& start, const Coord3D& end, float tileSize,
-                                                            int32_t maxCount, const Object* builder)
+                                                             const Coord3D& start, const Coord3D& end, float tileSize,
+                                                             int32_t maxCount, const Object* builder)
     {
         static const std::vector<Coord3D> none;
         return none;
@@ -224,9 +223,21 @@ public:
     virtual VictoryState savedState() const { return {}; }
     virtual void restoreState(const VictoryState& state) { (void)state; }
     virtual void update() = 0;
-    virtual bool isWinner(const Player* player) const { (void)player; return false; }
-    virtual bool isLoser(const Player* player) const { (void)player; return false; }
-    virtual bool isPlayerOut(const Player* player) const { (void)player; return false; }
+    virtual bool isWinner(const Player* player) const
+    {
+        (void)player;
+        return false;
+    }
+    virtual bool isLoser(const Player* player) const
+    {
+        (void)player;
+        return false;
+    }
+    virtual bool isPlayerOut(const Player* player) const
+    {
+        (void)player;
+        return false;
+    }
     // Caches the match's players (the new-game start, before setVictoryConditions).
     virtual void listPlayers() {}
     virtual void setVictoryConditions(uint32_t conditions) { (void)conditions; }

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-const char* const LogicTimingReport::PHASE_NAMES[PHASE_COUNT] = {"skript", "gelaende", "befehle", "updates",
+const char* const LogicTimingReport::PHASE_NAMES[PHASE_COUNT] = {"skript", "gelaende", "befehle",   "updates",
                                                                  "ki",     "bau",      "partition", "tickende"};
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include <string>
 
-
 VictoryConditions::VictoryConditions()
 {
     if (TheVictoryConditions == nullptr)

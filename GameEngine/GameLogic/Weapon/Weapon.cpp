@@ -5,9 +5,9 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
@@ -23,9 +23,9 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 
-#include <limits>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <strings.h>
 
 namespace {
@@ -126,7 +126,8 @@ float Weapon::distanceSquaredToBridge(const Object* source, const Coord3D& sourc
     TheTerrainLogic->getBridgeAttackPoints(bridge, first, second);
     const float radius = source->getGeometryInfo().getBoundingCircleRadius();
     const float range = getAttackRange(source);
-    const float toFirst = partitionDistanceSquared(sourcePosition, radius, first, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
+    const float toFirst =
+        partitionDistanceSquared(sourcePosition, radius, first, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
     if (toFirst <= range * range)
         return toFirst;
     return partitionDistanceSquared(sourcePosition, radius, second, 0.0f, FROM_BOUNDINGSPHERE_2D, nullptr);
@@ -137,17 +138,18 @@ bool Weapon::isVictimInRange(const Object* source, const Object* victim) const
     if (m_template == nullptr || source == nullptr || victim == nullptr || ThePartitionManager == nullptr)
         return false;
     static const KindOfType bridge = KindOfMaskType::bitOf("BRIDGE");
-    const float distanceSquared = victim->hasKindOf(bridge) && TheTerrainLogic != nullptr
-                                      ? distanceSquaredToBridge(source, *source->getPosition(), *victim)
-                                      : ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
+    const float distanceSquared =
+        victim->hasKindOf(bridge) && TheTerrainLogic != nullptr
+            ? distanceSquaredToBridge(source, *source->getPosition(), *victim)
+            : ThePartitionManager->distanceBetweenObjects(*source, *victim, FROM_BOUNDINGSPHERE_2D);
     const float minimum = m_template->getMinimumAttackRange();
     const float range = getAttackRange(source);
     if (distanceSquared < minimum * minimum || distanceSquared > range * range)
         return false;
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
     if (m_template->isContactWeapon() && victim->hasKindOf(structure)) {
-        SimpleObjectIterator* touching = ThePartitionManager->iteratePotentialCollisions(
-            *source->getPosition(), source->getGeometryInfo(), 0.0f);
+        SimpleObjectIterator* touching =
+            ThePartitionManager->iteratePotentialCollisions(*source->getPosition(), source->getGeometryInfo(), 0.0f);
         bool touches = false;
         for (Object* other = touching->first(); other != nullptr && !touches; other = touching->next())
             touches = other == victim;
@@ -161,7 +163,8 @@ bool Weapon::isPositionInRange(const Object* source, const Coord3D& position) co
 {
     if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr)
         return false;
-    const float distanceSquared = ThePartitionManager->distanceObjectToPosition(*source, position, FROM_BOUNDINGSPHERE_2D);
+    const float distanceSquared =
+        ThePartitionManager->distanceObjectToPosition(*source, position, FROM_BOUNDINGSPHERE_2D);
     const float minimum = m_template->getMinimumAttackRange();
     const float range = getAttackRange(source);
     return distanceSquared >= minimum * minimum && distanceSquared <= range * range;
@@ -179,7 +182,8 @@ bool Weapon::isTooClose(const Object* source, const Object* victim) const
 
 bool Weapon::isWithinTargetPitch(const Object* source, const Object* victim) const
 {
-    if (m_template == nullptr || m_template->isContactWeapon() || !m_pitchLimited || source == nullptr || victim == nullptr)
+    if (m_template == nullptr || m_template->isContactWeapon() || !m_pitchLimited || source == nullptr ||
+        victim == nullptr)
         return true;
     if (std::fabs(victim->getPosition()->z - source->getPosition()->z) < 10.0f)
         return true;
@@ -276,7 +280,8 @@ bool Weapon::computeApproachTarget(const Object* source, const Object* victim, c
                                    Coord3D& point) const
 {
     point = Coord3D{0.0f, 0.0f, 0.0f};
-    if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr || (victim == nullptr && target == nullptr))
+    if (m_template == nullptr || source == nullptr || ThePartitionManager == nullptr ||
+        (victim == nullptr && target == nullptr))
         return false;
 
     // The direction from the target to the source, and the gap between them.
@@ -285,10 +290,12 @@ bool Weapon::computeApproachTarget(const Object* source, const Object* victim, c
     float distanceSquared = 0.0f;
     if (victim != nullptr) {
         aim = *victim->getPosition();
-        distanceSquared = ThePartitionManager->distanceBetweenObjects(*victim, *source, FROM_BOUNDINGSPHERE_2D, &direction);
+        distanceSquared =
+            ThePartitionManager->distanceBetweenObjects(*victim, *source, FROM_BOUNDINGSPHERE_2D, &direction);
     } else {
         aim = *target;
-        distanceSquared = ThePartitionManager->distanceObjectToPosition(*source, aim, FROM_BOUNDINGSPHERE_2D, &direction);
+        distanceSquared =
+            ThePartitionManager->distanceObjectToPosition(*source, aim, FROM_BOUNDINGSPHERE_2D, &direction);
         direction = Coord3D{-direction.x, -direction.y, -direction.z};
     }
     const float distance = std::sqrt(distanceSquared);
@@ -321,8 +328,10 @@ bool Weapon::computeApproachTarget(const Object* source, const Object* victim, c
         if (TheTerrainLogic != nullptr) {
             constexpr float INSET = 10.0f;
             const Region2D boundary = TheTerrainLogic->getActiveBoundary();
-            point.x = std::clamp(point.x, boundary.lo.x + INSET, std::max(boundary.lo.x + INSET, boundary.hi.x - INSET));
-            point.y = std::clamp(point.y, boundary.lo.y + INSET, std::max(boundary.lo.y + INSET, boundary.hi.y - INSET));
+            point.x =
+                std::clamp(point.x, boundary.lo.x + INSET, std::max(boundary.lo.x + INSET, boundary.hi.x - INSET));
+            point.y =
+                std::clamp(point.y, boundary.lo.y + INSET, std::max(boundary.lo.y + INSET, boundary.hi.y - INSET));
         }
         return false;
     }
@@ -513,7 +522,8 @@ void Weapon::preFireWeapon(const Object* source, const Object* victim)
         source->getConsecutiveShotsFiredAtTarget(victim) > 0)
         return;
     const WeaponBonus bonus = computeBonus(source, 0);
-    const float scaled = static_cast<float>(m_template->getPreAttackDelay()) * bonus.getField(WEAPONBONUSFIELD_PRE_ATTACK);
+    const float scaled =
+        static_cast<float>(m_template->getPreAttackDelay()) * bonus.getField(WEAPONBONUSFIELD_PRE_ATTACK);
     const uint32_t delay = scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0;
     if (delay > 0) {
         m_status = PRE_ATTACK;
@@ -675,7 +685,8 @@ void Weapon::xfer(Xfer& xfer)
         if (strcasecmp(name.str(), "None") == 0) {
             m_template = nullptr;
         } else {
-            const WeaponTemplate* found = TheWeaponStore != nullptr ? TheWeaponStore->findWeaponTemplate(name) : nullptr;
+            const WeaponTemplate* found =
+                TheWeaponStore != nullptr ? TheWeaponStore->findWeaponTemplate(name) : nullptr;
             if (found == nullptr)
                 throw ERROR_BAD_INI;
             m_template = found;
@@ -729,6 +740,7 @@ void Weapon::xfer(Xfer& xfer)
 
 void Weapon::loadPostProcess()
 {
-    if (m_projectileStreamID != INVALID_ID && (TheGameLogic == nullptr || TheGameLogic->findObjectByID(m_projectileStreamID) == nullptr))
+    if (m_projectileStreamID != INVALID_ID &&
+        (TheGameLogic == nullptr || TheGameLogic->findObjectByID(m_projectileStreamID) == nullptr))
         m_projectileStreamID = INVALID_ID;
 }

@@ -6,14 +6,14 @@
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
-#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -23,8 +23,8 @@
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
-#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
@@ -169,7 +169,8 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
         effect.recoilAngle = m_weaponRecoil != 0.0f ? std::atan2(target.y - from->y, target.x - from->x) : 0.0f;
         const bool suspended = firingWeapon != nullptr && now < firingWeapon->getSuspendFXFrame();
         if (!suspended)
-            effect.fx = findFXList(isProjectileDetonation ? m_projectileDetonationFXNames[level] : m_fireFXNames[level]);
+            effect.fx =
+                findFXList(isProjectileDetonation ? m_projectileDetonationFXNames[level] : m_fireFXNames[level]);
         effect.weaponSpeed = m_weaponSpeed;
         effect.recoilAmount = m_weaponRecoil;
         effect.radius = getPrimaryDamageRadius(bonus);
@@ -177,8 +178,7 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
         TheLogicToClient->drawableFireWeapon(source->getDrawable(), effect);
     }
     // The creation list of the shot runs at the source whether or not effects were shown.
-    if (const ObjectCreationList* list =
-            isProjectileDetonation ? m_projectileDetonationOCLs[level] : m_fireOCLs[level])
+    if (const ObjectCreationList* list = isProjectileDetonation ? m_projectileDetonationOCLs[level] : m_fireOCLs[level])
         list->createAtObject(source, nullptr);
 
     // Scatter.
@@ -194,7 +194,8 @@ uint32_t WeaponTemplate::fireWeaponTemplate(Object* source, int32_t slot, int32_
         scattered.x += miss * std::cos(angle);
         scattered.y += miss * std::sin(angle);
         if (TheTerrainLogic != nullptr)
-            scattered.z = TheTerrainLogic->getLayerHeight(scattered.x, scattered.y, victim != nullptr ? victim->getLayer() : 1);
+            scattered.z =
+                TheTerrainLogic->getLayerHeight(scattered.x, scattered.y, victim != nullptr ? victim->getLayer() : 1);
     }
 
     if (m_projectileTemplate == nullptr || isProjectileDetonation) {
@@ -294,8 +295,8 @@ void WeaponTemplate::dealDamageInternal(ObjectID sourceId, ObjectID victimId, co
     const bool suicideOnly = radius <= 0.0f && (m_affectsMask & AFFECTS_SUICIDE) != 0;
     if (radius > 0.0f) {
         if (ThePartitionManager != nullptr) {
-            SimpleObjectIterator* found =
-                ThePartitionManager->iterateObjectsNearPosition(where, radius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST);
+            SimpleObjectIterator* found = ThePartitionManager->iterateObjectsNearPosition(
+                where, radius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST);
             float distanceSquared = 0.0f;
             // A fresh iterator starts at its first entry.
             while (Object* other = found != nullptr ? found->nextWithDistance(&distanceSquared) : nullptr)
@@ -326,7 +327,7 @@ void WeaponTemplate::dealDamageInternal(ObjectID sourceId, ObjectID victimId, co
                 if ((m_affectsMask & AFFECTS_NOT_AIRBORNE) != 0 && candidate->isSignificantlyAirborne())
                     continue;
                 const Relationship relation = candidate->getRelationshipTo(source);
-                const uint32_t needed = relation == ALLIES ? AFFECTS_ALLIES
+                const uint32_t needed = relation == ALLIES    ? AFFECTS_ALLIES
                                         : relation == ENEMIES ? AFFECTS_ENEMIES
                                                               : AFFECTS_NEUTRALS;
                 if ((m_affectsMask & needed) == 0)
@@ -360,7 +361,8 @@ void WeaponTemplate::dealDamageInternal(ObjectID sourceId, ObjectID victimId, co
                                            toCandidate.z * toCandidate.z);
             // A candidate at the source's own position lies on no side of it: it stays in.
             if (length > 0.0f) {
-                const float cosine = (facing.x * toCandidate.x + facing.y * toCandidate.y + facing.z * toCandidate.z) / length;
+                const float cosine =
+                    (facing.x * toCandidate.x + facing.y * toCandidate.y + facing.z * toCandidate.z) / length;
                 if (cosine < std::cos(m_radiusDamageAngle))
                     continue;
             }
@@ -424,7 +426,7 @@ bool WeaponTemplate::shouldProjectileCollideWith(const Object* launcher, const O
         mask |= COLLIDE_ENEMIES;
     if (candidate->hasKindOf(structure))
         mask |= candidate->getControllingPlayer() == projectile->getControllingPlayer() ? COLLIDE_CONTROLLED_STRUCTURES
-                                                                                         : COLLIDE_STRUCTURES;
+                                                                                        : COLLIDE_STRUCTURES;
     if (candidate->hasKindOf(shrubbery))
         mask |= COLLIDE_SHRUBBERY;
     if (candidate->hasKindOf(projectileKind))
@@ -475,7 +477,8 @@ void Weapon::addProjectileToStream(const Object* source, const Object* projectil
     Object* stream = findObject(m_projectileStreamID);
     if (stream == nullptr) {
         const ThingTemplate* streamType =
-            TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(m_template->getProjectileStreamName()) : nullptr;
+            TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(m_template->getProjectileStreamName())
+                                       : nullptr;
         stream = streamType != nullptr ? TheThingFactory->createObject(streamType, sideTeamOf(source)) : nullptr;
         if (stream == nullptr)
             return;
@@ -487,7 +490,8 @@ void Weapon::addProjectileToStream(const Object* source, const Object* projectil
     if (update == nullptr)
         return;
     stream->setPosition(*source->getPosition());
-    update->addProjectile(source->getID(), projectile->getID(), victim != nullptr ? victim->getID() : INVALID_ID, target);
+    update->addProjectile(source->getID(), projectile->getID(), victim != nullptr ? victim->getID() : INVALID_ID,
+                          target);
 }
 
 void Weapon::calcProjectileLaunchPosition(const Object* launcher, int32_t slot, int32_t barrel, Matrix3D& transform,
@@ -505,11 +509,13 @@ void Weapon::calcProjectileLaunchPosition(const Object* launcher, int32_t slot, 
     // slot's turret about the launcher's origin: first its pitch (up is positive), then its angle.
     Matrix3D local;
     if (TheBoneSource == nullptr ||
-        !TheBoneSource->findLaunchBone(*launcher->getTemplate(), launcher->getModelConditionFlags(), slot, barrel, local))
+        !TheBoneSource->findLaunchBone(*launcher->getTemplate(), launcher->getModelConditionFlags(), slot, barrel,
+                                       local))
         local.Make_Identity();
     float angle = 0.0f;
     float pitch = 0.0f;
-    if (AIUpdateInterface* ai = launcher->getAI(); ai != nullptr && ai->getWhichTurretForWeaponSlot(slot, &angle, &pitch) >= 0) {
+    if (AIUpdateInterface* ai = launcher->getAI();
+        ai != nullptr && ai->getWhichTurretForWeaponSlot(slot, &angle, &pitch) >= 0) {
         Matrix3D turret;
         turret.Rotate_Z(angle);
         turret.Rotate_Y(-pitch);

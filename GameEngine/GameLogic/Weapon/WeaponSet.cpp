@@ -182,8 +182,9 @@ bool WeaponSet::chooseBestWeaponForTarget(const Object* object, const Object* vi
             continue;
 
         float range = weapon->getAttackRange(object);
-        bool ready = weapon->getStatus() == READY_TO_FIRE &&
-                     (object->getAI() == nullptr || !object->getAI()->isWeaponSlotOnTurretAndAimingAtTarget(slot, victim));
+        bool ready =
+            weapon->getStatus() == READY_TO_FIRE &&
+            (object->getAI() == nullptr || !object->getAI()->isWeaponSlotOnTurretAndAimingAtTarget(slot, victim));
         const KindOfMaskType& preferred = m_currentSet->getNthPreferredAgainstMask(static_cast<WeaponSlotType>(slot));
         if (preferred.any() && victimType != nullptr && victimType->getKindOf().anyIntersectionWith(preferred)) {
             damage = PREFERRED;
@@ -228,9 +229,10 @@ CanAttackResult WeaponSet::getAbleToAttackSpecificObject(AbleToAttackType type, 
 
     // Stealth. A forced attack may hit a disguised disguiser, or an own unit; a source that
     // ignores stealth sees everything.
-    const bool stealthIgnored = (forced && victim->hasKindOf(disguiser) && victim->testStatus(OBJECT_STATUS_DISGUISED)) ||
-                                source->testStatus(OBJECT_STATUS_IGNORING_STEALTH) ||
-                                (forced && victim->getControllingPlayer() == sourcePlayer);
+    const bool stealthIgnored =
+        (forced && victim->hasKindOf(disguiser) && victim->testStatus(OBJECT_STATUS_DISGUISED)) ||
+        source->testStatus(OBJECT_STATUS_IGNORING_STEALTH) ||
+        (forced && victim->getControllingPlayer() == sourcePlayer);
     if (!stealthIgnored && victim->testStatus(OBJECT_STATUS_STEALTHED) && !victim->testStatus(OBJECT_STATUS_DETECTED)) {
         if (!victim->hasKindOf(disguiser))
             return ATTACK_NOT_POSSIBLE;
@@ -250,7 +252,8 @@ CanAttackResult WeaponSet::getAbleToAttackSpecificObject(AbleToAttackType type, 
         return ATTACK_NOT_POSSIBLE;
 
     const Object* container = victim->getContainedBy();
-    if (container != nullptr && container->getContain() != nullptr && container->getContain()->isEnclosingContainerFor(victim))
+    if (container != nullptr && container->getContain() != nullptr &&
+        container->getContain()->isEnclosingContainerFor(victim))
         return ATTACK_NOT_POSSIBLE;
 
     // A garrisoned building shows its occupants' player.
@@ -273,7 +276,8 @@ CanAttackResult WeaponSet::getAbleToUseWeaponAgainstTarget(AbleToAttackType type
     static const KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
     static const KindOfType spawnsAreTheWeapons = KindOfMaskType::bitOf("SPAWNS_ARE_THE_WEAPONS");
     static const KindOfType hero = KindOfMaskType::bitOf("HERO");
-    const uint32_t category = victim != nullptr ? victim->getAntiMaskCategory() : static_cast<uint32_t>(WEAPON_ANTI_GROUND);
+    const uint32_t category =
+        victim != nullptr ? victim->getAntiMaskCategory() : static_cast<uint32_t>(WEAPON_ANTI_GROUND);
     const Coord3D& target = victim != nullptr ? *victim->getPosition() : *position;
 
     bool inRange = false;
@@ -293,7 +297,8 @@ CanAttackResult WeaponSet::getAbleToUseWeaponAgainstTarget(AbleToAttackType type
     }
 
     // Whoever cannot move to its target has to reach it from where it is.
-    if ((source->hasKindOf(immobile) || source->hasKindOf(spawnsAreTheWeapons) || source->getContainedBy() != nullptr) &&
+    if ((source->hasKindOf(immobile) || source->hasKindOf(spawnsAreTheWeapons) ||
+         source->getContainedBy() != nullptr) &&
         current != nullptr && !inRange && type != ATTACK_GUARD_RETALIATION)
         return ATTACK_NO_USABLE_WEAPON;
 
@@ -467,7 +472,8 @@ void WeaponSet::xfer(Xfer& xfer)
     if (xfer.mode() == XFER_MODE_LOAD) {
         m_currentSet = nullptr;
         if (!typeName.isEmpty()) {
-            const ThingTemplate* type = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(typeName) : nullptr;
+            const ThingTemplate* type =
+                TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(typeName) : nullptr;
             if (type == nullptr)
                 throw ERROR_BAD_INI;
             m_currentSet = type->findWeaponTemplateSet(static_cast<WeaponSetFlags>(conditions));
@@ -488,7 +494,8 @@ void WeaponSet::xfer(Xfer& xfer)
             const WeaponTemplate* weapon = m_currentSet->getNth(static_cast<WeaponSlotType>(slot));
             if (weapon == nullptr)
                 weapon = m_currentSet->getNth(PRIMARY_WEAPON);
-            m_weapons[slot] = TheWeaponStore != nullptr ? TheWeaponStore->createWeapon(weapon, slot) : new Weapon(weapon, slot);
+            m_weapons[slot] =
+                TheWeaponStore != nullptr ? TheWeaponStore->createWeapon(weapon, slot) : new Weapon(weapon, slot);
         }
         xfer.xferSnapshot(m_weapons[slot]);
     }

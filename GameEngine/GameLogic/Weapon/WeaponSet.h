@@ -43,7 +43,10 @@ public:
                                                     const Coord3D* position, CommandSourceType commandSource,
                                                     int32_t slot) const;
 
-    Weapon* weaponInSlot(int32_t slot) const { return slot >= 0 && slot < WEAPONSLOT_COUNT ? m_weapons[slot] : nullptr; }
+    Weapon* weaponInSlot(int32_t slot) const
+    {
+        return slot >= 0 && slot < WEAPONSLOT_COUNT ? m_weapons[slot] : nullptr;
+    }
     Weapon* getCurrentWeapon() const { return m_weapons[m_currentSlot]; }
     int32_t getCurrentSlot() const { return m_currentSlot; }
     WeaponLockType getWeaponLock() const { return m_lock; }

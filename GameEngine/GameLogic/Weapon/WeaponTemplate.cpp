@@ -14,9 +14,16 @@
 
 const char* const WeaponAffectsMaskNames[] = {"SELF",    "ALLIES",      "ENEMIES",      "NEUTRALS",
                                               "SUICIDE", "NOT_SIMILAR", "NOT_AIRBORNE", nullptr};
-const char* const WeaponCollideMaskNames[] = {"ALLIES",   "ENEMIES", "STRUCTURES",     "SHRUBBERY",
-                                              "PROJECTILES", "WALLS", "SMALL_MISSILES", "BALLISTIC_MISSILES",
-                                              "CONTROLLED_STRUCTURES", nullptr};
+const char* const WeaponCollideMaskNames[] = {"ALLIES",
+                                              "ENEMIES",
+                                              "STRUCTURES",
+                                              "SHRUBBERY",
+                                              "PROJECTILES",
+                                              "WALLS",
+                                              "SMALL_MISSILES",
+                                              "BALLISTIC_MISSILES",
+                                              "CONTROLLED_STRUCTURES",
+                                              nullptr};
 const char* const WeaponReloadNames[] = {"YES", "NO", "RETURN_TO_BASE", nullptr};
 const char* const WeaponPrefireNames[] = {"PER_SHOT", "PER_ATTACK", "PER_CLIP", nullptr};
 
@@ -252,7 +259,10 @@ struct WeaponTemplateFields {
 };
 
 #define WT_OFFSET(member) MODULE_DATA_OFFSET(WeaponTemplate, member)
-#define WT_BIT(name, bit) {name, &INI::parseBoolBit, reinterpret_cast<const void*>(static_cast<uintptr_t>(bit)), WT_OFFSET(m_antiMask)}
+#define WT_BIT(name, bit)                                                                                           \
+    {                                                                                                               \
+        name, &INI::parseBoolBit, reinterpret_cast<const void*>(static_cast<uintptr_t>(bit)), WT_OFFSET(m_antiMask) \
+    }
 
 const FieldParse* WeaponTemplateFields::table()
 {
@@ -285,15 +295,20 @@ const FieldParse* WeaponTemplateFields::table()
         {"FireSound", &INI::parseAudioEvent, nullptr, WT_OFFSET(m_fireSound)},
         {"FireSoundLoopTime", &INI::parseMillisecondsToFrames, nullptr, WT_OFFSET(m_fireSoundLoopTime)},
         {"FireFX", &WeaponTemplate::parsePerLevelName, nullptr, WT_OFFSET(m_fireFXNames)},
-        {"ProjectileDetonationFX", &WeaponTemplate::parsePerLevelName, nullptr, WT_OFFSET(m_projectileDetonationFXNames)},
+        {"ProjectileDetonationFX", &WeaponTemplate::parsePerLevelName, nullptr,
+         WT_OFFSET(m_projectileDetonationFXNames)},
         {"FireOCL", &WeaponTemplate::parsePerLevelName, nullptr, WT_OFFSET(m_fireOCLNames)},
-        {"ProjectileDetonationOCL", &WeaponTemplate::parsePerLevelName, nullptr, WT_OFFSET(m_projectileDetonationOCLNames)},
+        {"ProjectileDetonationOCL", &WeaponTemplate::parsePerLevelName, nullptr,
+         WT_OFFSET(m_projectileDetonationOCLNames)},
         {"ProjectileExhaust", &WeaponTemplate::parsePerLevelName, nullptr, WT_OFFSET(m_projectileExhaustNames)},
         {"VeterancyFireFX", &WeaponTemplate::parseVeterancyName, nullptr, WT_OFFSET(m_fireFXNames)},
-        {"VeterancyProjectileDetonationFX", &WeaponTemplate::parseVeterancyName, nullptr, WT_OFFSET(m_projectileDetonationFXNames)},
+        {"VeterancyProjectileDetonationFX", &WeaponTemplate::parseVeterancyName, nullptr,
+         WT_OFFSET(m_projectileDetonationFXNames)},
         {"VeterancyFireOCL", &WeaponTemplate::parseVeterancyName, nullptr, WT_OFFSET(m_fireOCLNames)},
-        {"VeterancyProjectileDetonationOCL", &WeaponTemplate::parseVeterancyName, nullptr, WT_OFFSET(m_projectileDetonationOCLNames)},
-        {"VeterancyProjectileExhaust", &WeaponTemplate::parseVeterancyName, nullptr, WT_OFFSET(m_projectileExhaustNames)},
+        {"VeterancyProjectileDetonationOCL", &WeaponTemplate::parseVeterancyName, nullptr,
+         WT_OFFSET(m_projectileDetonationOCLNames)},
+        {"VeterancyProjectileExhaust", &WeaponTemplate::parseVeterancyName, nullptr,
+         WT_OFFSET(m_projectileExhaustNames)},
         {"ClipSize", &INI::parseInt, nullptr, WT_OFFSET(m_clipSize)},
         {"ContinuousFireOne", &INI::parseInt, nullptr, WT_OFFSET(m_continuousFireOne)},
         {"ContinuousFireTwo", &INI::parseInt, nullptr, WT_OFFSET(m_continuousFireTwo)},

@@ -90,10 +90,22 @@ public:
     float getAttackRange(const WeaponBonus& bonus) const;
     float getMinimumAttackRange() const;
     bool isContactWeapon() const;
-    float getPrimaryDamage(const WeaponBonus& bonus) const { return m_primaryDamage * bonus.getField(WEAPONBONUSFIELD_DAMAGE); }
-    float getPrimaryDamageRadius(const WeaponBonus& bonus) const { return m_primaryDamageRadius * bonus.getField(WEAPONBONUSFIELD_RADIUS); }
-    float getSecondaryDamage(const WeaponBonus& bonus) const { return m_secondaryDamage * bonus.getField(WEAPONBONUSFIELD_DAMAGE); }
-    float getSecondaryDamageRadius(const WeaponBonus& bonus) const { return m_secondaryDamageRadius * bonus.getField(WEAPONBONUSFIELD_RADIUS); }
+    float getPrimaryDamage(const WeaponBonus& bonus) const
+    {
+        return m_primaryDamage * bonus.getField(WEAPONBONUSFIELD_DAMAGE);
+    }
+    float getPrimaryDamageRadius(const WeaponBonus& bonus) const
+    {
+        return m_primaryDamageRadius * bonus.getField(WEAPONBONUSFIELD_RADIUS);
+    }
+    float getSecondaryDamage(const WeaponBonus& bonus) const
+    {
+        return m_secondaryDamage * bonus.getField(WEAPONBONUSFIELD_DAMAGE);
+    }
+    float getSecondaryDamageRadius(const WeaponBonus& bonus) const
+    {
+        return m_secondaryDamageRadius * bonus.getField(WEAPONBONUSFIELD_RADIUS);
+    }
     // Frames; a rate-of-fire factor of 0 or less gives UNLIMITED_AMMO frames (the weapon never
     // becomes ready), never a division by zero or a negative time.
     uint32_t getClipReloadTime(const WeaponBonus& bonus) const;
@@ -112,7 +124,11 @@ public:
     // ---- Identity and store bookkeeping.
     const AsciiString& getName() const { return m_name; }
     NameKeyType getNameKey() const { return m_nameKey; }
-    void setName(const AsciiString& name, NameKeyType key) { m_name = name; m_nameKey = key; }
+    void setName(const AsciiString& name, NameKeyType key)
+    {
+        m_name = name;
+        m_nameKey = key;
+    }
     WeaponTemplate* getOverrideBackup() const { return m_overrideBackup; }
     void setOverrideBackup(WeaponTemplate* backup) { m_overrideBackup = backup; }
     WeaponBonusSet* getExtraBonus() const { return m_extraBonus; }

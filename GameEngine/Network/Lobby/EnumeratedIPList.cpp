@@ -20,14 +20,12 @@ std::string systemHostName()
 
 EnumeratedIP::EnumeratedIP(uint32_t address, EnumeratedIP* next)
     : m_text(formatIPv4(address).c_str()), m_next(next), m_address(address)
-{
-}
+{}
 
 EnumeratedIPList::EnumeratedIPList(NameSource name, Lookup lookup)
     : m_name(name ? std::move(name) : NameSource(&systemHostName)),
       m_lookup(lookup ? std::move(lookup) : Lookup(&lookupHostAddresses))
-{
-}
+{}
 
 EnumeratedIPList::~EnumeratedIPList()
 {

@@ -158,7 +158,8 @@ void GameLobby::readMachineNames()
     std::vector<char> buffer(16384);
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_name != nullptr && found->pw_name[0] != '\0')
-        m_loginName = AsciiString(found->pw_name, static_cast<int>(std::min(std::strlen(found->pw_name), LoginNameCharacters)));
+        m_loginName =
+            AsciiString(found->pw_name, static_cast<int>(std::min(std::strlen(found->pw_name), LoginNameCharacters)));
     char host[256] = {};
     if (gethostname(host, sizeof(host) - 1) == 0 && host[0] != '\0')
         m_computerName = AsciiString(host, static_cast<int>(std::min(std::strlen(host), ComputerNameBytes)));
@@ -333,7 +334,8 @@ bool GameLobby::reopenLobbyTransport()
 void GameLobby::refreshLocalAddresses()
 {
     const uint32_t time = now();
-    if (m_localAddressesTime != 0 && static_cast<int32_t>(time - m_localAddressesTime) <= static_cast<int32_t>(AddressRefreshMs))
+    if (m_localAddressesTime != 0 &&
+        static_cast<int32_t>(time - m_localAddressesTime) <= static_cast<int32_t>(AddressRefreshMs))
         return;
     m_localAddressesTime = stampTime(time);
     m_localAddresses.clear();
@@ -421,7 +423,8 @@ bool GameLobby::broadcast(const LobbyMessage& message)
         refreshLocalAddresses();
         for (const LocalAddress& entry : m_localAddresses)
             if (entry.prefixLength >= 1 && entry.prefixLength <= 30)
-                sendEncoded(bytes, length, makeIPv4Address(entry.address | (0xFFFFFFFFu >> entry.prefixLength), m_lobbyPort));
+                sendEncoded(bytes, length,
+                            makeIPv4Address(entry.address | (0xFFFFFFFFu >> entry.prefixLength), m_lobbyPort));
     }
     return sendEncoded(bytes, length, makeIPv4Address(0xFFFFFFFFu, m_lobbyPort));
 }
@@ -619,7 +622,8 @@ void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagr
             m_peerTable.answerProbe(message, datagram);
             const int seat = slotOfPlayer(datagram.peerId);
             if (isHost() && !datagram.viaRelay && message.gameId == m_sessionId && message.peerId == datagram.peerId &&
-                seat >= 1 && addCandidateAddress(m_peerTable.entry(seat).probeAddresses, wireFromNetAddress(datagram.source)))
+                seat >= 1 &&
+                addCandidateAddress(m_peerTable.entry(seat).probeAddresses, wireFromNetAddress(datagram.source)))
                 m_hostState.infoChanged = true;
         } else if (message.type == LobbyKind::ProbeAnswer) {
             m_peerTable.takeProbeAnswer(message, datagram);
@@ -665,20 +669,11 @@ void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagr
         if (!own && m_inLobby && sender != m_localId && m_games.removePlayer(sender))
             onPlayerListChanged(m_games.firstPlayer());
         break;
-    case LobbyKind::JoinHello:
-        handleHello(message, datagram);
-        break;
-    case LobbyKind::JoinChallenge:
-        handleChallenge(message, datagram);
-        break;
-    case LobbyKind::JoinRequest:
-        handleJoinRequest(message, datagram);
-        break;
-    case LobbyKind::JoinRefused:
-        handleJoinRefusal(message, datagram);
-        break;
-    default:
-        break;
+    case LobbyKind::JoinHello: handleHello(message, datagram); break;
+    case LobbyKind::JoinChallenge: handleChallenge(message, datagram); break;
+    case LobbyKind::JoinRequest: handleJoinRequest(message, datagram); break;
+    case LobbyKind::JoinRefused: handleJoinRefusal(message, datagram); break;
+    default: break;
     }
 }
 
@@ -714,7 +709,8 @@ void GameLobby::onGameAnnouncement(const LobbyMessage& message, const RawDatagra
     const UnicodeString name = gameIdText(message.gameId);
     LANGameInfo* listed = m_games.findGame(name);
     const bool fromListedHost = listed != nullptr && sameAddress(datagram.source, listed->hostAddress);
-    if (listed != nullptr && !fromListedHost && static_cast<int32_t>(time - listed->lastHeard) < int32_t(ListingHoldMs + 1))
+    if (listed != nullptr && !fromListedHost &&
+        static_cast<int32_t>(time - listed->lastHeard) < int32_t(ListingHoldMs + 1))
         return;
     // One source may keep only a few listings, so no single machine fills the list with fakes.
     if (!fromListedHost && gamesListedFrom(datagram.source) >= MaxGamesPerSource)
@@ -807,18 +803,10 @@ void GameLobby::handleSlashCommand(const UnicodeString& text)
         const bool add = words[1] == "add";
         const AsciiString server(words[2].c_str());
         switch (changeServerList(add, words[2])) {
-        case 0:
-            showSystemLineWith(add ? "ORV:InternetServerAdded" : "ORV:InternetServerRemoved", server);
-            break;
-        case 1:
-            showSystemLineWith("ORV:InternetServerInvalid", server);
-            break;
-        case 3:
-            showSystemLineWith("ORV:InternetServerNotOwn", server);
-            break;
-        default:
-            showSystemLineWith("ORV:InternetServerUnchanged", server);
-            break;
+        case 0: showSystemLineWith(add ? "ORV:InternetServerAdded" : "ORV:InternetServerRemoved", server); break;
+        case 1: showSystemLineWith("ORV:InternetServerInvalid", server); break;
+        case 3: showSystemLineWith("ORV:InternetServerNotOwn", server); break;
+        default: showSystemLineWith("ORV:InternetServerUnchanged", server); break;
         }
         return;
     }
@@ -982,7 +970,8 @@ void GameLobby::showGameKey()
         return;
     }
     const AsciiString hostMods = m_currentGame->getModList();
-    const AsciiString localMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
+    const AsciiString localMods =
+        TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),
                       std::string_view(localMods.str(), std::size_t(localMods.getLength()))))
         return;

@@ -28,9 +28,9 @@
 #include "GameEngine/Network/Lobby/RendezvousServerList.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/PortMapper/PortMapper.h"
-#include "GameEngine/Network/ReturnFeed.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/RendezvousCodec.h"
+#include "GameEngine/Network/ReturnFeed.h"
 #include "GameEngine/Network/Transport.h"
 
 #include <array>
@@ -248,7 +248,7 @@ public:
         FeedSender sender;
         uint32_t lastHeard = 0;
         uint32_t lastSent = 0;
-        int32_t slot = -1; // -1 a spectator, 1..7 the seat a returning player plays again
+        int32_t slot = -1;   // -1 a spectator, 1..7 the seat a returning player plays again
         uint32_t ticket = 0; // a returning player's admission ticket; 0 while not admitted
         bool confirmed = false;
         // A returning player's: its new public key, the endpoint tables of its request (lobby port,
@@ -471,7 +471,8 @@ protected:
     void leaveFeedHost(uint32_t hostId, bool tell);
     // The receiver's StreamAck to the feeding host when one is due.
     void acknowledgeFeed(uint32_t hostId, const FeedReceiver& receiver, bool& ackDue, uint32_t& lastAck, uint32_t now);
-    virtual void acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
+    virtual void acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram,
+                                       const JoinRecord& request);
     void resendReturnAccept(const FeedPeer& peer);
     void admitReturningPlayer(int index);
     void serveReturningPlayer(FeedPeer& peer, uint32_t now);

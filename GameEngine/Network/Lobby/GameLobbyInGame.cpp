@@ -63,9 +63,7 @@ void GameLobby::serviceInGame()
 {
     if (!m_lobbyTransport || !m_lobbyTransport->isOpen())
         return;
-    const auto hosting = [this] {
-        return m_currentGame != nullptr && !m_inLobby && !m_lobbyScreenActive && isHost();
-    };
+    const auto hosting = [this] { return m_currentGame != nullptr && !m_inLobby && !m_lobbyScreenActive && isHost(); };
     if (!hosting() && !m_watching && !m_returning)
         return;
     const uint32_t time = now();
@@ -133,15 +131,9 @@ void GameLobby::takeInGameDatagram(const RawDatagram& datagram)
     FeedPeer& peer = m_feedPeers[std::size_t(index)];
     peer.lastHeard = stampTime(time);
     switch (message.type) {
-    case LobbyKind::Leave:
-        removeFeedPeer(index, false);
-        break;
-    case LobbyKind::KeepAlive:
-        answerKeepAlive(message, sender);
-        break;
-    case LobbyKind::StreamAck:
-        peer.sender.acknowledge(message.values[0], time);
-        break;
+    case LobbyKind::Leave: removeFeedPeer(index, false); break;
+    case LobbyKind::KeepAlive: answerKeepAlive(message, sender); break;
+    case LobbyKind::StreamAck: peer.sender.acknowledge(message.values[0], time); break;
     case LobbyKind::CatchUpFrame:
         if (peer.slot >= 1 && peer.ticket == 0)
             admitReturningPlayer(index);
@@ -150,8 +142,7 @@ void GameLobby::takeInGameDatagram(const RawDatagram& datagram)
         if (peer.slot >= 1 && peer.ticket != 0 && peer.ticket == message.values[0])
             peer.confirmed = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -359,11 +350,12 @@ void GameLobby::acceptSpectator(const LobbyMessage& message, const RawDatagram& 
     });
     std::size_t held = 0;
     for (int seat = 1; m_network && seat < MAX_SLOTS; ++seat)
-        if (m_network->canPlayerReturn(seat) &&
-            std::none_of(m_feedPeers.begin(), m_feedPeers.end(), [&](const FeedPeer& peer) { return peer.slot == seat; }))
+        if (m_network->canPlayerReturn(seat) && std::none_of(m_feedPeers.begin(), m_feedPeers.end(),
+                                                             [&](const FeedPeer& peer) { return peer.slot == seat; }))
             ++held;
-    const bool recent = std::any_of(m_spectatorAdmissions.begin(), m_spectatorAdmissions.end(),
-                                    [&](const SpectatorAdmission& admission) { return sameHost(admission.source, datagram.source); });
+    const bool recent =
+        std::any_of(m_spectatorAdmissions.begin(), m_spectatorAdmissions.end(),
+                    [&](const SpectatorAdmission& admission) { return sameHost(admission.source, datagram.source); });
     if (m_feedPeers.size() + held >= MaxFeedPeers || recent) {
         refuse(JoinGameFull);
         return;
@@ -426,7 +418,8 @@ void GameLobby::onWatchAccepted(const LobbyMessage& message)
     std::vector<RawDatagram> early = std::move(attempt.earlyMessages);
     m_joinAttempt = JoinAttempt{};
     dropGameTransport();
-    logFormat(LogCategory::Net, LogLevel::Info, "lobby: watching game %016llX", static_cast<unsigned long long>(m_sessionId));
+    logFormat(LogCategory::Net, LogLevel::Info, "lobby: watching game %016llX",
+              static_cast<unsigned long long>(m_sessionId));
     if (m_lobbyScreenActive)
         showSystemLine(gameText("ORV:WatchJoined"));
     for (const RawDatagram& waiting : early)
@@ -501,7 +494,8 @@ void GameLobby::updateWatching(uint32_t time)
         }
         watch.playbackStarted = true;
         m_lobbyScreenActive = false;
-        logFormat(LogCategory::Net, LogLevel::Info, "lobby: the watched game plays from frame bound %u", watch.receiver.frameBound);
+        logFormat(LogCategory::Net, LogLevel::Info, "lobby: the watched game plays from frame bound %u",
+                  watch.receiver.frameBound);
     }
     if (game != nullptr && game->isLivePlaybackRunning()) {
         game->setLiveProgress(watch.receiver.frameBound, complete);

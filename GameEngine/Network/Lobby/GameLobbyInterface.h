@@ -44,7 +44,8 @@ public:
     virtual void onPlayerLeft(const UnicodeString& name) = 0;
     virtual void onAcceptReceived(uint32_t playerId, bool accepted) = 0;
     virtual void onMapStatus(uint32_t playerId, bool hasMap) = 0;
-    virtual void showChatLine(const UnicodeString& name, uint32_t playerId, const UnicodeString& text, int chatKind) = 0;
+    virtual void showChatLine(const UnicodeString& name, uint32_t playerId, const UnicodeString& text,
+                              int chatKind) = 0;
     virtual void startGame() = 0;
     virtual void onCountdown(int32_t seconds) = 0;
     virtual void onSetupChange(uint32_t playerId, int slot, const AsciiString& text) = 0;

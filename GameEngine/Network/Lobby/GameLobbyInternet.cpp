@@ -181,7 +181,8 @@ bool GameLobby::isOpeningTargetAllowed(const NetAddress& target) const
     // A private address only in a network of the host's own, and never that network's broadcast.
     const auto ownNetwork = [&](uint32_t own, int ownPrefix) {
         const uint32_t hostBits = ownPrefix >= 1 && ownPrefix <= 30 ? 0xFFFFFFFFu >> ownPrefix : 0;
-        const bool ownBroadcast = hostBits != 0 && samePrefix(own, address, ownPrefix) && (address & hostBits) == hostBits;
+        const bool ownBroadcast =
+            hostBits != 0 && samePrefix(own, address, ownPrefix) && (address & hostBits) == hostBits;
         return samePrefix(own, address, prefix) && !ownBroadcast;
     };
     if (m_bindAddress != 0) {
@@ -219,14 +220,9 @@ int GameLobby::registerHostedGameInGame(uint32_t time)
 void GameLobby::hostRendezvousStep(uint32_t time)
 {
     switch (registerHostedGameInGame(time)) {
-    case HostedGameRegistration::Refreshed:
-        publishSeatedPlayers();
-        break;
-    case HostedGameRegistration::NoServer:
-        showSystemLine(gameText("ORV:LanInviteNone"));
-        break;
-    default:
-        break;
+    case HostedGameRegistration::Refreshed: publishSeatedPlayers(); break;
+    case HostedGameRegistration::NoServer: showSystemLine(gameText("ORV:LanInviteNone")); break;
+    default: break;
     }
 }
 
@@ -250,7 +246,8 @@ void GameLobby::showInvite()
     logFormat(LogCategory::Net, LogLevel::Info, "lobby: invite %s", m_inviteText.c_str());
 }
 
-void GameLobby::handleRendezvousReply(const RendezvousMessage& message, const RawDatagram& datagram, bool overGameTransport)
+void GameLobby::handleRendezvousReply(const RendezvousMessage& message, const RawDatagram& datagram,
+                                      bool overGameTransport)
 {
     const uint32_t time = now();
     switch (m_registration.takeAnswer(message, datagram.source, overGameTransport, time, m_lobbyTransport.get())) {
@@ -280,8 +277,7 @@ void GameLobby::handleRendezvousReply(const RendezvousMessage& message, const Ra
     case HostedGameRegistration::ServersReceived:
         m_serverList.mergeLearnedServers(m_registration.serverText(), m_registration.learnedServers());
         break;
-    default:
-        break;
+    default: break;
     }
     if (overGameTransport && m_registration.publicGameAddress().family != NetFamilyNone)
         m_publicGameEndpoint = wireFromNetAddress(m_registration.publicGameAddress());
@@ -414,7 +410,7 @@ void GameLobby::handleLookupReply(const RendezvousMessage& message, const RawDat
 
 void GameLobby::onRendezvousMessage(const RendezvousMessage& message, const RawDatagram& datagram, int index)
 {
-        if (message.type == RendezvousKind::AddressAnswer) {
+    if (message.type == RendezvousKind::AddressAnswer) {
         if (m_roomLookup.addressNonce != 0 && message.requestId == m_roomLookup.addressNonce &&
             sameAddress(datagram.source, m_roomLookup.server)) {
             const NetAddress seen = netAddressFromWire(message.address);

@@ -7,10 +7,10 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
-#include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/NetworkInterface.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Network/KeyDerivation.h"
 #include "GameEngine/Network/KeyLabels.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
@@ -122,7 +122,8 @@ void GameLobby::writeRejoinRecord()
     crypto_wipe(tokenText.data(), tokenText.size());
     crypto_wipe(keyText.data(), keyText.size());
     if (!sessionSealed || !tokenSealed || !keySealed) {
-        logFormat(LogCategory::Net, LogLevel::Warn, "lobby: the return record's values could not be protected; none written");
+        logFormat(LogCategory::Net, LogLevel::Warn,
+                  "lobby: the return record's values could not be protected; none written");
         return;
     }
     const GameSlot* leader = game->slotAt(0);
@@ -203,12 +204,14 @@ void GameLobby::deleteRejoinRecord()
 
 // ---- The feed's receivers and feeders
 
-GameLobby::FeedPeer* GameLobby::addFeedPeer(const LobbyMessage& request, const NetAddress& source, const UnicodeString& name)
+GameLobby::FeedPeer* GameLobby::addFeedPeer(const LobbyMessage& request, const NetAddress& source,
+                                            const UnicodeString& name)
 {
     const uint32_t peerId = peerIdentityFromKey(request.publicKey.data());
     uint8_t keys[PacketKeyPairBytes];
-    const bool derived = deriveSessionKeys(m_identityKeys, request.publicKey.data(),
-                                           reinterpret_cast<const uint8_t*>(LobbyContextLabel), sizeof(LobbyContextLabel), keys);
+    const bool derived =
+        deriveSessionKeys(m_identityKeys, request.publicKey.data(), reinterpret_cast<const uint8_t*>(LobbyContextLabel),
+                          sizeof(LobbyContextLabel), keys);
     const bool keyed = derived && m_lobbyTransport->addPeerSession(peerId, m_lobbyPort, keys);
     crypto_wipe(keys, sizeof keys);
     if (!derived)
@@ -230,7 +233,8 @@ void GameLobby::takeFeedChunk(const LobbyMessage& message, FeedReceiver& receive
 {
     if (!message.streamData.empty()) {
         std::vector<uint8_t> contiguous;
-        receiver.takeChunk(message.values[0], message.streamData.data(), uint32_t(message.streamData.size()), contiguous);
+        receiver.takeChunk(message.values[0], message.streamData.data(), uint32_t(message.streamData.size()),
+                           contiguous);
         if (!contiguous.empty() && copy != nullptr) {
             std::fwrite(contiguous.data(), 1, contiguous.size(), copy);
             std::fflush(copy);
@@ -239,7 +243,8 @@ void GameLobby::takeFeedChunk(const LobbyMessage& message, FeedReceiver& receive
     receiver.takeMark({message.values[1], message.values[2]});
 }
 
-void GameLobby::acknowledgeFeed(uint32_t hostId, const FeedReceiver& receiver, bool& ackDue, uint32_t& lastAck, uint32_t time)
+void GameLobby::acknowledgeFeed(uint32_t hostId, const FeedReceiver& receiver, bool& ackDue, uint32_t& lastAck,
+                                uint32_t time)
 {
     if (!(ackDue && elapsedAtLeast(time, lastAck, WatchAckDueMs)) && !elapsedAtLeast(time, lastAck, WatchAckIntervalMs))
         return;
@@ -266,7 +271,8 @@ void GameLobby::leaveFeedHost(uint32_t hostId, bool tell)
 
 // ---- The host's side
 
-void GameLobby::acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request)
+void GameLobby::acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram,
+                                      const JoinRecord& request)
 {
     const uint32_t peerId = peerIdentityFromKey(message.publicKey.data());
     if (const int index = findFeedPeer(peerId); index >= 0 && m_feedPeers[std::size_t(index)].slot >= 1) {
@@ -277,7 +283,8 @@ void GameLobby::acceptReturningPlayer(const LobbyMessage& message, const RawData
     const auto refuse = [&](uint8_t reason) { sendRefusal(datagram.source, m_sessionId, reason, MaxRefusalBytes); };
     const int seat = request.returningSlot;
     LobbyMatchStart* game = lobbyMatchStart();
-    const bool seatFed = std::any_of(m_feedPeers.begin(), m_feedPeers.end(), [&](const FeedPeer& peer) { return peer.slot == seat; });
+    const bool seatFed =
+        std::any_of(m_feedPeers.begin(), m_feedPeers.end(), [&](const FeedPeer& peer) { return peer.slot == seat; });
     bool tokenMatches = false;
     if (seat >= 1 && seat < MAX_SLOTS) {
         const std::array<uint8_t, 16>& token = m_hostState.returnTokens[std::size_t(seat)];
@@ -289,7 +296,8 @@ void GameLobby::acceptReturningPlayer(const LobbyMessage& message, const RawData
     const GameSlot* slot = seat >= 1 && seat < MAX_SLOTS ? m_currentGame->slotAt(seat) : nullptr;
     if (!tokenMatches || slot == nullptr || !slot->isHumanPlayer() || !m_network || !m_currentGame->isInProgress() ||
         seatFed || !m_network->canPlayerReturn(seat) ||
-        ((game == nullptr || game->recordingPath().empty()) && m_feed.file == nullptr) || m_feedPeers.size() >= MaxFeedPeers) {
+        ((game == nullptr || game->recordingPath().empty()) && m_feed.file == nullptr) ||
+        m_feedPeers.size() >= MaxFeedPeers) {
         refuse(JoinGameGone);
         return;
     }
@@ -339,8 +347,9 @@ void GameLobby::admitReturningPlayer(int index)
     if (m_currentGame != nullptr)
         m_currentGame->setPeerPublicKey(peer.slot, peer.publicKey.data());
     uint32_t frameCount = 0;
-    const uint32_t ticket =
-        m_network ? m_network->sendPlayerReturn(peer.slot, peer.publicKey.data(), peer.endpoint.port, endpoint, frameCount) : 0;
+    const uint32_t ticket = m_network ? m_network->sendPlayerReturn(peer.slot, peer.publicKey.data(),
+                                                                    peer.endpoint.port, endpoint, frameCount)
+                                      : 0;
     if (ticket == 0) {
         logFormat(LogCategory::Net, LogLevel::Info, "lobby: the network refused the return to seat %d", peer.slot);
         removeFeedPeer(index, true);
@@ -472,8 +481,7 @@ void GameLobby::onReturnStreamMessage(const LobbyMessage& message)
             sendToPeer(ack, rejoin.hostId);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -697,7 +705,8 @@ void GameLobby::StreamFeed::appendFrames(uint32_t frame, CommandList& commands, 
             uint8_t bytes[4];
             if (std::fread(bytes, 1, sizeof bytes, reader) != sizeof bytes)
                 break;
-            rejoin.pendingFrame = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+            rejoin.pendingFrame =
+                uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
             rejoin.framePending = true;
             rejoin.readPosition += sizeof bytes;
         }

@@ -123,20 +123,15 @@ void GameLobby::reportPinholes(const MapperStatus& status)
     m_pinholeStateSeen = status.ipv6State;
     UnicodeString line;
     switch (status.ipv6State) {
-    case PortMapper::Ipv6Open:
-        line.format(gameText("ORV:LanPinholesOpen"), int(m_lobbyPort), int(m_gamePort));
-        break;
-    case PortMapper::Ipv6NotNeeded:
-        line = gameText("ORV:LanPinholesNotNeeded");
-        break;
+    case PortMapper::Ipv6Open: line.format(gameText("ORV:LanPinholesOpen"), int(m_lobbyPort), int(m_gamePort)); break;
+    case PortMapper::Ipv6NotNeeded: line = gameText("ORV:LanPinholesNotNeeded"); break;
     case PortMapper::Ipv6NoRouter:
         line.format(gameText("ORV:LanPinholesNoService"), int(m_lobbyPort), int(m_gamePort));
         break;
     case PortMapper::Ipv6Refused:
         line.format(gameText("ORV:LanPinholesRefused"), int(m_lobbyPort), int(m_gamePort), int(status.ipv6ErrorCode));
         break;
-    default:
-        return;
+    default: return;
     }
     showSystemLine(line);
 }
@@ -189,7 +184,8 @@ void GameLobby::showInternetJoin(bool withIPv6)
         if (ipv6.family == NetFamilyIPv6) {
             const std::string bracketed = "[" + formatNetAddress(ipv6, false) + "]";
             UnicodeString line;
-            line.format(gameText("ORV:LanInternetJoinV6"), bracketed.c_str(), code.c_str(), int(m_lobbyPort), int(m_gamePort));
+            line.format(gameText("ORV:LanInternetJoinV6"), bracketed.c_str(), code.c_str(), int(m_lobbyPort),
+                        int(m_gamePort));
             showSystemLine(line);
             if (joinText.empty())
                 joinText = bracketed + "#" + code;

@@ -201,7 +201,8 @@ void GameLobby::showRelayNotice(int index)
     const int seat = slotOfPlayer(m_peerTable.entry(index).peerId);
     if (seat < 0)
         return;
-    showSystemLineWith("ORV:LanRelayUsed", AsciiString(utf8FromUnicode(m_currentGame->slotAt(seat)->getName()).c_str()));
+    showSystemLineWith("ORV:LanRelayUsed",
+                       AsciiString(utf8FromUnicode(m_currentGame->slotAt(seat)->getName()).c_str()));
 }
 
 void GameLobby::removeMember(int slot, bool notify)
@@ -358,14 +359,9 @@ void GameLobby::handleMemberMessage(const LobbyMessage& message, const RawDatagr
         sendToMembers(relayed, sender);
         break;
     }
-    case LobbyKind::Leave:
-        removeMember(seat, false);
-        break;
-    case LobbyKind::KeepAlive:
-        answerKeepAlive(message, sender);
-        break;
-    default:
-        break;
+    case LobbyKind::Leave: removeMember(seat, false); break;
+    case LobbyKind::KeepAlive: answerKeepAlive(message, sender); break;
+    default: break;
     }
 }
 
@@ -423,7 +419,8 @@ bool GameLobby::sendRefusal(const NetAddress& to, uint64_t gameId, uint8_t reaso
     uint8_t bytes[MaxLobbyMessageBytes];
     std::size_t length = encodeLobbyMessage(refusal, bytes, sizeof bytes);
     while (length > sizeLimit && !refusal.versionText.empty()) {
-        refusal.versionText.resize(refusal.versionText.size() - std::min(refusal.versionText.size(), length - sizeLimit));
+        refusal.versionText.resize(refusal.versionText.size() -
+                                   std::min(refusal.versionText.size(), length - sizeLimit));
         length = encodeLobbyMessage(refusal, bytes, sizeof bytes);
     }
     if (length == 0 || length > sizeLimit)
@@ -462,10 +459,11 @@ void GameLobby::handleJoinRequest(const LobbyMessage& message, const RawDatagram
     // The cookie: made by this host for this key, nonce and address in the last one or two rotations.
     const WireAddress source = wireFromNetAddress(datagram.source);
     uint8_t cookie[AddressTagBytes];
-    addressTag(m_hostState.cookieSecret.data(), m_sessionId, message.publicKey.data(), message.nonce.data(), source, cookie);
+    addressTag(m_hostState.cookieSecret.data(), m_sessionId, message.publicKey.data(), message.nonce.data(), source,
+               cookie);
     if (!tagsEqual(cookie, message.addressTag.data())) {
-        addressTag(m_hostState.previousSecret.data(), m_sessionId, message.publicKey.data(), message.nonce.data(), source,
-                   cookie);
+        addressTag(m_hostState.previousSecret.data(), m_sessionId, message.publicKey.data(), message.nonce.data(),
+                   source, cookie);
         if (!tagsEqual(cookie, message.addressTag.data()))
             return;
     }
@@ -538,15 +536,17 @@ void GameLobby::handleJoinRequest(const LobbyMessage& message, const RawDatagram
         if (slot >= 1 && open < 0 && seat->isOpen())
             open = slot;
     }
-    const MapCacheEntry* map = TheMapCache != nullptr ? TheMapCache->entryForPath(m_currentGame->getMap().str()) : nullptr;
+    const MapCacheEntry* map =
+        TheMapCache != nullptr ? TheMapCache->entryForPath(m_currentGame->getMap().str()) : nullptr;
     const int limit = map != nullptr ? int(map->numPlayers) : MAX_SLOTS;
     if (players >= limit || open < 0) {
         refuse(JoinGameFull);
         return;
     }
     uint8_t keys[PacketKeyPairBytes];
-    bool keyed = deriveSessionKeys(m_identityKeys, message.publicKey.data(), reinterpret_cast<const uint8_t*>(LobbyContextLabel),
-                                   sizeof(LobbyContextLabel), keys);
+    bool keyed =
+        deriveSessionKeys(m_identityKeys, message.publicKey.data(), reinterpret_cast<const uint8_t*>(LobbyContextLabel),
+                          sizeof(LobbyContextLabel), keys);
     keyed = keyed && m_lobbyTransport->addPeerSession(memberId, m_lobbyPort, keys);
     crypto_wipe(keys, sizeof keys);
     if (!keyed) {
@@ -723,7 +723,8 @@ void GameLobby::joinSendStep()
         return;
     }
     if (!m_joinAttempt.request.empty())
-        m_lobbyTransport->sendRaw(m_joinAttempt.hostAddress, m_joinAttempt.request.data(), m_joinAttempt.request.size());
+        m_lobbyTransport->sendRaw(m_joinAttempt.hostAddress, m_joinAttempt.request.data(),
+                                  m_joinAttempt.request.size());
     m_joinAttempt.nextSend = time + RequestIntervalMs;
 }
 
@@ -736,8 +737,8 @@ bool GameLobby::isJoinTarget(const NetAddress& address) const
 void GameLobby::handleChallenge(const LobbyMessage& message, const RawDatagram& datagram)
 {
     JoinAttempt& attempt = m_joinAttempt;
-    if (!attempt.active || attempt.targets.empty() || !isJoinTarget(datagram.source) || message.nonce != attempt.nonce ||
-        (attempt.expectedGameId != 0 && message.gameId != attempt.expectedGameId))
+    if (!attempt.active || attempt.targets.empty() || !isJoinTarget(datagram.source) ||
+        message.nonce != attempt.nonce || (attempt.expectedGameId != 0 && message.gameId != attempt.expectedGameId))
         return;
     if (attempt.challengeTaken) {
         // A later challenge: only a new cookie of the same host and key.
@@ -747,7 +748,8 @@ void GameLobby::handleChallenge(const LobbyMessage& message, const RawDatagram& 
         attempt.cookie = message.addressTag;
         attempt.request.clear();
     } else {
-        if (!attempt.expectedJoinCode.empty() && !matchJoinCode(attempt.expectedJoinCode.c_str(), message.publicKey.data())) {
+        if (!attempt.expectedJoinCode.empty() &&
+            !matchJoinCode(attempt.expectedJoinCode.c_str(), message.publicKey.data())) {
             endJoinAttempt(JoinHostKeyMismatch);
             return;
         }
@@ -766,8 +768,9 @@ void GameLobby::handleChallenge(const LobbyMessage& message, const RawDatagram& 
         attempt.challengeTaken = true;
         attempt.hostId = peerIdentityFromKey(attempt.hostKey.data());
         uint8_t keys[PacketKeyPairBytes];
-        bool keyed = deriveSessionKeys(m_identityKeys, attempt.hostKey.data(), reinterpret_cast<const uint8_t*>(LobbyContextLabel),
-                                       sizeof(LobbyContextLabel), keys);
+        bool keyed =
+            deriveSessionKeys(m_identityKeys, attempt.hostKey.data(),
+                              reinterpret_cast<const uint8_t*>(LobbyContextLabel), sizeof(LobbyContextLabel), keys);
         keyed = keyed && m_lobbyTransport->addPeerSession(attempt.hostId, m_lobbyPort, keys);
         crypto_wipe(keys, sizeof keys);
         if (!keyed) {
@@ -797,8 +800,8 @@ void GameLobby::handleChallenge(const LobbyMessage& message, const RawDatagram& 
     std::memcpy(request.publicKey.data(), m_identityKeys.publicKey, KeyBytes);
     request.nonce = attempt.nonce;
     request.addressTag = attempt.cookie;
-    const bool sealed = plainLength != 0 &&
-                        sealJoinBox(m_identityKeys, attempt.hostKey.data(), attempt.nonce.data(), plain, plainLength, request.joinBox);
+    const bool sealed = plainLength != 0 && sealJoinBox(m_identityKeys, attempt.hostKey.data(), attempt.nonce.data(),
+                                                        plain, plainLength, request.joinBox);
     crypto_wipe(plain, sizeof plain);
     uint8_t bytes[MaxLobbyMessageBytes];
     const std::size_t length = sealed ? encodeCounted(request, bytes, sizeof bytes) : 0;
@@ -821,13 +824,15 @@ void GameLobby::handleJoinRefusal(const LobbyMessage& message, const RawDatagram
     if (attempt.challengeTaken) {
         if (!sameAddress(datagram.source, attempt.hostAddress) || message.gameId != attempt.gameId)
             return;
-    } else if (!isJoinTarget(datagram.source) || (attempt.expectedGameId != 0 && message.gameId != attempt.expectedGameId)) {
+    } else if (!isJoinTarget(datagram.source) ||
+               (attempt.expectedGameId != 0 && message.gameId != attempt.expectedGameId)) {
         return;
     }
     int reason = message.reason > HighestJoinResult ? JoinUnknown : message.reason;
     if (reason == JoinOtherVersion) {
         m_joinFailureDetail.format(gameText("ORV:LanVersionDetail"), message.versionText.c_str(),
-                                   int(message.protocolVersion), versionLabel().c_str(), int(LANGameInfo::PROTOCOL_VERSION));
+                                   int(message.protocolVersion), versionLabel().c_str(),
+                                   int(LANGameInfo::PROTOCOL_VERSION));
     }
     endJoinAttempt(reason == 0 ? JoinUnknown : reason);
 }
@@ -934,7 +939,8 @@ void GameLobby::endJoinAttempt(int code)
 {
     if (m_joinAttempt.challengeTaken)
         m_lobbyTransport->removePeerSession(m_joinAttempt.hostId);
-    LANGameInfo* game = m_joinAttempt.joinedGameId != 0 ? findGameByName(gameIdText(m_joinAttempt.joinedGameId)) : nullptr;
+    LANGameInfo* game =
+        m_joinAttempt.joinedGameId != 0 ? findGameByName(gameIdText(m_joinAttempt.joinedGameId)) : nullptr;
     m_joinAttempt = JoinAttempt{};
     m_roomLookup = RoomLookup{};
     dropGameTransport();
@@ -965,7 +971,8 @@ void GameLobby::memberUpdate()
             for (int slot = 1; slot < MAX_SLOTS; ++slot) {
                 const uint32_t recorded = m_peerTable.entry(slot).peerId;
                 const GameSlot* seat = m_currentGame->slotAt(slot);
-                if (recorded != 0 && recorded != m_localId && !(seat->isHumanPlayer() && seat->getAddress() == recorded))
+                if (recorded != 0 && recorded != m_localId &&
+                    !(seat->isHumanPlayer() && seat->getAddress() == recorded))
                     m_peerTable.resetPeer(slot);
             }
         }
@@ -1043,16 +1050,15 @@ void GameLobby::handleHostMessage(const LobbyMessage& message, const RawDatagram
         if (!started)
             takeRelayInfo(message);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void GameLobby::applyPeerInfo(const LobbyMessage& message)
 {
     const int slot = message.slot;
-    if (slot >= MAX_SLOTS || message.peerId != peerIdentityFromKey(message.publicKey.data()) || message.peerId == m_localId ||
-        (slot == 0 && message.peerId != m_peerTable.entry(0).peerId))
+    if (slot >= MAX_SLOTS || message.peerId != peerIdentityFromKey(message.publicKey.data()) ||
+        message.peerId == m_localId || (slot == 0 && message.peerId != m_peerTable.entry(0).peerId))
         return;
     for (int other = 1; other < MAX_SLOTS; ++other)
         if (other != slot && m_peerTable.entry(other).peerId == message.peerId)

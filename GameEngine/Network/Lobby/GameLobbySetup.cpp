@@ -100,7 +100,8 @@ uint32_t mapPathChecksum(const AsciiString& path)
 
 uint32_t mapStatusChecksum(const AsciiString& mapPath)
 {
-    const AsciiString userData(TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder().c_str() : "");
+    const AsciiString userData(TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder().c_str()
+                                                                : "");
     return mapPathChecksum(portableMapPath(mapPath, userData));
 }
 
@@ -137,12 +138,14 @@ void GameLobby::onJoinResult(int32_t result, LANGameInfo* game)
     }
     if (result == JoinOtherData && game != nullptr) {
         const AsciiString hostMods = game->getModList();
-        const AsciiString ownMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
+        const AsciiString ownMods =
+            TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
         if (!modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),
                            std::string_view(ownMods.str(), std::size_t(ownMods.getLength())))) {
             UnicodeString detail;
             const UnicodeString none = gameText("ORV:ModsNoneShort");
-            detail.format(gameText("ORV:LanModsDetail"), modListDisplayText(hostMods, none), modListDisplayText(ownMods, none));
+            detail.format(gameText("ORV:LanModsDetail"), modListDisplayText(hostMods, none),
+                          modListDisplayText(ownMods, none));
             text = gameText("ORV:LanErrorMods");
             text += u"\n\n";
             text += detail;
@@ -292,7 +295,8 @@ void GameLobby::reportMapStatus()
         return;
     const MapNaming naming = mapNaming(map);
     UnicodeString line;
-    line.format(gameText(naming.transferable ? "GUI:LocalPlayerNoMapWillTransfer" : "GUI:LocalPlayerNoMap"), naming.name);
+    line.format(gameText(naming.transferable ? "GUI:LocalPlayerNoMapWillTransfer" : "GUI:LocalPlayerNoMap"),
+                naming.name);
     showSystemLine(line);
 }
 
@@ -350,7 +354,8 @@ void GameLobby::onSetupChange(uint32_t playerId, int slot, const AsciiString& te
     const uint32_t time = now();
     m_currentGame->lastHeard = time;
     const AsciiString& map = m_currentGame->getMap();
-    const AsciiString previous = !map.isEmpty() && !(map == "NOMAP") ? formatGameInfoText(m_currentGame) : AsciiString();
+    const AsciiString previous =
+        !map.isEmpty() && !(map == "NOMAP") ? formatGameInfoText(m_currentGame) : AsciiString();
     if (m_currentGame->applyHostSetupText(text.str(), time)) {
         screens().refreshSetupSlots();
         screens().refreshSetupMap();
@@ -396,7 +401,8 @@ void GameLobby::applyWish(uint32_t playerId, int slot, const AsciiString& text)
         screens().refreshSetupSlots();
     };
     if (key == "Color") {
-        if (number < -1 || number >= SetupValueRanges::current().colorCount || number == seat->getColor() || seat->isObserver())
+        if (number < -1 || number >= SetupValueRanges::current().colorCount || number == seat->getColor() ||
+            seat->isObserver())
             return;
         if (number == -1 || !m_currentGame->isColorTaken(number, slot))
             seat->setColor(number);

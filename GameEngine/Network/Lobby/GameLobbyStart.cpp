@@ -63,7 +63,8 @@ bool GameLobby::becomeStartRecord()
     const bool parsed = parseGameInfoText(m_currentGame, text.str());
     m_currentGame->setLocalAddress(localAddress);
     if (!parsed)
-        logFormat(LogCategory::Net, LogLevel::Error, "lobby: the match's setup text does not read back; the match is not started");
+        logFormat(LogCategory::Net, LogLevel::Error,
+                  "lobby: the match's setup text does not read back; the match is not started");
     return parsed;
 }
 
@@ -152,7 +153,8 @@ void GameLobby::deleteMatchNetwork()
         return;
     // What the player sent last (his leave above all) goes out before the network does.
     const uint32_t begin = m_clock.multimediaTimeMs();
-    while (!m_network->areAllQueuesEmpty() && Os::elapsedMilliseconds(m_clock.multimediaTimeMs(), begin) < LeaveDrainMs) {
+    while (!m_network->areAllQueuesEmpty() &&
+           Os::elapsedMilliseconds(m_clock.multimediaTimeMs(), begin) < LeaveDrainMs) {
         m_network->update();
         m_clock.sleepMilliseconds(LeaveDrainPassMs);
     }

@@ -4,10 +4,10 @@
 #include "GameEngine/Network/Lobby/InviteText.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
 #include "GameEngine/Network/Lobby/RendezvousSend.h"
-#include "Platform/Os/Clock.h"
 #include "GameEngine/Network/Lobby/RendezvousServerList.h"
 #include "GameEngine/Network/Transport.h"
 #include "Platform/Monocypher/Monocypher.h"
+#include "Platform/Os/Clock.h"
 
 #include <algorithm>
 
@@ -15,9 +15,15 @@ namespace {
 
 constexpr uint8_t RoomCodeTaken = 1;
 
-std::string cut(const std::string& text, std::size_t bytes) { return text.substr(0, std::min(text.size(), bytes)); }
+std::string cut(const std::string& text, std::size_t bytes)
+{
+    return text.substr(0, std::min(text.size(), bytes));
+}
 
-bool newNonceFrom(RandomSource random, uint32_t& out) { return newNonce(out, random); }
+bool newNonceFrom(RandomSource random, uint32_t& out)
+{
+    return newNonce(out, random);
+}
 
 bool isZero(const std::array<uint8_t, 16>& bytes)
 {
@@ -127,7 +133,8 @@ int HostedGameRegistration::tick(uint32_t now, RendezvousServerList& servers, bo
 
 void HostedGameRegistration::punchTick(uint32_t now, uint64_t gameId, Transport* lobbyTransport)
 {
-    std::erase_if(m_punchTargets, [&](const PunchTarget& target) { return Os::millisecondsReached(now, target.until); });
+    std::erase_if(m_punchTargets,
+                  [&](const PunchTarget& target) { return Os::millisecondsReached(now, target.until); });
     for (PunchTarget& target : m_punchTargets) {
         if (!Os::millisecondsReached(now, target.nextSend))
             continue;
@@ -189,7 +196,8 @@ int HostedGameRegistration::takeAnswer(const RendezvousMessage& message, const N
         m_learnedServers = message.servers;
         return ServersReceived;
     case RendezvousKind::RelayAnswer:
-        if (overGameTransport || m_relayNonce == 0 || message.requestId != m_relayNonce || message.relayGroupId != m_relayToken)
+        if (overGameTransport || m_relayNonce == 0 || message.requestId != m_relayNonce ||
+            message.relayGroupId != m_relayToken)
             return 0;
         m_relayAllocated = true;
         return RelayAllocated;
@@ -206,8 +214,7 @@ int HostedGameRegistration::takeAnswer(const RendezvousMessage& message, const N
             m_relayNonce = 0;
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -218,7 +225,8 @@ void HostedGameRegistration::publishSeatedPlayers(const std::vector<SeatedPlayer
     RendezvousMessage request;
     request.type = RendezvousKind::RelayRequest;
     for (const SeatedPlayer& player : seated) {
-        if (player.slot < 0 || player.slot >= int(m_relayTickets.size()) || request.relayTokens.size() >= MaxRelayTokens)
+        if (player.slot < 0 || player.slot >= int(m_relayTickets.size()) ||
+            request.relayTokens.size() >= MaxRelayTokens)
             continue;
         std::array<uint8_t, 16>& ticket = m_relayTickets[std::size_t(player.slot)];
         if (isZero(ticket) && !m_random(ticket.data(), ticket.size())) {

@@ -26,7 +26,7 @@ class Transport;
 
 // What the host registers (built by the lobby from its current game).
 struct RegistrationRecord {
-    std::string hostName; // UTF-8
+    std::string hostName;                       // UTF-8
     std::array<WireAddressList, 2> addresses{}; // lobby port, game port
     bool listed = false;
     std::string mapPath;

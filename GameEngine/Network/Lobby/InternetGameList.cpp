@@ -3,8 +3,8 @@
 #include "GameEngine/Network/Lobby/InviteText.h"
 #include "GameEngine/Network/Lobby/LobbyCodes.h"
 #include "GameEngine/Network/Lobby/RendezvousSend.h"
-#include "Platform/Os/Clock.h"
 #include "GameEngine/Network/Lobby/RendezvousServerList.h"
+#include "Platform/Os/Clock.h"
 
 #include <algorithm>
 

@@ -42,8 +42,7 @@ std::string roomCodeFromValue(uint32_t value)
     return code;
 }
 
-std::string inviteText(std::string_view roomCode, std::string_view joinCode, std::string_view serverText,
-                       uint16_t port)
+std::string inviteText(std::string_view roomCode, std::string_view joinCode, std::string_view serverText, uint16_t port)
 {
     std::string text;
     text.append(roomCode).append("-").append(joinCode);

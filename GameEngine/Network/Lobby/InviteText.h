@@ -24,8 +24,8 @@ inline constexpr uint16_t RENDEZVOUS_PORT = 8090;
 
 // What an invite text names.
 struct DirectConnectTarget {
-    std::string roomCode; // 4 normalised characters
-    std::string joinCode; // 8 normalised characters
+    std::string roomCode;                    // 4 normalised characters
+    std::string joinCode;                    // 8 normalised characters
     uint8_t serverKind = NetEndpointInvalid; // 0 no server, 1 numeric address, 2 host name
     NetAddress serverAddress;                // serverKind 1
     std::string serverHost;                  // serverKind 2

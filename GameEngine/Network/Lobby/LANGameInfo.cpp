@@ -3,9 +3,9 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/NameCompare.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
-#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
 #include "Platform/Monocypher/Monocypher.h"
@@ -16,7 +16,10 @@
 
 namespace {
 
-bool validSlot(int slot) { return slot >= 0 && slot < MAX_SLOTS; }
+bool validSlot(int slot)
+{
+    return slot >= 0 && slot < MAX_SLOTS;
+}
 
 bool isAllZero(const uint8_t* bytes, std::size_t count)
 {
@@ -125,7 +128,8 @@ bool LANGameInfo::derive(int slot, int localSlot)
         return false;
     uint8_t context[PairKeyContextBytes];
     pairKeyContext(static_cast<uint32_t>(getSeed()), slot, localSlot, context);
-    m_pairKeyValid[slot] = deriveSessionKeys(m_localKeys, m_peerPublicKeys[slot], context, sizeof context, m_pairKeys[slot]);
+    m_pairKeyValid[slot] =
+        deriveSessionKeys(m_localKeys, m_peerPublicKeys[slot], context, sizeof context, m_pairKeys[slot]);
     return m_pairKeyValid[slot];
 }
 
@@ -255,8 +259,10 @@ int checkGameCompatible(const LANGameInfo* game)
         return GAME_COMPATIBLE;
     if (TheGameLobby != nullptr && TheGameLobby->currentGame() == game && TheGameLobby->isHost())
         return GAME_COMPATIBLE;
-    const uint16_t localVersion = TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getProgramCRC()) : 0;
-    const uint16_t localData = TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getGameDataCRC()) : 0;
+    const uint16_t localVersion =
+        TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getProgramCRC()) : 0;
+    const uint16_t localData =
+        TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getGameDataCRC()) : 0;
     if (game->protocolVersion != LANGameInfo::PROTOCOL_VERSION || game->versionHash != localVersion)
         return GAME_OTHER_VERSION;
     if (game->dataHash != localData)
@@ -294,7 +300,7 @@ void fillGameListBox(LobbyListBox* listBox, const LANGameInfo* firstGame)
                 const AsciiString localMods =
                     TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
                 text += gameText(modListsMatch(game->getModList().str(), localMods.str()) ? "ORV:LanGameOtherData"
-                                                                                           : "ORV:LanGameOtherMods");
+                                                                                          : "ORV:LanGameOtherMods");
             }
             color = LIGHT_RED;
         }

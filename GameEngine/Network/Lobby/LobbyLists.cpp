@@ -15,9 +15,8 @@ bool isStale(uint32_t now, uint32_t lastHeard, uint32_t timeout)
 template <typename Entry, typename Name, typename Link>
 void sortAndLink(std::vector<std::unique_ptr<Entry>>& entries, Name name, Link link)
 {
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-        return compareNamesNoCase(name(*a), name(*b)) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const auto& a, const auto& b) { return compareNamesNoCase(name(*a), name(*b)) < 0; });
     for (std::size_t i = 0; i < entries.size(); ++i)
         link(*entries[i]) = i + 1 < entries.size() ? entries[i + 1].get() : nullptr;
 }
@@ -26,14 +25,16 @@ void sortAndLink(std::vector<std::unique_ptr<Entry>>& entries, Name name, Link l
 
 void LobbyLists::sortGames()
 {
-    sortAndLink(m_games, [](const LANGameInfo& game) -> const UnicodeString& { return game.gameName; },
-                [](LANGameInfo& game) -> LANGameInfo*& { return game.nextGame; });
+    sortAndLink(
+        m_games, [](const LANGameInfo& game) -> const UnicodeString& { return game.gameName; },
+        [](LANGameInfo& game) -> LANGameInfo*& { return game.nextGame; });
 }
 
 void LobbyLists::sortPlayers()
 {
-    sortAndLink(m_players, [](const LobbyPlayer& player) -> const UnicodeString& { return player.name; },
-                [](LobbyPlayer& player) -> LobbyPlayer*& { return player.next; });
+    sortAndLink(
+        m_players, [](const LobbyPlayer& player) -> const UnicodeString& { return player.name; },
+        [](LobbyPlayer& player) -> LobbyPlayer*& { return player.next; });
 }
 
 LANGameInfo* LobbyLists::addGame(std::unique_ptr<LANGameInfo> game)
@@ -48,7 +49,8 @@ LANGameInfo* LobbyLists::addGame(std::unique_ptr<LANGameInfo> game)
 
 std::unique_ptr<LANGameInfo> LobbyLists::removeGame(const LANGameInfo* game)
 {
-    const auto found = std::find_if(m_games.begin(), m_games.end(), [&](const auto& entry) { return entry.get() == game; });
+    const auto found =
+        std::find_if(m_games.begin(), m_games.end(), [&](const auto& entry) { return entry.get() == game; });
     if (found == m_games.end())
         return nullptr;
     std::unique_ptr<LANGameInfo> removed = std::move(*found);
@@ -91,8 +93,8 @@ LobbyPlayer* LobbyLists::addOrUpdatePlayer(uint32_t address, const UnicodeString
 
 bool LobbyLists::removePlayer(uint32_t address)
 {
-    const auto found =
-        std::find_if(m_players.begin(), m_players.end(), [&](const auto& player) { return player->address == address; });
+    const auto found = std::find_if(m_players.begin(), m_players.end(),
+                                    [&](const auto& player) { return player->address == address; });
     if (found == m_players.end())
         return false;
     m_players.erase(found);

@@ -8,9 +8,9 @@
 
 struct LobbyPlayer {
     UnicodeString name;
-    UnicodeString loginName;    // the player's user name on his machine
-    UnicodeString computerName; // the name of his machine
-    uint32_t lastHeard = 0;     // millisecond timer
+    UnicodeString loginName;     // the player's user name on his machine
+    UnicodeString computerName;  // the name of his machine
+    uint32_t lastHeard = 0;      // millisecond timer
     LobbyPlayer* next = nullptr; // the next player in the sorted list; not owned
     uint32_t address = 0;        // the player's peer id: the key of the list
 };

@@ -5,9 +5,18 @@
 
 namespace {
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool isSetupSeparator(char16_t unit) { return unit == u',' || unit == u':' || unit == u';'; }
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+bool isSetupSeparator(char16_t unit)
+{
+    return unit == u',' || unit == u':' || unit == u';';
+}
 
 } // namespace
 
@@ -78,7 +87,8 @@ bool isCleanPlayerName(const UnicodeString& name)
 
 UnicodeString modListDisplayText(const AsciiString& list, const UnicodeString& none)
 {
-    const AsciiString shown = formatModListForDisplay(std::string_view(list.str(), static_cast<std::size_t>(list.getLength())));
+    const AsciiString shown =
+        formatModListForDisplay(std::string_view(list.str(), static_cast<std::size_t>(list.getLength())));
     if (shown.isEmpty())
         return none;
     return unicodeFromUtf8(std::string_view(shown.str(), static_cast<std::size_t>(shown.getLength())));

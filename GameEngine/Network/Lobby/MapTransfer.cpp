@@ -109,11 +109,15 @@ bool runMapFileTransfer(LobbyScreens& screens, Os::Clock& clock, const AsciiStri
             const int32_t percent = receiverPercent(slot);
             if (percent < 0)
                 continue;
-            const char* status = percent > 99 ? "MapTransfer:Done" : percent > 0 ? "MapTransfer:Recieving" : "MapTransfer:Preparing";
+            const char* status = percent > 99  ? "MapTransfer:Done"
+                                 : percent > 0 ? "MapTransfer:Recieving"
+                                               : "MapTransfer:Preparing";
             screens.setTransferProgress(slot, std::min(percent, 100), AsciiString(status));
             lowest = std::min(lowest, percent);
         }
-        const char* senderStatus = lowest > 99 ? "MapTransfer:Done" : lowest > 0 ? "MapTransfer:Sending" : "MapTransfer:Preparing";
+        const char* senderStatus = lowest > 99  ? "MapTransfer:Done"
+                                   : lowest > 0 ? "MapTransfer:Sending"
+                                                : "MapTransfer:Preparing";
         screens.setTransferProgress(0, lowest, AsciiString(senderStatus));
         const bool done = lowest > 99;
         const uint32_t elapsed = Os::elapsedMilliseconds(clock.multimediaTimeMs(), start);
@@ -135,8 +139,8 @@ bool transferMapToPlayers(const GameInfo& game, NetworkInterface& network, Lobby
         return true;
     const std::vector<AsciiString> files = mapTransferFiles(game);
     if (files.empty()) {
-        logFormat(LogCategory::Net, LogLevel::Warn, "map transfer: the map path \"%s\" is not a map folder's; not transferred",
-                  game.getMap().str());
+        logFormat(LogCategory::Net, LogLevel::Warn,
+                  "map transfer: the map path \"%s\" is not a map folder's; not transferred", game.getMap().str());
         return false;
     }
     screens.setShellAside(true);

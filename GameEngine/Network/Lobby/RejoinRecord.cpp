@@ -23,7 +23,8 @@ bool sameEndpointHost(const WireAddress& a, const WireAddress& b)
 }
 
 // A protected value opened; none when it is missing or does not open.
-std::optional<std::string> openedRecordValue(const KeyValueList& pairs, std::string_view key, std::string_view userFolder)
+std::optional<std::string> openedRecordValue(const KeyValueList& pairs, std::string_view key,
+                                             std::string_view userFolder)
 {
     const std::string* stored = findKeyValue(pairs, key);
     if (stored == nullptr)

@@ -48,7 +48,7 @@ struct RejoinTarget {
     uint64_t sessionId = 0; // never 0
     int seat = 0;           // 1..7
     std::array<uint8_t, 16> token{};
-    NetAddress host;        // family none when the record names an invite
+    NetAddress host; // family none when the record names an invite
     std::string invite;
     std::string hostKeyCode; // the host's compact join code
 };

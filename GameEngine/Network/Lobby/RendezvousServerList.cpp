@@ -12,7 +12,10 @@ constexpr const char* UserListName = "Rendezvous.txt";
 constexpr const char* LearnedListName = "RendezvousFound.txt";
 constexpr const char* LearnedHeader = "# rendezvous servers named by other servers";
 
-bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isTrimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -47,7 +50,10 @@ void forEachLine(std::string_view text, Each&& each)
 }
 
 // Global unicast IPv6 (2000::/3).
-bool isPublicIPv6(const NetAddress& address) { return (address.address[0] & 0xE0) == 0x20; }
+bool isPublicIPv6(const NetAddress& address)
+{
+    return (address.address[0] & 0xE0) == 0x20;
+}
 
 // What a server may name to others: a host name, or a public unicast address.
 bool isShareableServer(std::string_view text)
@@ -66,8 +72,7 @@ bool isShareableServer(std::string_view text)
 
 RendezvousServerList::RendezvousServerList(RendezvousServerSources sources, HostResolver& resolver)
     : m_sources(std::move(sources)), m_resolver(resolver)
-{
-}
+{}
 
 std::string RendezvousServerList::userListPath() const
 {
@@ -137,8 +142,9 @@ void RendezvousServerList::reload()
         addEntry(trimmed(switchText.substr(0, end)), Source::Switch);
         switchText.remove_prefix(std::min(end + 1, switchText.size()));
     }
-    const std::pair<std::string, Source> files[] = {
-        {userListPath(), Source::User}, {m_sources.shippedListPath, Source::Shipped}, {learnedListPath(), Source::Learned}};
+    const std::pair<std::string, Source> files[] = {{userListPath(), Source::User},
+                                                    {m_sources.shippedListPath, Source::Shipped},
+                                                    {learnedListPath(), Source::Learned}};
     for (const auto& [path, source] : files)
         for (const std::string& entry : parseListText(readListFile(path)))
             addEntry(entry, source);

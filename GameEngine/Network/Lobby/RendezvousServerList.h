@@ -22,9 +22,9 @@
 class HostResolver;
 
 struct RendezvousServerSources {
-    bool noRendezvous = false;  // -netzOhneTreffpunkt
-    std::string switchText;     // -treffpunkt values joined by ';'
-    std::string userFolder;     // ends in a separator; empty: no user files
+    bool noRendezvous = false;   // -netzOhneTreffpunkt
+    std::string switchText;      // -treffpunkt values joined by ';'
+    std::string userFolder;      // ends in a separator; empty: no user files
     std::string shippedListPath; // the program's own list
 };
 

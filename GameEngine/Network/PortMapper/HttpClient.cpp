@@ -100,12 +100,9 @@ bool waitForSocket(Os::Socket& socket, Os::SocketWait direction, uint32_t deadli
         if (left < 1)
             return false;
         switch (socket.waitReady(direction, std::min<uint32_t>(uint32_t(left), SocketWaitSliceMs))) {
-        case Os::SocketReadiness::Ready:
-            return true;
-        case Os::SocketReadiness::Failed:
-            return false;
-        case Os::SocketReadiness::TimedOut:
-            break;
+        case Os::SocketReadiness::Ready: return true;
+        case Os::SocketReadiness::Failed: return false;
+        case Os::SocketReadiness::TimedOut: break;
         }
     }
     return false;

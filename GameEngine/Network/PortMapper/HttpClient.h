@@ -33,7 +33,7 @@ inline constexpr std::size_t HttpReceiveBytes = 4096;
 inline constexpr uint32_t SocketWaitSliceMs = 100;
 
 struct HttpUrl {
-    std::string host;      // letters, digits, "-" and "." only; 1 to 253 characters
+    std::string host; // letters, digits, "-" and "." only; 1 to 253 characters
     uint16_t port = 80;
     std::string path = "/"; // begins with "/"; includes any query
 };

@@ -31,8 +31,7 @@ uint32_t big32(const uint8_t* in)
 
 bool fromAddress(const Os::SocketAddress& source, uint32_t address, uint16_t port)
 {
-    return source.family == Os::SocketFamily::IPv4 && source.port == port &&
-           big32(source.address) == address;
+    return source.family == Os::SocketFamily::IPv4 && source.port == port && big32(source.address) == address;
 }
 
 } // namespace
@@ -44,7 +43,8 @@ std::size_t buildExternalAddressRequest(uint8_t* out)
     return NatPmpAddressRequestBytes;
 }
 
-std::size_t buildMapRequest(uint8_t* out, uint16_t internalPort, uint16_t suggestedExternalPort, uint32_t lifetimeSeconds)
+std::size_t buildMapRequest(uint8_t* out, uint16_t internalPort, uint16_t suggestedExternalPort,
+                            uint32_t lifetimeSeconds)
 {
     out[0] = 0;
     out[1] = 1;
@@ -143,9 +143,9 @@ bool natPmpForward(PortMapper& mapper, uint32_t leaseSeconds)
     for (int index = 0; index < settings.portCount; ++index) {
         const uint16_t port = settings.ports[std::size_t(index)];
         const std::size_t length = buildMapRequest(request, port, port, leaseSeconds);
-        const bool answered = natPmpExchange(*socket, mapper.io().clock, gateway, settings.natPmpPort, request, length,
-                                             NatPmpOpcodeMapUdp, port, response, settings.timeoutMs,
-                                             mapper.m_stopRequested);
+        const bool answered =
+            natPmpExchange(*socket, mapper.io().clock, gateway, settings.natPmpPort, request, length,
+                           NatPmpOpcodeMapUdp, port, response, settings.timeoutMs, mapper.m_stopRequested);
         if (answered && response.resultCode == 0 && response.mappedExternalPort == port)
             continue;
         mapper.logf("NAT-PMP: port %u not forwarded (result %u, external port %u)", port, response.resultCode,

@@ -36,7 +36,8 @@ struct NatPmpResponse {
 // Writes the external address request (version 0, opcode 0); returns 2.
 std::size_t buildExternalAddressRequest(uint8_t* out);
 // Writes the UDP mapping request; returns 12.
-std::size_t buildMapRequest(uint8_t* out, uint16_t internalPort, uint16_t suggestedExternalPort, uint32_t lifetimeSeconds);
+std::size_t buildMapRequest(uint8_t* out, uint16_t internalPort, uint16_t suggestedExternalPort,
+                            uint32_t lifetimeSeconds);
 // False for fewer than 8 bytes, a version other than 0, an opcode other than 128 to 130, or an
 // answer too short for its opcode with result 0 (a short one with another result reads as the
 // 8-byte header alone).

@@ -44,8 +44,7 @@ void PortMapper::destroyInstance()
 
 PortMapper::PortMapper()
     : m_sockets(&Os::systemSocketFactory()), m_clock(&Os::systemClock()), m_routes(&Os::systemRouteQuery())
-{
-}
+{}
 
 PortMapper::~PortMapper()
 {
@@ -169,8 +168,8 @@ uint32_t PortMapper::renewalIntervalSeconds(uint32_t leaseSeconds)
 uint32_t PortMapper::gateway()
 {
     if (m_gatewayAddress == 0) {
-        m_gatewayAddress = m_settings.gateway != 0 ? m_settings.gateway
-                                                   : findDefaultGateway(m_settings.localAddress, *m_routes);
+        m_gatewayAddress =
+            m_settings.gateway != 0 ? m_settings.gateway : findDefaultGateway(m_settings.localAddress, *m_routes);
     }
     return m_gatewayAddress;
 }
@@ -259,8 +258,8 @@ void PortMapper::removeMappings()
             const uint16_t port = m_settings.ports[std::size_t(index)];
             const std::size_t length = buildMapRequest(request, port, 0, 0);
             NatPmpResponse ignored;
-            natPmpExchange(*socket, *m_clock, gateway(), m_settings.natPmpPort, request, length, NatPmpOpcodeMapUdp, port,
-                           ignored, timeout / 2, m_neverStop);
+            natPmpExchange(*socket, *m_clock, gateway(), m_settings.natPmpPort, request, length, NatPmpOpcodeMapUdp,
+                           port, ignored, timeout / 2, m_neverStop);
         }
     } else if (m_ipv4Method.load() == MethodUpnp && m_upnp != nullptr) {
         m_upnp->removeMappings(*this, timeout);

@@ -38,18 +38,18 @@ struct PortMapperProbe {
 };
 
 struct PortMapperSettings {
-    uint32_t localAddress = 0;            // host order; every socket is bound to it
-    std::array<uint16_t, 4> ports{};      // UDP ports, each asked for as external and internal port
-    int32_t portCount = 0;                // valid entries of ports; start keeps it within 0 to 4
-    uint32_t gateway = 0;                 // host order; 0: the default gateway of localAddress
+    uint32_t localAddress = 0;       // host order; every socket is bound to it
+    std::array<uint16_t, 4> ports{}; // UDP ports, each asked for as external and internal port
+    int32_t portCount = 0;           // valid entries of ports; start keeps it within 0 to 4
+    uint32_t gateway = 0;            // host order; 0: the default gateway of localAddress
     uint16_t natPmpPort = 5351;
-    uint32_t ssdpAddress = 0xEFFFFFFA;    // 239.255.255.250
+    uint32_t ssdpAddress = 0xEFFFFFFA; // 239.255.255.250
     uint16_t ssdpPort = 1900;
-    uint32_t leaseSeconds = 3600;         // lifetime asked for every mapping and pinhole
-    uint32_t timeoutMs = 2000;            // one protocol exchange
+    uint32_t leaseSeconds = 3600; // lifetime asked for every mapping and pinhole
+    uint32_t timeoutMs = 2000;    // one protocol exchange
     bool useNatPmp = true;
     bool useUpnp = true;
-    std::string ipv6Address;              // empty: no pinholes
+    std::string ipv6Address;                // empty: no pinholes
     std::vector<PortMapperProbe> probeList; // empty: the built-in probe addresses
     bool firewallReport = true;
 };

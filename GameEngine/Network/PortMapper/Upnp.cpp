@@ -264,7 +264,8 @@ bool UpnpClient::upnpAddMappings(PortMapper& mapper, uint32_t leaseSeconds)
         bool portAnswered = false; // the last AddPortMapping of this port read an answer
         for (int attempt = 0; attempt < 2 && !mapper.m_stopRequested.load(); ++attempt) {
             const uint32_t lease = mapper.m_permanentLeaseOnly ? 0 : leaseSeconds;
-            portAnswered = call("AddPortMapping", buildAddPortMapping(type, port, settings.localAddress, lease), result);
+            portAnswered =
+                call("AddPortMapping", buildAddPortMapping(type, port, settings.localAddress, lease), result);
             if (portAnswered && result.statusOk) {
                 mapped = true;
                 break;
@@ -400,9 +401,9 @@ void UpnpClient::removeMappings(PortMapper& mapper, uint32_t timeoutMs)
         return;
     const PortMapperSettings& settings = mapper.m_settings;
     for (int index = 0; index < settings.portCount; ++index) {
-        const std::string request = buildPostRequest(
-            url, mapper.m_wanServiceType, "DeletePortMapping",
-            buildDeletePortMapping(mapper.m_wanServiceType, settings.ports[std::size_t(index)]));
+        const std::string request =
+            buildPostRequest(url, mapper.m_wanServiceType, "DeletePortMapping",
+                             buildDeletePortMapping(mapper.m_wanServiceType, settings.ports[std::size_t(index)]));
         std::string answer;
         httpExchange(mapper.io(), settings.localAddress, url, request, answer, timeoutMs, mapper.m_neverStop, nullptr);
     }

@@ -68,5 +68,6 @@ private:
     static bool downloadDescription(PortMapper& mapper, const HttpUrl& url, uint32_t timeoutMs, std::string& body,
                                     int32_t& status, std::string& error);
     static void setIpv6State(PortMapper& mapper, int32_t state, int32_t code);
-    static bool firewallCall(PortMapper& mapper, std::string_view action, std::string_view envelope, SoapResult& result);
+    static bool firewallCall(PortMapper& mapper, std::string_view action, std::string_view envelope,
+                             SoapResult& result);
 };

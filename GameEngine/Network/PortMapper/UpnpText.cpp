@@ -63,7 +63,8 @@ using namespace UpnpTextDetail;
 
 std::string buildSearchRequest(std::string_view target)
 {
-    std::string request = "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 1\r\nST: ";
+    std::string request =
+        "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 1\r\nST: ";
     request.append(target);
     request.append("\r\n\r\n");
     return request;
@@ -72,7 +73,7 @@ std::string buildSearchRequest(std::string_view target)
 std::string_view searchTarget(int index)
 {
     return index >= 0 && index < int(SsdpSearchTargets.size()) ? SsdpSearchTargets[std::size_t(index)]
-                                                                : SsdpSearchTargets[0];
+                                                               : SsdpSearchTargets[0];
 }
 
 std::optional<std::string> ssdpHeaderValue(std::string_view datagram, std::string_view name)
@@ -172,20 +173,11 @@ std::string xmlEscape(std::string_view value)
     escaped.reserve(value.size());
     for (const char c : value) {
         switch (c) {
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        default:
-            escaped += c;
+        case '"': escaped += "&quot;"; break;
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
         }
     }
     return escaped;
@@ -258,8 +250,8 @@ std::string buildAddPinhole(std::string_view serviceType, std::string_view ipv6A
 {
     return buildSoapEnvelope(serviceType, "AddPinhole",
                              xmlElement("RemoteHost", "") + xmlElement("RemotePort", "0") +
-                                 xmlElement("InternalClient", ipv6Address) + xmlElement("InternalPort", numberText(port)) +
-                                 xmlElement("Protocol", "17") +
+                                 xmlElement("InternalClient", ipv6Address) +
+                                 xmlElement("InternalPort", numberText(port)) + xmlElement("Protocol", "17") +
                                  xmlElement("LeaseTime", numberText(pinholeLease(leaseSeconds))));
 }
 

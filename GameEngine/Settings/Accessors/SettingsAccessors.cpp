@@ -3,8 +3,8 @@
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/GameSetup/PlayerTemplateQuery.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EscapeCodecs.h"
 #include "GameEngine/Common/System/TextValues.h"
@@ -41,7 +41,8 @@ std::optional<std::string> stored(std::string_view key)
 int readInt(std::string_view text)
 {
     const int64_t value = leadingSettingNumber(text).value_or(0);
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The leading decimal real (0 without a number).

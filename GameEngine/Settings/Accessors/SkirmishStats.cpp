@@ -2,11 +2,11 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/EscapeCodecs.h"
 #include "GameEngine/Settings/LegacyOptions.h"
 #include "GameEngine/Settings/SettingsFiles.h"
 #include "GameEngine/Settings/SettingsText.h"
-#include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/Common/System/EscapeCodecs.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
@@ -59,8 +59,7 @@ std::string SkirmishStats::unescapeKey(std::string_view text)
 
 SkirmishStats::SkirmishStats()
     : SkirmishStats(TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string())
-{
-}
+{}
 
 SkirmishStats::SkirmishStats(const std::string& userDataFolder) : m_path(userDataFolder + FileName)
 {
@@ -111,7 +110,8 @@ bool SkirmishStats::getFlag(std::string_view key, bool fallback) const
 int SkirmishStats::getInt(std::string_view key) const
 {
     const int64_t value = leadingSettingNumber(getText(key, "")).value_or(0);
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 uint32_t SkirmishStats::getChallenge() const
@@ -218,7 +218,8 @@ bool SkirmishStats::moveUnreadableAside() const
     if (std::filesystem::is_directory(Os::diskPath(m_path), error))
         return false;
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const std::string aside = m_path + (attempt == 1 ? std::string(".unreadable") : ".unreadable" + std::to_string(attempt));
+        const std::string aside =
+            m_path + (attempt == 1 ? std::string(".unreadable") : ".unreadable" + std::to_string(attempt));
         if (Os::fileExists(aside))
             continue;
         if (!Os::moveFileReplacing(m_path, aside))
@@ -227,6 +228,7 @@ bool SkirmishStats::moveUnreadableAside() const
                   m_path.c_str(), aside.c_str());
         return true;
     }
-    logFormat(LogCategory::IO, LogLevel::Warn, "%s could not be read and not be moved aside; not written", m_path.c_str());
+    logFormat(LogCategory::IO, LogLevel::Warn, "%s could not be read and not be moved aside; not written",
+              m_path.c_str());
     return false;
 }

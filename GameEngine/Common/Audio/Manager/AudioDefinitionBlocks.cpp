@@ -38,7 +38,10 @@ void parseAudioDelay(INI& ini, void* instance, void*, const void*)
 
 const FieldParse* eventFieldTable()
 {
-#define AUDIO_EVENT_ROW(token, parse, names, member) {token, parse, names, offsetof(AudioEventInfo, member)}
+#define AUDIO_EVENT_ROW(token, parse, names, member)          \
+    {                                                         \
+        token, parse, names, offsetof(AudioEventInfo, member) \
+    }
     static const FieldParse table[] = {
         AUDIO_EVENT_ROW("Filename", INI::parseAsciiString, nullptr, m_filename),
         AUDIO_EVENT_ROW("Volume", INI::parsePercentToReal, nullptr, m_volume),
@@ -86,8 +89,11 @@ void parseSpeakerType(INI& ini, void* instance, void* store, const void*)
 
 const FieldParse* settingsFieldTable()
 {
-#define AUDIO_SETTINGS_ROW(token, parse, member)                                                                     \
-    {token, parse, nullptr, static_cast<int32_t>(offsetof(AudioSettingsLines, settings) + offsetof(AudioSettings, member))}
+#define AUDIO_SETTINGS_ROW(token, parse, member)                                                           \
+    {                                                                                                      \
+        token, parse, nullptr,                                                                             \
+            static_cast<int32_t>(offsetof(AudioSettingsLines, settings) + offsetof(AudioSettings, member)) \
+    }
     static const FieldParse table[] = {
         AUDIO_SETTINGS_ROW("AudioRoot", INI::parseAsciiString, audioRoot),
         AUDIO_SETTINGS_ROW("SoundsFolder", INI::parseAsciiString, soundsFolder),
@@ -200,8 +206,10 @@ struct AudioBlockReader {
     BlockReaderProc reader;
 };
 constexpr AudioBlockReader AudioBlockReaders[] = {
-    {SoundEffectBlock.keyword, readSoundEffectBlock}, {DialogBlock.keyword, readDialogBlock},
-    {MusicTrackBlock.keyword, readMusicTrackBlock},   {"AudioSettings", readAudioSettingsBlock},
+    {SoundEffectBlock.keyword, readSoundEffectBlock},
+    {DialogBlock.keyword, readDialogBlock},
+    {MusicTrackBlock.keyword, readMusicTrackBlock},
+    {"AudioSettings", readAudioSettingsBlock},
     {"MiscAudio", readMiscAudioBlock},
 };
 
@@ -209,7 +217,10 @@ constexpr AudioBlockReader AudioBlockReaders[] = {
 
 const FieldParse* miscAudioFieldTable()
 {
-#define MISC_AUDIO_ROW(token, member) {token, INI::parseAudioEvent, nullptr, offsetof(MiscAudio, member)}
+#define MISC_AUDIO_ROW(token, member)                                     \
+    {                                                                     \
+        token, INI::parseAudioEvent, nullptr, offsetof(MiscAudio, member) \
+    }
     static const FieldParse table[] = {
         MISC_AUDIO_ROW("RadarNotifyUnitUnderAttackSound", radarNotifyUnitUnderAttackSound),
         MISC_AUDIO_ROW("RadarNotifyHarvesterUnderAttackSound", radarNotifyHarvesterUnderAttackSound),

@@ -17,25 +17,20 @@ namespace {
 // The audio definition files, read in this order; a later definition of a name overwrites an
 // earlier one.
 constexpr const char* AudioDefinitionFiles[] = {
-    "Data\\INI\\AudioSettings.ini",
-    "Data\\INI\\Default\\Music.ini",
-    "Data\\INI\\Music.ini",
-    "Data\\INI\\Default\\SoundEffects.ini",
-    "Data\\INI\\SoundEffects.ini",
-    "Data\\INI\\Default\\Speech.ini",
-    "Data\\INI\\Speech.ini",
-    "Data\\INI\\Default\\Voice.ini",
-    "Data\\INI\\Voice.ini",
-    "Data\\INI\\MiscAudio.ini",
+    "Data\\INI\\AudioSettings.ini", "Data\\INI\\Default\\Music.ini",
+    "Data\\INI\\Music.ini",         "Data\\INI\\Default\\SoundEffects.ini",
+    "Data\\INI\\SoundEffects.ini",  "Data\\INI\\Default\\Speech.ini",
+    "Data\\INI\\Speech.ini",        "Data\\INI\\Default\\Voice.ini",
+    "Data\\INI\\Voice.ini",         "Data\\INI\\MiscAudio.ini",
 };
 
-constexpr const char* SpeakerTypeNames[] = {"2 Speakers",   "Headphones",   "Surround Sound",
-                                            "4 Speaker",    "5.1 Surround", "7.1 Surround"};
+constexpr const char* SpeakerTypeNames[] = {"2 Speakers", "Headphones",   "Surround Sound",
+                                            "4 Speaker",  "5.1 Surround", "7.1 Surround"};
 constexpr int SpeakerTypeCount = static_cast<int>(std::size(SpeakerTypeNames));
 
 // The categories in the order of the volume arrays.
-constexpr uint32_t VolumeCategories[AudioManager::CATEGORY_COUNT] = {
-    AUDIO_CATEGORY_MUSIC, AUDIO_CATEGORY_SOUND, AUDIO_CATEGORY_SOUND_3D, AUDIO_CATEGORY_SPEECH};
+constexpr uint32_t VolumeCategories[AudioManager::CATEGORY_COUNT] = {AUDIO_CATEGORY_MUSIC, AUDIO_CATEGORY_SOUND,
+                                                                     AUDIO_CATEGORY_SOUND_3D, AUDIO_CATEGORY_SPEECH};
 
 // Player indices that name a player.
 constexpr int32_t AudioPlayerCount = 16;

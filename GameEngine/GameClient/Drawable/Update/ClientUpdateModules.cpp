@@ -2,7 +2,6 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -10,9 +9,10 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/System/ParticleSystem.h"
 #include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -191,10 +191,9 @@ void LaserUpdate::setupBeam(const Object* source, const Object* target, const Co
     }
 
     if (m_muzzleSystemId == 0) {
-        const int32_t local =
-            ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() != nullptr
-                ? ThePlayerList->getLocalPlayer()->getPlayerIndex()
-                : -1;
+        const int32_t local = ThePlayerList != nullptr && ThePlayerList->getLocalPlayer() != nullptr
+                                  ? ThePlayerList->getLocalPlayer()->getPlayerIndex()
+                                  : -1;
         const bool seen =
             source == nullptr || local < 0 || source->getShroudedStatus(local) <= LASER_SOURCE_SEEN_SHROUD;
         if (seen) {
@@ -210,8 +209,7 @@ void LaserUpdate::setupBeam(const Object* source, const Object* target, const Co
     if (source != nullptr) {
         laser->setPosition(*source->getPosition());
     } else {
-        laser->setPosition(
-            {(m_start.x + m_end.x) * 0.5f, (m_start.y + m_end.y) * 0.5f, (m_start.z + m_end.z) * 0.5f});
+        laser->setPosition({(m_start.x + m_end.x) * 0.5f, (m_start.y + m_end.y) * 0.5f, (m_start.z + m_end.z) * 0.5f});
     }
 
     if (m_sourceDrawableId != 0 && pairTargetId != 0 && !hasPairKey()) {
@@ -372,8 +370,7 @@ void BeaconClientUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 
 BeaconClientUpdate::BeaconClientUpdate(Thing* thing, const ModuleData* moduleData)
     : ClientUpdateModule(thing, moduleData), m_lastPulseFrame(clientUpdateFrame())
-{
-}
+{}
 
 void BeaconClientUpdate::createSmoke()
 {
@@ -440,8 +437,7 @@ void BeaconClientUpdate::xfer(Xfer& xfer)
 // ---- SwayClientUpdate.
 
 SwayClientUpdate::SwayClientUpdate(Thing* thing, const ModuleData* moduleData) : ClientUpdateModule(thing, moduleData)
-{
-}
+{}
 
 namespace {
 

@@ -178,8 +178,7 @@ public:
 
     AnimatedParticleSysBoneClientUpdate(Thing* thing, const ModuleData* moduleData)
         : ClientUpdateModule(thing, moduleData)
-    {
-    }
+    {}
 
     void clientUpdate() override;
     uint32_t life() const { return m_life; }

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
@@ -16,7 +17,6 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 
 GameWindow* gadgetOwner(const GameWindow* gadget)
@@ -91,8 +91,7 @@ bool moveTabFocusForKey(GameWindow* from, WindowMsgData key, WindowMsgData state
         if (isKeyPress(state) && TheWindowManager != nullptr)
             TheWindowManager->focusPrevInTabList(from);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -35,8 +35,7 @@ bool rectanglesOverlap(const CheckBoxRect& a, const CheckBoxRect& b)
 
 } // namespace
 
-WindowMsgHandledType GadgetCheckBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                         WindowMsgData data2)
+WindowMsgHandledType GadgetCheckBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
     if (window == nullptr)
         return MSG_IGNORED;
@@ -49,11 +48,8 @@ WindowMsgHandledType GadgetCheckBoxInput(GameWindow* window, uint32_t message, W
         notifyGadgetOwner(window, WMSG_SELECTED, data1);
         return MSG_HANDLED;
     case WMSG_LEFT_DOWN:
-    case WMSG_RIGHT_DOWN:
-        return MSG_HANDLED;
-    case WMSG_LEFT_DRAG:
-        notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1);
-        return MSG_HANDLED;
+    case WMSG_RIGHT_DOWN: return MSG_HANDLED;
+    case WMSG_LEFT_DRAG: notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1); return MSG_HANDLED;
     case WMSG_RIGHT_UP:
         if ((window->getState() & WIN_STATE_SELECTED) == 0)
             return MSG_IGNORED;
@@ -61,9 +57,7 @@ WindowMsgHandledType GadgetCheckBoxInput(GameWindow* window, uint32_t message, W
         window->setState(window->getState() & ~WIN_STATE_SELECTED);
         return MSG_HANDLED;
     case WMSG_MOUSE_ENTERING:
-    case WMSG_MOUSE_LEAVING:
-        trackGadgetMouse(window, message, data1);
-        return MSG_HANDLED;
+    case WMSG_MOUSE_LEAVING: trackGadgetMouse(window, message, data1); return MSG_HANDLED;
     case WMSG_KEY:
         if (moveTabFocusForKey(window, data1, data2))
             return MSG_HANDLED;
@@ -75,11 +69,9 @@ WindowMsgHandledType GadgetCheckBoxInput(GameWindow* window, uint32_t message, W
                 notifyGadgetOwner(window, WMSG_SELECTED, 0);
             }
             return MSG_HANDLED;
-        default:
-            return MSG_IGNORED;
+        default: return MSG_IGNORED;
         }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -90,16 +82,10 @@ WindowMsgHandledType GadgetCheckBoxSystem(GameWindow* window, uint32_t message, 
         return MSG_IGNORED;
     switch (message) {
     case WMSG_CREATE:
-    case WMSG_DESTROY:
-        return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerGadgetFocusWhenGained(window, data1, data2);
-        return MSG_HANDLED;
-    case WMSG_SET_TEXT:
-        setTextFromMessage(window, data1);
-        return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    case WMSG_DESTROY: return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: answerGadgetFocusWhenGained(window, data1, data2); return MSG_HANDLED;
+    case WMSG_SET_TEXT: setTextFromMessage(window, data1); return MSG_HANDLED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -128,8 +114,7 @@ void checkBoxToggle(GameWindow* window)
 }
 
 GameWindow* checkBoxCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
-                                       int32_t x, int32_t y, int32_t width, int32_t height,
-                                       const AsciiString* label)
+                                       int32_t x, int32_t y, int32_t width, int32_t height, const AsciiString* label)
 {
     if (templateWindow == nullptr || parent == nullptr || TheWindowManager == nullptr ||
         (templateWindow->getStyle() & GWS_CHECK_BOX) == 0)

@@ -20,8 +20,7 @@ void checkBoxToggle(GameWindow* window);
 // A new check box like the template (a CHECKBOX) under the parent; none when either is none, the
 // template is of another kind or creation fails. A non-empty label becomes the looked-up text.
 GameWindow* checkBoxCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
-                                       int32_t x, int32_t y, int32_t width, int32_t height,
-                                       const AsciiString* label);
+                                       int32_t x, int32_t y, int32_t width, int32_t height, const AsciiString* label);
 // A new check box of the template's size in the template's parent, below the column of check boxes
 // at the template's x, one step below the lowest: the smallest distance between two boxes of the
 // column, or 1.5 x the height when that is smaller than the height or the column has one box. None

@@ -203,8 +203,7 @@ void passTextColors(GameWindow* comboBox, void (GameWindow::*set)(Color, Color),
 
 } // namespace
 
-WindowMsgHandledType GadgetComboBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                         WindowMsgData data2)
+WindowMsgHandledType GadgetComboBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
     ComboBoxData* data = comboData(window);
     if (data == nullptr || TheWindowManager == nullptr)
@@ -225,10 +224,8 @@ WindowMsgHandledType GadgetComboBoxInput(GameWindow* window, uint32_t message, W
         return TheWindowManager->sendInputMessage(gadgetPart(data->editBox), WMSG_KEY, data1, data2);
     case WMSG_RIGHT_UP:
     case WMSG_WHEEL_UP:
-    case WMSG_WHEEL_DOWN:
-        return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    case WMSG_WHEEL_DOWN: return MSG_HANDLED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -259,9 +256,7 @@ WindowMsgHandledType GadgetComboBoxSystem(GameWindow* window, uint32_t message, 
             TheWindowManager->sendSystemMessage(edit, WMSG_INPUT_FOCUS, data1, pointerParameter(&accepted));
         return MSG_HANDLED;
     }
-    case WMSG_SET_TEXT:
-        setTextFromMessage(window, data1);
-        return MSG_HANDLED;
+    case WMSG_SET_TEXT: setTextFromMessage(window, data1); return MSG_HANDLED;
     case WMSG_RESIZED: {
         if (list == nullptr || !list->isHidden())
             return MSG_HANDLED;
@@ -278,9 +273,7 @@ WindowMsgHandledType GadgetComboBoxSystem(GameWindow* window, uint32_t message, 
         }
         return MSG_HANDLED;
     }
-    case WMSG_POPUP_CLOSED:
-        closeList(window, *data);
-        return MSG_HANDLED;
+    case WMSG_POPUP_CLOSED: closeList(window, *data); return MSG_HANDLED;
     case WMSG_SELECTED:
         if (child != nullptr && child == gadgetPart(data->dropDownButton)) {
             data->keepListOpen = false;
@@ -307,7 +300,8 @@ WindowMsgHandledType GadgetComboBoxSystem(GameWindow* window, uint32_t message, 
             *out = edit != nullptr ? textEntryContents(edit) : UnicodeString();
         return MSG_HANDLED;
     case WMSG_COMBOBOX_SET_TEXT:
-        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1); text != nullptr && edit != nullptr)
+        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1);
+            text != nullptr && edit != nullptr)
             textEntryPut(edit, *text);
         return MSG_HANDLED;
     case WMSG_COMBOBOX_GET_ITEM_DATA:
@@ -339,8 +333,7 @@ WindowMsgHandledType GadgetComboBoxSystem(GameWindow* window, uint32_t message, 
             closeList(window, *data);
         }
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -461,8 +454,7 @@ void comboBoxWiden(GameWindow* comboBox)
     const GameWindow* edit = data != nullptr ? gadgetPart(data->editBox) : nullptr;
     if (parent == nullptr || edit == nullptr || gadgetPart(data->listBox) == nullptr || comboBox->getFont() == nullptr)
         return;
-    const int32_t needed =
-        neededWidth(comboBox->getWidth(), widestEntry(*data, comboBox->getFont()), edit->getWidth());
+    const int32_t needed = neededWidth(comboBox->getWidth(), widestEntry(*data, comboBox->getFont()), edit->getWidth());
     int32_t x = 0;
     int32_t y = 0;
     comboBox->getPosition(&x, &y);
@@ -498,7 +490,8 @@ GameWindow* comboBoxCreateFromTemplate(const GameWindow* templateWindow, GameWin
     list.scrollBar = true;
     list.forceSelect = true;
     TextEntryData entry;
-    entry.maxTextLen = static_cast<int16_t>(std::clamp<int32_t>(model->maxChars, 0, std::numeric_limits<int16_t>::max()));
+    entry.maxTextLen =
+        static_cast<int16_t>(std::clamp<int32_t>(model->maxChars, 0, std::numeric_limits<int16_t>::max()));
     entry.asciiOnly = model->asciiOnly;
     entry.alphaNumericalOnly = model->lettersAndNumbers;
     ComboBoxData record;
@@ -617,9 +610,8 @@ int32_t comboBoxAddText(GameWindow* comboBox, const UnicodeString& text, Color c
 {
     if (comboData(comboBox) == nullptr || TheWindowManager == nullptr)
         return -1;
-    return static_cast<int32_t>(TheWindowManager->sendSystemMessage(comboBox, WMSG_COMBOBOX_ADD_ENTRY,
-                                                                    pointerParameter(&text),
-                                                                    static_cast<WindowMsgData>(colour)));
+    return static_cast<int32_t>(TheWindowManager->sendSystemMessage(
+        comboBox, WMSG_COMBOBOX_ADD_ENTRY, pointerParameter(&text), static_cast<WindowMsgData>(colour)));
 }
 
 void comboBoxClear(GameWindow* comboBox)

@@ -42,8 +42,8 @@ void comboBoxFitFont(GameWindow* comboBox);
 void comboBoxWiden(GameWindow* comboBox);
 // A combo box like the template, sized for the texts, at the first free place near the template
 // (below, then beside, then above it); none when there is no free place.
-GameWindow* comboBoxCreateFitted(const GameWindow* templateWindow, const AsciiString& name,
-                                 const UnicodeString* texts, int32_t count);
+GameWindow* comboBoxCreateFitted(const GameWindow* templateWindow, const AsciiString& name, const UnicodeString* texts,
+                                 int32_t count);
 GameWindow* comboBoxCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
                                        int32_t x, int32_t y, int32_t width, int32_t height);
 

@@ -86,9 +86,9 @@ struct TextEntryData {
     bool asciiOnly = false;
     int16_t maxTextLen = 0; // typing stops at maxTextLen - 1 units; creation lowers above 255 to 256
     bool drawTextFromStart = false;
-    WindowRef candidateList; // the input method's candidate list, when the language composes
-    int32_t charPos = 0;           // run time: UTF-16 units of the text (any length WMSG_ENTRY_SET_TEXT gives)
-    int16_t compositionLength = 0; // run time
+    WindowRef candidateList;           // the input method's candidate list, when the language composes
+    int32_t charPos = 0;               // run time: UTF-16 units of the text (any length WMSG_ENTRY_SET_TEXT gives)
+    int16_t compositionLength = 0;     // run time
     char16_t pendingHighSurrogate = 0; // run time: the first half of a pair still waiting for its second
 };
 
@@ -141,16 +141,16 @@ struct ListBoxCell {
 };
 
 struct ListBoxRow {
-    int32_t listHeight = 0; // bottom edge of the row in list pixels: the sum over rows 0..i of height + 1
-    int16_t height = 0;     // pixels; 16-bit so that wrapped text taller than 127 pixels stays positive
+    int32_t listHeight = 0;         // bottom edge of the row in list pixels: the sum over rows 0..i of height + 1
+    int16_t height = 0;             // pixels; 16-bit so that wrapped text taller than 127 pixels stays positive
     std::vector<ListBoxCell> cells; // `columns` cells; empty while the slot is empty
 };
 
 // The parameter of WMSG_LISTBOX_ADD_ENTRY; the colour travels as the message's second parameter.
 struct ListBoxEntryRequest {
-    int32_t row = -1;    // -1 appends
-    int32_t column = -1; // -1 means 0
-    UnicodeString text;  // LISTBOX_TEXT
+    int32_t row = -1;             // -1 appends
+    int32_t column = -1;          // -1 means 0
+    UnicodeString text;           // LISTBOX_TEXT
     const Image* image = nullptr; // LISTBOX_IMAGE
     int32_t cellType = LISTBOX_TEXT;
     bool overwrite = false;
@@ -179,8 +179,8 @@ struct ListBoxRightClick {
 };
 
 struct ListBoxData {
-    int16_t listLength = 0; // 1 to 32767
-    int16_t columns = 0;    // 1 to 64
+    int16_t listLength = 0;                  // 1 to 32767
+    int16_t columns = 0;                     // 1 to 64
     std::vector<int32_t> columnWidthPercent; // one per column, or none
     bool autoScroll = false;
     bool autoPurge = false;
@@ -200,9 +200,9 @@ struct ListBoxData {
     // Multi selection: `listLength` + 1 entries, the selected rows in order, then -1s.
     std::vector<int32_t> selections;
     int32_t displayHeight = 0;
-    uint32_t lastClickTime = 0;   // currentTimeMs() of the last left release
-    bool lastClickValid = false;  // run time: lastClickTime holds a click (0 is a valid reading)
-    int32_t displayPos = 0;       // list pixel at the top of the view
+    uint32_t lastClickTime = 0;  // currentTimeMs() of the last left release
+    bool lastClickValid = false; // run time: lastClickTime holds a click (0 is a valid reading)
+    int32_t displayPos = 0;      // list pixel at the top of the view
 };
 
 struct ComboBoxData {

@@ -113,8 +113,7 @@ void clearSelection(ListBoxData& data)
 // The multi selection's entries before its end marker.
 size_t selectionCount(const ListBoxData& data)
 {
-    return static_cast<size_t>(std::find(data.selections.begin(), data.selections.end(), -1) -
-                               data.selections.begin());
+    return static_cast<size_t>(std::find(data.selections.begin(), data.selections.end(), -1) - data.selections.begin());
 }
 
 void removeSelection(ListBoxData& data, int32_t row)
@@ -453,14 +452,9 @@ bool sharedInput(GameWindow* window, uint32_t message, WindowMsgData data1, Wind
             notifyGadgetOwner(window, WMSG_BUTTON_DRAG, 0);
         break;
     case WMSG_MOUSE_ENTERING:
-    case WMSG_MOUSE_LEAVING:
-        trackGadgetMouse(window, message, 0);
-        break;
-    case WMSG_RIGHT_UP:
-        rightClick(window, data1);
-        break;
-    default:
-        return false;
+    case WMSG_MOUSE_LEAVING: trackGadgetMouse(window, message, 0); break;
+    case WMSG_RIGHT_UP: rightClick(window, data1); break;
+    default: return false;
     }
     answer = MSG_HANDLED;
     return true;
@@ -478,8 +472,7 @@ void freeListBox(GameWindow* window)
 
 } // namespace
 
-WindowMsgHandledType GadgetListBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                        WindowMsgData data2)
+WindowMsgHandledType GadgetListBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
     ListBoxData* data = listData(window);
     if (data == nullptr || TheWindowManager == nullptr)
@@ -489,9 +482,7 @@ WindowMsgHandledType GadgetListBoxInput(GameWindow* window, uint32_t message, Wi
         return answer;
     switch (message) {
     case WMSG_LEFT_DOWN:
-    case WMSG_RIGHT_DOWN:
-        listBoxPlayClick(window);
-        return MSG_HANDLED;
+    case WMSG_RIGHT_DOWN: listBoxPlayClick(window); return MSG_HANDLED;
     case WMSG_LEFT_UP:
         TheWindowManager->setFocus(window);
         clickRow(window, *data, data1);
@@ -537,8 +528,7 @@ WindowMsgHandledType GadgetListBoxInput(GameWindow* window, uint32_t message, Wi
             return MSG_IGNORED;
         }
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -553,9 +543,7 @@ WindowMsgHandledType GadgetListBoxMultiInput(GameWindow* window, uint32_t messag
     if (sharedInput(window, message, data1, answer))
         return answer;
     switch (message) {
-    case WMSG_LEFT_DOWN:
-        listBoxPlayClick(window);
-        return MSG_HANDLED;
+    case WMSG_LEFT_DOWN: listBoxPlayClick(window); return MSG_HANDLED;
     case WMSG_LEFT_UP: {
         TheWindowManager->setFocus(window);
         const int32_t row = rowUnderPoint(window, data1);
@@ -572,15 +560,12 @@ WindowMsgHandledType GadgetListBoxMultiInput(GameWindow* window, uint32_t messag
         if (gadgetPart(data->downButton) != nullptr && viewBottom(*data) <= data->totalHeight)
             scrollRows(*data, +1, true);
         return MSG_HANDLED;
-    case WMSG_KEY:
-        return data1 == KEY_TAB ? MSG_HANDLED : MSG_IGNORED;
-    default:
-        return MSG_IGNORED;
+    case WMSG_KEY: return data1 == KEY_TAB ? MSG_HANDLED : MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
-WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                         WindowMsgData data2)
+WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
     if (message == WMSG_DESTROY) {
         freeListBox(window);
@@ -592,12 +577,8 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
     if (data == nullptr || TheWindowManager == nullptr)
         return MSG_IGNORED;
     switch (message) {
-    case WMSG_INPUT_FOCUS:
-        answerGadgetFocus(window, data1, data2);
-        return MSG_HANDLED;
-    case WMSG_SET_TEXT:
-        setTextFromMessage(window, data1);
-        return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: answerGadgetFocus(window, data1, data2); return MSG_HANDLED;
+    case WMSG_SET_TEXT: setTextFromMessage(window, data1); return MSG_HANDLED;
     case WMSG_RESIZED:
         resize(window, *data, static_cast<int32_t>(data1), static_cast<int32_t>(data2));
         return MSG_HANDLED;
@@ -706,14 +687,11 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         computeHeights(window, *data);
         return MSG_HANDLED;
     }
-    case WMSG_LISTBOX_SET_TOP:
-        setTop(*data, static_cast<int32_t>(data1));
-        return MSG_HANDLED;
+    case WMSG_LISTBOX_SET_TOP: setTop(*data, static_cast<int32_t>(data1)); return MSG_HANDLED;
     case WMSG_LISTBOX_GET_ITEM_DATA:
     case WMSG_LISTBOX_SET_ITEM_DATA: {
         const auto* at = parameterPointer<const ListBoxCellAddress>(data1);
-        const bool present = at != nullptr && at->column >= 0 && at->column < data->columns &&
-                             rowInUse(*data, at->row);
+        const bool present = at != nullptr && at->column >= 0 && at->column < data->columns && rowInUse(*data, at->row);
         if (message == WMSG_LISTBOX_GET_ITEM_DATA) {
             if (data2 != 0)
                 *parameterPointer<void*>(data2) = present ? data->rows[at->row].cells[at->column].userData : nullptr;
@@ -722,8 +700,7 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         }
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -760,8 +737,8 @@ void listBoxComputeHeights(GameWindow* listBox)
         computeHeights(listBox, *data);
 }
 
-int32_t listBoxAddTextCell(const UnicodeString& text, Color colour, int32_t row, int32_t column,
-                           GameWindow* listBox, bool overwrite)
+int32_t listBoxAddTextCell(const UnicodeString& text, Color colour, int32_t row, int32_t column, GameWindow* listBox,
+                           bool overwrite)
 {
     ListBoxData* data = listData(listBox);
     if (data == nullptr || column >= data->columns || column < -1 || row >= data->listLength || row < -1)
@@ -822,9 +799,9 @@ void listBoxCreateScrollParts(GameWindow* listBox)
     if (data == nullptr || TheWindowManager == nullptr)
         return;
     const uint32_t track = listBox->getStyle() & GWS_MOUSE_TRACK;
-    const uint32_t status = (listBox->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN | WIN_STATUS_NO_INPUT |
-                                                                           WIN_STATUS_BORDER)) |
-                            WIN_STATUS_ACTIVE | WIN_STATUS_ENABLED | WIN_STATUS_IMAGE;
+    const uint32_t status =
+        (listBox->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN | WIN_STATUS_NO_INPUT | WIN_STATUS_BORDER)) |
+        WIN_STATUS_ACTIVE | WIN_STATUS_ENABLED | WIN_STATUS_IMAGE;
     const int32_t f = fontHeight(listBox);
     const bool t = hasTitle(listBox);
     const int32_t w = listBox->getWidth();
@@ -834,8 +811,8 @@ void listBoxCreateScrollParts(GameWindow* listBox)
     WinInstanceData button;
     button.m_owner = listBox;
     button.m_style = GWS_PUSH_BUTTON | track;
-    GameWindow* up = TheWindowManager->createPushButton(listBox, status, x, t ? f + 3 : 2, ScrollPartWidth,
-                                                        ArrowHeight, &button, nullptr, true);
+    GameWindow* up = TheWindowManager->createPushButton(listBox, status, x, t ? f + 3 : 2, ScrollPartWidth, ArrowHeight,
+                                                        &button, nullptr, true);
     WinInstanceData downData = button;
     GameWindow* down = TheWindowManager->createPushButton(listBox, status, x, h - 24, ScrollPartWidth, ArrowHeight,
                                                           &downData, nullptr, true);
@@ -938,8 +915,7 @@ int32_t listBoxAddText(GameWindow* listBox, const UnicodeString& text, Color col
     const int32_t before = bottomRow(*data);
     const int32_t added = static_cast<int32_t>(TheWindowManager->sendSystemMessage(
         listBox, WMSG_LISTBOX_ADD_ENTRY, pointerParameter(&request), static_cast<WindowMsgData>(colour)));
-    if (data->scrollIfAtEnd && added >= 0 &&
-        ((hadRoom && added - before == 1) || (!hadRoom && added - before == 0))) {
+    if (data->scrollIfAtEnd && added >= 0 && ((hadRoom && added - before == 1) || (!hadRoom && added - before == 0))) {
         const int32_t after = bottomRow(*data);
         if (data->rows[after].listHeight >= viewBottom(*data) - 5)
             scrollRows(*data, added - after + 1, true);

@@ -24,8 +24,7 @@ struct ListBoxColors {
 };
 
 // ---- callbacks ----
-WindowMsgHandledType GadgetListBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                        WindowMsgData data2);
+WindowMsgHandledType GadgetListBoxInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 WindowMsgHandledType GadgetListBoxMultiInput(GameWindow* window, uint32_t message, WindowMsgData data1,
                                              WindowMsgData data2);
 WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
@@ -41,8 +40,8 @@ void listBoxScrollRows(GameWindow* listBox, int32_t delta, bool update);
 void listBoxComputeHeights(GameWindow* listBox);
 // Puts a text cell at (row, column): row -1 appends; an occupied row without `overwrite` gets a
 // new row inserted before it. Answers the row or -1.
-int32_t listBoxAddTextCell(const UnicodeString& text, Color colour, int32_t row, int32_t column,
-                           GameWindow* listBox, bool overwrite);
+int32_t listBoxAddTextCell(const UnicodeString& text, Color colour, int32_t row, int32_t column, GameWindow* listBox,
+                           bool overwrite);
 // The up button, down button and slider of a list box with a scroll bar.
 void listBoxCreateScrollParts(GameWindow* listBox);
 // The pixels of a column that takes `percent` (clamped to 0..100) of a row `rowWidth` pixels wide.

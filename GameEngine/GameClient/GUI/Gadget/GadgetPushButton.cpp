@@ -77,8 +77,7 @@ WindowMsgHandledType pushButtonKeyInput(GameWindow* window, WindowMsgData key, W
             setPushButtonSelected(window, false);
         }
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -104,9 +103,7 @@ WindowMsgHandledType GadgetPushButtonInput(GameWindow* window, uint32_t message,
             notifyGadgetOwner(window, WMSG_SELECTED, data1);
         setPushButtonSelected(window, false);
         return MSG_HANDLED;
-    case WMSG_LEFT_DRAG:
-        notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1);
-        return MSG_HANDLED;
+    case WMSG_LEFT_DRAG: notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1); return MSG_HANDLED;
     case WMSG_RIGHT_DOWN:
         if (!takesRightClicks(window))
             return MSG_IGNORED;
@@ -139,10 +136,8 @@ WindowMsgHandledType GadgetPushButtonInput(GameWindow* window, uint32_t message,
             setSliderParentHilite(window, false);
         }
         return MSG_HANDLED;
-    case WMSG_KEY:
-        return pushButtonKeyInput(window, data1, data2);
-    default:
-        return MSG_IGNORED;
+    case WMSG_KEY: return pushButtonKeyInput(window, data1, data2);
+    default: return MSG_IGNORED;
     }
 }
 
@@ -152,19 +147,11 @@ WindowMsgHandledType GadgetPushButtonSystem(GameWindow* window, uint32_t message
     if (window == nullptr)
         return MSG_IGNORED;
     switch (message) {
-    case WMSG_CREATE:
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        freeGadgetRecord<PushButtonData>(window);
-        return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerGadgetFocusWhenGained(window, data1, data2);
-        return MSG_HANDLED;
-    case WMSG_SET_TEXT:
-        setTextFromMessage(window, data1);
-        return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    case WMSG_CREATE: return MSG_HANDLED;
+    case WMSG_DESTROY: freeGadgetRecord<PushButtonData>(window); return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: answerGadgetFocusWhenGained(window, data1, data2); return MSG_HANDLED;
+    case WMSG_SET_TEXT: setTextFromMessage(window, data1); return MSG_HANDLED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -261,9 +248,8 @@ void pushButtonSetChecked(GameWindow* window, bool checked)
     setPushButtonSelected(window, checked);
 }
 
-GameWindow* pushButtonCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent,
-                                         const AsciiString& name, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, const AsciiString* label)
+GameWindow* pushButtonCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
+                                         int32_t x, int32_t y, int32_t width, int32_t height, const AsciiString* label)
 {
     if (templateWindow == nullptr || parent == nullptr || TheWindowManager == nullptr ||
         (templateWindow->getStyle() & GWS_PUSH_BUTTON) == 0)

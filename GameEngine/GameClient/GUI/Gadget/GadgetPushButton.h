@@ -38,6 +38,5 @@ void pushButtonSetChecked(GameWindow* window, bool checked);
 
 // A new push button like the template (a PUSHBUTTON) under the parent; none when either is none,
 // the template is of another kind or creation fails. A non-empty label becomes the looked-up text.
-GameWindow* pushButtonCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent,
-                                         const AsciiString& name, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, const AsciiString* label);
+GameWindow* pushButtonCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
+                                         int32_t x, int32_t y, int32_t width, int32_t height, const AsciiString* label);

@@ -55,33 +55,25 @@ WindowMsgHandledType GadgetRadioButtonInput(GameWindow* window, uint32_t message
             return MSG_HANDLED;
         }
         return (window->getState() & WIN_STATE_HILITED) != 0 ? MSG_HANDLED : MSG_IGNORED;
-    case WMSG_LEFT_DOWN:
-        return MSG_HANDLED;
-    case WMSG_LEFT_DRAG:
-        notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1);
-        return MSG_HANDLED;
+    case WMSG_LEFT_DOWN: return MSG_HANDLED;
+    case WMSG_LEFT_DRAG: notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1); return MSG_HANDLED;
     case WMSG_MOUSE_ENTERING:
-    case WMSG_MOUSE_LEAVING:
-        trackGadgetMouse(window, message, data1);
-        return MSG_HANDLED;
+    case WMSG_MOUSE_LEAVING: trackGadgetMouse(window, message, data1); return MSG_HANDLED;
     case WMSG_KEY:
         switch (data1) {
         case KEY_TAB:
         case KEY_UP:
         case KEY_LEFT:
         case KEY_RIGHT:
-        case KEY_DOWN:
-            return MSG_HANDLED;
+        case KEY_DOWN: return MSG_HANDLED;
         case KEY_ENTER:
         case KEY_SPACE:
             if (isKeyPress(data2) && !radioSelected(window))
                 chooseRadioButton(window, true, data1);
             return MSG_HANDLED;
-        default:
-            return MSG_IGNORED;
+        default: return MSG_IGNORED;
         }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -91,11 +83,8 @@ WindowMsgHandledType GadgetRadioButtonSystem(GameWindow* window, uint32_t messag
     if (window == nullptr)
         return MSG_IGNORED;
     switch (message) {
-    case WMSG_CREATE:
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        freeGadgetRecord<RadioButtonData>(window);
-        return MSG_HANDLED;
+    case WMSG_CREATE: return MSG_HANDLED;
+    case WMSG_DESTROY: freeGadgetRecord<RadioButtonData>(window); return MSG_HANDLED;
     case WMSG_INPUT_FOCUS: {
         // Losing the focus clears the hilite; gaining it leaves the hilite to the mouse.
         const uint32_t hilite = window->getState() & WIN_STATE_HILITED;
@@ -104,15 +93,12 @@ WindowMsgHandledType GadgetRadioButtonSystem(GameWindow* window, uint32_t messag
             window->setState((window->getState() & ~WIN_STATE_HILITED) | hilite);
         return MSG_HANDLED;
     }
-    case WMSG_SET_TEXT:
-        setTextFromMessage(window, data1);
-        return MSG_HANDLED;
+    case WMSG_SET_TEXT: setTextFromMessage(window, data1); return MSG_HANDLED;
     case WMSG_RADIO_SET_CHECK:
         if (!radioSelected(window))
             chooseRadioButton(window, data1 != 0, 0);
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

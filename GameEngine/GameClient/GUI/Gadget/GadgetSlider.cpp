@@ -203,11 +203,8 @@ WindowMsgHandledType sliderInput(GameWindow* window, uint32_t message, WindowMsg
     if (window == nullptr)
         return MSG_IGNORED;
     switch (message) {
-    case WMSG_LEFT_UP:
-        clickOnTrack(window, data1, vertical);
-        return MSG_HANDLED;
-    case WMSG_LEFT_DOWN:
-        return MSG_HANDLED;
+    case WMSG_LEFT_UP: clickOnTrack(window, data1, vertical); return MSG_HANDLED;
+    case WMSG_LEFT_DOWN: return MSG_HANDLED;
     case WMSG_LEFT_DRAG:
         if ((window->getStyle() & GWS_MOUSE_TRACK) != 0)
             notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1);
@@ -236,8 +233,7 @@ WindowMsgHandledType sliderInput(GameWindow* window, uint32_t message, WindowMsg
         }
         return data1 == KEY_TAB || data1 == acrossA || data1 == acrossB ? MSG_HANDLED : MSG_IGNORED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -248,14 +244,9 @@ WindowMsgHandledType sliderSystem(GameWindow* window, uint32_t message, WindowMs
         return MSG_IGNORED;
     SliderData* data = gadgetRecord<SliderData>(window);
     switch (message) {
-    case WMSG_CREATE:
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        freeGadgetRecord<SliderData>(window);
-        return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerGadgetFocus(window, data1, data2);
-        return MSG_HANDLED;
+    case WMSG_CREATE: return MSG_HANDLED;
+    case WMSG_DESTROY: freeGadgetRecord<SliderData>(window); return MSG_HANDLED;
+    case WMSG_INPUT_FOCUS: answerGadgetFocus(window, data1, data2); return MSG_HANDLED;
     case WMSG_BUTTON_DRAG:
         if (vertical)
             valueFromVerticalThumb(window, data2);
@@ -285,10 +276,9 @@ WindowMsgHandledType sliderSystem(GameWindow* window, uint32_t message, WindowMs
             data->minVal = static_cast<int32_t>(static_cast<uint32_t>(data1));
             data->maxVal = static_cast<int32_t>(static_cast<uint32_t>(data2));
             data->position = data->minVal;
-            data->pixelsPerUnit = vertical ? sliderPixelsPerUnit(window->getHeight(), VerticalThumbLength, data->minVal,
-                                                                 data->maxVal)
-                                           : sliderPixelsPerUnit(window->getWidth(), HorizontalThumbLength,
-                                                                 data->minVal, data->maxVal);
+            data->pixelsPerUnit =
+                vertical ? sliderPixelsPerUnit(window->getHeight(), VerticalThumbLength, data->minVal, data->maxVal)
+                         : sliderPixelsPerUnit(window->getWidth(), HorizontalThumbLength, data->minVal, data->maxVal);
             placeSliderThumb(window, *data, vertical);
         }
         return MSG_HANDLED;
@@ -300,8 +290,7 @@ WindowMsgHandledType sliderSystem(GameWindow* window, uint32_t message, WindowMs
             notifyGadgetOwner(window, WMSG_SLIDER_DONE,
                               static_cast<WindowMsgData>(static_cast<uint32_t>(data->position)));
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

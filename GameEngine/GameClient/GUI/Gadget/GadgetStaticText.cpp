@@ -17,10 +17,8 @@ WindowMsgHandledType GadgetStaticTextInput(GameWindow*, uint32_t message, Window
     case KEY_UP:
     case KEY_LEFT:
     case KEY_RIGHT:
-    case KEY_DOWN:
-        return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    case KEY_DOWN: return MSG_HANDLED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -31,8 +29,7 @@ WindowMsgHandledType GadgetStaticTextSystem(GameWindow* window, uint32_t message
         return MSG_IGNORED;
     StaticTextData* data = gadgetRecord<StaticTextData>(window);
     switch (message) {
-    case WMSG_CREATE:
-        return MSG_HANDLED;
+    case WMSG_CREATE: return MSG_HANDLED;
     case WMSG_DESTROY:
         if (data != nullptr) {
             giveBackDisplayString(data->text);
@@ -48,8 +45,7 @@ WindowMsgHandledType GadgetStaticTextSystem(GameWindow* window, uint32_t message
         if (UnicodeString* out = parameterPointer<UnicodeString>(data2))
             *out = staticTextContents(window);
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -75,9 +71,8 @@ UnicodeString staticTextContents(const GameWindow* window)
     return data->text->getText();
 }
 
-GameWindow* staticTextCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent,
-                                         const AsciiString& name, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, const AsciiString* label)
+GameWindow* staticTextCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
+                                         int32_t x, int32_t y, int32_t width, int32_t height, const AsciiString* label)
 {
     if (templateWindow == nullptr || parent == nullptr || TheWindowManager == nullptr ||
         (templateWindow->getStyle() & GWS_STATIC_TEXT) == 0)

@@ -19,6 +19,5 @@ UnicodeString staticTextContents(const GameWindow* window);
 // A new static text like the template (a STATICTEXT) under the parent, with the template's
 // centring and offsets; none when either is none, the template is of another kind or creation
 // fails. A non-empty label becomes the looked-up text.
-GameWindow* staticTextCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent,
-                                         const AsciiString& name, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, const AsciiString* label);
+GameWindow* staticTextCreateFromTemplate(const GameWindow* templateWindow, GameWindow* parent, const AsciiString& name,
+                                         int32_t x, int32_t y, int32_t width, int32_t height, const AsciiString* label);

@@ -83,8 +83,7 @@ void tabControlComputeTabRect(GameWindow* tabControl)
         data->tabsTop = offset + border;
         data->tabsBottom = data->tabsTop + count * data->tabHeight;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -185,11 +184,8 @@ WindowMsgHandledType GadgetTabControlSystem(GameWindow* window, uint32_t message
     if (window == nullptr)
         return MSG_IGNORED;
     switch (message) {
-    case WMSG_CREATE:
-        return MSG_HANDLED;
-    case WMSG_DESTROY:
-        freeGadgetRecord<TabControlData>(window);
-        return MSG_HANDLED;
+    case WMSG_CREATE: return MSG_HANDLED;
+    case WMSG_DESTROY: freeGadgetRecord<TabControlData>(window); return MSG_HANDLED;
     case WMSG_RESIZED:
         tabControlResizePanes(window);
         tabControlComputeTabRect(window);
@@ -198,7 +194,6 @@ WindowMsgHandledType GadgetTabControlSystem(GameWindow* window, uint32_t message
         if (window->getParent() == nullptr || TheWindowManager == nullptr)
             return MSG_IGNORED;
         return TheWindowManager->sendSystemMessage(window->getParent(), message, data1, data2);
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }

@@ -143,8 +143,7 @@ WindowMsgHandledType textEntryKeyInput(GameWindow* window, TextEntryData* data, 
     case KEY_PGUP:
     case KEY_END:
     case KEY_PGDN:
-    case KEY_DEL:
-        return MSG_IGNORED;
+    case KEY_DEL: return MSG_IGNORED;
     case KEY_BACKSPACE:
         if (isKeyPress(state) && data != nullptr && eraseLastCharacter(*data))
             notifyGadgetOwner(window, WMSG_ENTRY_CHANGED, 0);
@@ -175,11 +174,8 @@ WindowMsgHandledType GadgetTextEntryInput(GameWindow* window, uint32_t message, 
             notifyGadgetOwner(window, WMSG_BUTTON_DRAG, 0);
         return MSG_HANDLED;
     case WMSG_MOUSE_ENTERING:
-    case WMSG_MOUSE_LEAVING:
-        trackGadgetMouse(window, message, 0);
-        return MSG_HANDLED;
-    case WMSG_KEY:
-        return textEntryKeyInput(window, data, data1, data2);
+    case WMSG_MOUSE_LEAVING: trackGadgetMouse(window, message, 0); return MSG_HANDLED;
+    case WMSG_KEY: return textEntryKeyInput(window, data, data1, data2);
     case WMSG_IME_CHAR: {
         const auto unit = static_cast<char16_t>(data1);
         if (unit == EntryCarriageReturn) {
@@ -191,8 +187,7 @@ WindowMsgHandledType GadgetTextEntryInput(GameWindow* window, uint32_t message, 
         }
         return MSG_HANDLED;
     }
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 
@@ -203,8 +198,7 @@ WindowMsgHandledType GadgetTextEntrySystem(GameWindow* window, uint32_t message,
         return MSG_IGNORED;
     TextEntryData* data = gadgetRecord<TextEntryData>(window);
     switch (message) {
-    case WMSG_CREATE:
-        return MSG_HANDLED;
+    case WMSG_CREATE: return MSG_HANDLED;
     case WMSG_DESTROY:
         if (data != nullptr) {
             giveBackDisplayString(data->text);
@@ -251,8 +245,7 @@ WindowMsgHandledType GadgetTextEntrySystem(GameWindow* window, uint32_t message,
             if (data != nullptr)
                 setEntryText(*data, *text);
         return MSG_HANDLED;
-    default:
-        return MSG_IGNORED;
+    default: return MSG_IGNORED;
     }
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-using LogicHelpers::framesAfter;
 using LogicHelpers::currentFrame;
+using LogicHelpers::framesAfter;
 
 // The world animation's option bit that fades it out.
 constexpr int32_t HEALED_ANIMATION_FADE = 1;
@@ -85,7 +85,8 @@ AutoHealBehavior::AutoHealBehavior(Thing* thing, const ModuleData* moduleData) :
 UpdateSleepTime AutoHealBehavior::healingDelaySleep() const
 {
     const uint32_t delay = getData().healingDelay;
-    return delay >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER : static_cast<UpdateSleepTime>(delay);
+    return delay >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER
+                                                                : static_cast<UpdateSleepTime>(delay);
 }
 
 void AutoHealBehavior::upgradeImplementation()
@@ -149,8 +150,8 @@ UpdateSleepTime AutoHealBehavior::update()
             std::vector<Object*> collected;
             player->forEachTeam([&](Team& team) {
                 for (Object* member = team.getFirstMember(); member != nullptr; member = member->getNextTeamMember())
-                    if (!member->isEffectivelyDead() && member->getControllingPlayer() == player && !member->isOffMap() &&
-                        wantsHealing(*healer, *member))
+                    if (!member->isEffectivelyDead() && member->getControllingPlayer() == player &&
+                        !member->isOffMap() && wantsHealing(*healer, *member))
                         collected.push_back(member);
             });
             for (Object* member : collected)
@@ -192,7 +193,8 @@ void AutoHealBehavior::onDamage(const DamageInfo*)
     if (m_halted || !hasApplied() || data.radius != 0.0f)
         return;
     UpdateSleepTime delay = static_cast<UpdateSleepTime>(
-        data.startHealingDelay >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER : data.startHealingDelay);
+        data.startHealingDelay >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER
+                                                                              : data.startHealingDelay);
     if (delay == 0) {
         if (m_nextHealFrame >= currentFrame())
             return; // the running interval continues

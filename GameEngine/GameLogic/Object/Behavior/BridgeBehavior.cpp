@@ -61,7 +61,10 @@ void parseDieEffect(INI& ini, void* store, const char* keyword, DefinitionKind k
     static_cast<std::vector<BridgeDieEffect>*>(store)->push_back(entry);
 }
 
-void parseDieFX(INI& ini, void*, void* store, const void*) { parseDieEffect(ini, store, "FX", DefinitionKind::FX_LIST); }
+void parseDieFX(INI& ini, void*, void* store, const void*)
+{
+    parseDieEffect(ini, store, "FX", DefinitionKind::FX_LIST);
+}
 
 void parseDieOCL(INI& ini, void*, void* store, const void*)
 {
@@ -91,7 +94,8 @@ void playFX(const FXList* fx, const Coord3D& position)
 
 const TerrainRoadType* bridgeTypeOf(const Bridge* bridge)
 {
-    return bridge != nullptr && TheTerrainRoads != nullptr ? TheTerrainRoads->findBridge(bridge->getTemplateName()) : nullptr;
+    return bridge != nullptr && TheTerrainRoads != nullptr ? TheTerrainRoads->findBridge(bridge->getTemplateName())
+                                                           : nullptr;
 }
 
 } // namespace
@@ -100,8 +104,10 @@ void BridgeBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"LateralScaffoldSpeed", &INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(BridgeBehaviorModuleData, lateralScaffoldSpeed)},
-        {"VerticalScaffoldSpeed", &INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(BridgeBehaviorModuleData, verticalScaffoldSpeed)},
+        {"LateralScaffoldSpeed", &INI::parsePerSecond, nullptr,
+         MODULE_DATA_OFFSET(BridgeBehaviorModuleData, lateralScaffoldSpeed)},
+        {"VerticalScaffoldSpeed", &INI::parsePerSecond, nullptr,
+         MODULE_DATA_OFFSET(BridgeBehaviorModuleData, verticalScaffoldSpeed)},
         {"BridgeDieFX", &parseDieFX, nullptr, MODULE_DATA_OFFSET(BridgeBehaviorModuleData, dieFX)},
         {"BridgeDieOCL", &parseDieOCL, nullptr, MODULE_DATA_OFFSET(BridgeBehaviorModuleData, dieOCL)},
         {nullptr, nullptr, nullptr, 0},
@@ -142,9 +148,15 @@ void BridgeBehavior::shareWithTowers(const DamageInfo* damage, bool healing)
             passBridgeShare(*self, *tower, *damage, ratio, healing);
 }
 
-void BridgeBehavior::onDamage(const DamageInfo* damage) { shareWithTowers(damage, false); }
+void BridgeBehavior::onDamage(const DamageInfo* damage)
+{
+    shareWithTowers(damage, false);
+}
 
-void BridgeBehavior::onHealing(const DamageInfo* damage) { shareWithTowers(damage, true); }
+void BridgeBehavior::onHealing(const DamageInfo* damage)
+{
+    shareWithTowers(damage, true);
+}
 
 Coord3D BridgeBehavior::pickDeckPoint(const Bridge& bridge, const TerrainRoadType& type) const
 {
@@ -158,8 +170,8 @@ Coord3D BridgeBehavior::pickDeckPoint(const Bridge& bridge, const TerrainRoadTyp
     return point;
 }
 
-void BridgeBehavior::playTransitionEffects(const TerrainRoadType& type, const Bridge& bridge, const ObjectCreationList* ocl,
-                                           const FXList* fx) const
+void BridgeBehavior::playTransitionEffects(const TerrainRoadType& type, const Bridge& bridge,
+                                           const ObjectCreationList* ocl, const FXList* fx) const
 {
     if ((ocl == nullptr && fx == nullptr) || type.numFXPerType <= 0)
         return;
@@ -180,8 +192,10 @@ void BridgeBehavior::resolveTransitionEffects()
         return;
     for (int32_t state = 0; state < BODY_DAMAGE_COUNT; ++state) {
         for (int32_t slot = 0; slot < MAX_BRIDGE_BODY_FX; ++slot) {
-            m_damageOCL[state][slot] = findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST, type->damageToOCL[state][slot]);
-            m_repairOCL[state][slot] = findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST, type->repairedToOCL[state][slot]);
+            m_damageOCL[state][slot] = findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST,
+                                                                          type->damageToOCL[state][slot]);
+            m_repairOCL[state][slot] = findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST,
+                                                                          type->repairedToOCL[state][slot]);
             m_damageFX[state][slot] = findDefinition<FXList>(DefinitionKind::FX_LIST, type->damageToFX[state][slot]);
             m_repairFX[state][slot] = findDefinition<FXList>(DefinitionKind::FX_LIST, type->repairedToFX[state][slot]);
         }
@@ -241,8 +255,8 @@ void BridgeBehavior::dropObjectsOffDeck()
     static const KindOfType bridgeKind = kindOf("BRIDGE");
     static const KindOfType towerKind = kindOf("BRIDGE_TOWER");
     PartitionFilter* const noFilters[] = {nullptr};
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearPosition(*self->getPosition(), radius, FROM_CENTER_2D, noFilters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearPosition(
+        *self->getPosition(), radius, FROM_CENTER_2D, noFilters, ITER_FASTEST));
     if (found == nullptr)
         return;
     std::vector<Object*> affected;
@@ -262,7 +276,8 @@ void BridgeBehavior::dropObjectsOffDeck()
     }
 }
 
-Coord3D BridgeBehavior::deathEffectPosition(const BridgeDieEffect& entry, const Bridge* bridge, const TerrainRoadType* type) const
+Coord3D BridgeBehavior::deathEffectPosition(const BridgeDieEffect& entry, const Bridge* bridge,
+                                            const TerrainRoadType* type) const
 {
     Coord3D position = *getObject()->getPosition();
     if (!entry.boneName.isEmpty() && getObject()->getSingleBonePosition(entry.boneName, &position, nullptr))

@@ -12,15 +12,25 @@
 
 namespace {
 
-Coord3D minus(const Coord3D& a, const Coord3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Coord3D minus(const Coord3D& a, const Coord3D& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
-float dot(const Coord3D& a, const Coord3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(const Coord3D& a, const Coord3D& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
-float length(const Coord3D& v) { return GameMath::sqrt(dot(v, v)); }
+float length(const Coord3D& v)
+{
+    return GameMath::sqrt(dot(v, v));
+}
 
 } // namespace
 
-void BridgeScaffoldBehavior::setTrackPoints(const Coord3D& createPoint, const Coord3D& risePoint, const Coord3D& buildPoint)
+void BridgeScaffoldBehavior::setTrackPoints(const Coord3D& createPoint, const Coord3D& risePoint,
+                                            const Coord3D& buildPoint)
 {
     m_createPoint = createPoint;
     m_risePoint = risePoint;
@@ -32,17 +42,10 @@ void BridgeScaffoldBehavior::changeMotion(ScaffoldMotion motion)
     m_motion = motion;
     switch (motion) {
     case SCAFFOLD_RISING:
-    case SCAFFOLD_TEARING_DOWN:
-        m_targetPoint = m_risePoint;
-        break;
-    case SCAFFOLD_BUILDING_ACROSS:
-        m_targetPoint = m_buildPoint;
-        break;
-    case SCAFFOLD_SINKING:
-        m_targetPoint = m_createPoint;
-        break;
-    case SCAFFOLD_STILL:
-        break;
+    case SCAFFOLD_TEARING_DOWN: m_targetPoint = m_risePoint; break;
+    case SCAFFOLD_BUILDING_ACROSS: m_targetPoint = m_buildPoint; break;
+    case SCAFFOLD_SINKING: m_targetPoint = m_createPoint; break;
+    case SCAFFOLD_STILL: break;
     }
 }
 
@@ -50,18 +53,10 @@ void BridgeScaffoldBehavior::turnBack()
 {
     switch (m_motion) {
     case SCAFFOLD_STILL:
-    case SCAFFOLD_BUILDING_ACROSS:
-        changeMotion(SCAFFOLD_TEARING_DOWN);
-        break;
-    case SCAFFOLD_RISING:
-        changeMotion(SCAFFOLD_SINKING);
-        break;
-    case SCAFFOLD_TEARING_DOWN:
-        changeMotion(SCAFFOLD_BUILDING_ACROSS);
-        break;
-    case SCAFFOLD_SINKING:
-        changeMotion(SCAFFOLD_RISING);
-        break;
+    case SCAFFOLD_BUILDING_ACROSS: changeMotion(SCAFFOLD_TEARING_DOWN); break;
+    case SCAFFOLD_RISING: changeMotion(SCAFFOLD_SINKING); break;
+    case SCAFFOLD_TEARING_DOWN: changeMotion(SCAFFOLD_BUILDING_ACROSS); break;
+    case SCAFFOLD_SINKING: changeMotion(SCAFFOLD_RISING); break;
     }
 }
 
@@ -73,12 +68,13 @@ UpdateSleepTime BridgeScaffoldBehavior::update()
     const Coord3D position = *piece->getPosition();
     const Coord3D toTarget = minus(m_targetPoint, position);
     const float distance = length(toTarget);
-    const Coord3D direction = distance != 0.0f ? Coord3D{toTarget.x / distance, toTarget.y / distance, toTarget.z / distance} : toTarget;
+    const Coord3D direction =
+        distance != 0.0f ? Coord3D{toTarget.x / distance, toTarget.y / distance, toTarget.z / distance} : toTarget;
 
     const bool vertical = m_motion == SCAFFOLD_RISING || m_motion == SCAFFOLD_SINKING;
-    const Coord3D& start = m_motion == SCAFFOLD_RISING          ? m_createPoint
+    const Coord3D& start = m_motion == SCAFFOLD_RISING         ? m_createPoint
                            : m_motion == SCAFFOLD_TEARING_DOWN ? m_buildPoint
-                                                                : m_risePoint;
+                                                               : m_risePoint;
     const Coord3D& end = m_motion == SCAFFOLD_BUILDING_ACROSS ? m_buildPoint
                          : m_motion == SCAFFOLD_SINKING       ? m_createPoint
                                                               : m_risePoint;
@@ -93,21 +89,14 @@ UpdateSleepTime BridgeScaffoldBehavior::update()
     if (dot(minus(m_targetPoint, next), toTarget) <= 0.0f) {
         next = m_targetPoint;
         switch (m_motion) {
-        case SCAFFOLD_RISING:
-            changeMotion(SCAFFOLD_BUILDING_ACROSS);
-            break;
-        case SCAFFOLD_BUILDING_ACROSS:
-            changeMotion(SCAFFOLD_STILL);
-            break;
-        case SCAFFOLD_TEARING_DOWN:
-            changeMotion(SCAFFOLD_SINKING);
-            break;
+        case SCAFFOLD_RISING: changeMotion(SCAFFOLD_BUILDING_ACROSS); break;
+        case SCAFFOLD_BUILDING_ACROSS: changeMotion(SCAFFOLD_STILL); break;
+        case SCAFFOLD_TEARING_DOWN: changeMotion(SCAFFOLD_SINKING); break;
         case SCAFFOLD_SINKING:
             if (TheGameLogic != nullptr)
                 TheGameLogic->destroyObject(piece);
             break;
-        case SCAFFOLD_STILL:
-            break;
+        case SCAFFOLD_STILL: break;
         }
     }
     piece->setPosition(next);

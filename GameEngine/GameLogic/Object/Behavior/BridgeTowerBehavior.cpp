@@ -67,9 +67,15 @@ void BridgeTowerBehavior::shareWithBridge(const DamageInfo* damage, bool healing
     passBridgeShare(*self, *bridge, *damage, ratio, healing);
 }
 
-void BridgeTowerBehavior::onDamage(const DamageInfo* damage) { shareWithBridge(damage, false); }
+void BridgeTowerBehavior::onDamage(const DamageInfo* damage)
+{
+    shareWithBridge(damage, false);
+}
 
-void BridgeTowerBehavior::onHealing(const DamageInfo* damage) { shareWithBridge(damage, true); }
+void BridgeTowerBehavior::onHealing(const DamageInfo* damage)
+{
+    shareWithBridge(damage, true);
+}
 
 void BridgeTowerBehavior::onDie(const DamageInfo&)
 {

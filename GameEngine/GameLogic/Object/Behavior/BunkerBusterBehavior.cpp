@@ -57,8 +57,10 @@ UpdateSleepTime BunkerBusterBehavior::update()
         m_victimID = ai->getCurrentVictimID();
     const Data& data = getData();
     // No rhythm without a frequency.
-    if (data.crashThroughBunkerFXFrequency != 0 && LogicHelpers::currentFrame() % data.crashThroughBunkerFXFrequency == 1 &&
-        buster->testStatus(OBJECT_STATUS_KILLING_SELF) && data.crashThroughBunkerFX != nullptr && TheLogicToClient != nullptr)
+    if (data.crashThroughBunkerFXFrequency != 0 &&
+        LogicHelpers::currentFrame() % data.crashThroughBunkerFXFrequency == 1 &&
+        buster->testStatus(OBJECT_STATUS_KILLING_SELF) && data.crashThroughBunkerFX != nullptr &&
+        TheLogicToClient != nullptr)
         TheLogicToClient->playFXListAtObject(data.crashThroughBunkerFX, buster->getID(), INVALID_ID);
     return UPDATE_SLEEP_NONE;
 }

@@ -38,15 +38,15 @@ void CountermeasuresBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
         {"EvasionRate", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, evasionRate)},
         {"MustReloadAtAirfield", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, mustReloadAtAirfield)},
         {"MissileDecoyDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, missileDecoyDelay)},
-        {"ReactionLaunchLatency", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, reactionLaunchLatency)},
+        {"ReactionLaunchLatency", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, reactionLaunchLatency)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
 }
 
 CountermeasuresBehavior::CountermeasuresBehavior(Thing* thing, const ModuleData* moduleData)
-    : UpdateModule(thing, moduleData),
-      m_available(getData().numberOfVolleys * getData().volleySize)
+    : UpdateModule(thing, moduleData), m_available(getData().numberOfVolleys * getData().volleySize)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_FOREVER);
 }
@@ -144,9 +144,9 @@ void CountermeasuresBehavior::launchVolley()
     if (data.volleySize == 0)
         return;
     Object* object = getObject();
-    const ThingTemplate* flareType =
-        TheThingFactory != nullptr && !data.flareTemplateName.isEmpty() ? TheThingFactory->findTemplateByName(data.flareTemplateName)
-                                                                        : nullptr;
+    const ThingTemplate* flareType = TheThingFactory != nullptr && !data.flareTemplateName.isEmpty()
+                                         ? TheThingFactory->findTemplateByName(data.flareTemplateName)
+                                         : nullptr;
     const Player* player = object->getControllingPlayer();
     PhysicsBehaviorInterface* physics = physicsOf(*object);
 

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -22,7 +23,6 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,18 +63,21 @@ void DumbProjectileBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
         {"SecondHeight", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, secondHeight)},
         {"FirstPercentIndent", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, firstPercentIndent)},
         {"SecondPercentIndent", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, secondPercentIndent)},
-        {"GarrisonHitKillRequiredKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(D, garrisonHitKillRequiredKindOf)},
+        {"GarrisonHitKillRequiredKindOf", &KindOfMaskType::parse, nullptr,
+         MODULE_DATA_OFFSET(D, garrisonHitKillRequiredKindOf)},
         {"GarrisonHitKillForbiddenKindOf", &KindOfMaskType::parse, nullptr,
          MODULE_DATA_OFFSET(D, garrisonHitKillForbiddenKindOf)},
         {"GarrisonHitKillCount", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(D, garrisonHitKillCount)},
         {"GarrisonHitKillFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(D, garrisonHitKillFX)},
-        {"FlightPathAdjustDistPerSecond", &INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(D, flightPathAdjustDistPerFrame)},
+        {"FlightPathAdjustDistPerSecond", &INI::parsePerSecond, nullptr,
+         MODULE_DATA_OFFSET(D, flightPathAdjustDistPerFrame)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
 }
 
-DumbProjectileBehavior::DumbProjectileBehavior(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+DumbProjectileBehavior::DumbProjectileBehavior(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
@@ -99,7 +102,8 @@ void DumbProjectileBehavior::fireAt(const Object* victim, const Coord3D* target,
     Object* object = getObject();
     m_detonationWeapon = detonationWeapon;
     m_victimID = victim != nullptr ? victim->getID() : INVALID_ID;
-    const Coord3D end = victim != nullptr ? geometryCentre(*victim) : (target != nullptr ? *target : *object->getPosition());
+    const Coord3D end =
+        victim != nullptr ? geometryCentre(*victim) : (target != nullptr ? *target : *object->getPosition());
 
     m_flightSpeed = detonationWeapon != nullptr ? detonationWeapon->getWeaponSpeed() : 0.0f;
     if (detonationWeapon != nullptr && detonationWeapon->isScaleWeaponSpeed()) {
@@ -134,8 +138,8 @@ bool DumbProjectileBehavior::calcFlightPath(bool newCount)
 {
     m_flightPath.clear();
     float highest = 0.0f;
-    if (ThePartitionManager == nullptr ||
-        !ThePartitionManager->terrainExtremesAlongLine(m_startPosition, m_endPosition, nullptr, &highest, nullptr, nullptr))
+    if (ThePartitionManager == nullptr || !ThePartitionManager->terrainExtremesAlongLine(
+                                              m_startPosition, m_endPosition, nullptr, &highest, nullptr, nullptr))
         return false;
 
     const Data& data = getData();
@@ -153,8 +157,9 @@ bool DumbProjectileBehavior::calcFlightPath(bool newCount)
     if (newCount) {
         const float arcLength = arc.getApproximateLength(ARC_LENGTH_TOLERANCE);
         const float points = m_flightSpeed > 0.0f ? std::ceil(arcLength / m_flightSpeed) : INFINITY;
-        m_pointCount = !(points < static_cast<float>(MAX_FLIGHT_PATH_POINTS)) ? MAX_FLIGHT_PATH_POINTS
-                                                                               : std::max(1, static_cast<int32_t>(points));
+        m_pointCount = !(points < static_cast<float>(MAX_FLIGHT_PATH_POINTS))
+                           ? MAX_FLIGHT_PATH_POINTS
+                           : std::max(1, static_cast<int32_t>(points));
     }
     m_flightPath = arc.getSegmentPoints(m_pointCount);
     return true;
@@ -193,23 +198,25 @@ UpdateSleepTime DumbProjectileBehavior::update()
 
     const Coord3D& point = m_flightPath[static_cast<size_t>(m_currentPoint)];
     if (data.orientToFlightPath && !data.tumbleRandomly && m_flightPath.size() > 1) {
-        const Coord3D& from = m_currentPoint > 0 ? m_flightPath[static_cast<size_t>(m_currentPoint - 1)] : m_flightPath[0];
+        const Coord3D& from =
+            m_currentPoint > 0 ? m_flightPath[static_cast<size_t>(m_currentPoint - 1)] : m_flightPath[0];
         const Coord3D& to = m_currentPoint > 0 ? point : m_flightPath[1];
         Matrix3D transform;
-        transform.Set_From_Direction(Vector3(point.x, point.y, point.z), Vector3(to.x - from.x, to.y - from.y, to.z - from.z));
+        transform.Set_From_Direction(Vector3(point.x, point.y, point.z),
+                                     Vector3(to.x - from.x, to.y - from.y, to.z - from.z));
         object->setTransform(transform);
     }
     object->setPosition(point);
 
     const int32_t oldLayer = object->getLayer();
-    const int32_t newLayer =
-        TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(point, false) : static_cast<int32_t>(LAYER_GROUND);
+    const int32_t newLayer = TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(point, false)
+                                                        : static_cast<int32_t>(LAYER_GROUND);
     object->setLayer(newLayer);
     if (oldLayer != LAYER_GROUND && newLayer == LAYER_GROUND && TheTerrainLogic != nullptr &&
         TheTerrainLogic->chooseLayerAtDestination(Coord3D{point.x, point.y, HIGH_ABOVE}, false) == oldLayer) {
         // Flying over a bridge it now passes under: it hits the deck.
-        object->setPosition(Coord3D{point.x, point.y,
-                                    TheTerrainLogic->getLayerHeight(point.x, point.y, oldLayer) + BRIDGE_DETONATION_LIFT});
+        object->setPosition(Coord3D{
+            point.x, point.y, TheTerrainLogic->getLayerHeight(point.x, point.y, oldLayer) + BRIDGE_DETONATION_LIFT});
         detonate();
         return UPDATE_SLEEP_NONE;
     }

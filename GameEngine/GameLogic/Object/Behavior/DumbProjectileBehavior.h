@@ -95,11 +95,10 @@ public:
     // that are not effectively dead and match the kinds, crediting `launcher` (may be null). Nothing
     // for a building without occupants, not garrisonable or immune to clear-building attacks. True
     // when at least one died.
-    static bool killGarrisonedOccupants(Object& building, Object* launcher, uint32_t count, const KindOfMaskType& required,
-                                        const KindOfMaskType& forbidden);
+    static bool killGarrisonedOccupants(Object& building, Object* launcher, uint32_t count,
+                                        const KindOfMaskType& required, const KindOfMaskType& forbidden);
 
 private:
-
     ObjectID m_launcherID = INVALID_ID;
     ObjectID m_victimID = INVALID_ID;
     const WeaponTemplate* m_detonationWeapon = nullptr;

@@ -23,7 +23,8 @@ void FireWeaponWhenDamagedBehaviorModuleData::buildFieldParse(FieldParseChain& c
         {"ReactionWeaponDamaged", &INI::parseWeaponTemplate, nullptr, MODULE_DATA_OFFSET(D, reactionWeapons) + weapon},
         {"ReactionWeaponReallyDamaged", &INI::parseWeaponTemplate, nullptr,
          MODULE_DATA_OFFSET(D, reactionWeapons) + 2 * weapon},
-        {"ReactionWeaponRubble", &INI::parseWeaponTemplate, nullptr, MODULE_DATA_OFFSET(D, reactionWeapons) + 3 * weapon},
+        {"ReactionWeaponRubble", &INI::parseWeaponTemplate, nullptr,
+         MODULE_DATA_OFFSET(D, reactionWeapons) + 3 * weapon},
         {"ContinuousWeaponPristine", &INI::parseWeaponTemplate, nullptr, MODULE_DATA_OFFSET(D, continuousWeapons)},
         {"ContinuousWeaponDamaged", &INI::parseWeaponTemplate, nullptr,
          MODULE_DATA_OFFSET(D, continuousWeapons) + weapon},
@@ -46,7 +47,8 @@ FireWeaponWhenDamagedBehavior::FireWeaponWhenDamagedBehavior(Thing* thing, const
     bool continuous = false;
     for (int index = 0; index < WEAPON_COUNT; ++index) {
         const int state = index % Data::STATE_COUNT;
-        const WeaponTemplate* weapon = index < Data::STATE_COUNT ? data.reactionWeapons[state] : data.continuousWeapons[state];
+        const WeaponTemplate* weapon =
+            index < Data::STATE_COUNT ? data.reactionWeapons[state] : data.continuousWeapons[state];
         if (weapon == nullptr || TheWeaponStore == nullptr)
             continue;
         m_weapons[index] = TheWeaponStore->createWeapon(weapon, 0);

@@ -98,7 +98,8 @@ void FlightDeckBehaviorModuleData::checkNamesAfterLoad() const
     AIUpdateModuleData::checkNamesAfterLoad();
     char message[INIException::MAX_MESSAGE_LENGTH + 1];
     if (numRunways < 1 || numRunways > MAX_RUNWAYS) {
-        formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): NumRunways is %d, not 1 or 2\n",
+        formatChecked(message, sizeof(message),
+                      "Error parsing INI file '%s' (Line: %u): NumRunways is %d, not 1 or 2\n",
                       getDefinitionFile().str(), getDefinitionLine(), numRunways);
         throw INIException(message);
     }
@@ -106,9 +107,10 @@ void FlightDeckBehaviorModuleData::checkNamesAfterLoad() const
         const auto listed = static_cast<int32_t>(runways[static_cast<std::size_t>(runway)].spaces.size());
         if (listed >= numSpacesPerRunway)
             continue;
-        formatChecked(message, sizeof(message),
-                      "Error parsing INI file '%s' (Line: %u): Runway%dSpaces names %d spaces of NumSpacesPerRunway %d\n",
-                      getDefinitionFile().str(), getDefinitionLine(), runway + 1, listed, numSpacesPerRunway);
+        formatChecked(
+            message, sizeof(message),
+            "Error parsing INI file '%s' (Line: %u): Runway%dSpaces names %d spaces of NumSpacesPerRunway %d\n",
+            getDefinitionFile().str(), getDefinitionLine(), runway + 1, listed, numSpacesPerRunway);
         throw INIException(message);
     }
 }
@@ -163,7 +165,8 @@ FlightDeckBehavior::FlightDeckBehavior(Thing* thing, const ModuleData* moduleDat
 void FlightDeckBehavior::buildDeck(bool createAircraft) const
 {
     const Object& carrier = *getObject();
-    if (m_spaces.isBuilt() || carrier.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || carrier.testStatus(OBJECT_STATUS_SOLD))
+    if (m_spaces.isBuilt() || carrier.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) ||
+        carrier.testStatus(OBJECT_STATUS_SOLD))
         return;
     const Data& data = getData();
     m_payload = !data.payloadTemplateName.isEmpty() && TheThingFactory != nullptr
@@ -178,7 +181,8 @@ void FlightDeckBehavior::buildDeck(bool createAircraft) const
         for (int32_t runway = 0; runway < runways; ++runway) {
             const std::vector<AsciiString>& bones = data.runways[static_cast<std::size_t>(runway)].spaces;
             // A missing bone (a definition read without its checks) stands at the carrier.
-            const AsciiString bone = slot < static_cast<int32_t>(bones.size()) ? bones[static_cast<std::size_t>(slot)] : AsciiString();
+            const AsciiString bone =
+                slot < static_cast<int32_t>(bones.size()) ? bones[static_cast<std::size_t>(slot)] : AsciiString();
             Space space;
             Matrix3D transform;
             space.position = deckBone(carrier, bone, &transform);
@@ -240,7 +244,8 @@ const FlightDeckBehavior::Runway* FlightDeckBehavior::runwayOf(ObjectID aircraft
 
 bool FlightDeckBehavior::holdsTakeoff(ObjectID aircraft) const
 {
-    return std::any_of(m_runways.begin(), m_runways.end(), [aircraft](const Runway& runway) { return runway.takeoffHolder == aircraft; });
+    return std::any_of(m_runways.begin(), m_runways.end(),
+                       [aircraft](const Runway& runway) { return runway.takeoffHolder == aircraft; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -537,14 +542,14 @@ void FlightDeckBehavior::dispatchCommand(const AICommandRecord& command)
     buildAndPurge();
     switch (command.command) {
     case AICMD_ATTACK_OBJECT:
-    case AICMD_FORCE_ATTACK_OBJECT: m_relayedTarget = command.object != nullptr ? command.object->getID() : INVALID_ID; break;
+    case AICMD_FORCE_ATTACK_OBJECT:
+        m_relayedTarget = command.object != nullptr ? command.object->getID() : INVALID_ID;
+        break;
     case AICMD_IDLE: m_relayedTarget = INVALID_ID; break;
     case AICMD_ATTACK_POSITION:
     case AICMD_ATTACK_MOVE_TO_POSITION:
     case AICMD_GUARD_POSITION: m_relayedPosition = command.position; break;
-    default:
-        m_relayedCommand = -1;
-        return;
+    default: m_relayedCommand = -1; return;
     }
     m_relayedCommand = command.command;
     relayToEligible();
@@ -595,7 +600,8 @@ void FlightDeckBehavior::orderReplacement(uint32_t now)
         return;
     m_lastReplacementOrderFrame = DECK_NEVER;
     ProductionUpdateInterface* production = getObject()->findProductionUpdate();
-    if (m_spaces.findFree() == nullptr || production == nullptr || production->getProductionCount() != 0 || m_payload == nullptr)
+    if (m_spaces.findFree() == nullptr || production == nullptr || production->getProductionCount() != 0 ||
+        m_payload == nullptr)
         return;
     production->queueCreateUnit(m_payload, production->requestUniqueUnitID());
     const Data& data = getData();
@@ -618,7 +624,8 @@ void FlightDeckBehavior::runLaunches(uint32_t now)
 {
     const Data& data = getData();
     // An attack whose target is gone is over.
-    if ((m_relayedCommand == AICMD_ATTACK_OBJECT || m_relayedCommand == AICMD_FORCE_ATTACK_OBJECT) && !hasRelayTarget()) {
+    if ((m_relayedCommand == AICMD_ATTACK_OBJECT || m_relayedCommand == AICMD_FORCE_ATTACK_OBJECT) &&
+        !hasRelayTarget()) {
         m_relayedCommand = -1;
         m_relayedTarget = INVALID_ID;
     }
@@ -630,7 +637,8 @@ void FlightDeckBehavior::runLaunches(uint32_t now)
             AIUpdateInterface* ai = aircraft->getAI();
             JetAIUpdateInterface* jet = ai != nullptr ? ai->getJetAIUpdateInterface() : nullptr;
             bool ready = ai != nullptr && !ai->isIdle() && !ai->isInAirfieldSequence();
-            if (ready && ((jet != nullptr && jet->pendingCommandKind() == AICMD_ENTER) || m_relayedCommand == AICMD_IDLE)) {
+            if (ready &&
+                ((jet != nullptr && jet->pendingCommandKind() == AICMD_ENTER) || m_relayedCommand == AICMD_IDLE)) {
                 if (jet != nullptr)
                     jet->clearPendingCommand();
                 ready = false;
@@ -662,8 +670,9 @@ void FlightDeckBehavior::runLaunches(uint32_t now)
         const AsciiString& system = data.runways[runway].catapultSystem;
         if (now >= timers.catapultFrame && !system.isEmpty()) {
             if (TheLogicToClient != nullptr)
-                TheLogicToClient->push([id = getObject()->getID(), group = static_cast<uint32_t>(getModuleTagNameKey()) << 2,
-                                        name = system, at = m_runways[runway].takeoffStart] {
+                TheLogicToClient->push([id = getObject()->getID(),
+                                        group = static_cast<uint32_t>(getModuleTagNameKey()) << 2, name = system,
+                                        at = m_runways[runway].takeoffStart] {
                     if (TheDamageParticleClient != nullptr)
                         TheDamageParticleClient->createParticleSystemAt(id, group, name, at);
                 });
@@ -742,4 +751,3 @@ void FlightDeckBehavior::xfer(Xfer& xfer)
         xfer.xferBool(runway.rampRaised);
     }
 }
-

@@ -20,12 +20,12 @@
 // flags (count 2). Version 1 writes the three counts as bytes, version 2 as 16 bits. A load checks
 // the counts against the built deck; a timer count above 2 has its extra timers read and dropped.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

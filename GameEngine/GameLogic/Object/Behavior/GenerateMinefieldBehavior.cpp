@@ -39,8 +39,8 @@ using LogicHelpers::kindOf;
 // The full turn as the ring spacing takes it.
 
 // A mine type name with where it was read, for the post-load check.
-template <AsciiString GenerateMinefieldBehaviorModuleData::*Name, AsciiString GenerateMinefieldBehaviorModuleData::*File,
-          uint32_t GenerateMinefieldBehaviorModuleData::*Line>
+template <AsciiString GenerateMinefieldBehaviorModuleData::*Name,
+          AsciiString GenerateMinefieldBehaviorModuleData::*File, uint32_t GenerateMinefieldBehaviorModuleData::*Line>
 void parseMineName(INI& ini, void* instance, void*, const void*)
 {
     auto& data = *static_cast<GenerateMinefieldBehaviorModuleData*>(instance);
@@ -121,14 +121,14 @@ void GenerateMinefieldBehaviorModuleData::checkNamesAfterLoad() const
     checkMineFootprint(upgradedMineName, upgradedMineNameFile, upgradedMineNameLine);
     UpgradeMaskType empMines;
     if (upgradable && TheXferServices != nullptr && !findEmpMinesUpgrade(empMines))
-        logFormat(LogCategory::Logic, LogLevel::Warn, "minefield of '%s' (%s line %u) is upgradable but no upgrade is named %s",
-                  mineName.str(), mineNameFile.str(), mineNameLine, EMP_MINES_UPGRADE_NAME);
+        logFormat(LogCategory::Logic, LogLevel::Warn,
+                  "minefield of '%s' (%s line %u) is upgradable but no upgrade is named %s", mineName.str(),
+                  mineNameFile.str(), mineNameLine, EMP_MINES_UPGRADE_NAME);
 }
 
 GenerateMinefieldBehavior::GenerateMinefieldBehavior(Thing* thing, const ModuleData* moduleData)
     : UpdateModule(thing, moduleData)
-{
-}
+{}
 
 void GenerateMinefieldBehavior::setMinefieldTarget(const Coord3D* target)
 {
@@ -154,14 +154,16 @@ Object* GenerateMinefieldBehavior::placeMineAt(const Coord3D& spot, const ThingT
     Object* generator = getObject();
     const Data& data = getData();
     if (TheTerrainLogic != nullptr && TheTerrainLogic->chooseLayerAtDestination(spot, false) == LAYER_GROUND &&
-        (TheTerrainLogic->isUnderwater(spot.x, spot.y, nullptr, nullptr) || TheTerrainLogic->isCliffCell(spot.x, spot.y)))
+        (TheTerrainLogic->isUnderwater(spot.x, spot.y, nullptr, nullptr) ||
+         TheTerrainLogic->isCliffCell(spot.x, spot.y)))
         return nullptr;
     const float angle = getLogicRandomReal(-PI, PI, __FILE__, __LINE__);
     GeometryInfo test = mineType.getTemplateGeometryInfo();
     test.expandFootprint(-(1.0f - data.skipIfThisMuchUnderStructure) * test.getBoundingCircleRadius());
     if (ThePartitionManager != nullptr) {
         static const KindOfType structure = kindOf("STRUCTURE");
-        std::unique_ptr<SimpleObjectIterator> overlapping(ThePartitionManager->iteratePotentialCollisions(spot, test, angle));
+        std::unique_ptr<SimpleObjectIterator> overlapping(
+            ThePartitionManager->iteratePotentialCollisions(spot, test, angle));
         if (overlapping != nullptr)
             for (const Object* other = overlapping->first(); other != nullptr; other = overlapping->next())
                 if (other->hasKindOf(structure))
@@ -224,10 +226,12 @@ void GenerateMinefieldBehavior::placeLine(const ThingTemplate& mineType, const C
     }
 }
 
-void GenerateMinefieldBehavior::placeRectangle(const ThingTemplate& mineType, float major, float minor, float mineRadius)
+void GenerateMinefieldBehavior::placeRectangle(const ThingTemplate& mineType, float major, float minor,
+                                               float mineRadius)
 {
     const Object* generator = getObject();
-    const Coord3D local[4] = {{major, minor, 0.0f}, {-major, minor, 0.0f}, {-major, -minor, 0.0f}, {major, -minor, 0.0f}};
+    const Coord3D local[4] = {
+        {major, minor, 0.0f}, {-major, minor, 0.0f}, {-major, -minor, 0.0f}, {major, -minor, 0.0f}};
     Coord3D corners[4];
     for (int corner = 0; corner < 4; ++corner)
         generator->transformToWorld(&local[corner], nullptr, &corners[corner], nullptr);

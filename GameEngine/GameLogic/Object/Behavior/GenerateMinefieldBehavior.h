@@ -99,7 +99,8 @@ private:
     void placeCircle(const ThingTemplate& mineType, const Coord3D& centre, float radius, float mineRadius);
     void placeRectangle(const ThingTemplate& mineType, float major, float minor, float mineRadius);
     void placeLine(const ThingTemplate& mineType, const Coord3D& from, const Coord3D& to, float mineRadius);
-    void placeRing(const ThingTemplate& mineType, const Coord3D& centre, const GeometryInfo& geometry, float mineRadius);
+    void placeRing(const ThingTemplate& mineType, const Coord3D& centre, const GeometryInfo& geometry,
+                   float mineRadius);
     void fill(const ThingTemplate& mineType, const Coord3D& centre, const GeometryInfo& area, float mineRadius);
     // The spot jittered by the data's share of the mine radius.
     void jitter(Coord3D& spot, float mineRadius) const;

@@ -78,8 +78,8 @@ void LeafletDropBehavior::doLeafletDrop()
     if (object == nullptr || data.affectRadius <= 0.0f || ThePartitionManager == nullptr)
         return;
     const uint32_t until = LogicHelpers::framesAfter(currentFrame(), data.disabledDuration);
-    std::unique_ptr<SimpleObjectIterator> near(
-        ThePartitionManager->iterateObjectsNearObject(*object, data.affectRadius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> near(ThePartitionManager->iterateObjectsNearObject(
+        *object, data.affectRadius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST));
     for (Object* victim = near ? near->first() : nullptr; victim != nullptr; victim = near->next()) {
         if (victim == object || !(victim->hasKindOf(infantry) || victim->hasKindOf(vehicle)) ||
             victim->getRelationshipTo(object) != ENEMIES)

@@ -60,7 +60,8 @@ void MinefieldBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
         {"StopsRegenAfterCreatorDies", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, stopsRegenAfterCreatorDies)},
         {"Regenerates", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, regenerates)},
         {"WorkersDetonate", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, workersDetonate)},
-        {"CreatorDeathCheckRate", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, creatorDeathCheckRate)},
+        {"CreatorDeathCheckRate", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, creatorDeathCheckRate)},
         {"ScootFromStartingPointTime", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(D, scootFromStartingPointTime)},
         {"NumVirtualMines", &parseVirtualMineCount, nullptr, MODULE_DATA_OFFSET(D, numVirtualMines)},
@@ -104,7 +105,8 @@ UpdateSleepTime MinefieldBehavior::sleepTime() const
     if (m_nextCreatorCheckFrame == now)
         return UPDATE_SLEEP_NONE;
     const uint32_t frames = m_nextCreatorCheckFrame - now;
-    return frames >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER : static_cast<UpdateSleepTime>(frames);
+    return frames >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER
+                                                                 : static_cast<UpdateSleepTime>(frames);
 }
 
 bool MinefieldBehavior::isClearingMines(const Object& other)
@@ -215,8 +217,8 @@ void MinefieldBehavior::detonate(Object& mine, const Coord3D& point)
         if (TheGameLogic != nullptr)
             TheGameLogic->destroyObject(&mine);
     } else if (const BodyModuleInterface* body = mine.getBodyModule()) {
-        const float share = body->getMaxHealth() * static_cast<float>(m_virtualMinesLeft) /
-                            static_cast<float>(data.numVirtualMines);
+        const float share =
+            body->getMaxHealth() * static_cast<float>(m_virtualMinesLeft) / static_cast<float>(data.numVirtualMines);
         damageSelfTo(mine, std::max(SPENT_HEALTH, share), DEATH_NONE);
     }
     showSpent(mine);
@@ -231,14 +233,15 @@ void MinefieldBehavior::followHealth(const DamageInfo& damage)
     if (m_ignoreDamage || body == nullptr || body->getMaxHealth() <= 0.0f)
         return;
     const uint32_t count = getData().numVirtualMines;
-    const bool ownDecay = m_decaying && damage.in.damageType == DAMAGE_UNRESISTABLE && damage.in.sourceID == mine->getID();
+    const bool ownDecay =
+        m_decaying && damage.in.damageType == DAMAGE_UNRESISTABLE && damage.in.sourceID == mine->getID();
     // Each pass settles one share at most: no more passes than there are shares.
     for (uint32_t pass = 0; pass <= count && !mine->testStatus(OBJECT_STATUS_DESTROYED); ++pass) {
         const float exact = body->getHealth() * static_cast<float>(count) / body->getMaxHealth();
         const float rounded = damage.in.damageType == DAMAGE_HEALING ? std::floor(exact) : std::ceil(exact);
-        const uint32_t target = !(rounded > 0.0f)                    ? 0u
+        const uint32_t target = !(rounded > 0.0f)                      ? 0u
                                 : rounded >= static_cast<float>(count) ? count
-                                                                        : static_cast<uint32_t>(rounded);
+                                                                       : static_cast<uint32_t>(rounded);
         if (m_virtualMinesLeft < target)
             m_virtualMinesLeft = target;
         if (m_virtualMinesLeft == target)
@@ -322,7 +325,8 @@ void MinefieldBehavior::checkCreator(Object& mine)
         return;
     m_regenerates = false;
     m_decaying = true;
-    if (auto* heal = dynamic_cast<AutoHealBehavior*>(mine.findModuleByNameKey(AutoHealBehavior::getModuleNameKeyStatic())))
+    if (auto* heal =
+            dynamic_cast<AutoHealBehavior*>(mine.findModuleByNameKey(AutoHealBehavior::getModuleNameKeyStatic())))
         heal->haltHealing();
 }
 

@@ -54,7 +54,7 @@ public:
     bool stopsRegenAfterCreatorDies = true;
     bool regenerates = false;
     bool workersDetonate = false;
-    uint32_t creatorDeathCheckRate = 30; // frames
+    uint32_t creatorDeathCheckRate = 30;     // frames
     uint32_t scootFromStartingPointTime = 0; // frames
     uint32_t numVirtualMines = 1;
     float repeatDetonateMoveThresh = 1.0f;

@@ -74,7 +74,8 @@ void ParkedAircraftHealing::reschedule()
 
 void ParkedAircraftHealing::set(ObjectID id, bool add)
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry& entry) { return entry.id == id; });
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry& entry) { return entry.id == id; });
     if (add && found == m_entries.end())
         m_entries.push_back({id, parkingNow()});
     else if (!add && found != m_entries.end())
@@ -168,7 +169,8 @@ bool isTakingOffOrLanding(const Object& aircraft)
 {
     const AIUpdateInterface* ai = aircraft.getAI();
     const JetAIUpdateInterface* jet = ai != nullptr ? ai->getJetAIUpdateInterface() : nullptr;
-    return jet != nullptr && (jet->hasFlag(JetAIUpdateInterface::TAKING_OFF) || jet->hasFlag(JetAIUpdateInterface::LANDING));
+    return jet != nullptr &&
+           (jet->hasFlag(JetAIUpdateInterface::TAKING_OFF) || jet->hasFlag(JetAIUpdateInterface::LANDING));
 }
 
 void killGroundedAircraft(const std::vector<ObjectID>& occupants)
@@ -207,7 +209,8 @@ void ParkingPlaceBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
     static const FieldParse table[] = {
         {"NumRows", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ParkingPlaceBehaviorModuleData, numRows)},
         {"NumCols", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ParkingPlaceBehaviorModuleData, numCols)},
-        {"ApproachHeight", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(ParkingPlaceBehaviorModuleData, approachHeight)},
+        {"ApproachHeight", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(ParkingPlaceBehaviorModuleData, approachHeight)},
         {"LandingDeckHeightOffset", &INI::parseReal, nullptr,
          MODULE_DATA_OFFSET(ParkingPlaceBehaviorModuleData, landingDeckHeightOffset)},
         {"HasRunways", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(ParkingPlaceBehaviorModuleData, hasRunways)},
@@ -222,7 +225,8 @@ void ParkingPlaceBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
 // ---------------------------------------------------------------------------------------------
 // The grid
 
-ParkingPlaceBehavior::ParkingPlaceBehavior(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData) {}
+ParkingPlaceBehavior::ParkingPlaceBehavior(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+{}
 
 void ParkingPlaceBehavior::holdDoorOpen(int32_t door, bool holdOpen) const
 {
@@ -233,7 +237,8 @@ void ParkingPlaceBehavior::holdDoorOpen(int32_t door, bool holdOpen) const
 void ParkingPlaceBehavior::buildSpaces(bool releaseDoors) const
 {
     const Object& owner = *getObject();
-    if (m_spaces.isBuilt() || owner.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || owner.testStatus(OBJECT_STATUS_SOLD))
+    if (m_spaces.isBuilt() || owner.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) ||
+        owner.testStatus(OBJECT_STATUS_SOLD))
         return;
     const Data& data = getData();
     m_spaces.clear();
@@ -387,7 +392,8 @@ void ParkingPlaceBehavior::calcPPInfo(ObjectID aircraft, ParkingPlaceInfo& info)
         info.runwayStart = runway.holder == aircraft && runway.holderCameFromLine ? space->prep : runway.start;
         info.runwayEnd = runway.end;
         // The exit and approach follow the runway itself, wherever this take-off starts.
-        info.runwayExit = runwayApproachPoint(runway.start, runway.end, data.approachHeight + data.landingDeckHeightOffset);
+        info.runwayExit =
+            runwayApproachPoint(runway.start, runway.end, data.approachHeight + data.landingDeckHeightOffset);
         info.runwayApproach = info.runwayExit;
     }
     info.hangarPosition = space->hangar;

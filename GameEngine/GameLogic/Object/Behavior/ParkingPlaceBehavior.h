@@ -148,8 +148,14 @@ public:
     // For tests and the fuzz target.
     int32_t getSpaceCount() const { return static_cast<int32_t>(m_spaces.size()); }
     ObjectID getSpaceOccupant(int32_t index) const { return m_spaces[static_cast<std::size_t>(index)].occupant; }
-    bool isSpaceReservedForExit(int32_t index) const { return m_spaces[static_cast<std::size_t>(index)].reservedForExit; }
-    ObjectID getRunwayNextInLine(int32_t runway) const { return m_runways[static_cast<std::size_t>(runway)].nextInLine; }
+    bool isSpaceReservedForExit(int32_t index) const
+    {
+        return m_spaces[static_cast<std::size_t>(index)].reservedForExit;
+    }
+    ObjectID getRunwayNextInLine(int32_t runway) const
+    {
+        return m_runways[static_cast<std::size_t>(runway)].nextInLine;
+    }
     std::size_t getHealingCount() const { return m_healing.size(); }
     uint32_t getNextHealingFrame() const { return m_healing.getNextHealingFrame(); }
 

@@ -25,7 +25,8 @@ Object* findLivingAircraft(ObjectID id);
 // save of a count that does not fit is refused with SAVE_CODE_INVALID_DATA).
 uint32_t xferParkingCount(Xfer& xfer, bool wide, std::size_t count);
 
-template <class Space> class ParkingSpaces {
+template <class Space>
+class ParkingSpaces {
 public:
     // Whether the owner has built its spaces (a load builds them again).
     bool isBuilt() const { return m_built; }
@@ -80,7 +81,8 @@ public:
         return space;
     }
     // Frees every space the aircraft holds; `freed(space)` then lets go of the owner's own hold.
-    template <class Freed> void release(ObjectID aircraft, Freed&& freed)
+    template <class Freed>
+    void release(ObjectID aircraft, Freed&& freed)
     {
         if (aircraft == INVALID_ID)
             return;
@@ -95,7 +97,8 @@ public:
         release(aircraft, [](Space&) {});
     }
     // Frees the spaces of aircraft that no longer live, as release does.
-    template <class Freed> void purgeDead(Freed&& freed)
+    template <class Freed>
+    void purgeDead(Freed&& freed)
     {
         for (Space& space : m_spaces)
             if (space.occupant != INVALID_ID && findLivingAircraft(space.occupant) == nullptr) {
@@ -127,7 +130,8 @@ public:
 
     // The count (see xferParkingCount), then `each(space)` for every space. A load must find the
     // count of the spaces it built (else SAVE_CODE_INVALID_DATA).
-    template <class Each> void xfer(Xfer& xfer, bool wide, bool loading, Each&& each)
+    template <class Each>
+    void xfer(Xfer& xfer, bool wide, bool loading, Each&& each)
     {
         const uint32_t count = xferParkingCount(xfer, wide, m_spaces.size());
         if (loading && count != m_spaces.size())

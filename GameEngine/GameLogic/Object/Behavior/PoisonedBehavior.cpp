@@ -11,8 +11,8 @@
 
 namespace {
 
-using LogicHelpers::framesAfter;
 using LogicHelpers::currentFrame;
+using LogicHelpers::framesAfter;
 
 } // namespace
 

@@ -68,7 +68,10 @@ PropagandaTowerBehavior::PropagandaTowerBehavior(Thing* thing, const ModuleData*
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 
-PropagandaTowerBehavior::~PropagandaTowerBehavior() { clearTracked(); }
+PropagandaTowerBehavior::~PropagandaTowerBehavior()
+{
+    clearTracked();
+}
 
 void PropagandaTowerBehavior::clearTracked()
 {
@@ -161,7 +164,7 @@ void PropagandaTowerBehavior::pulse()
     bool upgraded = false;
     if (m_upgrade != nullptr)
         upgraded = m_upgrade->getUpgradeType() == UPGRADE_TYPE_OBJECT ? tower->hasUpgrade(m_upgrade->getUpgradeMask())
-                                                                       : playerHasUpgrade();
+                                                                      : playerHasUpgrade();
 
     const bool local = isLocalPlayer(tower->getControllingPlayer());
     bool effectShows = true;

@@ -122,7 +122,8 @@ UpdateSleepTime RebuildHoleBehavior::update()
         sendWorker();
     else if (Object* worker = findLive(m_workerID); worker != nullptr && m_rebuildingStructureID == INVALID_ID)
         putToWork(*worker);
-    if (const BodyModuleInterface* body = hole.getBodyModule(); body != nullptr && body->getHealth() < body->getMaxHealth())
+    if (const BodyModuleInterface* body = hole.getBodyModule();
+        body != nullptr && body->getHealth() < body->getMaxHealth())
         hole.attemptHealing(body->getMaxHealth() * getData().holeHealthRegenPerSecond / 30.0f, &hole);
     Object* structure = findLive(m_rebuildingStructureID);
     if (structure != nullptr && !structure->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
@@ -201,7 +202,10 @@ void RebuildHoleBehavior::onDie(const DamageInfo&)
     destroy(getObject());
 }
 
-void RebuildHoleBehavior::onDelete() { dismissWorker(); }
+void RebuildHoleBehavior::onDelete()
+{
+    dismissWorker();
+}
 
 void RebuildHoleBehavior::xfer(Xfer& xfer)
 {

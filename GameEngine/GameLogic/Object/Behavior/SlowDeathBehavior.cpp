@@ -53,14 +53,16 @@ void parseSlowDeathPhaseList(INI& ini, void*, void* store, const void*)
     else
         list = &lists.weapons[phase];
     while (const char* token = ini.nextTokenOrNull()) {
-        const Record* record = strcasecmp(token, "None") == 0 ? nullptr : findDefinition<Record>(Kind, AsciiString(token));
+        const Record* record =
+            strcasecmp(token, "None") == 0 ? nullptr : findDefinition<Record>(Kind, AsciiString(token));
         list->push_back(record);
         if (record != nullptr)
             lists.has |= HasBit;
     }
 }
 
-template <typename Record> const Record* drawSlowDeathCandidate(const std::vector<const Record*>& list)
+template <typename Record>
+const Record* drawSlowDeathCandidate(const std::vector<const Record*>& list)
 {
     return list[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(list.size()) - 1, __FILE__, __LINE__))];
 }
@@ -109,7 +111,9 @@ void SlowDeathBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
         {"DestructionAltitude", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, destructionAltitude)},
         {"FX", &parseSlowDeathPhaseList<FXList, DefinitionKind::FX_LIST, SlowDeathPhaseLists::HAS_FX>, nullptr,
          MODULE_DATA_OFFSET(D, lists)},
-        {"OCL", &parseSlowDeathPhaseList<ObjectCreationList, DefinitionKind::OBJECT_CREATION_LIST, SlowDeathPhaseLists::HAS_OCL>,
+        {"OCL",
+         &parseSlowDeathPhaseList<ObjectCreationList, DefinitionKind::OBJECT_CREATION_LIST,
+                                  SlowDeathPhaseLists::HAS_OCL>,
          nullptr, MODULE_DATA_OFFSET(D, lists)},
         {"Weapon", &parseSlowDeathPhaseList<WeaponTemplate, DefinitionKind::WEAPON, SlowDeathPhaseLists::HAS_WEAPON>,
          nullptr, MODULE_DATA_OFFSET(D, lists)},
@@ -165,7 +169,8 @@ void beginWeightedSlowDeath(Object& object, const DamageInfo& damage)
     const std::vector<BehaviorModule*>& modules = object.getModules();
     int64_t total = 0;
     for (BehaviorModule* module : modules)
-        if (const SlowDeathBehaviorInterface* death = module->getSlowDeath(); death != nullptr && death->isDieApplicable(&damage))
+        if (const SlowDeathBehaviorInterface* death = module->getSlowDeath();
+            death != nullptr && death->isDieApplicable(&damage))
             total += death->getProbabilityModifier(&damage);
     if (total <= 0)
         return;
@@ -207,9 +212,11 @@ void SlowDeathBehavior::beginSlowDeath(const DamageInfo*)
         destruction = 31;
         midpoint = 16;
     } else {
-        sink = data.sinkDelay + static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(data.sinkDelayVariance), __FILE__, __LINE__));
+        sink = data.sinkDelay + static_cast<uint32_t>(
+                                    getLogicRandomInt(0, static_cast<int>(data.sinkDelayVariance), __FILE__, __LINE__));
         destruction = data.destructionDelay +
-                      static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(data.destructionDelayVariance), __FILE__, __LINE__));
+                      static_cast<uint32_t>(
+                          getLogicRandomInt(0, static_cast<int>(data.destructionDelayVariance), __FILE__, __LINE__));
         midpoint = static_cast<uint32_t>(getLogicRandomInt(static_cast<int>(0.35f * static_cast<float>(destruction)),
                                                            static_cast<int>(0.65f * static_cast<float>(destruction)),
                                                            __FILE__, __LINE__));
@@ -245,10 +252,13 @@ void SlowDeathBehavior::flingObject(Object& object)
     if (object.getHeightAboveTerrain() < 1.0f)
         object.setPositionZ(object.getPosition()->z + 1.0f);
     const float angle = getLogicRandomReal(-PI, PI, __FILE__, __LINE__);
-    const float pitch = getLogicRandomReal(data.flingPitch, data.flingPitch + data.flingPitchVariance, __FILE__, __LINE__);
-    const float force = getLogicRandomReal(data.flingForce, data.flingForce + data.flingForceVariance, __FILE__, __LINE__);
+    const float pitch =
+        getLogicRandomReal(data.flingPitch, data.flingPitch + data.flingPitchVariance, __FILE__, __LINE__);
+    const float force =
+        getLogicRandomReal(data.flingForce, data.flingForce + data.flingForceVariance, __FILE__, __LINE__);
     const float flat = GameMath::cos(pitch);
-    const Coord3D fling{force * GameMath::cos(angle) * flat, force * GameMath::sin(angle) * flat, force * GameMath::sin(pitch)};
+    const Coord3D fling{force * GameMath::cos(angle) * flat, force * GameMath::sin(angle) * flat,
+                        force * GameMath::sin(pitch)};
     physics->setAllowToFall(true);
     physics->applyForce(fling);
     physics->setExtraBounciness(-1.0f);
@@ -271,7 +281,8 @@ void SlowDeathBehavior::doPhaseStuff(SlowDeathPhaseType phase)
     if (const auto& ocl = data.lists.ocl[phase]; !ocl.empty())
         slowDeathOCL(drawSlowDeathCandidate(ocl), object);
     if (const auto& weapons = data.lists.weapons[phase]; !weapons.empty())
-        if (const WeaponTemplate* weapon = drawSlowDeathCandidate(weapons); weapon != nullptr && TheWeaponStore != nullptr)
+        if (const WeaponTemplate* weapon = drawSlowDeathCandidate(weapons);
+            weapon != nullptr && TheWeaponStore != nullptr)
             TheWeaponStore->createAndFireTemporaryWeapon(weapon, &object, *object.getPosition());
 }
 

@@ -53,7 +53,10 @@ public:
     static void parseProbabilityModifier(INI& ini, void* instance, void* store, const void* userData);
 
     const DieMuxData& getDieMuxData() const { return dieMuxData; }
-    bool hasNonLethalLists() const { return (lists.has & (SlowDeathPhaseLists::HAS_OCL | SlowDeathPhaseLists::HAS_WEAPON)) != 0; }
+    bool hasNonLethalLists() const
+    {
+        return (lists.has & (SlowDeathPhaseLists::HAS_OCL | SlowDeathPhaseLists::HAS_WEAPON)) != 0;
+    }
 
     float sinkRate = 0.0f; // per frame
     int32_t probabilityModifier = 10;

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -12,24 +13,23 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingGlobals.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Die/DieModule.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
-#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
-#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cmath>
@@ -95,14 +95,18 @@ void HelicopterSlowDeathBehaviorModuleData::buildFieldParse(FieldParseChain& cha
     static const FieldParse table[] = {
         {"SpiralOrbitTurnRate", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, spiralOrbitTurnRate)},
         {"SpiralOrbitForwardSpeed", &INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(D, spiralOrbitForwardSpeed)},
-        {"SpiralOrbitForwardSpeedDamping", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, spiralOrbitForwardSpeedDamping)},
+        {"SpiralOrbitForwardSpeedDamping", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(D, spiralOrbitForwardSpeedDamping)},
         {"MinSelfSpin", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, minSelfSpin)},
         {"MaxSelfSpin", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, maxSelfSpin)},
-        {"SelfSpinUpdateDelay", &INI::parseMillisecondsToFramesReal, nullptr, MODULE_DATA_OFFSET(D, selfSpinUpdateDelay)},
+        {"SelfSpinUpdateDelay", &INI::parseMillisecondsToFramesReal, nullptr,
+         MODULE_DATA_OFFSET(D, selfSpinUpdateDelay)},
         {"SelfSpinUpdateAmount", &INI::parseDegreesToRadians, nullptr, MODULE_DATA_OFFSET(D, selfSpinUpdateAmount)},
         {"FallHowFast", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, fallHowFast)},
-        {"MinBladeFlyOffDelay", &INI::parseMillisecondsToFramesReal, nullptr, MODULE_DATA_OFFSET(D, minBladeFlyOffDelay)},
-        {"MaxBladeFlyOffDelay", &INI::parseMillisecondsToFramesReal, nullptr, MODULE_DATA_OFFSET(D, maxBladeFlyOffDelay)},
+        {"MinBladeFlyOffDelay", &INI::parseMillisecondsToFramesReal, nullptr,
+         MODULE_DATA_OFFSET(D, minBladeFlyOffDelay)},
+        {"MaxBladeFlyOffDelay", &INI::parseMillisecondsToFramesReal, nullptr,
+         MODULE_DATA_OFFSET(D, maxBladeFlyOffDelay)},
         {"AttachParticle", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, attachParticle)},
         {"AttachParticleBone", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, attachParticleBone)},
         {"AttachParticleLoc", &INI::parseCoord3D, nullptr, MODULE_DATA_OFFSET(D, attachParticleLoc)},
@@ -154,7 +158,8 @@ void HelicopterSlowDeathBehavior::beginSlowDeath(const DamageInfo* damage)
         at = {};
         Matrix3D bone;
         if (TheBoneSource != nullptr && object.getTemplate() != nullptr &&
-            TheBoneSource->findBone(*object.getTemplate(), object.getModelConditionFlags(), data.attachParticleBone, bone)) {
+            TheBoneSource->findBone(*object.getTemplate(), object.getModelConditionFlags(), data.attachParticleBone,
+                                    bone)) {
             const Vector3 translation = bone.Get_Translation();
             at = {translation.X, translation.Y, translation.Z};
         }
@@ -203,7 +208,8 @@ UpdateSleepTime HelicopterSlowDeathBehavior::update()
         transform.In_Place_Pre_Rotate_Z(static_cast<float>(m_orbitDirection) * m_selfSpin);
         object.setTransform(transform);
 
-        if (data.selfSpinUpdateDelay != 0.0f && static_cast<float>(now - m_lastSelfSpinUpdateFrame) > data.selfSpinUpdateDelay) {
+        if (data.selfSpinUpdateDelay != 0.0f &&
+            static_cast<float>(now - m_lastSelfSpinUpdateFrame) > data.selfSpinUpdateDelay) {
             const float step = data.selfSpinUpdateAmount / 30.0f;
             if (m_selfSpinTowardsMax) {
                 m_selfSpin += step;
@@ -222,8 +228,8 @@ UpdateSleepTime HelicopterSlowDeathBehavior::update()
         }
 
         if (PhysicsBehaviorInterface* physics = physicsOf(object))
-            physics->applyDrivingForce({GameMath::cos(m_forwardAngle) * m_forwardSpeed,
-                                        GameMath::sin(m_forwardAngle) * m_forwardSpeed, 0.0f});
+            physics->applyDrivingForce(
+                {GameMath::cos(m_forwardAngle) * m_forwardSpeed, GameMath::sin(m_forwardAngle) * m_forwardSpeed, 0.0f});
         m_forwardAngle += static_cast<float>(m_orbitDirection) * data.spiralOrbitTurnRate;
         m_forwardSpeed *= data.spiralOrbitForwardSpeedDamping;
 
@@ -296,14 +302,15 @@ const FieldParse* neutronBlastTable()
     };
     constexpr std::size_t FIELDS = std::size(fields);
     static std::array<std::string, D::MAX_BLASTS * FIELDS> names;
-    static std::array<FieldParse, D::MAX_BLASTS * FIELDS + 1> table = [] {
+    static std::array<FieldParse, D::MAX_BLASTS* FIELDS + 1> table = [] {
         std::array<FieldParse, D::MAX_BLASTS * FIELDS + 1> rows{};
         for (int32_t blast = 0; blast < D::MAX_BLASTS; ++blast)
             for (std::size_t field = 0; field < FIELDS; ++field) {
                 const std::size_t row = static_cast<std::size_t>(blast) * FIELDS + field;
                 names[row] = "Blast" + std::to_string(blast + 1) + fields[field].suffix;
                 rows[row] = {names[row].c_str(), fields[field].parse, nullptr,
-                             static_cast<int32_t>(MODULE_DATA_OFFSET(D, blasts) + sizeof(BlastInfo) * blast + fields[field].offset)};
+                             static_cast<int32_t>(MODULE_DATA_OFFSET(D, blasts) + sizeof(BlastInfo) * blast +
+                                                  fields[field].offset)};
             }
         rows.back() = {nullptr, nullptr, nullptr, 0};
         return rows;
@@ -362,13 +369,14 @@ UpdateSleepTime NeutronMissileSlowDeathBehavior::update()
 namespace {
 
 // Every object within `radius` of the missile, the missile left out, in the partition's order.
-template <typename Visit> void forEachNearMissile(const Object& missile, float radius, Visit&& visit)
+template <typename Visit>
+void forEachNearMissile(const Object& missile, float radius, Visit&& visit)
 {
     if (ThePartitionManager == nullptr)
         return;
     PartitionFilter* const noFilters[] = {nullptr};
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearPosition(*missile.getPosition(), radius, FROM_CENTER_3D, noFilters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearPosition(
+        *missile.getPosition(), radius, FROM_CENTER_3D, noFilters, ITER_FASTEST));
     if (found == nullptr)
         return;
     for (Object* other = found->first(); other != nullptr; other = found->next())
@@ -387,12 +395,14 @@ void NeutronMissileSlowDeathBehavior::doBlast(const BlastInfo& blast)
     forEachNearMissile(missile, blast.outerRadius, [&](Object& other) {
         const Coord3D& at = *other.getPosition();
         const Coord3D away{at.x - centre.x, at.y - centre.y, at.z - centre.z};
-        other.topple(away, blast.toppleSpeed, ToppleUpdate::TOPPLE_OPTIONS_NO_BOUNCE | ToppleUpdate::TOPPLE_OPTIONS_NO_FX);
+        other.topple(away, blast.toppleSpeed,
+                     ToppleUpdate::TOPPLE_OPTIONS_NO_BOUNCE | ToppleUpdate::TOPPLE_OPTIONS_NO_FX);
         const float d = GameMath::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
         float amount = blast.maxDamage;
         if (d > blast.innerRadius)
-            amount = std::max(blast.minDamage, (1.0f - (d - blast.innerRadius) / (blast.outerRadius - blast.innerRadius + 0.01f)) *
-                                                   blast.maxDamage);
+            amount = std::max(blast.minDamage,
+                              (1.0f - (d - blast.innerRadius) / (blast.outerRadius - blast.innerRadius + 0.01f)) *
+                                  blast.maxDamage);
         if (amount == 0.0f)
             return;
         DamageInfo damage;
@@ -450,8 +460,10 @@ void BattleBusSlowDeathBehaviorModuleData::buildFieldParse(FieldParseChain& chai
         {"FXHitGround", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(D, fxHitGround)},
         {"OCLHitGround", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(D, oclHitGround)},
         {"ThrowForce", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, throwForce)},
-        {"PercentDamageToPassengers", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, percentDamageToPassengers)},
-        {"EmptyHulkDestructionDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, emptyHulkDestructionDelay)},
+        {"PercentDamageToPassengers", &INI::parsePercentToReal, nullptr,
+         MODULE_DATA_OFFSET(D, percentDamageToPassengers)},
+        {"EmptyHulkDestructionDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, emptyHulkDestructionDelay)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

@@ -28,15 +28,15 @@ class HelicopterSlowDeathBehaviorModuleData : public SlowDeathBehaviorModuleData
 public:
     static void buildFieldParse(FieldParseChain& chain);
 
-    float spiralOrbitTurnRate = 0.0f; // radians a frame
+    float spiralOrbitTurnRate = 0.0f;     // radians a frame
     float spiralOrbitForwardSpeed = 0.0f; // per frame
     float spiralOrbitForwardSpeedDamping = 1.0f;
     float minSelfSpin = 0.0f; // radians a frame
     float maxSelfSpin = 0.0f;
-    float selfSpinUpdateDelay = 0.0f; // frames; 0: the spin never changes
+    float selfSpinUpdateDelay = 0.0f;  // frames; 0: the spin never changes
     float selfSpinUpdateAmount = 0.0f; // radians
-    float fallHowFast = 0.0f; // share of the gravity the lift leaves
-    float minBladeFlyOffDelay = 0.0f; // frames
+    float fallHowFast = 0.0f;          // share of the gravity the lift leaves
+    float minBladeFlyOffDelay = 0.0f;  // frames
     float maxBladeFlyOffDelay = 0.0f;
     AsciiString attachParticle;
     AsciiString attachParticleBone;
@@ -116,7 +116,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 1;
     static constexpr int32_t MAX_BLASTS = NeutronMissileSlowDeathBehaviorModuleData::MAX_BLASTS;
 
-    NeutronMissileSlowDeathBehavior(Thing* thing, const ModuleData* moduleData) : SlowDeathBehavior(thing, moduleData) {}
+    NeutronMissileSlowDeathBehavior(Thing* thing, const ModuleData* moduleData) : SlowDeathBehavior(thing, moduleData)
+    {}
 
     UpdateSleepTime update() override;
     void xfer(Xfer& xfer) override;

@@ -41,7 +41,10 @@ float distance2DSquared(const Coord3D& a, const Coord3D& b)
     return dx * dx + dy * dy;
 }
 
-Object* findSpawnObject(ObjectID id) { return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr; }
+Object* findSpawnObject(ObjectID id)
+{
+    return TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
+}
 
 SlavedUpdateInterface* slavedOf(const Object& object)
 {
@@ -51,9 +54,15 @@ SlavedUpdateInterface* slavedOf(const Object& object)
     return nullptr;
 }
 
-AICommandInterface* ordersOf(const Object& object) { return dynamic_cast<AICommandInterface*>(object.getAI()); }
+AICommandInterface* ordersOf(const Object& object)
+{
+    return dynamic_cast<AICommandInterface*>(object.getAI());
+}
 
-uint64_t statusBitOf(ObjectStatusType bit) { return objectStatusBit(bit); }
+uint64_t statusBitOf(ObjectStatusType bit)
+{
+    return objectStatusBit(bit);
+}
 
 } // namespace
 
@@ -109,7 +118,8 @@ SpawnBehavior::SpawnBehavior(Thing* thing, const ModuleData* moduleData) : Updat
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 
-template <typename Action> void SpawnBehavior::forEachSlave(Action&& action) const
+template <typename Action>
+void SpawnBehavior::forEachSlave(Action&& action) const
 {
     for (ObjectID id : m_slaveIDs)
         if (Object* slave = findSpawnObject(id))
@@ -172,7 +182,8 @@ Object* SpawnBehavior::reclaimOrphan() const
         float best = RECLAIM_RANGE_SQUARED;
         for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
             if (wanted == nullptr || object->getControllingPlayer() != owner || object->getProducerID() != INVALID_ID ||
-                object->getTemplate() == nullptr || object->getTemplate()->getFinalOverride() != wanted->getFinalOverride())
+                object->getTemplate() == nullptr ||
+                object->getTemplate()->getFinalOverride() != wanted->getFinalOverride())
                 continue;
             const float distance = distance2DSquared(*object->getPosition(), *spawner.getPosition());
             if (distance < best) {
@@ -203,7 +214,8 @@ bool SpawnBehavior::createSlave()
         }
         m_templateCursor %= static_cast<uint32_t>(data.spawnTemplateNames.size());
         m_spawnTemplate = TheThingFactory->findTemplateByName(data.spawnTemplateNames[m_templateCursor].name);
-        slave = m_spawnTemplate != nullptr ? TheThingFactory->createObject(m_spawnTemplate, spawner.getTeam()) : nullptr;
+        slave =
+            m_spawnTemplate != nullptr ? TheThingFactory->createObject(m_spawnTemplate, spawner.getTeam()) : nullptr;
         if (slave == nullptr) {
             exit->releaseExitDoor(door);
             return false;

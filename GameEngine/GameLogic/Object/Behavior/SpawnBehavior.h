@@ -113,7 +113,8 @@ private:
     void leave(Object& slave, ExitInterface& exit, int32_t door, bool reclaimed);
     void aggregateStep();
     // Each slave that still exists, in creation order.
-    template <typename Action> void forEachSlave(Action&& action) const;
+    template <typename Action>
+    void forEachSlave(Action&& action) const;
 
     const ThingTemplate* m_spawnTemplate = nullptr;
     int32_t m_oneShotCountdown = -1;

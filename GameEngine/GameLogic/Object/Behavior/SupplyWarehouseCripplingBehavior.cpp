@@ -26,7 +26,8 @@ void SupplyWarehouseCripplingBehaviorModuleData::buildFieldParse(FieldParseChain
          MODULE_DATA_OFFSET(SupplyWarehouseCripplingBehaviorModuleData, selfHealSupression)},
         {"SelfHealDelay", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(SupplyWarehouseCripplingBehaviorModuleData, selfHealDelay)},
-        {"SelfHealAmount", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(SupplyWarehouseCripplingBehaviorModuleData, selfHealAmount)},
+        {"SelfHealAmount", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(SupplyWarehouseCripplingBehaviorModuleData, selfHealAmount)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

@@ -23,7 +23,8 @@ void TechBuildingBehaviorModuleData::buildFieldParse(FieldParseChain& chain)
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
         {"PulseFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(TechBuildingBehaviorModuleData, pulseFX)},
-        {"PulseFXRate", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(TechBuildingBehaviorModuleData, pulseFXRate)},
+        {"PulseFXRate", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(TechBuildingBehaviorModuleData, pulseFXRate)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -48,8 +49,9 @@ UpdateSleepTime TechBuildingBehavior::update()
         return UPDATE_SLEEP_FOREVER;
     if (TheLogicToClient != nullptr)
         TheLogicToClient->playFXListAtObject(data.pulseFX, building->getID(), INVALID_ID);
-    return data.pulseFXRate >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER) ? UPDATE_SLEEP_FOREVER
-                                                                           : static_cast<UpdateSleepTime>(data.pulseFXRate);
+    return data.pulseFXRate >= static_cast<uint32_t>(UPDATE_SLEEP_FOREVER)
+               ? UPDATE_SLEEP_FOREVER
+               : static_cast<UpdateSleepTime>(data.pulseFXRate);
 }
 
 void TechBuildingBehavior::onDie(const DamageInfo&)

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
@@ -18,14 +19,13 @@
 #include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
-#include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Common/INI/NameLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,9 +46,15 @@ constexpr int32_t DAMAGE_KILL_GARRISONED = 36;
 constexpr int32_t DAMAGE_STATUS = 37;
 constexpr float FEAR_RATIO = 0.25f;
 
-bool isSubdualDamage(int32_t type) { return type >= DAMAGE_SUBDUAL_FIRST && type <= DAMAGE_SUBDUAL_LAST; }
+bool isSubdualDamage(int32_t type)
+{
+    return type >= DAMAGE_SUBDUAL_FIRST && type <= DAMAGE_SUBDUAL_LAST;
+}
 
-const GlobalData* globals() { return TheWritableGlobalData; }
+const GlobalData* globals()
+{
+    return TheWritableGlobalData;
+}
 
 void queueObjectSound(const Object& object, ThingTemplateAudioType slot)
 {
@@ -68,14 +74,10 @@ float veterancyHealthBonus(int32_t level)
     if (global == nullptr)
         return 1.0f;
     switch (level) {
-    case 1:
-        return global->healthBonusVeteran;
-    case 2:
-        return global->healthBonusElite;
-    case 3:
-        return global->healthBonusHeroic;
-    default:
-        return 1.0f;
+    case 1: return global->healthBonusVeteran;
+    case 2: return global->healthBonusElite;
+    case 3: return global->healthBonusHeroic;
+    default: return 1.0f;
     }
 }
 
@@ -83,12 +85,14 @@ float veterancyHealthBonus(int32_t level)
 bool outranksEarlierSource(const Object& source)
 {
     static const KindOfType ranked[] = {
-        kindOf("VEHICLE"),           kindOf("INFANTRY"),        kindOf("FS_FACTORY"),
-        kindOf("FS_BASE_DEFENSE"),   kindOf("FS_TECHNOLOGY"),   kindOf("FS_SUPPLY_DROPZONE"),
-        kindOf("FS_SUPERWEAPON"),    kindOf("FS_BLACK_MARKET"), kindOf("FS_SUPPLY_CENTER"),
-        kindOf("FS_STRATEGY_CENTER"), kindOf("FS_FAKE"),        kindOf("FS_INTERNET_CENTER"),
-        kindOf("FS_ADVANCED_TECH"),  kindOf("FS_BARRACKS"),     kindOf("FS_WARFACTORY"),
-        kindOf("FS_AIRFIELD"),
+        kindOf("VEHICLE"),          kindOf("INFANTRY"),
+        kindOf("FS_FACTORY"),       kindOf("FS_BASE_DEFENSE"),
+        kindOf("FS_TECHNOLOGY"),    kindOf("FS_SUPPLY_DROPZONE"),
+        kindOf("FS_SUPERWEAPON"),   kindOf("FS_BLACK_MARKET"),
+        kindOf("FS_SUPPLY_CENTER"), kindOf("FS_STRATEGY_CENTER"),
+        kindOf("FS_FAKE"),          kindOf("FS_INTERNET_CENTER"),
+        kindOf("FS_ADVANCED_TECH"), kindOf("FS_BARRACKS"),
+        kindOf("FS_WARFACTORY"),    kindOf("FS_AIRFIELD"),
     };
     return std::any_of(std::begin(ranked), std::end(ranked), [&](KindOfType kind) { return source.hasKindOf(kind); });
 }
@@ -179,8 +183,7 @@ void ActiveBody::attemptDamage(DamageInfo& damage)
         handled = true;
         scalable = false;
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (isSubdualDamage(in.damageType)) {
@@ -370,8 +373,8 @@ void ActiveBody::retaliate(Object* source)
     PartitionFilterOnMap onMap;
     PartitionFilter* filters[] = {&affiliation, &onMap, nullptr};
     const float radius = ai.retaliationFriendsRadius + object->getGeometryInfo().getBoundingCircleRadius();
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearPosition(*object->getPosition(), radius, FROM_CENTER_2D, filters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearPosition(
+        *object->getPosition(), radius, FROM_CENTER_2D, filters, ITER_FASTEST));
     if (found == nullptr)
         return;
     for (Object* friendly = found->first(); friendly != nullptr; friendly = found->next()) {
@@ -410,7 +413,8 @@ void ActiveBody::attemptHealing(DamageInfo& damage)
     if (!object->hasKindOf(bridge) && !object->hasKindOf(bridgeTower) && object->isEffectivelyDead())
         return;
     damage.out.actualDamageDealt = damage.out.actualDamageClipped = 0.0f;
-    const float amount = m_armor != nullptr ? m_armor->adjustDamage(DAMAGE_HEALING, damage.in.amount) : damage.in.amount;
+    const float amount =
+        m_armor != nullptr ? m_armor->adjustDamage(DAMAGE_HEALING, damage.in.amount) : damage.in.amount;
     if (amount > 0.0f) {
         const BodyDamageType oldState = m_damageState;
         changeHealth(amount);
@@ -526,7 +530,7 @@ void ActiveBody::onVeterancyLevelChanged(int32_t oldLevel, int32_t newLevel, boo
     Object* object = getObject();
     if (oldLevel < newLevel && provideFeedback) {
         static constexpr ThingTemplateAudioType promoted[] = {TTAUDIO_soundPromotedVeteran, TTAUDIO_soundPromotedElite,
-                                                               TTAUDIO_soundPromotedHero};
+                                                              TTAUDIO_soundPromotedHero};
         if (newLevel >= 1 && newLevel <= 3)
             queueObjectSound(*object, promoted[newLevel - 1]);
         if (TheLogicToClient != nullptr) {
@@ -590,14 +594,9 @@ void ActiveBody::setMaxHealth(float maxHealth, MaxHealthChangeType change)
         // A former maximum of 0 or less gives the ratio 0.
         changeHealth((oldMax > 0.0f ? m_health / oldMax : 0.0f) * maxHealth - m_health);
         break;
-    case ADD_CURRENT_HEALTH_TOO:
-        changeHealth(maxHealth - oldMax);
-        break;
-    case FULLY_HEAL:
-        changeHealth(maxHealth - m_health);
-        break;
-    case SAME_CURRENTHEALTH:
-        break;
+    case ADD_CURRENT_HEALTH_TOO: changeHealth(maxHealth - oldMax); break;
+    case FULLY_HEAL: changeHealth(maxHealth - m_health); break;
+    case SAME_CURRENTHEALTH: break;
     }
     if (m_health > maxHealth)
         changeHealth(maxHealth - m_health);
@@ -626,7 +625,8 @@ void ActiveBody::refreshDamageVisuals()
     static const int reallyDamaged = ModelConditionFlags::bitOf("REALLYDAMAGED");
     static const int rubble = ModelConditionFlags::bitOf("RUBBLE");
     ModelConditionFlags clear, set;
-    const std::pair<BodyDamageType, int> bits[] = {{BODY_DAMAGED, damaged}, {BODY_REALLYDAMAGED, reallyDamaged}, {BODY_RUBBLE, rubble}};
+    const std::pair<BodyDamageType, int> bits[] = {
+        {BODY_DAMAGED, damaged}, {BODY_REALLYDAMAGED, reallyDamaged}, {BODY_RUBBLE, rubble}};
     for (const auto& [state, bit] : bits) {
         clear.set(bit, m_damageState != state);
         set.set(bit, m_damageState == state);
@@ -682,14 +682,15 @@ void ActiveBody::refreshBodyParticleSystems()
     const int32_t multiplier = aflame ? 2 : 1;
     // The bone groups in order: fire small, medium, large, smoke small, medium, large; aflame, the
     // fire groups take the next larger fire and the smoke groups small fire.
-    const AsciiString* const prefixes[] = {&global->autoFireParticleSmallPrefix,  &global->autoFireParticleMediumPrefix,
-                                           &global->autoFireParticleLargePrefix,  &global->autoSmokeParticleSmallPrefix,
-                                           &global->autoSmokeParticleMediumPrefix, &global->autoSmokeParticleLargePrefix};
-    const int32_t maximums[] = {global->autoFireParticleSmallMax,  global->autoFireParticleMediumMax,
-                                global->autoFireParticleLargeMax,  global->autoSmokeParticleSmallMax,
+    const AsciiString* const prefixes[] = {
+        &global->autoFireParticleSmallPrefix,   &global->autoFireParticleMediumPrefix,
+        &global->autoFireParticleLargePrefix,   &global->autoSmokeParticleSmallPrefix,
+        &global->autoSmokeParticleMediumPrefix, &global->autoSmokeParticleLargePrefix};
+    const int32_t maximums[] = {global->autoFireParticleSmallMax,   global->autoFireParticleMediumMax,
+                                global->autoFireParticleLargeMax,   global->autoSmokeParticleSmallMax,
                                 global->autoSmokeParticleMediumMax, global->autoSmokeParticleLargeMax};
-    const AsciiString* const plain[] = {&global->autoFireParticleSmallSystem,  &global->autoFireParticleMediumSystem,
-                                        &global->autoFireParticleLargeSystem,  &global->autoSmokeParticleSmallSystem,
+    const AsciiString* const plain[] = {&global->autoFireParticleSmallSystem,   &global->autoFireParticleMediumSystem,
+                                        &global->autoFireParticleLargeSystem,   &global->autoSmokeParticleSmallSystem,
                                         &global->autoSmokeParticleMediumSystem, &global->autoSmokeParticleLargeSystem};
     const AsciiString* const burning[] = {&global->autoFireParticleMediumSystem, &global->autoFireParticleLargeSystem,
                                           &global->autoFireParticleLargeSystem,  &global->autoFireParticleSmallSystem,

@@ -22,7 +22,8 @@ void UndeadBodyModuleData::buildFieldParse(FieldParseChain& chain)
 {
     ActiveBodyModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"SecondLifeMaxHealth", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(UndeadBodyModuleData, secondLifeMaxHealth)},
+        {"SecondLifeMaxHealth", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(UndeadBodyModuleData, secondLifeMaxHealth)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

@@ -31,7 +31,8 @@ void FireWeaponCollideModuleData::buildFieldParse(FieldParseChain& chain)
 {
     CollideModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"CollideWeapon", &INI::parseWeaponTemplate, nullptr, MODULE_DATA_OFFSET(FireWeaponCollideModuleData, collideWeapon)},
+        {"CollideWeapon", &INI::parseWeaponTemplate, nullptr,
+         MODULE_DATA_OFFSET(FireWeaponCollideModuleData, collideWeapon)},
         {"RequiredStatus", &INI::parseObjectStatusMask, nullptr,
          MODULE_DATA_OFFSET(FireWeaponCollideModuleData, requiredStatus)},
         {"ForbiddenStatus", &INI::parseObjectStatusMask, nullptr,

@@ -33,13 +33,15 @@ void CrateCollideModuleData::buildFieldParse(FieldParseChain& chain)
     CollideModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
         {"RequiredKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, requiredKindOf)},
-        {"ForbiddenKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, forbiddenKindOf)},
+        {"ForbiddenKindOf", &KindOfMaskType::parse, nullptr,
+         MODULE_DATA_OFFSET(CrateCollideModuleData, forbiddenKindOf)},
         {"ForbidOwnerPlayer", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, forbidOwnerPlayer)},
         {"BuildingPickup", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, buildingPickup)},
         {"HumanOnly", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, humanOnly)},
         {"PickupScience", &INI::parseScience, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, pickupScience)},
         {"ExecuteFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, executeFX)},
-        {"ExecuteAnimation", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(CrateCollideModuleData, executeAnimation)},
+        {"ExecuteAnimation", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(CrateCollideModuleData, executeAnimation)},
         {"ExecuteAnimationTime", &INI::parseReal, nullptr,
          MODULE_DATA_OFFSET(CrateCollideModuleData, executeAnimationTime)},
         {"ExecuteAnimationZRise", &INI::parseReal, nullptr,

@@ -12,8 +12,8 @@
 //
 // Saves: version byte 1, then CollideModule's part; each kind adds its own version byte in front.
 
-#include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 
 class FXList;
 

@@ -35,7 +35,8 @@ TunnelTracker* CaveContain::network() const
 
 Team* CaveContain::previousTeam() const
 {
-    return m_previousTeamID != 0 && TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(m_previousTeamID) : nullptr;
+    return m_previousTeamID != 0 && TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(m_previousTeamID)
+                                                              : nullptr;
 }
 
 void CaveContain::setPreviousTeam(Team* team)
@@ -43,7 +44,8 @@ void CaveContain::setPreviousTeam(Team* team)
     m_previousTeamID = team != nullptr ? team->getTeamID() : 0;
 }
 
-template <typename Visit> void CaveContain::forEachCave(Visit visit) const
+template <typename Visit>
+void CaveContain::forEachCave(Visit visit) const
 {
     const TunnelTracker* tracker = network();
     if (tracker == nullptr || TheGameLogic == nullptr)
@@ -141,7 +143,8 @@ void CaveContain::recalcApparentControllingPlayer()
 void CaveContain::onDie(const DamageInfo& damage)
 {
     Object* cave = getObject();
-    if (!dieConditionsApply(getData().getDieMuxData(), *cave, damage) || cave->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+    if (!dieConditionsApply(getData().getDieMuxData(), *cave, damage) ||
+        cave->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         return;
     if (TunnelTracker* tracker = network())
         tracker->removeTunnel(*cave);

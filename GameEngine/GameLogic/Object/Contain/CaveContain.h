@@ -53,7 +53,8 @@ public:
 private:
     // Every cave of the network goes back to this cave's previous team and forgets its own.
     void returnNetworkToPreviousTeam();
-    template <typename Visit> void forEachCave(Visit visit) const;
+    template <typename Visit>
+    void forEachCave(Visit visit) const;
 
     bool m_needsRegistration = true;
     int32_t m_caveIndex = 0;

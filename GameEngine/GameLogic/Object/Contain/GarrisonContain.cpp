@@ -156,8 +156,10 @@ UpdateSleepTime GarrisonContain::update()
             const BodyModuleInterface* body = occupant->getBodyModule();
             if (body == nullptr)
                 continue;
-            const bool full = static_cast<float>(garrisonNow() - occupant->getContainedByFrame()) >= data.framesForFullHeal;
-            occupant->attemptHealing(full ? body->getMaxHealth() : body->getMaxHealth() / data.framesForFullHeal, getObject());
+            const bool full =
+                static_cast<float>(garrisonNow() - occupant->getContainedByFrame()) >= data.framesForFullHeal;
+            occupant->attemptHealing(full ? body->getMaxHealth() : body->getMaxHealth() / data.framesForFullHeal,
+                                     getObject());
         }
     if (data.mobileGarrison && getObject()->isMobile())
         for (Object* occupant : m_contained)
@@ -170,7 +172,8 @@ UpdateSleepTime GarrisonContain::update()
 
 Team* GarrisonContain::previousTeam() const
 {
-    return m_previousTeamID != 0 && TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(m_previousTeamID) : nullptr;
+    return m_previousTeamID != 0 && TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(m_previousTeamID)
+                                                              : nullptr;
 }
 
 void GarrisonContain::recalcApparentControllingPlayer()
@@ -200,7 +203,8 @@ void GarrisonContain::recalcApparentControllingPlayer()
     else
         building->clearModelConditionState(garrisoned);
     // The colour the local player sees it in: only a look, never a rule.
-    const Player* apparent = ThePlayerList != nullptr ? getApparentControllingPlayer(ThePlayerList->getLocalPlayer()) : nullptr;
+    const Player* apparent =
+        ThePlayerList != nullptr ? getApparentControllingPlayer(ThePlayerList->getLocalPlayer()) : nullptr;
     if (apparent != nullptr && TheLogicToClient != nullptr && building->getDrawable() != nullptr) {
         const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
         const Color colour = night ? apparent->getPlayerNightColor() : apparent->getPlayerColor();
@@ -452,7 +456,8 @@ void GarrisonContain::readGarrisonPoints()
 void GarrisonContain::readStations()
 {
     std::vector<Coord3D> positions(static_cast<size_t>(std::max(getContainMax(), 0)));
-    positions.resize(static_cast<size_t>(readLevelBones("STATION", 0, static_cast<int32_t>(positions.size()), positions.data())));
+    positions.resize(
+        static_cast<size_t>(readLevelBones("STATION", 0, static_cast<int32_t>(positions.size()), positions.data())));
     m_stations.clear();
     for (const Coord3D& position : positions)
         m_stations.push_back({INVALID_ID, position});
@@ -532,7 +537,8 @@ void GarrisonContain::trackFirePositions()
         if (findSlot(occupant) < 0 || !attackTarget(occupant, target, victim))
             continue;
         const int32_t better = closestFreeSlot(level, target);
-        if (better >= 0 && distanceSquared(m_points[level][better], target) < distanceSquared(*occupant->getPosition(), target)) {
+        if (better >= 0 &&
+            distanceSquared(m_points[level][better], target) < distanceSquared(*occupant->getPosition(), target)) {
             releaseSlot(occupant);
             putAtGarrisonPoint(occupant, victim, level, better);
         }
@@ -675,7 +681,8 @@ bool GarrisonContain::getGarrisonPointNear(Coord3D& position, const Coord3D& tar
     return true;
 }
 
-bool GarrisonContain::takeFirePosition(Object* passenger, const Weapon* weapon, const Coord3D& target, const Object* victim)
+bool GarrisonContain::takeFirePosition(Object* passenger, const Weapon* weapon, const Coord3D& target,
+                                       const Object* victim)
 {
     if (passenger == nullptr || weapon == nullptr)
         return false;
@@ -687,7 +694,8 @@ bool GarrisonContain::takeFirePosition(Object* passenger, const Weapon* weapon, 
     if (slot < 0)
         return false;
     putAtGarrisonPoint(passenger, victim != nullptr ? victim->getID() : INVALID_ID, level, slot);
-    const bool inRange = victim != nullptr ? weapon->isVictimInRange(passenger, victim) : weapon->isPositionInRange(passenger, target);
+    const bool inRange =
+        victim != nullptr ? weapon->isVictimInRange(passenger, victim) : weapon->isPositionInRange(passenger, target);
     if (!inRange)
         releaseSlot(passenger);
     return inRange;

@@ -133,7 +133,8 @@ void HelixContain::onContaining(Object* object, bool wasSelected)
         return;
     object->setWeaponBonusCondition(HELIX_RIDER_BONUS_GARRISONED);
     object->setDisabled(DISABLED_HELD);
-    if (isPortableStructure(*object) && getObject()->testStatus(OBJECT_STATUS_STEALTHED) && object->getStealth() != nullptr)
+    if (isPortableStructure(*object) && getObject()->testStatus(OBJECT_STATUS_STEALTHED) &&
+        object->getStealth() != nullptr)
         object->getStealth()->grantStealth(true, 0);
 }
 

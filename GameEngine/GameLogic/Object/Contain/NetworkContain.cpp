@@ -6,9 +6,9 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
-#include "GameEngine/GameLogic/RTS/Player.h"
 
 NetworkContain::NetworkContain(Thing* thing, const ModuleData* moduleData) : OpenContain(thing, moduleData) {}
 

@@ -1,6 +1,5 @@
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 
-#include "GameEngine/Common/Thing/BitNamesXfer.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -8,6 +7,7 @@
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/BitNamesXfer.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
@@ -120,7 +120,8 @@ void OpenContainModuleData::buildFieldParse(FieldParseChain& chain)
         {"PassengersInTurret", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, passengersInTurret)},
         {"NumberOfExitPaths", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, numberOfExitPaths)},
         {"DoorOpenTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, doorOpenTime)},
-        {"WeaponBonusPassedToPassengers", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, weaponBonusPassedToPassengers)},
+        {"WeaponBonusPassedToPassengers", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(D, weaponBonusPassedToPassengers)},
         {"AllowAlliesInside", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, allowAlliesInside)},
         {"AllowEnemiesInside", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, allowEnemiesInside)},
         {"AllowNeutralInside", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, allowNeutralInside)},
@@ -135,8 +136,7 @@ void OpenContainModuleData::buildFieldParse(FieldParseChain& chain)
 
 OpenContain::OpenContain(Thing* thing, const ModuleData* moduleData)
     : UpdateModule(thing, moduleData), m_passengersMayFire(getData().passengersAllowedToFire)
-{
-}
+{}
 
 UpdateSleepTime OpenContain::update()
 {
@@ -173,7 +173,8 @@ bool OpenContain::isValidContainerFor(const Object* object, bool checkCapacity) 
 {
     (void)checkCapacity; // the base container never runs out of room
     const Data& data = getData();
-    if (object == nullptr || !object->hasAnyKindOf(data.allowInsideKindOf) || object->hasAnyKindOf(data.forbidInsideKindOf))
+    if (object == nullptr || !object->hasAnyKindOf(data.allowInsideKindOf) ||
+        object->hasAnyKindOf(data.forbidInsideKindOf))
         return false;
     switch (object->getRelationshipTo(getObject())) {
     case ENEMIES: return data.allowEnemiesInside;
@@ -192,7 +193,8 @@ void OpenContain::addToContain(Object* object)
     // destroyed container.
     if (object->testStatus(OBJECT_STATUS_DESTROYED) || container->testStatus(OBJECT_STATUS_DESTROYED))
         return;
-    if (container->detonateAttachedBoobyTraps(object) && (container->isEffectivelyDead() || object->isEffectivelyDead()))
+    if (container->detonateAttachedBoobyTraps(object) &&
+        (container->isEffectivelyDead() || object->isEffectivelyDead()))
         return;
     if (object->getContainedBy() != nullptr)
         return;
@@ -407,7 +409,8 @@ void prepareExitGoal(Object& container, Object& object, Coord3D& end)
 {
     static const KindOfType vehicle = LogicHelpers::kindOf("VEHICLE");
     Pathfinder* finder = pathfinder();
-    if (finder != nullptr && container.getAI() != nullptr && container.getAI()->isIdle() && container.hasKindOf(vehicle)) {
+    if (finder != nullptr && container.getAI() != nullptr && container.getAI()->isIdle() &&
+        container.hasKindOf(vehicle)) {
         finder->removeObjectCells(container);
         finder->updateObjectCells(container, *container.getPosition());
         finder->reserveGoalCells(container, *container.getPosition(), container.getLayer());
@@ -528,7 +531,8 @@ void OpenContain::placeAtNextFirePoint(Object* object)
     Object* container = getObject();
     const Data& data = getData();
     if (m_firePointCount == 0 && !m_noFirePoints) {
-        m_firePointCount = container->getBonePositions(AsciiString("FIREPOINT"), MAX_FIRE_POINTS, nullptr, m_firePoints, false);
+        m_firePointCount =
+            container->getBonePositions(AsciiString("FIREPOINT"), MAX_FIRE_POINTS, nullptr, m_firePoints, false);
         m_noFirePoints = m_firePointCount <= 0;
         if (m_noFirePoints)
             m_firePointCount = 0;
@@ -640,7 +644,8 @@ void OpenContain::scatterToNearbyPosition(Object* object)
     Coord3D target = *container->getPosition();
     target.x += distance * GameMath::cos(angle);
     target.y += distance * GameMath::sin(angle);
-    target.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(target.x, target.y, container->getLayer()) : target.z;
+    target.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(target.x, target.y, container->getLayer())
+                                          : target.z;
     object->setFacingAngle(angle);
     if (auto* unit = dynamic_cast<AIUpdate*>(object->getAI())) {
         object->setPosition(*container->getPosition());

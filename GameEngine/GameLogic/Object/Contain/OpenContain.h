@@ -18,6 +18,7 @@
 // point and its flag, the traffic map (count, then id and state per entry in id order), the next
 // exit path; from version 2 the passengers-may-fire flag. The ids are resolved in loadPostProcess.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/DieMux.h"
@@ -29,7 +30,6 @@
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <list>

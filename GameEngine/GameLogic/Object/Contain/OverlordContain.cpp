@@ -143,8 +143,8 @@ void OverlordContain::removeAllContained(bool exposeStealthUnits)
     }
     // A copy: each removal takes its passenger off the rider's list.
     const std::list<Object*>* inside = rider->getContainedItemsList();
-    const std::vector<Object*> passengers = inside != nullptr ? std::vector<Object*>(inside->begin(), inside->end())
-                                                              : std::vector<Object*>();
+    const std::vector<Object*> passengers =
+        inside != nullptr ? std::vector<Object*>(inside->begin(), inside->end()) : std::vector<Object*>();
     for (Object* passenger : passengers)
         removeFromContain(passenger, exposeStealthUnits);
 }
@@ -197,7 +197,8 @@ bool OverlordContain::isEnclosingContainerFor(const Object* object) const
 bool OverlordContain::isPassengerAllowedToFire(ObjectID passenger) const
 {
     static const KindOfType infantry = LogicHelpers::kindOf("INFANTRY");
-    const Object* object = passenger != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(passenger) : nullptr;
+    const Object* object =
+        passenger != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(passenger) : nullptr;
     if (object != nullptr && !object->hasKindOf(infantry) && !isPortableStructure(*object))
         return false;
     if (getObject()->getContainedBy() != nullptr)
@@ -222,7 +223,8 @@ void OverlordContain::flashRiderAsSelected()
 // ---------------------------------------------------------------------------------------------
 // Damage, death, deletion and capture
 
-void OverlordContain::onBodyDamageStateChange(const DamageInfo* damage, BodyDamageType oldState, BodyDamageType newState)
+void OverlordContain::onBodyDamageStateChange(const DamageInfo* damage, BodyDamageType oldState,
+                                              BodyDamageType newState)
 {
     TransportContain::onBodyDamageStateChange(damage, oldState, newState);
     if (newState == BODY_RUBBLE || m_contained.size() != 1)

@@ -38,7 +38,8 @@ bool localBone(const Object& object, const char* name, Coord3D& bone)
 {
     Matrix3D transform;
     if (TheBoneSource == nullptr || object.getTemplate() == nullptr ||
-        !TheBoneSource->findBone(*object.getTemplate(), object.getModelConditionFlags(), AsciiString(name), transform)) {
+        !TheBoneSource->findBone(*object.getTemplate(), object.getModelConditionFlags(), AsciiString(name),
+                                 transform)) {
         bone = {0.0f, 0.0f, 0.0f};
         return false;
     }
@@ -80,7 +81,8 @@ void setExtraTransform(Object& object, const std::optional<Matrix3D>& transform)
 
 void setFreefallLook(Object& object)
 {
-    object.clearAndSetModelConditionState(ModelConditionFlags::bitOf("PARACHUTING"), ModelConditionFlags::bitOf("FREEFALL"));
+    object.clearAndSetModelConditionState(ModelConditionFlags::bitOf("PARACHUTING"),
+                                          ModelConditionFlags::bitOf("FREEFALL"));
 }
 
 PhysicsBehavior* physicsModuleOf(Object& object)
@@ -231,11 +233,13 @@ void ParachuteContain::open()
 {
     Object* parachute = getObject();
     m_opened = true;
-    parachute->clearAndSetModelConditionState(ModelConditionFlags::bitOf("FREEFALL"), ModelConditionFlags::bitOf("PARACHUTING"));
+    parachute->clearAndSetModelConditionState(ModelConditionFlags::bitOf("FREEFALL"),
+                                              ModelConditionFlags::bitOf("PARACHUTING"));
     m_needParachuteBones = true;
     showCanopy(true);
     if (Object* held = rider()) {
-        held->clearAndSetModelConditionState(ModelConditionFlags::bitOf("FREEFALL"), ModelConditionFlags::bitOf("PARACHUTING"));
+        held->clearAndSetModelConditionState(ModelConditionFlags::bitOf("FREEFALL"),
+                                             ModelConditionFlags::bitOf("PARACHUTING"));
         m_needRiderBone = true;
         const AudioEventRTS& sound = getData().parachuteOpenSound;
         if (TheLogicAudioQueue != nullptr && !sound.getEventName().isEmpty()) {
@@ -273,7 +277,8 @@ UpdateSleepTime ParachuteContain::update()
     const Coord3D* position = parachute->getPosition();
     if (m_startHeight == UNKNOWN_START_HEIGHT) {
         m_startHeight = position->z;
-        const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position->x, position->y) : 0.0f;
+        const float ground =
+            TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position->x, position->y) : 0.0f;
         if (m_startHeight - ground < 2.0f * data.paraOpenDist)
             m_startHeight = ground + 2.0f * data.paraOpenDist;
         showCanopy(m_opened);
@@ -297,7 +302,8 @@ UpdateSleepTime ParachuteContain::update()
         Locomotor* locomotor = steering->getCurrentLocomotor();
         if (m_opened && locomotor != nullptr) {
             const LocomotorTemplateValues& values = locomotor->values();
-            const float extra = held != nullptr && held->getHeightAboveTerrain() <= LOW_ALTITUDE ? data.lowAltitudeDamping : 0.0f;
+            const float extra =
+                held != nullptr && held->getHeightAboveTerrain() <= LOW_ALTITUDE ? data.lowAltitudeDamping : 0.0f;
             m_pitchRate += -values.pitchStiffness * m_pitch - (values.pitchDamping + extra) * m_pitchRate;
             m_rollRate += -values.rollStiffness * m_roll - (values.rollDamping + extra) * m_rollRate;
             m_pitch += m_pitchRate;
@@ -359,8 +365,11 @@ void ParachuteContain::onRemoving(Object* object)
     if (AICommandInterface* commands = commandInterfaceOf(*object)) {
         const Player* owner = object->getControllingPlayer();
         ExitInterface* rally = nullptr;
-        const Object* producer = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(object->getProducerID()) : nullptr;
-        const Object* factory = producer != nullptr && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(producer->getProducerID()) : nullptr;
+        const Object* producer =
+            TheGameLogic != nullptr ? TheGameLogic->findObjectByID(object->getProducerID()) : nullptr;
+        const Object* factory = producer != nullptr && TheGameLogic != nullptr
+                                    ? TheGameLogic->findObjectByID(producer->getProducerID())
+                                    : nullptr;
         if (factory != nullptr)
             if (ExitInterface* exit = factory->findExitInterface(); exit != nullptr && exit->useSpawnRallyPoint())
                 rally = exit;

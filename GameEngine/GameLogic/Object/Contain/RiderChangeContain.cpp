@@ -98,7 +98,8 @@ void RiderChangeContainModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-RiderChangeContain::RiderChangeContain(Thing* thing, const ModuleData* moduleData) : TransportContain(thing, moduleData) {}
+RiderChangeContain::RiderChangeContain(Thing* thing, const ModuleData* moduleData) : TransportContain(thing, moduleData)
+{}
 
 const RiderChangeContainModuleData::RiderEntry* RiderChangeContain::entryFor(const Object& rider) const
 {

@@ -7,7 +7,9 @@
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/Settings/Xfer.h"
 
-InternetHackContain::InternetHackContain(Thing* thing, const ModuleData* moduleData) : TransportContain(thing, moduleData) {}
+InternetHackContain::InternetHackContain(Thing* thing, const ModuleData* moduleData)
+    : TransportContain(thing, moduleData)
+{}
 
 void InternetHackContain::onContaining(Object* object, bool wasSelected)
 {
@@ -25,8 +27,7 @@ void InternetHackContain::xfer(Xfer& xfer)
 
 RailedTransportContain::RailedTransportContain(Thing* thing, const ModuleData* moduleData)
     : TransportContain(thing, moduleData)
-{
-}
+{}
 
 bool RailedTransportContain::isRiderFreeToExit(const Object* object) const
 {

@@ -9,7 +9,8 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 
-template <class D> void addTransportCarrierFields(FieldParseChain& chain)
+template <class D>
+void addTransportCarrierFields(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
         {"Slots", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, slots)},
@@ -18,7 +19,8 @@ template <class D> void addTransportCarrierFields(FieldParseChain& chain)
         {"KeepContainerVelocityOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, keepContainerVelocityOnExit)},
         {"ExitBone", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, exitBone)},
         {"ExitPitchRate", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, exitPitchRate)},
-        {"InitialPayload", &TransportContainModuleData::parseInitialPayload, nullptr, MODULE_DATA_OFFSET(D, initialPayload)},
+        {"InitialPayload", &TransportContainModuleData::parseInitialPayload, nullptr,
+         MODULE_DATA_OFFSET(D, initialPayload)},
         {"HealthRegen%PerSec", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, healthRegenPercentPerSecond)},
         {nullptr, nullptr, nullptr, 0},
     };

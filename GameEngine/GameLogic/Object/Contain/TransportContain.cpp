@@ -47,7 +47,8 @@ bool hurts(const WeaponTemplate& weapon)
     const int32_t type = weapon.getDamageType();
     if (type == WEAPON_DAMAGE_DEPLOY || type == DAMAGE_DISARM)
         return true;
-    return type != WEAPON_DAMAGE_HACK && (weapon.getPrimaryDamageValue() > 0.0f || weapon.getSecondaryDamageValue() > 0.0f);
+    return type != WEAPON_DAMAGE_HACK &&
+           (weapon.getPrimaryDamageValue() > 0.0f || weapon.getSecondaryDamageValue() > 0.0f);
 }
 
 // A cliff-jumping vehicle and a hero salvager riding it share the timing and readiness of their
@@ -103,7 +104,8 @@ void TransportContainModuleData::buildFieldParse(FieldParseChain& chain)
         {"DestroyRidersWhoAreNotFreeToExit", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(D, destroyRidersWhoAreNotFreeToExit)},
         {"ExitDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, exitDelay)},
-        {"ArmedRidersUpgradeMyWeaponSet", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, armedRidersUpgradeMyWeaponSet)},
+        {"ArmedRidersUpgradeMyWeaponSet", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(D, armedRidersUpgradeMyWeaponSet)},
         {"DelayExitInAir", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, delayExitInAir)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -157,8 +159,7 @@ bool TransportContain::isValidContainerFor(const Object* object, bool checkCapac
     const int32_t slots = tested->totalTransportSlotCount();
     if (slots == 0)
         return false;
-    return !checkCapacity ||
-           getData().slots >= m_extraSlotsInUse + static_cast<int32_t>(getContainCount()) + slots;
+    return !checkCapacity || getData().slots >= m_extraSlotsInUse + static_cast<int32_t>(getContainCount()) + slots;
 }
 
 void TransportContain::onContaining(Object* object, bool wasSelected)
@@ -183,8 +184,8 @@ void TransportContain::onRemoving(Object* object)
     Object* vehicle = getObject();
     const Data& data = getData();
     object->clearDisabled(DISABLED_HELD);
-    placeLeavingRider(*vehicle, *object, data.exitBone, data.orientLikeContainerOnExit, data.keepContainerVelocityOnExit,
-                      data.exitPitchRate);
+    placeLeavingRider(*vehicle, *object, data.exitBone, data.orientLikeContainerOnExit,
+                      data.keepContainerVelocityOnExit, data.exitPitchRate);
     PhysicsBehaviorInterface* riderPhysics = physicsOf(*object);
     m_extraSlotsInUse -= object->totalTransportSlotCount() - 1;
     if (m_extraSlotsInUse < 0)
@@ -245,8 +246,8 @@ bool TransportContain::isRiderFreeToExit(const Object* object) const
 const Object* boardingTestSubject(const Object& object)
 {
     if (const ContainModuleInterface* inner = object.getContain())
-        if (inner->countsContentsAsTransportSlots() && inner->getContainCount() > 0 && inner->getContainedItemsList() != nullptr &&
-            !inner->getContainedItemsList()->empty())
+        if (inner->countsContentsAsTransportSlots() && inner->getContainCount() > 0 &&
+            inner->getContainedItemsList() != nullptr && !inner->getContainedItemsList()->empty())
             return inner->getContainedItemsList()->front();
     return &object;
 }
@@ -263,8 +264,8 @@ void healRiders(const Object& carrier, const std::list<Object*>& riders, float p
     }
 }
 
-void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& exitBone, bool orient, bool keepVelocity,
-                       float pitchRate)
+void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& exitBone, bool orient,
+                       bool keepVelocity, float pitchRate)
 {
     Coord3D bone{};
     // The exit bone comes from the logic's bone source, so every peer puts the rider in one place.
@@ -298,7 +299,8 @@ bool riderMayLeave(const Object& carrier, const Object* object)
     if (locomotor == nullptr)
         return false;
     Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
-    return pathfinder != nullptr && pathfinder->isCellUsableForSurfaces(vehicle->getLayer(), *locomotor, *vehicle->getPosition());
+    return pathfinder != nullptr &&
+           pathfinder->isCellUsableForSurfaces(vehicle->getLayer(), *locomotor, *vehicle->getPosition());
 }
 
 void TransportContain::prepareOccupantsForDeath()
@@ -370,7 +372,8 @@ void createCarrierPayload(Object& carrier, ContainModuleInterface& contain, cons
 {
     contain.setEnterSoundEnabled(false);
     for (const CarrierPayloadName& payload : names) {
-        const ThingTemplate* thing = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(payload.name) : nullptr;
+        const ThingTemplate* thing =
+            TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(payload.name) : nullptr;
         if (thing == nullptr)
             continue;
         Object* made = TheThingFactory->createObject(thing, carrier.getTeam());

@@ -58,8 +58,8 @@ const Object* boardingTestSubject(const Object& object);
 void healRiders(const Object& carrier, const std::list<Object*>& riders, float percentPerSecond);
 // A leaving rider stands at the carrier's `exitBone` (logic bone source), takes the carrier's facing
 // with `orient`, and with `keepVelocity` its velocity and a pitch spin of `pitchRate`.
-void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& exitBone, bool orient, bool keepVelocity,
-                       float pitchRate);
+void placeLeavingRider(const Object& carrier, Object& rider, const AsciiString& exitBone, bool orient,
+                       bool keepVelocity, float pitchRate);
 // Whether the rider may step out where the carrier is: the carrier's AI allows it, and the carrier
 // flies or the cell under it suits the rider's locomotor. True for no rider.
 bool riderMayLeave(const Object& carrier, const Object* rider);

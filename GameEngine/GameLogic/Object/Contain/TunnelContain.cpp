@@ -94,7 +94,8 @@ void TunnelContain::onRemoving(Object* object)
     if (object == nullptr)
         return;
     if (const ThingTemplate* thing = object->resolvedTemplate())
-        object->setSafeOcclusionFrame((TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0) + thing->getOcclusionDelay());
+        object->setSafeOcclusionFrame((TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0) +
+                                      thing->getOcclusionDelay());
 }
 
 void TunnelContain::onContainerSold()

@@ -22,7 +22,8 @@ const char* const weaponSlotNames[] = {"PRIMARY", "SECONDARY", "TERTIARY", nullp
 constexpr int PREORDER_MODEL_CONDITION = 95;
 
 // Every player of the list, from the last index down to 0.
-template <typename Visit> void forEachPlayerFromLast(Visit&& visit)
+template <typename Visit>
+void forEachPlayerFromLast(Visit&& visit)
 {
     if (ThePlayerList == nullptr)
         return;
@@ -50,7 +51,8 @@ void CreateModule::xfer(Xfer& xfer)
 void LockWeaponCreateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"SlotToLock", &INI::parseNameIndex, weaponSlotNames, MODULE_DATA_OFFSET(LockWeaponCreateModuleData, slotToLock)},
+        {"SlotToLock", &INI::parseNameIndex, weaponSlotNames,
+         MODULE_DATA_OFFSET(LockWeaponCreateModuleData, slotToLock)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -93,8 +95,10 @@ void SupplyWarehouseCreate::onCreate()
 void GrantUpgradeCreateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"UpgradeToGrant", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(GrantUpgradeCreateModuleData, upgradeToGrant)},
-        {"ExemptStatus", &INI::parseObjectStatusMask, nullptr, MODULE_DATA_OFFSET(GrantUpgradeCreateModuleData, exemptStatus)},
+        {"UpgradeToGrant", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(GrantUpgradeCreateModuleData, upgradeToGrant)},
+        {"ExemptStatus", &INI::parseObjectStatusMask, nullptr,
+         MODULE_DATA_OFFSET(GrantUpgradeCreateModuleData, exemptStatus)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -129,10 +133,10 @@ void GrantUpgradeCreate::onCreate()
         return;
     if (grant())
         if (Player* player = object->getControllingPlayer())
-            player->addAcademyUpgradeGranted(TheUpgradeCenter != nullptr && TheNameKeyGenerator != nullptr
-                                                 ? TheUpgradeCenter->findUpgradeByKey(
-                                                       TheNameKeyGenerator->nameToKey(getData().upgradeToGrant))
-                                                 : nullptr);
+            player->addAcademyUpgradeGranted(
+                TheUpgradeCenter != nullptr && TheNameKeyGenerator != nullptr
+                    ? TheUpgradeCenter->findUpgradeByKey(TheNameKeyGenerator->nameToKey(getData().upgradeToGrant))
+                    : nullptr);
 }
 
 void GrantUpgradeCreate::onBuildComplete()
@@ -175,8 +179,10 @@ void SpecialPowerCreate::onBuildComplete()
 void VeterancyGainCreateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"StartingLevel", &INI::parseNameIndex, VeterancyNames, MODULE_DATA_OFFSET(VeterancyGainCreateModuleData, startingLevel)},
-        {"ScienceRequired", &INI::parseScience, nullptr, MODULE_DATA_OFFSET(VeterancyGainCreateModuleData, scienceRequired)},
+        {"StartingLevel", &INI::parseNameIndex, VeterancyNames,
+         MODULE_DATA_OFFSET(VeterancyGainCreateModuleData, startingLevel)},
+        {"ScienceRequired", &INI::parseScience, nullptr,
+         MODULE_DATA_OFFSET(VeterancyGainCreateModuleData, scienceRequired)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

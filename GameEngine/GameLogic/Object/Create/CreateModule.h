@@ -38,12 +38,15 @@ private:
 };
 
 // Generates a kind's glue and save.
-#define CREATE_KIND_BODY(ClassName, DataClass)                                                      \
-    MODULE_GLUE(ClassName, DataClass)                                                                \
-public:                                                                                             \
-    static constexpr uint8_t CURRENT_VERSION = 1;                                                   \
-    ClassName(Thing* thing, const ModuleData* moduleData) : CreateModule(thing, moduleData) {}      \
-    void xfer(Xfer& xfer) override { xferVersionAndBase<CreateModule>(this, xfer); }
+#define CREATE_KIND_BODY(ClassName, DataClass)                                                 \
+    MODULE_GLUE(ClassName, DataClass)                                                          \
+public:                                                                                        \
+    static constexpr uint8_t CURRENT_VERSION = 1;                                              \
+    ClassName(Thing* thing, const ModuleData* moduleData) : CreateModule(thing, moduleData) {} \
+    void xfer(Xfer& xfer) override                                                             \
+    {                                                                                          \
+        xferVersionAndBase<CreateModule>(this, xfer);                                          \
+    }
 
 class LockWeaponCreateModuleData : public BehaviorModuleData {
 public:
@@ -109,7 +112,7 @@ class SpecialPowerCreate : public CreateModule {
 class VeterancyGainCreateModuleData : public BehaviorModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain);
-    int32_t startingLevel = 0; // REGULAR
+    int32_t startingLevel = 0;        // REGULAR
     ScienceType scienceRequired = -1; // none
 };
 

@@ -2,14 +2,14 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/Common/INI/INIException.h"
-#include "GameEngine/Common/System/StringFormat.h"
-#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -71,7 +71,8 @@ void requireCompanionModule(const ModuleData& data, const ModuleInfo& modules, c
         if (entry.moduleName.compare(companion) == 0)
             return;
     char message[INIException::MAX_MESSAGE_LENGTH + 1];
-    formatChecked(message, sizeof(message), "Error parsing INI file '%s' (Line: %u): %s needs a %s module on the same object\n",
+    formatChecked(message, sizeof(message),
+                  "Error parsing INI file '%s' (Line: %u): %s needs a %s module on the same object\n",
                   data.getDefinitionFile().str(), data.getDefinitionLine(), self, companion);
     throw INIException(message);
 }
@@ -168,7 +169,8 @@ void TransitionDamageFXModuleData::buildFieldParse(FieldParseChain& chain)
 {
     DamageModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"DamageFXTypes", &INI::parseBitMask39, nullptr, MODULE_DATA_OFFSET(TransitionDamageFXModuleData, damageFXTypes)},
+        {"DamageFXTypes", &INI::parseBitMask39, nullptr,
+         MODULE_DATA_OFFSET(TransitionDamageFXModuleData, damageFXTypes)},
         {"DamageOCLTypes", &INI::parseBitMask39, nullptr,
          MODULE_DATA_OFFSET(TransitionDamageFXModuleData, damageOCLTypes)},
         {"DamageParticleTypes", &INI::parseBitMask39, nullptr,

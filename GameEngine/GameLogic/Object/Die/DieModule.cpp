@@ -8,20 +8,20 @@
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/Common/Thing/ThingFactory.h"
-#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/CrateSystem.h"
@@ -50,7 +50,8 @@ Object* dieKillerOf(const DamageInfo& damage)
 }
 
 // Every object of the game, in list order.
-template <typename Visit> void dieForEachGameObject(Visit&& visit)
+template <typename Visit>
+void dieForEachGameObject(Visit&& visit)
 {
     if (TheGameLogic == nullptr)
         return;
@@ -185,8 +186,9 @@ void UpgradeDie::onDie(const DamageInfo& damage)
     if (producer == nullptr)
         return;
     const UpgradeTemplate* upgrade =
-        TheNameKeyGenerator != nullptr ? TheUpgradeCenter->findUpgradeByKey(TheNameKeyGenerator->nameToKey(getData().upgradeToRemove))
-                                       : nullptr;
+        TheNameKeyGenerator != nullptr
+            ? TheUpgradeCenter->findUpgradeByKey(TheNameKeyGenerator->nameToKey(getData().upgradeToRemove))
+            : nullptr;
     if (upgrade != nullptr && producer->hasUpgrade(upgrade->getUpgradeMask()))
         producer->removeUpgrade(upgrade->getUpgradeMask());
 }
@@ -196,7 +198,8 @@ void UpgradeDie::onDie(const DamageInfo& damage)
 void CreateObjectDieModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"CreationList", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(CreateObjectDieModuleData, creationList)},
+        {"CreationList", &INI::parseObjectCreationList, nullptr,
+         MODULE_DATA_OFFSET(CreateObjectDieModuleData, creationList)},
         {"TransferPreviousHealth", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(CreateObjectDieModuleData, transferPreviousHealth)},
         {nullptr, nullptr, nullptr, 0},
@@ -245,10 +248,12 @@ void CreateObjectDie::transferHealth(Object& dying, Object& created) const
 void EjectPilotDieModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"AirCreationList", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(EjectPilotDieModuleData, airCreationList)},
+        {"AirCreationList", &INI::parseObjectCreationList, nullptr,
+         MODULE_DATA_OFFSET(EjectPilotDieModuleData, airCreationList)},
         {"GroundCreationList", &INI::parseObjectCreationList, nullptr,
          MODULE_DATA_OFFSET(EjectPilotDieModuleData, groundCreationList)},
-        {"InvulnerableTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(EjectPilotDieModuleData, invulnerableTime)},
+        {"InvulnerableTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(EjectPilotDieModuleData, invulnerableTime)},
         {nullptr, nullptr, nullptr, 0},
     };
     addDieDataTable(chain, table);
@@ -312,10 +317,14 @@ CrushDieModuleData::CrushDieModuleData()
 void CrushDieModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"TotalCrushSound", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_TOTAL])},
-        {"BackEndCrushSound", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_BACK_END])},
-        {"FrontEndCrushSound", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_FRONT_END])},
-        {"TotalCrushSoundPercent", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(CrushDieModuleData, crushSoundPercent[CRUSH_TOTAL])},
+        {"TotalCrushSound", &INI::parseAudioEvent, nullptr,
+         MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_TOTAL])},
+        {"BackEndCrushSound", &INI::parseAudioEvent, nullptr,
+         MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_BACK_END])},
+        {"FrontEndCrushSound", &INI::parseAudioEvent, nullptr,
+         MODULE_DATA_OFFSET(CrushDieModuleData, crushSounds[CRUSH_FRONT_END])},
+        {"TotalCrushSoundPercent", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(CrushDieModuleData, crushSoundPercent[CRUSH_TOTAL])},
         {"BackEndCrushSoundPercent", &INI::parseInt, nullptr,
          MODULE_DATA_OFFSET(CrushDieModuleData, crushSoundPercent[CRUSH_BACK_END])},
         {"FrontEndCrushSoundPercent", &INI::parseInt, nullptr,
@@ -344,8 +353,10 @@ int32_t CrushDie::crushKindFor(const Object& dying, const Object* crusher) const
         return (at.x - x) * (at.x - x) + (at.y - y) * (at.y - y) + (at.z - z) * (at.z - z);
     };
     const float toCentre = distanceSquared(centre.x, centre.y, centre.z);
-    const float toFront = distanceSquared(centre.x + facing->x * half, centre.y + facing->y * half, centre.z + facing->z * half);
-    const float toBack = distanceSquared(centre.x - facing->x * half, centre.y - facing->y * half, centre.z - facing->z * half);
+    const float toFront =
+        distanceSquared(centre.x + facing->x * half, centre.y + facing->y * half, centre.z + facing->z * half);
+    const float toBack =
+        distanceSquared(centre.x - facing->x * half, centre.y - facing->y * half, centre.z - facing->z * half);
     // The centre wins ties with the front, the front or centre wins ties with the back.
     const bool frontNearer = toFront < toCentre;
     const float nearest = frontNearer ? toFront : toCentre;
@@ -364,7 +375,8 @@ void CrushDie::onDie(const DamageInfo& damage)
         return;
     const AudioEventRTS& sound = getData().crushSounds[kind];
     if (!sound.getEventName().isEmpty() &&
-        getLogicRandomInt(0, 99, __FILE__, __LINE__) < getData().crushSoundPercent[kind] && TheLogicAudioQueue != nullptr) {
+        getLogicRandomInt(0, 99, __FILE__, __LINE__) < getData().crushSoundPercent[kind] &&
+        TheLogicAudioQueue != nullptr) {
         AudioEventRTS attached(sound);
         attached.attachToObject(dying->getID());
         TheLogicAudioQueue->addAudioEvent(attached);
@@ -545,9 +557,8 @@ bool CreateCrateDie::testCreationChance(const CrateTemplate& crate, const Object
         return false;
     if (values.veterancyLevel != CrateValues::ANY_VETERANCY && values.veterancyLevel != dying.getVeterancyLevel())
         return false;
-    if (values.killedByType.any() &&
-        (killer == nullptr || killer->resolvedTemplate() == nullptr ||
-         !killer->resolvedTemplate()->getKindOf().containsAll(values.killedByType)))
+    if (values.killedByType.any() && (killer == nullptr || killer->resolvedTemplate() == nullptr ||
+                                      !killer->resolvedTemplate()->getKindOf().containsAll(values.killedByType)))
         return false;
     if (values.killerScience >= 0) {
         const Player* player = killer != nullptr ? killer->getControllingPlayer() : nullptr;

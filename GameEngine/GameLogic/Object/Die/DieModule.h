@@ -50,15 +50,18 @@ protected:
 };
 
 // Generates a kind's glue and a save of DieModule's block under the kind's own version byte.
-#define DIE_KIND_BODY(ClassName, DataClass)                                                        \
-    MODULE_GLUE(ClassName, DataClass)                                                               \
-public:                                                                                            \
-    static constexpr uint8_t CURRENT_VERSION = 1;                                                  \
-    ClassName(Thing* thing, const ModuleData* moduleData) : DieModule(thing, moduleData) {}        \
+#define DIE_KIND_BODY(ClassName, DataClass)                                                 \
+    MODULE_GLUE(ClassName, DataClass)                                                       \
+public:                                                                                     \
+    static constexpr uint8_t CURRENT_VERSION = 1;                                           \
+    ClassName(Thing* thing, const ModuleData* moduleData) : DieModule(thing, moduleData) {} \
     void onDie(const DamageInfo& damage) override;
 
-#define DIE_KIND_PLAIN_SAVE(ClassName) \
-    void xfer(Xfer& xfer) override { xferVersionAndBase<DieModule>(this, xfer); }
+#define DIE_KIND_PLAIN_SAVE(ClassName)             \
+    void xfer(Xfer& xfer) override                 \
+    {                                              \
+        xferVersionAndBase<DieModule>(this, xfer); \
+    }
 
 class SpecialPowerCompletionDieModuleData : public DieModuleData {
 public:

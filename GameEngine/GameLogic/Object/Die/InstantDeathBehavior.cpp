@@ -25,7 +25,8 @@ void parseInstantDeathCandidates(INI& ini, void*, void* store, const void*)
 }
 
 // The drawn candidate of a list with candidates.
-template <typename Record> const Record* drawInstantDeathCandidate(const std::vector<const Record*>& list)
+template <typename Record>
+const Record* drawInstantDeathCandidate(const std::vector<const Record*>& list)
 {
     return list[static_cast<std::size_t>(getLogicRandomInt(0, static_cast<int>(list.size()) - 1, __FILE__, __LINE__))];
 }
@@ -62,7 +63,8 @@ void InstantDeathBehavior::onDie(const DamageInfo& damage)
         if (const ObjectCreationList* list = drawInstantDeathCandidate(data.ocl))
             list->createAtObject(object, nullptr);
     if (!data.weapons.empty())
-        if (const WeaponTemplate* weapon = drawInstantDeathCandidate(data.weapons); weapon != nullptr && TheWeaponStore != nullptr)
+        if (const WeaponTemplate* weapon = drawInstantDeathCandidate(data.weapons);
+            weapon != nullptr && TheWeaponStore != nullptr)
             TheWeaponStore->createAndFireTemporaryWeapon(weapon, object, *object->getPosition());
     if (TheGameLogic != nullptr)
         TheGameLogic->destroyObject(object);

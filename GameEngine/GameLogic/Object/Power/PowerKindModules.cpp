@@ -3,9 +3,9 @@
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -16,18 +16,21 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationHelpers.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include <algorithm>
 
 namespace {
 
-const char* const createLocationNames[] = {"CREATE_AT_EDGE_NEAR_SOURCE", "CREATE_AT_EDGE_NEAR_TARGET",
-                                           "CREATE_AT_LOCATION",         "USE_OWNER_OBJECT",
-                                           "CREATE_ABOVE_LOCATION",      "CREATE_AT_EDGE_FARTHEST_FROM_TARGET",
+const char* const createLocationNames[] = {"CREATE_AT_EDGE_NEAR_SOURCE",
+                                           "CREATE_AT_EDGE_NEAR_TARGET",
+                                           "CREATE_AT_LOCATION",
+                                           "USE_OWNER_OBJECT",
+                                           "CREATE_ABOVE_LOCATION",
+                                           "CREATE_AT_EDGE_FARTHEST_FROM_TARGET",
                                            nullptr};
 
 // The clear-spot search around an OCLSpecialPower's target.
@@ -130,7 +133,8 @@ int32_t CashHackSpecialPower::amountToSteal() const
 bool CashHackSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
 {
     Object* object = getObject();
-    if (object->isDisabled() || target == nullptr || !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
+    if (object->isDisabled() || target == nullptr ||
+        !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
         return false;
     stealCash(*object, *target, static_cast<uint32_t>(amountToSteal()));
     return true;
@@ -146,7 +150,8 @@ void OCLSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
         {"OCL", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, creationList)},
         {"CreateLocation", &INI::parseNameIndex, createLocationNames,
          MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, createLocation)},
-        {"ReferenceObject", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, referenceObject)},
+        {"ReferenceObject", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, referenceObject)},
         {"OCLAdjustPositionToPassable", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(OCLSpecialPowerModuleData, adjustPositionToPassable)},
         {nullptr, nullptr, nullptr, 0},
@@ -219,22 +224,18 @@ bool OCLSpecialPower::doSpecialPowerAtLocation(const Coord3D* position, float fa
         if (TheTerrainLogic != nullptr)
             TheTerrainLogic->findClosestEdgePoint(&start, target);
         break;
-    case CREATE_AT_LOCATION:
-        break;
+    case CREATE_AT_LOCATION: break;
     case USE_OWNER_OBJECT:
         if (list != nullptr)
             list->createAtPosition(object, &target, &target);
         return true;
-    case CREATE_ABOVE_LOCATION:
-        start.z += OCLSpecialPowerModuleData::RAISED_START_HEIGHT;
-        break;
+    case CREATE_ABOVE_LOCATION: start.z += OCLSpecialPowerModuleData::RAISED_START_HEIGHT; break;
     case CREATE_AT_EDGE_FARTHEST_FROM_TARGET:
         if (TheTerrainLogic != nullptr)
             TheTerrainLogic->findFarthestEdgePoint(&start, target);
         start.z += OCLSpecialPowerModuleData::RAISED_START_HEIGHT;
         break;
-    default:
-        return true;
+    default: return true;
     }
     if (list != nullptr)
         list->createAtPosition(object, &start, &target, facing);
@@ -247,7 +248,8 @@ void DefectorSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
 {
     SpecialPowerModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"FatCursorRadius", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(DefectorSpecialPowerModuleData, fatCursorRadius)},
+        {"FatCursorRadius", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(DefectorSpecialPowerModuleData, fatCursorRadius)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -256,7 +258,8 @@ void DefectorSpecialPowerModuleData::buildFieldParse(FieldParseChain& chain)
 bool DefectorSpecialPower::doSpecialPowerAtObject(Object* target, uint32_t commandOptions)
 {
     Object* object = getObject();
-    if (object->isDisabled() || target == nullptr || !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
+    if (object->isDisabled() || target == nullptr ||
+        !SpecialPowerModule::doSpecialPowerAtObject(target, commandOptions))
         return false;
     const Player* player = object->getControllingPlayer();
     const SpecialPowerTemplate* power = getSpecialPowerTemplate();
@@ -365,7 +368,8 @@ void FireWeaponPowerModuleData::buildFieldParse(FieldParseChain& chain)
 {
     SpecialPowerModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"MaxShotsToFire", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(FireWeaponPowerModuleData, maxShotsToFire)},
+        {"MaxShotsToFire", &INI::parseUnsignedInt, nullptr,
+         MODULE_DATA_OFFSET(FireWeaponPowerModuleData, maxShotsToFire)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

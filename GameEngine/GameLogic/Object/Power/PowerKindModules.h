@@ -198,4 +198,3 @@ class SpyVisionSpecialPower : public SpecialPowerModule {
     // The vision time the object gets now (frames).
     uint32_t getVisionDuration() const;
 };
-

@@ -35,21 +35,16 @@ int32_t launchAnnouncement(int32_t type, int32_t relation)
     switch (type) {
     case 36: // particle uplink cannons
     case 54:
-    case 64:
-        return EVA_SUPERWEAPON_LAUNCHED_OWN_PARTICLECANNON + relation * 3;
+    case 64: return EVA_SUPERWEAPON_LAUNCHED_OWN_PARTICLECANNON + relation * 3;
     case 8: // neutron missiles
     case 57:
-    case 65:
-        return EVA_SUPERWEAPON_LAUNCHED_OWN_PARTICLECANNON + relation * 3 + 1;
+    case 65: return EVA_SUPERWEAPON_LAUNCHED_OWN_PARTICLECANNON + relation * 3 + 1;
     case 15: // missile storm
         return EVA_SUPERWEAPON_LAUNCHED_OWN_PARTICLECANNON + relation * 3 + 2;
     case 43: // GPS scramblers
-    case 61:
-        return EVA_SUPERWEAPON_LAUNCHED_OWN_GPS_SCRAMBLER + relation;
-    case 45:
-        return EVA_SUPERWEAPON_LAUNCHED_OWN_SNEAK_ATTACK + relation;
-    default:
-        return -1;
+    case 61: return EVA_SUPERWEAPON_LAUNCHED_OWN_GPS_SCRAMBLER + relation;
+    case 45: return EVA_SUPERWEAPON_LAUNCHED_OWN_SNEAK_ATTACK + relation;
+    default: return -1;
     }
 }
 
@@ -125,7 +120,10 @@ bool SpecialPowerModule::hasNoCooldown() const
     return hasNoCooldownTestAidFlags(&flags);
 }
 
-uint32_t SpecialPowerModule::now() const { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+uint32_t SpecialPowerModule::now() const
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
 
 bool SpecialPowerModule::isModuleForPower(const SpecialPowerTemplate* power) const
 {
@@ -236,7 +234,8 @@ void SpecialPowerModule::pauseCountdown(bool pause)
         m_readyFrame += now() - m_pauseFrame;
 }
 
-bool SpecialPowerModule::initiate(Object* target, const Coord3D* location, const Waypoint* path, uint32_t commandOptions)
+bool SpecialPowerModule::initiate(Object* target, const Coord3D* location, const Waypoint* path,
+                                  uint32_t commandOptions)
 {
     const Object* object = getObject();
     if (m_pauseCount > 0 || object == nullptr || object->isDisabled())
@@ -304,9 +303,7 @@ void SpecialPowerModule::announceSpecialPower(const Coord3D* location)
         TheScriptEngine->notifyOfTriggeredSpecialPower(ownerIndex, held->getName(), object->getID());
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (TheLogicToClient != nullptr && local != nullptr) {
-        const int32_t relation = local == owner                                  ? 0
-                                 : local->relationWithTeam(object->getTeam()) != ENEMIES ? 1
-                                                                                         : 2;
+        const int32_t relation = local == owner ? 0 : local->relationWithTeam(object->getTeam()) != ENEMIES ? 1 : 2;
         if (const int32_t message = launchAnnouncement(held->getSpecialPowerType(), relation); message >= 0)
             TheLogicToClient->evaSetShouldPlay(message);
     }

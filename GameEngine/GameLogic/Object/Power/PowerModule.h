@@ -97,9 +97,12 @@ private:
 };
 
 // Generates a kind's glue and save.
-#define SPECIAL_POWER_KIND_BODY(ClassName, DataClass)                                               \
+#define SPECIAL_POWER_KIND_BODY(ClassName, DataClass)                                                \
     MODULE_GLUE(ClassName, DataClass)                                                                \
-public:                                                                                             \
-    static constexpr uint8_t CURRENT_VERSION = 1;                                                   \
+public:                                                                                              \
+    static constexpr uint8_t CURRENT_VERSION = 1;                                                    \
     ClassName(Thing* thing, const ModuleData* moduleData) : SpecialPowerModule(thing, moduleData) {} \
-    void xfer(Xfer& xfer) override { xferVersionAndBase<SpecialPowerModule>(this, xfer); }
+    void xfer(Xfer& xfer) override                                                                   \
+    {                                                                                                \
+        xferVersionAndBase<SpecialPowerModule>(this, xfer);                                          \
+    }

@@ -64,7 +64,8 @@ void AICommandInterface::issuePositionCommand(const Coord3D& position, int32_t m
     issuePositionCommandOfKind(AICMD_ATTACK_POSITION, position, maxShots, source);
 }
 
-void AICommandInterface::commandAttackMoveToPosition(const Coord3D& position, int32_t maxShots, CommandSourceType source)
+void AICommandInterface::commandAttackMoveToPosition(const Coord3D& position, int32_t maxShots,
+                                                     CommandSourceType source)
 {
     issuePositionCommandOfKind(AICMD_ATTACK_MOVE_TO_POSITION, position, maxShots, source);
 }

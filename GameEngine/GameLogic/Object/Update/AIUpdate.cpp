@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -10,13 +11,12 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/GameLogic/AI/UnitAIBits.h"
-#include "GameEngine/GameLogic/AI/PathfindCell.h"
-#include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -36,7 +36,10 @@ namespace {
 using LogicHelpers::currentFrame;
 
 using LogicHelpers::hasKind;
-const UnitAIBits& kinds() { return UnitAIBits::get(); }
+const UnitAIBits& kinds()
+{
+    return UnitAIBits::get();
+}
 
 bool isComputerControlled(const Object& object)
 {
@@ -45,7 +48,8 @@ bool isComputerControlled(const Object& object)
 }
 
 // Reads a 32-bit enumeration stored raw and checks it against lo..hi when loading.
-template <class E> void xferCheckedEnum(Xfer& xfer, E& value, int32_t lo, int32_t hi)
+template <class E>
+void xferCheckedEnum(Xfer& xfer, E& value, int32_t lo, int32_t hi)
 {
     int32_t raw = static_cast<int32_t>(value);
     xfer.xferInt(raw);
@@ -325,9 +329,7 @@ void AIUpdate::dispatchCommand(const AICommandRecord& command)
     case AICMD_ADD_WAYPOINT: addWaypointCommand(command.position, source); break;
     case AICMD_ATTACK_OBJECT: attackObjectCommand(command.object, command.integer, false, source); break;
     case AICMD_FORCE_ATTACK_OBJECT: attackObjectCommand(command.object, command.integer, true, source); break;
-    case AICMD_GUARD_RETALIATE:
-        guardRetaliateCommand(command.object, command.position, command.integer, source);
-        break;
+    case AICMD_GUARD_RETALIATE: guardRetaliateCommand(command.object, command.position, command.integer, source); break;
     case AICMD_ATTACK_TEAM: attackTeamCommand(command.team, command.integer, source); break;
     case AICMD_ATTACK_POSITION: attackPositionCommand(command.position, command.integer, source); break;
     case AICMD_ATTACK_MOVE_TO_POSITION: attackMoveToPositionCommand(command.position, command.integer, source); break;
@@ -370,8 +372,7 @@ void AIUpdate::dispatchCommand(const AICommandRecord& command)
         commandButtonPositionCommand(command.commandButton, command.position, source);
         break;
     case AICMD_COMMAND_BUTTON_OBJECT: commandButtonObjectCommand(command.commandButton, command.object, source); break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -1049,8 +1050,9 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     AsciiString areaName = m_guardArea != nullptr ? m_guardArea->getTriggerName() : AsciiString();
     xfer.xferAsciiString(areaName);
     if (loading)
-        m_guardArea = !areaName.isEmpty() && TheTerrainLogic != nullptr ? TheTerrainLogic->getTriggerAreaByName(areaName)
-                                                                        : nullptr;
+        m_guardArea = !areaName.isEmpty() && TheTerrainLogic != nullptr
+                          ? TheTerrainLogic->getTriggerAreaByName(areaName)
+                          : nullptr;
     // Priority sets are not looked up by name yet: a saved name loads as none.
     AsciiString priorityName;
     xfer.xferAsciiString(priorityName);
@@ -1068,13 +1070,14 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     if (loading && (m_waypointIndex < 0 || m_waypointIndex > MAX_WAYPOINTS))
         throw SAVE_CODE_INVALID_DATA;
     xfer.xferBool(m_executingWaypointQueue);
-    int32_t completedID = m_completedWaypoint != nullptr ? m_completedWaypoint->getID()
-                                                         : static_cast<int32_t>(NO_COMPLETED_WAYPOINT_ID);
+    int32_t completedID =
+        m_completedWaypoint != nullptr ? m_completedWaypoint->getID() : static_cast<int32_t>(NO_COMPLETED_WAYPOINT_ID);
     xfer.xferInt(completedID);
     if (loading)
-        m_completedWaypoint = completedID != static_cast<int32_t>(NO_COMPLETED_WAYPOINT_ID) && TheTerrainLogic != nullptr
-                                  ? TheTerrainLogic->getWaypointByID(completedID)
-                                  : nullptr;
+        m_completedWaypoint =
+            completedID != static_cast<int32_t>(NO_COMPLETED_WAYPOINT_ID) && TheTerrainLogic != nullptr
+                ? TheTerrainLogic->getWaypointByID(completedID)
+                : nullptr;
 
     xfer.xferBool(m_waitingForPath);
     bool hasPath = m_path != nullptr;
@@ -1095,7 +1098,8 @@ void AIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion)
     xfer.xferInt(m_reservedPositionCell.x);
     xfer.xferInt(m_reservedPositionCell.y);
     if (loading)
-        for (const int32_t v : {m_reservedGoalCell.x, m_reservedGoalCell.y, m_reservedPositionCell.x, m_reservedPositionCell.y})
+        for (const int32_t v :
+             {m_reservedGoalCell.x, m_reservedGoalCell.y, m_reservedPositionCell.x, m_reservedPositionCell.y})
             if (v < -1 || v >= GridPathfinder::MAX_GRID_SIDE) {
                 // The refused unit is still removed from the grid later: it must not name such a cell.
                 m_reservedGoalCell = {-1, -1};
@@ -1190,7 +1194,8 @@ void AIUpdate::loadPostProcess()
     if (goalCell.x >= 0 && goalCell.y >= 0)
         pathfinder->reserveGoalCells(object,
                                      Coord3D{goalCell.x * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f,
-                                             goalCell.y * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f, object.getPosition()->z},
+                                             goalCell.y * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f,
+                                             object.getPosition()->z},
                                      object.getLayer());
     if (positionCell.x >= 0 && positionCell.y >= 0)
         pathfinder->restorePositionReservation(object, positionCell);

@@ -281,8 +281,8 @@ protected:
     virtual void tightenToPositionCommand(const Coord3D& position, CommandSourceType source);
     // Kinds 6, 7, 46 and 47: the state to enter comes with the call.
     virtual void followWaypointPathCommand(const Waypoint* waypoint, uint32_t stateId, CommandSourceType source);
-    virtual void followPositionListCommand(const std::vector<Coord3D>& positions, Object* ignoreObject,
-                                           bool exitPath, CommandSourceType source);
+    virtual void followPositionListCommand(const std::vector<Coord3D>& positions, Object* ignoreObject, bool exitPath,
+                                           CommandSourceType source);
     virtual void addWaypointCommand(const Coord3D& position, CommandSourceType source);
     virtual void attackObjectCommand(Object* victim, int32_t maxShots, bool forced, CommandSourceType source);
     virtual void guardRetaliateCommand(Object* victim, const Coord3D& position, int32_t maxShots,
@@ -326,7 +326,8 @@ protected:
     virtual void combatDropCommand(Object* target, const Coord3D& position, CommandSourceType source);
     virtual void commandButtonCommand(const CommandButton* button, CommandSourceType source);
     virtual void commandButtonPositionCommand(const CommandButton* button, const Coord3D& position,
-                                              CommandSourceType source) {}
+                                              CommandSourceType source)
+    {}
     virtual void commandButtonObjectCommand(const CommandButton* button, Object* object, CommandSourceType source);
 
 private:

@@ -9,7 +9,8 @@
 
 #include <strings.h>
 
-const char* const AutoAcquireEnemiesNames[] = {"YES", "STEALTHED", "NO", "NOTWHILEATTACKING", "ATTACK_BUILDINGS", nullptr};
+const char* const AutoAcquireEnemiesNames[] = {"YES",  "STEALTHED", "NO", "NOTWHILEATTACKING", "ATTACK_BUILDINGS",
+                                               nullptr};
 
 AIUpdateModuleData::AIUpdateModuleData() = default;
 AIUpdateModuleData::~AIUpdateModuleData() = default;
@@ -35,12 +36,14 @@ void AIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse rows[] = {
         {"Turret", &AIUpdateModuleData::parseTurret, nullptr, MODULE_DATA_OFFSET(AIUpdateModuleData, m_turretData[0])},
-        {"AltTurret", &AIUpdateModuleData::parseTurret, nullptr, MODULE_DATA_OFFSET(AIUpdateModuleData, m_turretData[1])},
+        {"AltTurret", &AIUpdateModuleData::parseTurret, nullptr,
+         MODULE_DATA_OFFSET(AIUpdateModuleData, m_turretData[1])},
         {"AutoAcquireEnemiesWhenIdle", &INI::parseNameFlags, AutoAcquireEnemiesNames,
          MODULE_DATA_OFFSET(AIUpdateModuleData, m_autoAcquireEnemiesWhenIdle)},
         {"MoodAttackCheckRate", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(AIUpdateModuleData, m_moodAttackCheckRate)},
-        {"ForbidPlayerCommands", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(AIUpdateModuleData, m_forbidPlayerCommands)},
+        {"ForbidPlayerCommands", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(AIUpdateModuleData, m_forbidPlayerCommands)},
         {"TurretsLinked", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(AIUpdateModuleData, m_turretsLinked)},
         {nullptr, nullptr, nullptr, 0},
     };

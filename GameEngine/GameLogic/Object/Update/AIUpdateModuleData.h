@@ -20,9 +20,9 @@
 
 // Bits of AutoAcquireEnemiesWhenIdle.
 enum AutoAcquireFlags : uint32_t {
-    AAS_IDLE = 0x01,                // YES
-    AAS_IDLE_STEALTHED = 0x02,      // STEALTHED
-    AAS_IDLE_NO = 0x04,             // NO
+    AAS_IDLE = 0x01,                     // YES
+    AAS_IDLE_STEALTHED = 0x02,           // STEALTHED
+    AAS_IDLE_NO = 0x04,                  // NO
     AAS_IDLE_NOT_WHILE_ATTACKING = 0x08, // NOTWHILEATTACKING
     AAS_IDLE_ATTACK_BUILDINGS = 0x10,    // ATTACK_BUILDINGS
 };

@@ -30,7 +30,8 @@ void AIUpdate::moveOutOfTheWayCommand(Object* other, CommandSourceType source)
     if (m_stateMachine->getTemporaryStateID() == AI_MOVE_OUT_OF_THE_WAY &&
         (otherID == m_movedAsideFor || otherID == m_movedAsideForBefore)) {
         if (m_isBlocked)
-            m_ignoreCollisionsUntil = (TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0) + IGNORE_COLLISIONS_FRAMES;
+            m_ignoreCollisionsUntil =
+                (TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0) + IGNORE_COLLISIONS_FRAMES;
         return;
     }
     m_movedAsideForBefore = m_movedAsideFor;

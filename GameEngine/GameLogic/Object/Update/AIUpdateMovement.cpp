@@ -10,23 +10,23 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/UnitAIBits.h"
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/AI/UnitAIBits.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
@@ -50,7 +50,10 @@ constexpr float STOP_SNAP_FRAMES = 30.0f;
 constexpr float CONTACT_GOAL_SNAP = 30.0f;
 constexpr float CONTACT_NO_APPROACH = 10.0f;
 
-uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+uint32_t logicFrame()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
 
 // One more frame on a blocked/unblocked counter; a count loaded from a save can sit at the top of
 // the range, where it stays instead of wrapping.
@@ -237,8 +240,8 @@ void AIUpdate::computeQueuedPath()
         if (ground) {
             destroyPath();
             Coord3D destination = m_requestedDestination;
-            m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), destination, m_isBlockedAndStuck,
-                                                 0.2f);
+            m_path = pathfinder->findClosestPath(&object, mover, *object.getPosition(), destination,
+                                                 m_isBlockedAndStuck, 0.2f);
             if (m_path != nullptr)
                 reserveGoalAtPathEnd();
             m_lastPathFrame = logicFrame();
@@ -305,15 +308,15 @@ bool AIUpdate::computePath(const Coord3D& requested)
     {
         IgnoredObstacleScope ignore(*pathfinder, m_ignoreObstacleID);
         const PathfindFootprint footprint = GridPathfinder::footprintOf(&object);
-        if (!m_pathReservesGoal && pathfinder->isLinePassable(&object, surfaces, object.getLayer(), *object.getPosition(),
-                                                              destination, footprint.radius, footprint.centerInCell,
-                                                              false, false)) {
+        if (!m_pathReservesGoal &&
+            pathfinder->isLinePassable(&object, surfaces, object.getLayer(), *object.getPosition(), destination,
+                                       footprint.radius, footprint.centerInCell, false, false)) {
             if (keptWhileBlocked)
                 destroyPath();
             return computeAircraftPath(destination);
         }
-        const int32_t layer =
-            TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(destination) : static_cast<int32_t>(LAYER_GROUND);
+        const int32_t layer = TheTerrainLogic != nullptr ? TheTerrainLogic->layerClosestToHeight(destination)
+                                                         : static_cast<int32_t>(LAYER_GROUND);
         const bool isCrusher = object.getCrusherLevel() > 0;
         const bool acceptable =
             pathfinder->validMovementPosition(isCrusher, surfaces, pathfinder->cellAtWorld(layer, destination));
@@ -328,11 +331,12 @@ bool AIUpdate::computePath(const Coord3D& requested)
                                                 0.2f);
             m_closestApproach = true;
             // The diagnostic log's path failure (a query only: nothing here changes the search).
-            if (TheGameLogic != nullptr && TheWritableGlobalData != nullptr && !TheWritableGlobalData->diagnosticLogFile.empty()) {
+            if (TheGameLogic != nullptr && TheWritableGlobalData != nullptr &&
+                !TheWritableGlobalData->diagnosticLogFile.empty()) {
                 const bool reachable = pathfinder->isGoalReachable(mover, *object.getPosition(), destination);
                 const PathNode* end = found != nullptr ? found->getLastNode() : nullptr;
                 TheGameLogic->aiEventLog().writePathFailureLine(&object, &destination, acceptable, reachable,
-                                                               end != nullptr ? &end->getPosition() : nullptr);
+                                                                end != nullptr ? &end->getPosition() : nullptr);
             }
         }
     }
@@ -371,7 +375,8 @@ bool AIUpdate::computeAircraftPath(const Coord3D& destination)
         destroyPath();
         Object& object = *getObject();
         GridPathfinder* pathfinder = GridPathfinder::installed();
-        if (pathfinder != nullptr && hasKind(object, UnitAIBits::get().aircraft) && !hasKind(object, UnitAIBits::get().projectile)) {
+        if (pathfinder != nullptr && hasKind(object, UnitAIBits::get().aircraft) &&
+            !hasKind(object, UnitAIBits::get().projectile)) {
             m_path = pathfinder->getAircraftPath(&object, destination);
         } else {
             Coord3D start = *object.getPosition();
@@ -406,8 +411,8 @@ bool AIUpdate::computeAttackPath(const Object* victim, const Coord3D* destinatio
     Coord3D target = destination != nullptr ? *destination : *victim->getPosition();
 
     // Already in reach with a clear view: no path is needed.
-    const bool reaches = victim != nullptr ? weapon->isVictimInRange(&object, victim)
-                                           : weapon->isPositionInRange(&object, target);
+    const bool reaches =
+        victim != nullptr ? weapon->isVictimInRange(&object, victim) : weapon->isPositionInRange(&object, target);
     if (reaches && (!isDoingGroundMovement() || (victim != nullptr && victim->isSignificantlyAirborne()) ||
                     !pathfinder->isAttackViewBlockedByObstacle(object, *object.getPosition(), victim, target))) {
         destroyPath();
@@ -536,7 +541,8 @@ bool AIUpdate::isPositionReachable(const Coord3D* position) const
     if (position == nullptr)
         return false;
     GridPathfinder* pathfinder = GridPathfinder::installed();
-    return pathfinder == nullptr || pathfinder->isGoalReachable(m_locomotors.set, *getObject()->getPosition(), *position);
+    return pathfinder == nullptr ||
+           pathfinder->isGoalReachable(m_locomotors.set, *getObject()->getPosition(), *position);
 }
 
 bool AIUpdate::mayZonesConnect(const Coord3D& position) const
@@ -753,7 +759,8 @@ UpdateSleepTime AIUpdate::doLocomotor()
                 if (gapSquared < 0.25f) {
                     m_stopSnapping = false;
                 } else {
-                    const float fraction = STOP_SNAP_DISTANCE / (STOP_SNAP_FRAMES * std::max(1.0f, std::sqrt(gapSquared)));
+                    const float fraction =
+                        STOP_SNAP_DISTANCE / (STOP_SNAP_FRAMES * std::max(1.0f, std::sqrt(gapSquared)));
                     placed.x = position.x + (m_stopPosition.x - position.x) * fraction;
                     placed.y = position.y + (m_stopPosition.y - position.y) * fraction;
                     placed.z = position.z + (m_stopPosition.z - position.z) * fraction;
@@ -813,7 +820,8 @@ bool AIUpdate::processCollision(Object* other)
     const Coord3D& there = *other->getPosition();
 
     if (!isBusyOrMoving()) {
-        if (object.isEffectivelyDead() && hasKind(object, UnitAIBits::get().infantry) && other->canCrushTarget(&object, 2))
+        if (object.isEffectivelyDead() && hasKind(object, UnitAIBits::get().infantry) &&
+            other->canCrushTarget(&object, 2))
             return true;
         if (otherAI->isBusyOrMoving())
             return false;
@@ -850,7 +858,8 @@ bool AIUpdate::processCollision(Object* other)
     const float ownProjection = ownFacing.x * toOther.x + ownFacing.y * toOther.y;
     if (otherProjection < 0.0f) {
         m_speedCap = 0.0f;
-    } else if (const PhysicsBehaviorInterface* physics = physicsOf(*other); physics != nullptr && ownProjection > 0.0f) {
+    } else if (const PhysicsBehaviorInterface* physics = physicsOf(*other);
+               physics != nullptr && ownProjection > 0.0f) {
         const float length = std::sqrt(toOther.x * toOther.x + toOther.y * toOther.y);
         const float otherAlong = length > 0.0f ? otherProjection / length : 0.0f;
         const float ownAlong = length > 0.0f ? ownProjection / length : 1.0f;

@@ -153,7 +153,8 @@ void AIUpdate::joinTeamMateOrders()
     m_stateMachine->clear();
     m_stateMachine->setGoalWaypoint(nullptr);
     const Team* team = self.getTeam();
-    for (Object* mate = team != nullptr ? team->getFirstMember() : nullptr; mate != nullptr; mate = mate->getNextTeamMember()) {
+    for (Object* mate = team != nullptr ? team->getFirstMember() : nullptr; mate != nullptr;
+         mate = mate->getNextTeamMember()) {
         AIUpdate* other = aiUpdateOf(mate);
         if (mate == &self || other == nullptr || mate->isDisabledByType(DISABLED_HELD))
             continue;

@@ -32,7 +32,8 @@ void AIUpdate::destroyTurrets()
 
 int32_t AIUpdate::updateTurrets(int32_t sleep)
 {
-    if (std::all_of(std::begin(m_turrets), std::end(m_turrets), [](const TurretAI* turret) { return turret == nullptr; }))
+    if (std::all_of(std::begin(m_turrets), std::end(m_turrets),
+                    [](const TurretAI* turret) { return turret == nullptr; }))
         return sleep;
     const Object* object = getObject();
     if (object->isEffectivelyDead())

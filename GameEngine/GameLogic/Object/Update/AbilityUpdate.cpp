@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -20,14 +21,13 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
-#include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -120,7 +120,8 @@ void SpecialAbilityUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"SkipPackingWithNoTarget", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, skipPackingWithNoTarget)},
         {"PackUnpackVariationFactor", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, packUnpackVariationFactor)},
         {"SpecialObject", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, specialObject)},
-        {"SpecialObjectAttachToBone", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, specialObjectAttachToBone)},
+        {"SpecialObjectAttachToBone", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(D, specialObjectAttachToBone)},
         {"MaxSpecialObjects", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(D, maxSpecialObjects)},
         {"SpecialObjectsPersistent", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, specialObjectsPersistent)},
         {"EffectDuration", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, effectDuration)},
@@ -200,7 +201,8 @@ bool SpecialAbilityUpdate::initiateIntentToDoSpecialPower(const SpecialPowerTemp
     if (power != getData().specialPower)
         return false;
     Object* object = getObject();
-    if (target != nullptr && TheGameLogic != nullptr && TheGameLogic->isHostileActionBlockedByGracePeriod(target, object, 0))
+    if (target != nullptr && TheGameLogic != nullptr &&
+        TheGameLogic->isHostileActionBlockedByGracePeriod(target, object, 0))
         return false;
 
     m_targetID = INVALID_ID;
@@ -227,9 +229,9 @@ bool SpecialAbilityUpdate::initiateIntentToDoSpecialPower(const SpecialPowerTemp
     m_active = true;
 
     // One hack, charge or capture at a time: a running one of these kinds stops.
-    for (int32_t kind : {ABILITY_DISABLE_VEHICLE_HACK, ABILITY_STEAL_CASH_HACK, ABILITY_CAPTURE_BUILDING_HACK,
-                         ABILITY_REMOTE_CHARGES, ABILITY_TIMED_CHARGES, ABILITY_INFANTRY_CAPTURE_BUILDING,
-                         ABILITY_BOOBY_TRAP})
+    for (int32_t kind :
+         {ABILITY_DISABLE_VEHICLE_HACK, ABILITY_STEAL_CASH_HACK, ABILITY_CAPTURE_BUILDING_HACK, ABILITY_REMOTE_CHARGES,
+          ABILITY_TIMED_CHARGES, ABILITY_INFANTRY_CAPTURE_BUILDING, ABILITY_BOOBY_TRAP})
         if (auto* other = dynamic_cast<SpecialAbilityUpdate*>(object->findSpecialPowerUpdate(kind));
             other != nullptr && other != this)
             other->stopAbility(false);
@@ -330,8 +332,9 @@ UpdateSleepTime SpecialAbilityUpdate::update()
 
     if (m_prepFrames > 0) {
         const SpecialPowerModuleInterface* power = powerModule();
-        const bool waitsForRecharge = data.persistentPrepTime > 0 && data.persistenceRequiresRecharge &&
-                                      (power == nullptr || !power->isReady() || power->getReadyFrame() >= currentFrame());
+        const bool waitsForRecharge =
+            data.persistentPrepTime > 0 && data.persistenceRequiresRecharge &&
+            (power == nullptr || !power->isReady() || power->getReadyFrame() >= currentFrame());
         if (!waitsForRecharge)
             --m_prepFrames;
         if (m_prepFrames > 0) {
@@ -403,8 +406,7 @@ bool SpecialAbilityUpdate::isTargetLost(const Object* target) const
     const int32_t kind = abilityKind();
     const bool preparing = m_prepFrames > 0;
     switch (kind) {
-    case ABILITY_LASER_GUIDED_MISSILES:
-        return isStructure(*target);
+    case ABILITY_LASER_GUIDED_MISSILES: return isStructure(*target);
     case ABILITY_REMOTE_CHARGES:
     case ABILITY_TIMED_CHARGES:
         if (m_packState == PACK_STATE_PACKED && getData().unpackTime != 0 && !skipsPacking())
@@ -415,10 +417,8 @@ bool SpecialAbilityUpdate::isTargetLost(const Object* target) const
     case ABILITY_INFANTRY_CAPTURE_BUILDING:
         return target->getTeam() == getObject()->getTeam() || (preparing && isUndetectedStealthed(*target));
     case ABILITY_STEAL_CASH_HACK:
-    case ABILITY_BOOBY_TRAP:
-        return preparing && isUndetectedStealthed(*target);
-    default:
-        return false;
+    case ABILITY_BOOBY_TRAP: return preparing && isUndetectedStealthed(*target);
+    default: return false;
     }
 }
 
@@ -459,7 +459,8 @@ bool SpecialAbilityUpdate::touchesUnit(const Object& target) const
     const Object* object = getObject();
     std::unique_ptr<SimpleObjectIterator> touching(ThePartitionManager->iteratePotentialCollisions(
         *object->getPosition(), object->getGeometryInfo(), object->getOrientation()));
-    for (const Object* other = touching != nullptr ? touching->first() : nullptr; other != nullptr; other = touching->next())
+    for (const Object* other = touching != nullptr ? touching->first() : nullptr; other != nullptr;
+         other = touching->next())
         if (other == &target)
             return true;
     return false;
@@ -500,8 +501,7 @@ bool SpecialAbilityUpdate::continuePreparation()
             if (SpecialPowerModuleInterface* power = powerModule())
                 power->startPowerRecharge();
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -511,7 +511,9 @@ void SpecialAbilityUpdate::flashCaptureTarget(const Object& target) const
     const float factor = TheWritableGlobalData != nullptr ? TheWritableGlobalData->selectionFlashSaturationFactor
                                                           : GlobalDataValues{}.selectionFlashSaturationFactor;
     const Color indicator = getObject()->getIndicatorColor();
-    auto channel = [factor](Color value) { return factor * static_cast<float>(value & 0xFFu) / 255.0f - factor / 2.0f; };
+    auto channel = [factor](Color value) {
+        return factor * static_cast<float>(value & 0xFFu) / 255.0f - factor / 2.0f;
+    };
     const RGBColor colour{channel(indicator >> 16), channel(indicator >> 8), channel(indicator)};
     if (TheLogicToClient != nullptr)
         TheLogicToClient->drawableFlashAsSelected(target.getDrawable(), colour);
@@ -560,8 +562,7 @@ void SpecialAbilityUpdate::startPreparation()
             reportInfiltration(*target);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (SpecialPowerModuleInterface* power = powerModule())
         power->markSpecialPowerTriggered(nullptr);
@@ -587,11 +588,8 @@ void SpecialAbilityUpdate::endPreparation()
     case ABILITY_CAPTURE_BUILDING_HACK:
     case ABILITY_DISABLE_VEHICLE_HACK:
     case ABILITY_STEAL_CASH_HACK:
-    case ABILITY_INFANTRY_CAPTURE_BUILDING:
-        destroySpecialObjects();
-        break;
-    default:
-        break;
+    case ABILITY_INFANTRY_CAPTURE_BUILDING: destroySpecialObjects(); break;
+    default: break;
     }
 }
 
@@ -649,9 +647,7 @@ void SpecialAbilityUpdate::startPacking(bool completionVoice)
     case ABILITY_STEAL_CASH_HACK:
         playLogicSoundAttached(type.findPerUnitSound("VoiceStealCashComplete"), *object);
         break;
-    default:
-        playLogicSoundAttached(type.getAudio(TTAUDIO_voiceTaskComplete), *object);
-        break;
+    default: playLogicSoundAttached(type.getAudio(TTAUDIO_voiceTaskComplete), *object); break;
     }
 }
 
@@ -735,7 +731,8 @@ void SpecialAbilityUpdate::triggerAbility()
     if (data.awardXPForTriggering != 0)
         if (ExperienceTracker* experience = object->getExperienceTracker())
             experience->addExperience(data.awardXPForTriggering, true);
-    const int32_t skillPoints = data.skillPointsForTriggering == -1 ? data.awardXPForTriggering : data.skillPointsForTriggering;
+    const int32_t skillPoints =
+        data.skillPointsForTriggering == -1 ? data.awardXPForTriggering : data.skillPointsForTriggering;
     if (skillPoints > 0)
         if (Player* player = object->getControllingPlayer())
             player->addSkillPoints(skillPoints);
@@ -782,9 +779,7 @@ void SpecialAbilityUpdate::triggerAbility()
         if (!attachSpecialObject(target))
             return;
         break;
-    case ABILITY_NAPALM_BOMB:
-        createSpecialObject();
-        break;
+    case ABILITY_NAPALM_BOMB: createSpecialObject(); break;
     case ABILITY_DISABLE_BUILDING_HACK:
     case ABILITY_DISABLE_VEHICLE_HACK:
         if (target == nullptr || object->getRelationshipTo(target) == ALLIES) {
@@ -810,8 +805,7 @@ void SpecialAbilityUpdate::triggerAbility()
             if (auto* stealth = dynamic_cast<StealthUpdate*>(object->getStealth()))
                 stealth->startDisguise(target);
         break;
-    default:
-        break;
+    default: break;
     }
     if (revealed)
         revealUnit(0);
@@ -863,7 +857,6 @@ void SpecialAbilityUpdate::captureTarget(Object* target)
     player->addAcademyBuildingCaptured();
 }
 
-
 Object* SpecialAbilityUpdate::createSpecialObject()
 {
     const SpecialAbilityUpdateModuleData& data = getData();
@@ -873,7 +866,8 @@ Object* SpecialAbilityUpdate::createSpecialObject()
             return nullptr;
         destroySpecialObjects();
     }
-    const ThingTemplate* type = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(data.specialObject) : nullptr;
+    const ThingTemplate* type =
+        TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(data.specialObject) : nullptr;
     if (type == nullptr)
         return nullptr;
     Object* special = TheThingFactory->createObject(type, object->getTeam());

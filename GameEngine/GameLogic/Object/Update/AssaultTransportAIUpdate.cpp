@@ -26,7 +26,9 @@ void AssaultTransportAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-AssaultTransportAIUpdate::AssaultTransportAIUpdate(Thing* thing, const ModuleData* moduleData) : AIUpdate(thing, moduleData) {}
+AssaultTransportAIUpdate::AssaultTransportAIUpdate(Thing* thing, const ModuleData* moduleData)
+    : AIUpdate(thing, moduleData)
+{}
 
 void AssaultTransportAIUpdate::beginAssault(const Object* target)
 {

@@ -48,9 +48,11 @@ void AutoDepositUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"DepositTiming", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, depositFrames)},
+        {"DepositTiming", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, depositFrames)},
         {"DepositAmount", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, depositAmount)},
-        {"InitialCaptureBonus", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, initialCaptureBonus)},
+        {"InitialCaptureBonus", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, initialCaptureBonus)},
         {"ActualMoney", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, actualMoney)},
         {"UpgradedBoost", &parseUpgradeBoost, nullptr, MODULE_DATA_OFFSET(AutoDepositUpdateModuleData, upgradeBoost)},
         {nullptr, nullptr, nullptr, 0},
@@ -118,8 +120,8 @@ UpdateSleepTime AutoDepositUpdate::update()
         player->addMoneyEarned(static_cast<uint32_t>(data.depositAmount));
     }
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
-    const bool hidden = object->testStatus(OBJECT_STATUS_STEALTHED) && player != local &&
-                        !object->testStatus(OBJECT_STATUS_DETECTED);
+    const bool hidden =
+        object->testStatus(OBJECT_STATUS_STEALTHED) && player != local && !object->testStatus(OBJECT_STATUS_DETECTED);
     if (sum > 0 && !hidden)
         showCash(sum, *player, true);
     return UPDATE_SLEEP_NONE;

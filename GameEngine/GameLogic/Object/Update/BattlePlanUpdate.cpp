@@ -57,7 +57,8 @@ void BattlePlanUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"SearchAndDestroyPlanAnimationTime", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(D, searchAndDestroyAnimationTime)},
         {"TransitionIdleTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, transitionIdleTime)},
-        {"BombardmentPlanUnpackSoundName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, bombardmentUnpackSound)},
+        {"BombardmentPlanUnpackSoundName", &INI::parseAudioEvent, nullptr,
+         MODULE_DATA_OFFSET(D, bombardmentUnpackSound)},
         {"BombardmentPlanPackSoundName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, bombardmentPackSound)},
         {"BombardmentMessageLabel", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, bombardmentMessageLabel)},
         {"BombardmentAnnouncementName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, bombardmentAnnouncement)},
@@ -71,14 +72,16 @@ void BattlePlanUpdateModuleData::buildFieldParse(FieldParseChain& chain)
          MODULE_DATA_OFFSET(D, searchAndDestroyMessageLabel)},
         {"SearchAndDestroyAnnouncementName", &INI::parseAudioEvent, nullptr,
          MODULE_DATA_OFFSET(D, searchAndDestroyAnnouncement)},
-        {"HoldTheLinePlanUnpackSoundName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, holdTheLineUnpackSound)},
+        {"HoldTheLinePlanUnpackSoundName", &INI::parseAudioEvent, nullptr,
+         MODULE_DATA_OFFSET(D, holdTheLineUnpackSound)},
         {"HoldTheLinePlanPackSoundName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, holdTheLinePackSound)},
         {"HoldTheLineMessageLabel", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, holdTheLineMessageLabel)},
         {"HoldTheLineAnnouncementName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, holdTheLineAnnouncement)},
         {"BattlePlanChangeParalyzeTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, paralyzeTime)},
         {"ValidMemberKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(D, validMemberKindOf)},
         {"InvalidMemberKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(D, invalidMemberKindOf)},
-        {"HoldTheLinePlanArmorDamageScalar", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, holdTheLineArmorDamageScalar)},
+        {"HoldTheLinePlanArmorDamageScalar", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(D, holdTheLineArmorDamageScalar)},
         {"SearchAndDestroyPlanSightRangeScalar", &INI::parseReal, nullptr,
          MODULE_DATA_OFFSET(D, searchAndDestroySightRangeScalar)},
         {"StrategyCenterSearchAndDestroySightRangeScalar", &INI::parseReal, nullptr,
@@ -102,26 +105,43 @@ BattlePlanUpdate::BattlePlanUpdate(Thing* thing, const ModuleData* moduleData)
     m_bonuses->invalidKindOf = getData().invalidMemberKindOf;
 }
 
-BattlePlanUpdate::~BattlePlanUpdate() { delete m_bonuses; }
+BattlePlanUpdate::~BattlePlanUpdate()
+{
+    delete m_bonuses;
+}
 
 BattlePlanUpdate::PlanLook BattlePlanUpdate::planLook(int32_t plan) const
 {
     const BattlePlanUpdateModuleData& data = getData();
     switch (plan) {
     case PLAN_BOMBARDMENT:
-        return {"DOOR_1_OPENING", "DOOR_1_WAITING_TO_CLOSE", "DOOR_1_CLOSING", data.bombardmentAnimationTime,
-                &data.bombardmentUnpackSound, &data.bombardmentPackSound, &data.bombardmentAnnouncement,
+        return {"DOOR_1_OPENING",
+                "DOOR_1_WAITING_TO_CLOSE",
+                "DOOR_1_CLOSING",
+                data.bombardmentAnimationTime,
+                &data.bombardmentUnpackSound,
+                &data.bombardmentPackSound,
+                &data.bombardmentAnnouncement,
                 &data.bombardmentMessageLabel};
     case PLAN_HOLD_THE_LINE:
-        return {"DOOR_2_OPENING", "DOOR_2_WAITING_TO_CLOSE", "DOOR_2_CLOSING", data.holdTheLineAnimationTime,
-                &data.holdTheLineUnpackSound, &data.holdTheLinePackSound, &data.holdTheLineAnnouncement,
+        return {"DOOR_2_OPENING",
+                "DOOR_2_WAITING_TO_CLOSE",
+                "DOOR_2_CLOSING",
+                data.holdTheLineAnimationTime,
+                &data.holdTheLineUnpackSound,
+                &data.holdTheLinePackSound,
+                &data.holdTheLineAnnouncement,
                 &data.holdTheLineMessageLabel};
     case PLAN_SEARCH_AND_DESTROY:
-        return {"DOOR_3_OPENING", "DOOR_3_WAITING_TO_CLOSE", "DOOR_3_CLOSING", data.searchAndDestroyAnimationTime,
-                &data.searchAndDestroyUnpackSound, &data.searchAndDestroyPackSound, &data.searchAndDestroyAnnouncement,
+        return {"DOOR_3_OPENING",
+                "DOOR_3_WAITING_TO_CLOSE",
+                "DOOR_3_CLOSING",
+                data.searchAndDestroyAnimationTime,
+                &data.searchAndDestroyUnpackSound,
+                &data.searchAndDestroyPackSound,
+                &data.searchAndDestroyAnnouncement,
                 &data.searchAndDestroyMessageLabel};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -210,14 +230,10 @@ bool BattlePlanUpdate::initiateIntentToDoSpecialPower(const SpecialPowerTemplate
 uint32_t BattlePlanUpdate::getCommandOption() const
 {
     switch (m_currentPlan) {
-    case PLAN_BOMBARDMENT:
-        return BattlePlanUpdateModuleData::OPTION_ONE;
-    case PLAN_HOLD_THE_LINE:
-        return BattlePlanUpdateModuleData::OPTION_TWO;
-    case PLAN_SEARCH_AND_DESTROY:
-        return BattlePlanUpdateModuleData::OPTION_THREE;
-    default:
-        return 0;
+    case PLAN_BOMBARDMENT: return BattlePlanUpdateModuleData::OPTION_ONE;
+    case PLAN_HOLD_THE_LINE: return BattlePlanUpdateModuleData::OPTION_TWO;
+    case PLAN_SEARCH_AND_DESTROY: return BattlePlanUpdateModuleData::OPTION_THREE;
+    default: return 0;
     }
 }
 
@@ -259,11 +275,8 @@ UpdateSleepTime BattlePlanUpdate::update()
             setStatus(PLAN_STATUS_PACKING);
         }
         break;
-    case PLAN_STATUS_PACKING:
-        setStatus(PLAN_STATUS_IDLE);
-        break;
-    default:
-        break;
+    case PLAN_STATUS_PACKING: setStatus(PLAN_STATUS_IDLE); break;
+    default: break;
     }
     return UPDATE_SLEEP_NONE;
 }
@@ -297,8 +310,7 @@ void BattlePlanUpdate::leaveStatus()
         changePlanCondition(object, look.closing, false);
         stopSound(m_packSoundHandle);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -316,7 +328,7 @@ void BattlePlanUpdate::enterStatus(int32_t status)
         const Player* player = object.getControllingPlayer();
         if (player != nullptr && TheLogicToClient != nullptr)
             TheLogicToClient->radarAddEventInPlayerColour(player->getPlayerIndex(), *object.getPosition(),
-                                                         PLAN_RADAR_EVENT_KIND, PLAN_RADAR_EVENT_SECONDS);
+                                                          PLAN_RADAR_EVENT_KIND, PLAN_RADAR_EVENT_SECONDS);
         if (TheWritableGlobalData != nullptr && TheWritableGlobalData->battlePlanRevealsStrategyCenter &&
             m_visionObjectID == INVALID_ID)
             createVisionObject();
@@ -349,8 +361,7 @@ void BattlePlanUpdate::enterStatus(int32_t status)
         m_nextTransitionFrame = LogicHelpers::framesAfter(now, look.animationTime);
         m_packSoundHandle = playSound(*look.packSound, false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -380,9 +391,7 @@ void BattlePlanUpdate::grantPlan(int32_t plan)
     bonuses.holdTheLine = 0;
     bonuses.searchAndDestroy = 0;
     switch (plan) {
-    case PLAN_NONE:
-        paralyzeMembers(*player);
-        break;
+    case PLAN_NONE: paralyzeMembers(*player); break;
     case PLAN_BOMBARDMENT:
         bonuses.bombardment = 1;
         player->changeBattlePlan(PLAN_BOMBARDMENT, 1, bonuses);
@@ -403,8 +412,7 @@ void BattlePlanUpdate::grantPlan(int32_t plan)
         bonuses.sightRangeScalar = data.searchAndDestroySightRangeScalar;
         player->changeBattlePlan(PLAN_SEARCH_AND_DESTROY, 1, bonuses);
         break;
-    default:
-        break;
+    default: break;
     }
     m_activePlan = plan;
 }

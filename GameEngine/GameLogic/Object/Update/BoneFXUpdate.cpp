@@ -88,7 +88,6 @@ const FieldParse* entryTable()
     return buildDamageEntryRows(names, rows, states, BODY_PRISTINE, kinds, BoneFXUpdateModuleData::ENTRIES);
 }
 
-
 } // namespace BoneFXUpdateParse
 
 void BoneFXUpdateModuleData::buildFieldParse(FieldParseChain& chain)
@@ -126,16 +125,16 @@ const BoneFXEntry& BoneFXUpdate::entry(Kind kind, int32_t state, int32_t index) 
 {
     const BoneFXUpdateModuleData& data = getData();
     switch (kind) {
-    case KIND_FX:
-        return data.fxLists[state][index];
-    case KIND_OCL:
-        return data.ocls[state][index];
-    default:
-        return data.particleSystems[state][index];
+    case KIND_FX: return data.fxLists[state][index];
+    case KIND_OCL: return data.ocls[state][index];
+    default: return data.particleSystems[state][index];
     }
 }
 
-uint32_t BoneFXUpdate::particleGroup() const { return static_cast<uint32_t>(getModuleTagNameKey()) << 2; }
+uint32_t BoneFXUpdate::particleGroup() const
+{
+    return static_cast<uint32_t>(getModuleTagNameKey()) << 2;
+}
 
 void BoneFXUpdate::scheduleEntry(Kind kind, int32_t index)
 {
@@ -184,7 +183,10 @@ void BoneFXUpdate::handParticlesToClient()
     });
 }
 
-void BoneFXUpdate::removeClientParticles() const { removeClientParticleSystems(getObject(), particleGroup()); }
+void BoneFXUpdate::removeClientParticles() const
+{
+    removeClientParticleSystems(getObject(), particleGroup());
+}
 
 void BoneFXUpdate::changeBodyDamageState(BodyDamageType oldState, BodyDamageType newState)
 {
@@ -216,7 +218,8 @@ void BoneFXUpdate::resolveBonePositions()
             if (used.boneName.isEmpty())
                 continue;
             Matrix3D bone;
-            if (TheBoneSource->findBone(*object->getTemplate(), object->getModelConditionFlags(), used.boneName, bone)) {
+            if (TheBoneSource->findBone(*object->getTemplate(), object->getModelConditionFlags(), used.boneName,
+                                        bone)) {
                 const Vector3 translation = bone.Get_Translation();
                 m_bonePosition[kind][m_currentState][index] = {translation.X, translation.Y, translation.Z};
             }

@@ -90,7 +90,10 @@ public:
     virtual void resolveBonePositions();
 
     BodyDamageType getCurrentBodyState() const { return m_currentState; }
-    int32_t getNextFrame(Kind kind, BodyDamageType state, int32_t entry) const { return m_nextFrame[kind][state][entry]; }
+    int32_t getNextFrame(Kind kind, BodyDamageType state, int32_t entry) const
+    {
+        return m_nextFrame[kind][state][entry];
+    }
     const Coord3D& getBonePosition(Kind kind, BodyDamageType state, int32_t entry) const
     {
         return m_bonePosition[kind][state][entry];

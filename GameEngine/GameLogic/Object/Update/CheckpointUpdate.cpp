@@ -14,7 +14,8 @@ namespace {
 GeometryInfo gateWithMinorRadius(const GeometryInfo& geometry, float minorRadius)
 {
     GeometryInfo changed = geometry;
-    changed.set(geometry.getGeomType(), geometry.getIsSmall(), geometry.getHeight(), geometry.getMajorRadius(), minorRadius);
+    changed.set(geometry.getGeomType(), geometry.getIsSmall(), geometry.getHeight(), geometry.getMajorRadius(),
+                minorRadius);
     return changed;
 }
 
@@ -24,7 +25,8 @@ void CheckpointUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"ScanDelayTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(CheckpointUpdateModuleData, scanDelayTime)},
+        {"ScanDelayTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(CheckpointUpdateModuleData, scanDelayTime)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -33,7 +35,8 @@ void CheckpointUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 CheckpointUpdate::CheckpointUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
 {
     m_fullMinorRadius = getObject()->getGeometryInfo().getMinorRadius();
-    m_scanCountdown = static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(getData().scanDelayTime), __FILE__, __LINE__));
+    m_scanCountdown =
+        static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(getData().scanDelayTime), __FILE__, __LINE__));
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 

@@ -32,8 +32,8 @@
 namespace ChinookStates {
 
 constexpr float UNRESTRICTED = 99999.0f;
-constexpr uint32_t GOAL_HEIGHT = Locomotor::PRECISE_Z_POS;   // 0x08
-constexpr uint32_t PRECISE = Locomotor::ULTRA_ACCURATE;      // 0x40
+constexpr uint32_t GOAL_HEIGHT = Locomotor::PRECISE_Z_POS;          // 0x08
+constexpr uint32_t PRECISE = Locomotor::ULTRA_ACCURATE;             // 0x40
 constexpr uint32_t NO_PUSH_OUT = Locomotor::ALLOW_INVALID_POSITION; // 0x02
 // Frames a let-go rope is drawn before its drawable expires.
 constexpr uint32_t ROPE_EXPIRY_FRAMES = 150;
@@ -72,8 +72,7 @@ class ChinookTakeoffOrLandingState : public State {
 public:
     ChinookTakeoffOrLandingState(StateMachine* machine, bool landing)
         : State(machine, "ChinookTakeoffOrLandingState"), m_landing(landing)
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         ChinookAIUpdate* ai = chinookOf(*this);
@@ -108,7 +107,8 @@ public:
         } else {
             layer = layerAt(m_destination);
             const Locomotor* locomotor = ai->getCurLocomotor();
-            m_destination.z = layerHeight(m_destination, layer) + (locomotor != nullptr ? locomotor->getPreferredHeight() : 0.0f);
+            m_destination.z =
+                layerHeight(m_destination, layer) + (locomotor != nullptr ? locomotor->getPreferredHeight() : 0.0f);
             layer = LAYER_GROUND;
         }
         helicopter.setLayer(layer);
@@ -254,7 +254,8 @@ public:
         m_oldPreferredHeight = locomotor != nullptr ? locomotor->getPreferredHeight() : 0.0f;
         m_newPreferredHeight = m_oldPreferredHeight;
         const Object* building = getMachineGoalObject();
-        if (building != nullptr && !building->isEffectivelyDead() && UnitAIBits::isKind(*building, UnitAIBits::get().structure)) {
+        if (building != nullptr && !building->isEffectivelyDead() &&
+            UnitAIBits::isKind(*building, UnitAIBits::get().structure)) {
             const float over = building->getGeometryInfo().getMaxHeightAbovePosition() + ai->getData().minDropHeight;
             if (over > m_oldPreferredHeight)
                 m_newPreferredHeight = over;
@@ -266,8 +267,8 @@ public:
             goal = *building->getPosition();
         else if (const Coord3D* position = getMachineGoalPosition())
             goal = *position;
-        m_destinationHeight =
-            (TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(goal.x, goal.y) : 0.0f) + m_newPreferredHeight;
+        m_destinationHeight = (TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(goal.x, goal.y) : 0.0f) +
+                              m_newPreferredHeight;
         return AIMoveToState::onEnter();
     }
     StateReturnType update() override
@@ -338,7 +339,8 @@ public:
         const int32_t most = ChinookAIStateMachine::MAX_ROPES;
         std::vector<Coord3D> starts(most);
         std::vector<Matrix3D> ends(most);
-        const int32_t startCount = helicopter.getBonePositions(AsciiString("RopeStart"), most, starts.data(), nullptr, true);
+        const int32_t startCount =
+            helicopter.getBonePositions(AsciiString("RopeStart"), most, starts.data(), nullptr, true);
         const int32_t endCount = helicopter.getBonePositions(AsciiString("RopeEnd"), most, nullptr, ends.data(), true);
         const int32_t count = std::min<int64_t>({startCount, endCount, static_cast<int64_t>(data.numRopes)});
         if (count <= 0)
@@ -447,7 +449,8 @@ public:
         if (helicopter.isEffectivelyDead())
             for (const Rope& rope : m_ropes)
                 for (ObjectID id : rope.rappellers)
-                    if (AIUpdate* unit = aiUpdateOf(TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr))
+                    if (AIUpdate* unit =
+                            aiUpdateOf(TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr))
                         unit->aiIdle(CMD_FROM_AI);
         if (ai != nullptr && TheLogicToClient != nullptr) {
             const float gravity = globalGravity();
@@ -564,6 +567,7 @@ ChinookAIStateMachine::ChinookAIStateMachine(Object* owner) : AIStateMachine(own
     defineState(CHINOOK_LAND_AND_EVACUATE_AND_EXIT, new ChinookTakeoffOrLandingState(this, true),
                 CHINOOK_EVACUATE_AND_EXIT, AI_IDLE);
     defineState(CHINOOK_EVACUATE_AND_EXIT, new ChinookEvacuateState(this), CHINOOK_TAKE_OFF_AND_EXIT, AI_IDLE);
-    defineState(CHINOOK_TAKE_OFF_AND_EXIT, new ChinookTakeoffOrLandingState(this, false), CHINOOK_HEAD_OFF_MAP, AI_IDLE);
+    defineState(CHINOOK_TAKE_OFF_AND_EXIT, new ChinookTakeoffOrLandingState(this, false), CHINOOK_HEAD_OFF_MAP,
+                AI_IDLE);
     defineState(CHINOOK_HEAD_OFF_MAP, new ChinookHeadOffMapState(this), AI_IDLE, AI_IDLE);
 }

@@ -236,7 +236,8 @@ void ChinookAIUpdate::dispatchCommand(const AICommandRecord& command)
         switchStateWithGoal(CHINOOK_LANDING_STATE, nullptr, nullptr, CMD_FROM_AI);
         return;
     }
-    if (kind == AICMD_IDLE || kind == AICMD_FOLLOW_EXIT_PATH || kind == AICMD_BUSY || m_flightStatus == CHINOOK_FLYING) {
+    if (kind == AICMD_IDLE || kind == AICMD_FOLLOW_EXIT_PATH || kind == AICMD_BUSY ||
+        m_flightStatus == CHINOOK_FLYING) {
         m_hasPendingCommand = false;
         AIUpdate::dispatchCommand(command);
         return;
@@ -317,7 +318,8 @@ void ChinookAIUpdate::getRepairedCommand(Object* repairer, CommandSourceType sou
     if (m_airfieldForHealing != INVALID_ID && m_airfieldForHealing != repairer->getID())
         setServicing(m_airfieldForHealing, false);
     m_airfieldForHealing = repairer->getID();
-    const Coord3D goal = clearSpotAround(*repairer->getPosition(), repairer->getGeometryInfo().getBoundingCircleRadius());
+    const Coord3D goal =
+        clearSpotAround(*repairer->getPosition(), repairer->getGeometryInfo().getBoundingCircleRadius());
     switchStateWithGoal(CHINOOK_MOVE_TO_AIRFIELD, nullptr, &goal, source);
 }
 
@@ -387,7 +389,8 @@ bool ChinookAIUpdate::isCurrentlyFerryingSupplies() const
 int32_t ChinookAIUpdate::getUpgradedSupplyBoost() const
 {
     if (!m_supplyUpgradeLookedUp) {
-        m_supplyUpgrade = TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(AsciiString(SUPPLY_UPGRADE)) : nullptr;
+        m_supplyUpgrade =
+            TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(AsciiString(SUPPLY_UPGRADE)) : nullptr;
         m_supplyUpgradeLookedUp = true;
     }
     const Player* player = getObject()->getControllingPlayer();

@@ -51,7 +51,7 @@ public:
     uint32_t ropeDelayLow() const;
     uint32_t ropeDelayHigh() const;
 
-    float rappelSpeed = 0.0f;   // per frame
+    float rappelSpeed = 0.0f;    // per frame
     float ropeDropSpeed = 1e10f; // per frame
     AsciiString ropeName = "GenericRope";
     float ropeFinalHeight = 0.0f;

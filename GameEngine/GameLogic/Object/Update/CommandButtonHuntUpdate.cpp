@@ -44,14 +44,10 @@ bool actionAllowed(int32_t command, const Object& unit, const Object& target)
     if (TheActionManager == nullptr)
         return false;
     switch (command) {
-    case GUI_COMMAND_HIJACK_VEHICLE:
-        return TheActionManager->canHijackVehicle(&unit, &target, CMD_FROM_AI);
-    case GUI_COMMAND_CONVERT_TO_CARBOMB:
-        return TheActionManager->canMakeCarBomb(&unit, &target, CMD_FROM_AI);
-    case GUI_COMMAND_SABOTAGE_BUILDING:
-        return TheActionManager->canSabotageBuilding(&unit, &target, CMD_FROM_AI);
-    default:
-        return false;
+    case GUI_COMMAND_HIJACK_VEHICLE: return TheActionManager->canHijackVehicle(&unit, &target, CMD_FROM_AI);
+    case GUI_COMMAND_CONVERT_TO_CARBOMB: return TheActionManager->canMakeCarBomb(&unit, &target, CMD_FROM_AI);
+    case GUI_COMMAND_SABOTAGE_BUILDING: return TheActionManager->canSabotageBuilding(&unit, &target, CMD_FROM_AI);
+    default: return false;
     }
 }
 
@@ -132,7 +128,8 @@ UpdateSleepTime CommandButtonHuntUpdate::huntWithButton()
         if (!ai.isIdle())
             return rest;
         if (button.specialPower != nullptr) {
-            const SpecialPowerUpdateInterface* power = object->findSpecialPowerUpdate(button.specialPower->getSpecialPowerType());
+            const SpecialPowerUpdateInterface* power =
+                object->findSpecialPowerUpdate(button.specialPower->getSpecialPowerType());
             if (power == nullptr)
                 return UPDATE_SLEEP_FOREVER;
             if (power->isActive())
@@ -141,10 +138,8 @@ UpdateSleepTime CommandButtonHuntUpdate::huntWithButton()
         return search();
     case GUI_COMMAND_HIJACK_VEHICLE:
     case GUI_COMMAND_CONVERT_TO_CARBOMB:
-    case GUI_COMMAND_SABOTAGE_BUILDING:
-        return ai.isIdle() ? search() : rest;
-    default:
-        return UPDATE_SLEEP_FOREVER;
+    case GUI_COMMAND_SABOTAGE_BUILDING: return ai.isIdle() ? search() : rest;
+    default: return UPDATE_SLEEP_FOREVER;
     }
 }
 
@@ -170,8 +165,8 @@ Object* CommandButtonHuntUpdate::findTarget() const
     PartitionFilterSameMapStatus sameMap(unit);
     PartitionFilterStealthedAndUndetected hidden(unit, false);
     PartitionFilterRelationship relationship(unit, button.command == GUI_COMMAND_CONVERT_TO_CARBOMB
-                                                        ? PartitionFilterRelationship::ALLOW_NEUTRAL
-                                                        : PartitionFilterRelationship::ALLOW_ENEMIES);
+                                                       ? PartitionFilterRelationship::ALLOW_NEUTRAL
+                                                       : PartitionFilterRelationship::ALLOW_ENEMIES);
     PartitionFilter* const filters[] = {&alive, &sameMap, &hidden, capture ? nullptr : &relationship, nullptr};
     const std::unique_ptr<SimpleObjectIterator> candidates(ThePartitionManager->iterateObjectsNearPosition(
         *unit.getPosition(), getData().scanRange, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));

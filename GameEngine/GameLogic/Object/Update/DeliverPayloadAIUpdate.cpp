@@ -69,7 +69,8 @@ float squared3D(const Coord3D& a, const Coord3D& b)
     return squared2D(a, b) + dz * dz;
 }
 
-template <typename Module> Module* moduleNamed(const Object& object, const char* name)
+template <typename Module>
+Module* moduleNamed(const Object& object, const char* name)
 {
     if (TheNameKeyGenerator == nullptr)
         return nullptr;
@@ -90,7 +91,8 @@ void DeliverPayloadAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"DropDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, dropDelay)},
         {"DropOffset", &INI::parseCoord3D, nullptr, MODULE_DATA_OFFSET(D, dropOffset)},
         {"DropVariance", &INI::parseCoord3D, nullptr, MODULE_DATA_OFFSET(D, dropVariance)},
-        {"DeliveryDecal", &RadiusDecalTemplate::parseRadiusDecalTemplate, nullptr, MODULE_DATA_OFFSET(D, deliveryDecal)},
+        {"DeliveryDecal", &RadiusDecalTemplate::parseRadiusDecalTemplate, nullptr,
+         MODULE_DATA_OFFSET(D, deliveryDecal)},
         {"DeliveryDecalRadius", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, deliveryDecalRadius)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -105,8 +107,7 @@ DeliverPayloadAIUpdate* deliverPayloadAIOf(const Object* object)
 }
 
 DeliverPayloadAIUpdate::DeliverPayloadAIUpdate(Thing* thing, const ModuleData* moduleData) : AIUpdate(thing, moduleData)
-{
-}
+{}
 
 DeliverPayloadAIUpdate::~DeliverPayloadAIUpdate()
 {
@@ -349,9 +350,8 @@ bool DeliverPayloadAIUpdate::dropOnce()
 
     if (m_visibleItemsDropped < m_params.visibleNumBones && m_params.visibleItemsDroppedPerInterval > 0) {
         std::vector<AsciiString> hidden;
-        for (int32_t n = 0; n < m_params.visibleItemsDroppedPerInterval &&
-                            m_visibleItemsDropped < m_params.visibleNumBones;
-             ++n) {
+        for (int32_t n = 0;
+             n < m_params.visibleItemsDroppedPerInterval && m_visibleItemsDropped < m_params.visibleNumBones; ++n) {
             dropVisibleItem(m_visibleItemsDropped + 1, hidden);
             ++m_visibleItemsDropped;
         }
@@ -391,9 +391,11 @@ void DeliverPayloadAIUpdate::dropContainedItem(Object& item)
         item.getContain()->setDropTarget(m_targetPosition);
     else if (itemAI != nullptr)
         itemAI->commandMoveToPosition(m_moveToPosition, CMD_FROM_AI);
-    if (auto* minefield = DeliverPayloadModule::moduleNamed<GenerateMinefieldBehavior>(item, "GenerateMinefieldBehavior"))
+    if (auto* minefield =
+            DeliverPayloadModule::moduleNamed<GenerateMinefieldBehavior>(item, "GenerateMinefieldBehavior"))
         minefield->setMinefieldTarget(&m_moveToPosition);
-    if (auto* bomb = DeliverPayloadModule::moduleNamed<SmartBombTargetHomingUpdate>(item, "SmartBombTargetHomingUpdate"))
+    if (auto* bomb =
+            DeliverPayloadModule::moduleNamed<SmartBombTargetHomingUpdate>(item, "SmartBombTargetHomingUpdate"))
         bomb->setTargetPosition(m_moveToPosition);
     if (m_params.inheritTransportVelocity) {
         const PhysicsBehaviorInterface* own = physicsOf(*object);
@@ -422,8 +424,8 @@ void DeliverPayloadAIUpdate::dropVisibleItem(int32_t index, std::vector<AsciiStr
     // when the bone is missing), with or without a drawable.
     Coord3D position = *object->getPosition();
     if (!m_params.visibleDropBoneName.isEmpty())
-        object->getSingleBonePosition(DeliverPayloadModule::numberedName(m_params.visibleDropBoneName, index), &position,
-                                      nullptr);
+        object->getSingleBonePosition(DeliverPayloadModule::numberedName(m_params.visibleDropBoneName, index),
+                                      &position, nullptr);
     item->setPosition(position);
     item->setFacingAngle(object->getOrientation());
 
@@ -443,7 +445,8 @@ void DeliverPayloadAIUpdate::dropVisibleItem(int32_t index, std::vector<AsciiStr
         int32_t level = object->getVeterancyLevel();
         if (level < 0 || level >= VETERANCY_LEVEL_COUNT)
             level = 0;
-        projectile->launchFrom(nullptr, &m_targetPosition, nullptr, -1, 0, weapon, weapon->getProjectileExhaustName(level));
+        projectile->launchFrom(nullptr, &m_targetPosition, nullptr, -1, 0, weapon,
+                               weapon->getProjectileExhaustName(level));
         return;
     }
     if (m_params.exitPitchRate != 0.0f && itemPhysics != nullptr) {
@@ -488,8 +491,8 @@ void DeliverPayloadAIUpdate::xferParams(Xfer& xfer, uint8_t version)
     xfer.xferBool(p.parachuteDirectly);
     xfer.xferReal(p.exitPitchRate);
     xfer.xferReal(p.strafeLength);
-    AsciiString weaponName = p.visiblePayloadWeaponTemplate != nullptr ? p.visiblePayloadWeaponTemplate->getName()
-                                                                        : AsciiString();
+    AsciiString weaponName =
+        p.visiblePayloadWeaponTemplate != nullptr ? p.visiblePayloadWeaponTemplate->getName() : AsciiString();
     xfer.xferAsciiString(weaponName);
     if (loading) {
         p.visiblePayloadWeaponTemplate = nullptr;

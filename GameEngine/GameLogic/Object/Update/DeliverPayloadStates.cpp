@@ -304,8 +304,8 @@ public:
         if (physics != nullptr && physics->getTurning() != 0) {
             Coord3D direction{};
             object.unitDirectionVector3D(direction);
-            const float alignment = direction.x * m_exitHeading.x + direction.y * m_exitHeading.y +
-                                    direction.z * m_exitHeading.z;
+            const float alignment =
+                direction.x * m_exitHeading.x + direction.y * m_exitHeading.y + direction.z * m_exitHeading.z;
             if (alignment < HEAD_OFF_MIN_ALIGNMENT)
                 object.kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
         }
@@ -347,7 +347,8 @@ public:
 
 } // namespace DeliverPayloadStates
 
-DeliverPayloadStateMachine::DeliverPayloadStateMachine(Object* owner) : StateMachine(owner, "DeliverPayloadStateMachine")
+DeliverPayloadStateMachine::DeliverPayloadStateMachine(Object* owner)
+    : StateMachine(owner, "DeliverPayloadStateMachine")
 {
     using namespace DeliverPayloadStates;
     static const StateConditionInfo considering[] = {

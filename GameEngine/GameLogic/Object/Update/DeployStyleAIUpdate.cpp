@@ -69,8 +69,10 @@ void DeployStyleAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"UnpackTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, unpackTime)},
         {"PackTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, packTime)},
         {"ResetTurretBeforePacking", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, resetTurretBeforePacking)},
-        {"TurretsFunctionOnlyWhenDeployed", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, turretsFunctionOnlyWhenDeployed)},
-        {"TurretsMustCenterBeforePacking", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, turretsMustCenterBeforePacking)},
+        {"TurretsFunctionOnlyWhenDeployed", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(D, turretsFunctionOnlyWhenDeployed)},
+        {"TurretsMustCenterBeforePacking", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(D, turretsMustCenterBeforePacking)},
         {"ManualDeployAnimations", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, manualDeployAnimations)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -188,8 +190,8 @@ UpdateSleepTime DeployStyleAIUpdate::update()
         if (m_deployState == DEPLOY_UNPACKING && m_transitionEnd != 0)
             setDeployState(DEPLOY_PACKING, true);
         else if (m_deployState == DEPLOY_DEPLOYED)
-            setDeployState(turret >= 0 && data.turretsMustCenterBeforePacking ? DEPLOY_CENTERING_TURRET : DEPLOY_PACKING,
-                           false);
+            setDeployState(
+                turret >= 0 && data.turretsMustCenterBeforePacking ? DEPLOY_CENTERING_TURRET : DEPLOY_PACKING, false);
         else if (m_deployState == DEPLOY_CENTERING_TURRET && (turret < 0 || isTurretInNaturalPosition(turret)))
             setDeployState(DEPLOY_PACKING, false);
     }
@@ -211,11 +213,8 @@ UpdateSleepTime DeployStyleAIUpdate::update()
             LogicHelpers::setAnimationFrame(unit, toEnd);
         holdBusy();
         break;
-    case DEPLOY_CENTERING_TURRET:
-        holdBusy();
-        break;
-    case DEPLOY_DEPLOYED:
-        break;
+    case DEPLOY_CENTERING_TURRET: holdBusy(); break;
+    case DEPLOY_DEPLOYED: break;
     }
 
     (void)AIUpdate::update();

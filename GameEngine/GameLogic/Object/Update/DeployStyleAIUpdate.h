@@ -30,8 +30,8 @@ class DeployStyleAIUpdateModuleData : public AIUpdateModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain);
 
-    uint32_t unpackTime = 0; // frames
-    uint32_t packTime = 0;   // frames
+    uint32_t unpackTime = 0;               // frames
+    uint32_t packTime = 0;                 // frames
     bool resetTurretBeforePacking = false; // read and kept
     bool turretsFunctionOnlyWhenDeployed = false;
     bool turretsMustCenterBeforePacking = false;

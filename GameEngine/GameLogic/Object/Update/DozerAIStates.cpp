@@ -8,10 +8,10 @@
 #include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -181,11 +181,12 @@ StateReturnType DozerPrimaryIdleState::update()
             setMineClearingDetail(*dozer, true);
             if (dozer->getAI() != nullptr && dozer->hasAnyWeapon() && ThePartitionManager != nullptr) {
                 PartitionFilterRelationship others(*dozer, PartitionFilterRelationship::ALLOW_ENEMIES |
-                                                                PartitionFilterRelationship::ALLOW_NEUTRAL);
+                                                               PartitionFilterRelationship::ALLOW_NEUTRAL);
                 PartitionFilterPossibleToAttack attackable(ATTACK_NEW_TARGET, *dozer, CMD_FROM_DOZER);
                 SameMapStatus sameMap(*dozer);
                 PartitionFilter* filters[] = {&others, &attackable, &sameMap, nullptr};
-                if (Object* victim = ThePartitionManager->closestObjectToObject(*dozer, range, FROM_CENTER_2D, filters)) {
+                if (Object* victim =
+                        ThePartitionManager->closestObjectToObject(*dozer, range, FROM_CENTER_2D, filters)) {
                     AICommandRecord attack(AICMD_ATTACK_OBJECT, CMD_FROM_DOZER);
                     attack.object = victim;
                     attack.integer = 1;
@@ -269,8 +270,7 @@ class DozerActionPickActionPosState : public DozerTaskState {
 public:
     DozerActionPickActionPosState(StateMachine* machine, int32_t task)
         : DozerTaskState(machine, "DozerActionPickActionPosState", task)
-    {
-    }
+    {}
     StateReturnType update() override;
 
 private:
@@ -320,8 +320,7 @@ class DozerActionMoveToActionPosState : public DozerTaskState {
 public:
     DozerActionMoveToActionPosState(StateMachine* machine, int32_t task)
         : DozerTaskState(machine, "DozerActionMoveToActionPosState", task)
-    {
-    }
+    {}
     StateReturnType update() override;
 };
 
@@ -344,8 +343,9 @@ StateReturnType DozerActionMoveToActionPosState::update()
     const float threshold = std::max(70.0f, dozer->getGeometryInfo().getBoundingSphereRadius() + 15.0f);
     const Coord3D* target = getMachine()->getGoalPosition();
     // The partition answers squared distances.
-    const float squared =
-        ThePartitionManager != nullptr ? ThePartitionManager->distanceObjectToPosition(*dozer, *target, FROM_BOUNDINGSPHERE_2D) : 0.0f;
+    const float squared = ThePartitionManager != nullptr
+                              ? ThePartitionManager->distanceObjectToPosition(*dozer, *target, FROM_BOUNDINGSPHERE_2D)
+                              : 0.0f;
     if (squared <= threshold * threshold) {
         if (m_task == DOZER_TASK_BUILD) {
             goal->clearModelConditionState(modelCondition("AWAITING_CONSTRUCTION"));
@@ -360,7 +360,9 @@ StateReturnType DozerActionMoveToActionPosState::update()
 class DozerActionDoActionState : public DozerTaskState {
     MEMORY_POOL_GLUE(DozerActionDoActionState)
 public:
-    DozerActionDoActionState(StateMachine* machine, int32_t task) : DozerTaskState(machine, "DozerActionDoActionState", task) {}
+    DozerActionDoActionState(StateMachine* machine, int32_t task)
+        : DozerTaskState(machine, "DozerActionDoActionState", task)
+    {}
 
     StateReturnType onEnter() override
     {
@@ -434,8 +436,8 @@ StateReturnType DozerActionDoActionState::build(Object& dozer, Object& structure
     if (structure.getConstructionPercent() < 100.0f)
         return STATE_CONTINUE;
 
-    structure.setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING),
-                        false);
+    structure.setStatus(
+        objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
     tasks.stopConstructionSound();
     structure.clearModelConditionState(modelCondition("AWAITING_CONSTRUCTION"));
     structure.clearModelConditionState(modelCondition("PARTIALLY_CONSTRUCTED"));
@@ -455,7 +457,8 @@ StateReturnType DozerActionDoActionState::build(Object& dozer, Object& structure
         if (thing != nullptr) {
             UnicodeString name = thing->getDisplayName();
             if (name.isEmpty())
-                name.format(TheLogicToClient->lookupText(AsciiString("INI:MissingDisplayName")), thing->getName().str());
+                name.format(TheLogicToClient->lookupText(AsciiString("INI:MissingDisplayName")),
+                            thing->getName().str());
             TheLogicToClient->uiMessage(AsciiString("DOZER:ConstructionComplete"), name);
         }
         playLogicSoundAttached(dozer.getTemplate()->findPerUnitSound(AsciiString("VoiceTaskComplete")), dozer);
@@ -485,7 +488,8 @@ StateReturnType DozerActionDoActionState::repair(Object& dozer, Object& target, 
         setMineClearingDetail(dozer, true);
         return STATE_SUCCESS;
     }
-    const bool tower = target.getTemplate() != nullptr && target.getTemplate()->isKindOf(KindOfMaskType::bitOf("BRIDGE_TOWER"));
+    const bool tower =
+        target.getTemplate() != nullptr && target.getTemplate()->isKindOf(KindOfMaskType::bitOf("BRIDGE_TOWER"));
     if (tower)
         tasks.raiseBridgeScaffold(&target);
     dozer.setModelConditionState(modelCondition("ACTIVELY_CONSTRUCTING"));
@@ -533,14 +537,17 @@ DozerPrimaryStateMachine::DozerPrimaryStateMachine(Object* owner) : StateMachine
         {[](State* state, void*) {
              Object* dozer = state->getMachineOwner();
              const DozerAIInterface* tasks = DozerStates::dozerOf(dozer);
-             return tasks != nullptr && tasks->getMostRecentTask() == DOZER_TASK_FORTIFY && DozerStates::isAIIdle(dozer);
+             return tasks != nullptr && tasks->getMostRecentTask() == DOZER_TASK_FORTIFY &&
+                    DozerStates::isAIIdle(dozer);
          },
          DOZER_PRIMARY_FORTIFY, nullptr},
         {nullptr, INVALID_STATE_ID, nullptr},
     };
     using namespace DozerStates;
-    defineState(DOZER_PRIMARY_IDLE, new DozerPrimaryIdleState(this), DOZER_PRIMARY_IDLE, DOZER_PRIMARY_IDLE, conditions);
-    defineState(DOZER_PRIMARY_BUILD, new DozerActionState(this, DOZER_TASK_BUILD), DOZER_PRIMARY_IDLE, DOZER_PRIMARY_IDLE);
+    defineState(DOZER_PRIMARY_IDLE, new DozerPrimaryIdleState(this), DOZER_PRIMARY_IDLE, DOZER_PRIMARY_IDLE,
+                conditions);
+    defineState(DOZER_PRIMARY_BUILD, new DozerActionState(this, DOZER_TASK_BUILD), DOZER_PRIMARY_IDLE,
+                DOZER_PRIMARY_IDLE);
     defineState(DOZER_PRIMARY_REPAIR, new DozerActionState(this, DOZER_TASK_REPAIR), DOZER_PRIMARY_IDLE,
                 DOZER_PRIMARY_IDLE);
     defineState(DOZER_PRIMARY_FORTIFY, new DozerActionState(this, DOZER_TASK_FORTIFY), DOZER_PRIMARY_IDLE,
@@ -559,10 +566,10 @@ DozerActionStateMachine::DozerActionStateMachine(Object* owner, int32_t task)
     : StateMachine(owner, "DozerActionStateMachine"), m_task(task)
 {
     using namespace DozerStates;
-    defineState(DOZER_ACTION_PICK_ACTION_POS, new DozerActionPickActionPosState(this, task), DOZER_ACTION_MOVE_TO_ACTION_POS,
-                EXIT_MACHINE_WITH_FAILURE);
-    defineState(DOZER_ACTION_MOVE_TO_ACTION_POS, new DozerActionMoveToActionPosState(this, task), DOZER_ACTION_DO_ACTION,
-                DOZER_ACTION_PICK_ACTION_POS);
+    defineState(DOZER_ACTION_PICK_ACTION_POS, new DozerActionPickActionPosState(this, task),
+                DOZER_ACTION_MOVE_TO_ACTION_POS, EXIT_MACHINE_WITH_FAILURE);
+    defineState(DOZER_ACTION_MOVE_TO_ACTION_POS, new DozerActionMoveToActionPosState(this, task),
+                DOZER_ACTION_DO_ACTION, DOZER_ACTION_PICK_ACTION_POS);
     defineState(DOZER_ACTION_DO_ACTION, new DozerActionDoActionState(this, task), EXIT_MACHINE_WITH_SUCCESS,
                 EXIT_MACHINE_WITH_FAILURE);
 }

@@ -10,14 +10,14 @@
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIStates.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -225,8 +225,8 @@ Object* DozerAIUpdate::constructStructure(const ThingTemplate* what, const Coord
     uint64_t status = objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
     if (isRebuild)
         status |= objectStatusBit(OBJECT_STATUS_RECONSTRUCTING);
-    Object* structure = TheThingFactory != nullptr ? TheThingFactory->createObject(what, owner->getDefaultTeam(), status)
-                                                   : nullptr;
+    Object* structure =
+        TheThingFactory != nullptr ? TheThingFactory->createObject(what, owner->getDefaultTeam(), status) : nullptr;
     if (structure == nullptr)
         return nullptr;
     structure->setProducer(self);
@@ -341,7 +341,8 @@ bool DozerAIUpdate::findActionPosition(const Object& target, Coord3D& position) 
 
 Object* DozerAIUpdate::findDockingTarget(Object& target, Coord3D& actionPosition)
 {
-    const BridgeBehaviorInterface* bridge = DozerModule::hasKind(target, "BRIDGE") ? target.findBridgeBehaviorInterface() : nullptr;
+    const BridgeBehaviorInterface* bridge =
+        DozerModule::hasKind(target, "BRIDGE") ? target.findBridgeBehaviorInterface() : nullptr;
     if (bridge == nullptr) {
         findActionPosition(target, actionPosition);
         return &target;
@@ -481,8 +482,9 @@ AudioHandle DozerAIUpdate::startConstructionSound(const AudioEventRTS& sound, Ob
 {
     m_constructionSound = sound;
     m_constructionSound.attachToObject(object);
-    const AudioHandle handle =
-        TheLogicAudioQueue != nullptr && !sound.getEventName().isEmpty() ? TheLogicAudioQueue->addAudioEvent(m_constructionSound) : 0;
+    const AudioHandle handle = TheLogicAudioQueue != nullptr && !sound.getEventName().isEmpty()
+                                   ? TheLogicAudioQueue->addAudioEvent(m_constructionSound)
+                                   : 0;
     m_constructionSound.setPlayingHandle(handle);
     return handle;
 }

@@ -20,8 +20,8 @@
 // Logic thread only.
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Interfaces/DozerAIInterface.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 
 #include <cstdint>
 

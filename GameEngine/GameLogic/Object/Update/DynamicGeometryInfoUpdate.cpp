@@ -10,9 +10,9 @@
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
-#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -114,8 +114,8 @@ void DynamicGeometryInfoUpdate::xfer(Xfer& xfer)
     uint32_t reserved = 0; // always 0; read and dropped
     xfer.xferUnsignedInt(reserved);
     xfer.xferBool(m_reversed);
-    for (float* value : {&m_fromHeight, &m_fromMajorRadius, &m_fromMinorRadius, &m_toHeight, &m_toMajorRadius,
-                         &m_toMinorRadius})
+    for (float* value :
+         {&m_fromHeight, &m_fromMajorRadius, &m_fromMinorRadius, &m_toHeight, &m_toMajorRadius, &m_toMinorRadius})
         xfer.xferReal(*value);
 }
 
@@ -131,9 +131,9 @@ void FirestormDynamicGeometryInfoUpdateModuleData::buildFieldParse(FieldParseCha
         for (int32_t index = 0; index < MAX_PARTICLE_SYSTEMS; ++index)
             names.push_back("ParticleSystem" + std::to_string(index + 1));
         for (int32_t index = 0; index < MAX_PARTICLE_SYSTEMS; ++index)
-            rows.push_back({names[static_cast<size_t>(index)].c_str(), &INI::parseAsciiString, nullptr,
-                            MODULE_DATA_OFFSET(Data, particleSystems) +
-                                index * static_cast<int32_t>(sizeof(AsciiString))});
+            rows.push_back(
+                {names[static_cast<size_t>(index)].c_str(), &INI::parseAsciiString, nullptr,
+                 MODULE_DATA_OFFSET(Data, particleSystems) + index * static_cast<int32_t>(sizeof(AsciiString))});
         const FieldParse fields[] = {
             {"FXList", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(Data, fxList)},
             {"ParticleOffsetZ", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(Data, particleOffsetZ)},
@@ -204,11 +204,11 @@ UpdateSleepTime FirestormDynamicGeometryInfoUpdate::update()
     if (!m_effectsStarted)
         startEffects(*object);
     if (TheLogicToClient != nullptr)
-        TheLogicToClient->push([id = object->getID(), group = particleGroup(),
-                                radius = object->getGeometryInfo().getMajorRadius()] {
-            if (TheDamageParticleClient != nullptr)
-                TheDamageParticleClient->setEmissionRadius(id, group, radius);
-        });
+        TheLogicToClient->push(
+            [id = object->getID(), group = particleGroup(), radius = object->getGeometryInfo().getMajorRadius()] {
+                if (TheDamageParticleClient != nullptr)
+                    TheDamageParticleClient->setEmissionRadius(id, group, radius);
+            });
     if (isReversed() && !m_scorchPlaced) {
         if (TheLogicToClient != nullptr)
             TheLogicToClient->placeScorchMark(*object->getPosition(), getData().scorchSize);
@@ -222,7 +222,10 @@ UpdateSleepTime FirestormDynamicGeometryInfoUpdate::update()
     return UPDATE_SLEEP_NONE;
 }
 
-void FirestormDynamicGeometryInfoUpdate::onDelete() { removeClientParticleSystems(getObject(), particleGroup()); }
+void FirestormDynamicGeometryInfoUpdate::onDelete()
+{
+    removeClientParticleSystems(getObject(), particleGroup());
+}
 
 void FirestormDynamicGeometryInfoUpdate::xfer(Xfer& xfer)
 {

@@ -94,8 +94,7 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 1;
     FirestormDynamicGeometryInfoUpdate(Thing* thing, const ModuleData* moduleData)
         : DynamicGeometryInfoUpdate(thing, moduleData)
-    {
-    }
+    {}
 
     UpdateSleepTime update() override;
     void xfer(Xfer& xfer) override;

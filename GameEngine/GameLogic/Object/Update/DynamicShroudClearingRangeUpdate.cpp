@@ -25,11 +25,17 @@ constexpr float RING_DECAL_RADIUS = 100.0f;
 
 // The whole-number remainder, taken in floating point: a loaded range may put a corner far outside
 // the integer range.
-float snapToRing(float value) { return value - std::fmod(std::trunc(value), static_cast<float>(RING_GRID)); }
+float snapToRing(float value)
+{
+    return value - std::fmod(std::trunc(value), static_cast<float>(RING_GRID));
+}
 
 // A threshold of the countdown: the frames left when a phase begins, negative when it would begin
 // after the module's lifetime.
-int32_t countdownThreshold(uint32_t frames) { return static_cast<int32_t>(frames); }
+int32_t countdownThreshold(uint32_t frames)
+{
+    return static_cast<int32_t>(frames);
+}
 
 } // namespace
 
@@ -141,19 +147,13 @@ UpdateSleepTime DynamicShroudClearingRangeUpdate::update()
     } else {
         // Before the growth: the current state's step again.
         switch (m_state) {
-        case NOT_STARTED:
-            sweepRing();
-            break;
-        case GROWING:
-            grow();
-            break;
+        case NOT_STARTED: sweepRing(); break;
+        case GROWING: grow(); break;
         case SUSTAINING:
             m_currentRange = m_nativeRange;
             removeDecals();
             break;
-        case SHRINKING:
-            shrink();
-            break;
+        case SHRINKING: shrink(); break;
         default:
             m_currentRange = data.finalVision;
             removeDecals();

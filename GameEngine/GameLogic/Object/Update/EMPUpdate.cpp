@@ -19,7 +19,6 @@
 #include <cmath>
 #include <memory>
 
-
 namespace {
 
 using LogicHelpers::currentFrame;
@@ -37,9 +36,10 @@ const KindOfMaskType& empStructureKinds()
 {
     static const KindOfMaskType kinds = [] {
         KindOfMaskType set;
-        for (const char* name : {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE", "FS_SUPERWEAPON",
-                                 "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER", "FS_FAKE",
-                                 "FS_INTERNET_CENTER", "FS_ADVANCED_TECH", "FS_BARRACKS", "FS_WARFACTORY", "FS_AIRFIELD"})
+        for (const char* name :
+             {"FS_FACTORY", "FS_BASE_DEFENSE", "FS_TECHNOLOGY", "FS_SUPPLY_DROPZONE", "FS_SUPERWEAPON",
+              "FS_BLACK_MARKET", "FS_SUPPLY_CENTER", "FS_STRATEGY_CENTER", "FS_FAKE", "FS_INTERNET_CENTER",
+              "FS_ADVANCED_TECH", "FS_BARRACKS", "FS_WARFACTORY", "FS_AIRFIELD"})
             set.set(kindOf(name));
         return set;
     }();
@@ -144,8 +144,9 @@ void EMPUpdate::strikeAircraft(Object& victim, const Object& pulse) const
 {
     static const KindOfType transport = kindOf("TRANSPORT");
     static const KindOfType hardened = kindOf("EMP_HARDENED");
-    const bool spared = spareAlliedTransports() ? victim.hasKindOf(transport) && victim.getRelationshipTo(&pulse) == ALLIES
-                                                : victim.hasKindOf(hardened);
+    const bool spared = spareAlliedTransports()
+                            ? victim.hasKindOf(transport) && victim.getRelationshipTo(&pulse) == ALLIES
+                            : victim.hasKindOf(hardened);
     if (spared)
         return;
     victim.kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
@@ -167,7 +168,8 @@ void EMPUpdate::disable(Object& victim, uint32_t now) const
     EMPSparks sparks;
     sparks.systemName = data.disableFXParticleSystem;
     sparks.radius = geometry.getMaxHeightAbovePosition();
-    const float count = std::ceil(std::min(sparks.radius, MAX_SPARK_HEIGHT) * geometry.footprintArea() * data.sparksPerCubicFoot);
+    const float count =
+        std::ceil(std::min(sparks.radius, MAX_SPARK_HEIGHT) * geometry.footprintArea() * data.sparksPerCubicFoot);
     sparks.count = std::max(MIN_SPARKS, static_cast<int32_t>(std::min(count, 1.0e6f)));
     sparks.lifetime = static_cast<int32_t>(data.disabledDuration) - SPARK_LIFETIME_CUT;
     TheLogicToClient->drawableAddEMPSparks(victim.getDrawable(), sparks);
@@ -185,19 +187,21 @@ void EMPUpdate::doDisableAttack()
     const uint32_t now = currentFrame();
 
     Object* target = nullptr;
-    if (Object* producer = LogicHelpers::findObject(pulse->getProducerID()); producer != nullptr && producer->getAI() != nullptr)
+    if (Object* producer = LogicHelpers::findObject(pulse->getProducerID());
+        producer != nullptr && producer->getAI() != nullptr)
         target = producer->getAI()->getAttackTargetObject();
     const bool airborneMode = target != nullptr && target->testStatus(OBJECT_STATUS_AIRBORNE_TARGET);
     bool targetHit = false;
 
     if (data.effectRadius > 0.0f && ThePartitionManager != nullptr) {
-        std::unique_ptr<SimpleObjectIterator> near(
-            ThePartitionManager->iterateObjectsNearObject(*pulse, data.effectRadius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST));
+        std::unique_ptr<SimpleObjectIterator> near(ThePartitionManager->iterateObjectsNearObject(
+            *pulse, data.effectRadius, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST));
         for (Object* victim = near ? near->first() : nullptr; victim != nullptr; victim = near->next()) {
             if (victim == pulse || (airborneMode && !victim->testStatus(OBJECT_STATUS_AIRBORNE_TARGET)))
                 continue;
             const bool isStructure = victim->hasKindOf(structure);
-            if (data.doesNotAffectMyOwnBuildings && isStructure && victim->getControllingPlayer() == pulse->getControllingPlayer())
+            if (data.doesNotAffectMyOwnBuildings && isStructure &&
+                victim->getControllingPlayer() == pulse->getControllingPlayer())
                 continue;
             if (graceBlocks(*victim, *pulse) || !victim->hasAnyKindOf(empVictimKinds()))
                 continue;

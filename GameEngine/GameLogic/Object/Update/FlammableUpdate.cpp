@@ -34,13 +34,16 @@ void FlammableUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"BurnedDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(FlammableUpdateModuleData, burnedDelay)},
+        {"BurnedDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(FlammableUpdateModuleData, burnedDelay)},
         {"AflameDuration", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(FlammableUpdateModuleData, aflameDuration)},
         {"AflameDamageDelay", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(FlammableUpdateModuleData, aflameDamageDelay)},
-        {"AflameDamageAmount", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(FlammableUpdateModuleData, aflameDamageAmount)},
-        {"BurningSoundName", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(FlammableUpdateModuleData, burningSound)},
+        {"AflameDamageAmount", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(FlammableUpdateModuleData, aflameDamageAmount)},
+        {"BurningSoundName", &INI::parseAudioEvent, nullptr,
+         MODULE_DATA_OFFSET(FlammableUpdateModuleData, burningSound)},
         {"FlameDamageLimit", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(FlammableUpdateModuleData, flameDamageLimit)},
         {"FlameDamageExpiration", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(FlammableUpdateModuleData, flameDamageExpiration)},
@@ -140,7 +143,8 @@ UpdateSleepTime FlammableUpdate::update()
         object->setModelConditionState(smoldering);
         m_burnedFrame = 0;
     }
-    if (m_status == FLAMMABILITY_AFLAME && m_aflameEndFrame != 0 && m_aflameEndFrame <= frame && data.aflameDuration != 0) {
+    if (m_status == FLAMMABILITY_AFLAME && m_aflameEndFrame != 0 && m_aflameEndFrame <= frame &&
+        data.aflameDuration != 0) {
         static const int aflame = ModelConditionFlags::bitOf("AFLAME");
         m_status = object->testStatus(OBJECT_STATUS_BURNED) ? FLAMMABILITY_BURNED : FLAMMABILITY_NORMAL;
         stopBurningSound();
@@ -173,7 +177,8 @@ void FireSpreadUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"OCLEmbers", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(FireSpreadUpdateModuleData, oclEmbers)},
+        {"OCLEmbers", &INI::parseObjectCreationList, nullptr,
+         MODULE_DATA_OFFSET(FireSpreadUpdateModuleData, oclEmbers)},
         {"MinSpreadDelay", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(FireSpreadUpdateModuleData, minSpreadDelay)},
         {"MaxSpreadDelay", &INI::parseMillisecondsToFrames, nullptr,
@@ -215,7 +220,8 @@ UpdateSleepTime FireSpreadUpdate::update()
     if (data.spreadTryRange != 0.0f && ThePartitionManager != nullptr) {
         PartitionFilterFlammable flammable;
         PartitionFilter* const filters[] = {&flammable, nullptr};
-        Object* neighbour = ThePartitionManager->closestObjectToObject(*object, data.spreadTryRange, FROM_CENTER_3D, filters);
+        Object* neighbour =
+            ThePartitionManager->closestObjectToObject(*object, data.spreadTryRange, FROM_CENTER_3D, filters);
         if (neighbour != nullptr)
             if (auto* fire = dynamic_cast<FlammableUpdate*>(neighbour->findModuleByNameKey(FLAMMABLE_MODULE.key())))
                 fire->tryToIgnite();

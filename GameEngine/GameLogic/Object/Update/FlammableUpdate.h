@@ -38,9 +38,9 @@ class FlammableUpdateModuleData : public UpdateModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain);
 
-    uint32_t burnedDelay = 0;        // frames; 0: never burned
-    uint32_t aflameDuration = 0;     // frames
-    uint32_t aflameDamageDelay = 0;  // frames; 0: no self damage
+    uint32_t burnedDelay = 0;       // frames; 0: never burned
+    uint32_t aflameDuration = 0;    // frames
+    uint32_t aflameDamageDelay = 0; // frames; 0: no self damage
     int32_t aflameDamageAmount = 0;
     AudioEventRTS burningSound;
     float flameDamageLimit = 20.0f;

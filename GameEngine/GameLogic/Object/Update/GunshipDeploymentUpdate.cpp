@@ -67,18 +67,10 @@ Coord3D SpectreGunshipDeploymentUpdate::startPoint(const Coord3D& location) cons
         return edge;
     const Coord3D& building = *getObject()->getPosition();
     switch (getData().createLocation) {
-    case GUNSHIP_CREATE_AT_EDGE_NEAR_SOURCE:
-        TheTerrainLogic->findClosestEdgePoint(&edge, building);
-        break;
-    case GUNSHIP_CREATE_AT_EDGE_FARTHEST_FROM_SOURCE:
-        TheTerrainLogic->findFarthestEdgePoint(&edge, building);
-        break;
-    case GUNSHIP_CREATE_AT_EDGE_NEAR_TARGET:
-        TheTerrainLogic->findClosestEdgePoint(&edge, location);
-        break;
-    default:
-        TheTerrainLogic->findFarthestEdgePoint(&edge, location);
-        break;
+    case GUNSHIP_CREATE_AT_EDGE_NEAR_SOURCE: TheTerrainLogic->findClosestEdgePoint(&edge, building); break;
+    case GUNSHIP_CREATE_AT_EDGE_FARTHEST_FROM_SOURCE: TheTerrainLogic->findFarthestEdgePoint(&edge, building); break;
+    case GUNSHIP_CREATE_AT_EDGE_NEAR_TARGET: TheTerrainLogic->findClosestEdgePoint(&edge, location); break;
+    default: TheTerrainLogic->findFarthestEdgePoint(&edge, location); break;
     }
     return edge;
 }
@@ -86,10 +78,9 @@ Coord3D SpectreGunshipDeploymentUpdate::startPoint(const Coord3D& location) cons
 void SpectreGunshipDeploymentUpdate::sendGunship(const Coord3D& location, uint32_t commandOptions)
 {
     Object& building = *getObject();
-    const ThingTemplate* gunshipType =
-        TheThingFactory != nullptr && !getData().gunshipTemplateName.isEmpty()
-            ? TheThingFactory->findTemplateByName(getData().gunshipTemplateName)
-            : nullptr;
+    const ThingTemplate* gunshipType = TheThingFactory != nullptr && !getData().gunshipTemplateName.isEmpty()
+                                           ? TheThingFactory->findTemplateByName(getData().gunshipTemplateName)
+                                           : nullptr;
     Object* gunship = gunshipType != nullptr ? TheThingFactory->createObject(gunshipType, building.getTeam()) : nullptr;
     if (gunship == nullptr)
         return;

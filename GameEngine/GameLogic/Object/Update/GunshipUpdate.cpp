@@ -150,10 +150,9 @@ void SpectreGunshipUpdate::createGattling()
     // A gattling of an earlier insertion is no longer tracked.
     if (findObject(m_gattlingID) != nullptr)
         m_gattlingID = INVALID_ID;
-    const ThingTemplate* gattlingType =
-        TheThingFactory != nullptr && !getData().gattlingTemplateName.isEmpty()
-            ? TheThingFactory->findTemplateByName(getData().gattlingTemplateName)
-            : nullptr;
+    const ThingTemplate* gattlingType = TheThingFactory != nullptr && !getData().gattlingTemplateName.isEmpty()
+                                            ? TheThingFactory->findTemplateByName(getData().gattlingTemplateName)
+                                            : nullptr;
     if (gattlingType == nullptr)
         return;
     if (Object* gattling = TheThingFactory->createObject(gattlingType, gunship.getTeam())) {

@@ -26,9 +26,9 @@
 // and dropped, and the later fields keep their construction values. A status outside 0..3 is a bad
 // save.
 
+#include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameClient/System/RadiusDecal.h"
 #include "GameEngine/GameClient/System/RadiusDecalTemplate.h"
-#include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 

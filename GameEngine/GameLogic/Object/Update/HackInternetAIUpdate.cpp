@@ -176,7 +176,7 @@ private:
     uint32_t delay(const HackInternetAIUpdate& hacker) const
     {
         return getMachineOwner()->getContainedBy() != nullptr ? hacker.getData().cashUpdateDelayFast
-                                                               : hacker.getData().cashUpdateDelay;
+                                                              : hacker.getData().cashUpdateDelay;
     }
     static void pay(const HackInternetAIUpdate& hacker, Object& unit)
     {
@@ -239,7 +239,8 @@ void HackInternetAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     static const FieldParse table[] = {
         {"UnpackTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, unpackTime)},
         {"PackTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, packTime)},
-        {"PackUnpackVariationFactor", &D::parseVariationFactor, nullptr, MODULE_DATA_OFFSET(D, packUnpackVariationFactor)},
+        {"PackUnpackVariationFactor", &D::parseVariationFactor, nullptr,
+         MODULE_DATA_OFFSET(D, packUnpackVariationFactor)},
         {"CashUpdateDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, cashUpdateDelay)},
         {"CashUpdateDelayFast", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, cashUpdateDelayFast)},
         {"RegularCashAmount", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(D, regularCashAmount)},

@@ -29,9 +29,11 @@ void HeightDieUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     using D = HeightDieUpdateModuleData;
     static const FieldParse table[] = {
         {"TargetHeight", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, targetHeight)},
-        {"TargetHeightIncludesStructures", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, targetHeightIncludesStructures)},
+        {"TargetHeightIncludesStructures", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(D, targetHeightIncludesStructures)},
         {"OnlyWhenMovingDown", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, onlyWhenMovingDown)},
-        {"DestroyAttachedParticlesAtHeight", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, destroyAttachedParticlesAtHeight)},
+        {"DestroyAttachedParticlesAtHeight", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(D, destroyAttachedParticlesAtHeight)},
         {"SnapToGroundOnDeath", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, snapToGroundOnDeath)},
         {"InitialDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, initialDelay)},
         {nullptr, nullptr, nullptr, 0},
@@ -173,7 +175,8 @@ void ProneUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"DamageToFramesRatio", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(ProneUpdateModuleData, damageToFramesRatio)},
+        {"DamageToFramesRatio", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(ProneUpdateModuleData, damageToFramesRatio)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

@@ -19,7 +19,10 @@ namespace {
 
 const char* const HORDE_ACTION_NAMES[] = {"HORDE", nullptr};
 
-uint32_t hordeNow() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+uint32_t hordeNow()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
 
 void parseSubObjectNames(INI& ini, void*, void* store, const void*)
 {
@@ -81,8 +84,8 @@ void HordeUpdate::decide(Object& object)
     PartitionFilter* const filters[] = {&filter, nullptr};
     std::vector<Object*> members;
     if (ThePartitionManager != nullptr) {
-        std::unique_ptr<SimpleObjectIterator> near(
-            ThePartitionManager->iterateObjectsNearObject(object, data.radius, FROM_BOUNDINGSPHERE_3D, filters, ITER_FASTEST));
+        std::unique_ptr<SimpleObjectIterator> near(ThePartitionManager->iterateObjectsNearObject(
+            object, data.radius, FROM_BOUNDINGSPHERE_3D, filters, ITER_FASTEST));
         if (near)
             for (Object* other = near->first(); other != nullptr; other = near->next())
                 members.push_back(other);
@@ -97,7 +100,8 @@ void HordeUpdate::decide(Object& object)
                     break;
             const float dx = member->getPosition()->x - object.getPosition()->x;
             const float dy = member->getPosition()->y - object.getPosition()->y;
-            if (horde != nullptr && horde->isCountedHordeMember() && dx * dx + dy * dy <= data.rubOffRadius * data.rubOffRadius) {
+            if (horde != nullptr && horde->isCountedHordeMember() &&
+                dx * dx + dy * dy <= data.rubOffRadius * data.rubOffRadius) {
                 m_inHorde = true;
                 break;
             }

@@ -69,8 +69,8 @@ bool taxiCorner(const ParkingPlaceInfo& info, Coord3D& corner)
 namespace JetStates {
 
 constexpr float UNRESTRICTED = 99999.0f;
-constexpr uint32_t GOAL_HEIGHT = Locomotor::PRECISE_Z_POS;    // 0x08
-constexpr uint32_t PRECISE = Locomotor::ULTRA_ACCURATE;       // 0x40
+constexpr uint32_t GOAL_HEIGHT = Locomotor::PRECISE_Z_POS;          // 0x08
+constexpr uint32_t PRECISE = Locomotor::ULTRA_ACCURATE;             // 0x40
 constexpr uint32_t NO_PUSH_OUT = Locomotor::ALLOW_INVALID_POSITION; // 0x02
 
 uint32_t frameNow()
@@ -143,8 +143,7 @@ class JetAwaitingRunwayState : public State {
 public:
     JetAwaitingRunwayState(StateMachine* machine, bool landing)
         : State(machine, "JetAwaitingRunwayState"), m_landing(landing)
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         JetAIUpdate* jet = jetOf(*this);
@@ -304,7 +303,8 @@ public:
                 Coord3D next{};
                 int32_t oldIndex = -1;
                 int32_t newIndex = -1;
-                if (parking->reassignParkingSpace(aircraft->getID(), next, oldIndex, newIndex) && jet->getPath() != nullptr)
+                if (parking->reassignParkingSpace(aircraft->getID(), next, oldIndex, newIndex) &&
+                    jet->getPath() != nullptr)
                     appendToPathEnd(*jet->getPath(), next, LAYER_GROUND);
             }
         }
@@ -360,7 +360,8 @@ public:
         ParkingPlaceBehaviorInterface* parking = jet->airfieldParking();
         if (parking != nullptr) {
             for (int32_t runway = 0; runway < parking->getRunwayCount(); ++runway) {
-                Object* holder = TheGameLogic->findObjectByID(parking->getRunwayReservation(runway, RESERVATION_TAKEOFF));
+                Object* holder =
+                    TheGameLogic->findObjectByID(parking->getRunwayReservation(runway, RESERVATION_TAKEOFF));
                 const AIUpdate* other = holder != nullptr && holder != aircraft ? aiUpdateOf(holder) : nullptr;
                 if (other != nullptr && other->currentStateId() == JET_TAXI_TO_TAKEOFF) {
                     if (m_queueMark == INVALID_ID)
@@ -430,8 +431,7 @@ public:
 
     JetTakeoffOrLandingState(StateMachine* machine, bool landing)
         : AIFollowPathState(machine, "JetTakeoffOrLandingState"), m_landing(landing)
-    {
-    }
+    {}
 
     StateReturnType onEnter() override
     {
@@ -527,7 +527,8 @@ public:
                 const float dy = at.y - m_runwayEnd.y;
                 const float dz = at.z - m_runwayEnd.z;
                 const float distance = GameMath::sqrt(dx * dx + dy * dy + dz * dz);
-                setMaxLiftCap(*jet, takeoffLiftCap(m_maxLift, m_maxSpeed, speedForMaxLift, speed, distance, m_runwayLength));
+                setMaxLiftCap(*jet,
+                              takeoffLiftCap(m_maxLift, m_maxSpeed, speedForMaxLift, speed, distance, m_runwayLength));
             }
         }
         return AIFollowPathState::update();
@@ -667,10 +668,9 @@ public:
             Weapon* weapon = aircraft->getWeaponSet()->weaponInSlot(slot);
             if (weapon == nullptr)
                 continue;
-            const float fraction =
-                now < m_doneFrame
-                    ? static_cast<float>(m_reloadFrames + now - m_doneFrame) / static_cast<float>(m_reloadFrames)
-                    : 1.0f;
+            const float fraction = now < m_doneFrame ? static_cast<float>(m_reloadFrames + now - m_doneFrame) /
+                                                           static_cast<float>(m_reloadFrames)
+                                                     : 1.0f;
             weapon->setClipPercentFull(fraction, false);
             const uint32_t rounds = weapon->getStatus() == RELOADING_CLIP ? 0u : weapon->getRemainingAmmo();
             if (rounds != static_cast<uint32_t>(weapon->getTemplate()->getClipSize()))
@@ -707,8 +707,7 @@ class JetOrHeliReturnForLandingState : public AIInternalMoveToState {
 public:
     explicit JetOrHeliReturnForLandingState(StateMachine* machine)
         : AIInternalMoveToState(machine, "JetOrHeliReturnForLandingState")
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         JetAIUpdate* jet = jetOf(*this);
@@ -744,8 +743,7 @@ class JetOrHeliReturningToDeadAirfieldState : public AIInternalMoveToState {
 public:
     explicit JetOrHeliReturningToDeadAirfieldState(StateMachine* machine)
         : AIInternalMoveToState(machine, "JetOrHeliReturningToDeadAirfieldState")
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         JetAIUpdate* jet = jetOf(*this);
@@ -766,8 +764,7 @@ public:
 
     explicit JetOrHeliCirclingDeadAirfieldState(StateMachine* machine)
         : State(machine, "JetOrHeliCirclingDeadAirfieldState")
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         JetAIUpdate* jet = jetOf(*this);
@@ -840,8 +837,7 @@ class HeliTakeoffOrLandingState : public State {
 public:
     HeliTakeoffOrLandingState(StateMachine* machine, bool landing)
         : State(machine, "HeliTakeoffOrLandingState"), m_landing(landing)
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         JetAIUpdate* jet = jetOf(*this);
@@ -959,12 +955,12 @@ public:
 
 } // namespace JetStates
 
-
 JetAIStateMachine::JetAIStateMachine(Object* owner) : AIStateMachine(owner, "JetAIStateMachine")
 {
     defineState(JET_RETURN_FOR_LANDING, new JetStates::JetOrHeliReturnForLandingState(this), JET_LANDING_AWAIT_RUNWAY,
                 JET_RETURNING_TO_DEAD_AIRFIELD);
-    defineState(JET_TAKEOFF_AWAIT_RUNWAY, new JetStates::JetAwaitingRunwayState(this, false), JET_TAXI_TO_TAKEOFF, AI_IDLE);
+    defineState(JET_TAKEOFF_AWAIT_RUNWAY, new JetStates::JetAwaitingRunwayState(this, false), JET_TAXI_TO_TAKEOFF,
+                AI_IDLE);
     defineState(JET_TAXI_TO_TAKEOFF, new JetStates::JetOrHeliTaxiState(this, JetStates::JetOrHeliTaxiState::TO_RUNWAY),
                 JET_PAUSE_BEFORE_TAKEOFF, AI_IDLE);
     defineState(JET_PAUSE_BEFORE_TAKEOFF, new JetStates::JetPauseBeforeTakeoffState(this), JET_TAKEOFF, AI_IDLE);
@@ -973,7 +969,8 @@ JetAIStateMachine::JetAIStateMachine(Object* owner) : AIStateMachine(owner, "Jet
     defineState(JET_LANDING, new JetStates::JetTakeoffOrLandingState(this, true), JET_TAXI_TO_PARKING, AI_IDLE);
     defineState(JET_TAXI_TO_PARKING, new JetStates::JetOrHeliTaxiState(this, JetStates::JetOrHeliTaxiState::TO_PARKING),
                 JET_ORIENT_FOR_PARKING, AI_IDLE);
-    defineState(JET_TAXI_FROM_HANGAR, new JetStates::JetOrHeliTaxiState(this, JetStates::JetOrHeliTaxiState::FROM_HANGAR),
+    defineState(JET_TAXI_FROM_HANGAR,
+                new JetStates::JetOrHeliTaxiState(this, JetStates::JetOrHeliTaxiState::FROM_HANGAR),
                 JET_ORIENT_FOR_PARKING, AI_IDLE);
     defineState(JET_ORIENT_FOR_PARKING, new JetStates::JetOrHeliParkOrientState(this), JET_RELOAD_AMMO, AI_IDLE);
     defineState(JET_RELOAD_AMMO, new JetStates::JetOrHeliReloadAmmoState(this), AI_IDLE, AI_IDLE);
@@ -995,5 +992,6 @@ HeliAIStateMachine::HeliAIStateMachine(Object* owner) : AIStateMachine(owner, "H
     defineState(JET_RETURNING_TO_DEAD_AIRFIELD, new JetStates::JetOrHeliReturningToDeadAirfieldState(this),
                 JET_CIRCLING_DEAD_AIRFIELD, JET_RETURNING_TO_DEAD_AIRFIELD);
     defineState(JET_CIRCLING_DEAD_AIRFIELD, new JetStates::JetOrHeliCirclingDeadAirfieldState(this), AI_IDLE, AI_IDLE);
-    defineState(JET_TAXI_FROM_HANGAR, new JetStates::JetOrHeliTaxiState(this, JetStates::JetOrHeliTaxiState::FROM_HANGAR), AI_IDLE, AI_IDLE);
+    defineState(JET_TAXI_FROM_HANGAR,
+                new JetStates::JetOrHeliTaxiState(this, JetStates::JetOrHeliTaxiState::FROM_HANGAR), AI_IDLE, AI_IDLE);
 }

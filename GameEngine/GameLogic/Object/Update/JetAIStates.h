@@ -26,8 +26,8 @@
 //
 // Logic thread only.
 
-#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/INI/FieldParse.h"
-#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
@@ -56,7 +56,6 @@ int modelCondition(const char* name)
 
 } // namespace JetAIModule
 
-
 JetAIUpdateModuleData::JetAIUpdateModuleData() = default;
 
 void JetAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
@@ -64,9 +63,11 @@ void JetAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     AIUpdateModuleData::buildFieldParse(chain);
     using D = JetAIUpdateModuleData;
     static const FieldParse table[] = {
-        {"OutOfAmmoDamagePerSecond", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, outOfAmmoDamagePerSecond)},
+        {"OutOfAmmoDamagePerSecond", &INI::parsePercentToReal, nullptr,
+         MODULE_DATA_OFFSET(D, outOfAmmoDamagePerSecond)},
         {"NeedsRunway", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, needsRunway)},
-        {"KeepsParkingSpaceWhenAirborne", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, keepsParkingSpaceWhenAirborne)},
+        {"KeepsParkingSpaceWhenAirborne", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(D, keepsParkingSpaceWhenAirborne)},
         {"TakeoffDistForMaxLift", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, takeoffDistForMaxLift)},
         {"TakeoffSpeedForMaxLift", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, takeoffSpeedForMaxLift)},
         {"TakeoffPause", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, takeoffPause)},
@@ -170,8 +171,8 @@ Object* JetAIUpdate::findNearestAirfield() const
     PartitionFilterAlive alive;
     PartitionFilterHasParkingPlace hasSpace(aircraft);
     PartitionFilterSameMapStatus sameMap(aircraft);
-    PartitionFilter* filters[] = {&onlyAirfields, &notUnderConstruction, &notSold, &allies,
-                                  &alive,         &hasSpace,             &sameMap, nullptr};
+    PartitionFilter* filters[] = {&onlyAirfields, &notUnderConstruction, &notSold, &allies, &alive, &hasSpace, &sameMap,
+                                  nullptr};
     return ThePartitionManager->closestObjectToObject(aircraft, 1000000.0f, FROM_CENTER_2D, filters);
 }
 
@@ -235,8 +236,8 @@ void JetAIUpdate::dispatchCommand(const AICommandRecord& command)
         }
     }
     if (!testFlag(FLYING)) {
-        bool runsParked = command.command == AICMD_IDLE || command.command == AICMD_FOLLOW_EXIT_PATH ||
-                          command.command == AICMD_BUSY;
+        bool runsParked =
+            command.command == AICMD_IDLE || command.command == AICMD_FOLLOW_EXIT_PATH || command.command == AICMD_BUSY;
         if (command.command == AICMD_GET_REPAIRED || command.command == AICMD_ENTER) {
             Object* airfield = nullptr;
             airfieldParking(&airfield);
@@ -665,7 +666,8 @@ void JetAIUpdate::xferBody(Xfer& xfer, bool forChecksum)
         return;
     m_flags = flags;
     m_aimingAttackers.assign(attackers.begin(), attackers.end());
-    m_cursorShown = !cursor.isEmpty() && TheThingFactory != nullptr && TheThingFactory->findTemplateByName(cursor) != nullptr;
+    m_cursorShown =
+        !cursor.isEmpty() && TheThingFactory != nullptr && TheThingFactory->findTemplateByName(cursor) != nullptr;
     if (version < 2)
         ambient = testFlag(TAKING_OFF) || testFlag(LANDING) || getObject()->isSignificantlyAirborne() || isHelicopter();
     m_ambientOn = ambient;

@@ -16,8 +16,10 @@ void LifetimeUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"MinLifetime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(LifetimeUpdateModuleData, minFrames)},
-        {"MaxLifetime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(LifetimeUpdateModuleData, maxFrames)},
+        {"MinLifetime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(LifetimeUpdateModuleData, minFrames)},
+        {"MaxLifetime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(LifetimeUpdateModuleData, maxFrames)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/MissileAIUpdate.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -26,7 +27,6 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,14 +69,16 @@ void MissileAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"FuelLifetime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, fuelLifetime)},
         {"IgnitionDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, ignitionDelay)},
         {"InitialVelocity", &INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(D, initialVelocity)},
-        {"DistanceToTravelBeforeTurning", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, distanceToTravelBeforeTurning)},
+        {"DistanceToTravelBeforeTurning", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(D, distanceToTravelBeforeTurning)},
         {"DistanceToTargetBeforeDiving", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, distanceToTargetBeforeDiving)},
         {"DistanceToTargetForLock", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, distanceToTargetForLock)},
         {"IgnitionFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(D, ignitionFX)},
         {"UseWeaponSpeed", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, useWeaponSpeed)},
         {"DetonateOnNoFuel", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, detonateOnNoFuel)},
         {"DistanceScatterWhenJammed", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, distanceScatterWhenJammed)},
-        {"GarrisonHitKillRequiredKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(D, garrisonHitKillRequiredKindOf)},
+        {"GarrisonHitKillRequiredKindOf", &KindOfMaskType::parse, nullptr,
+         MODULE_DATA_OFFSET(D, garrisonHitKillRequiredKindOf)},
         {"GarrisonHitKillForbiddenKindOf", &KindOfMaskType::parse, nullptr,
          MODULE_DATA_OFFSET(D, garrisonHitKillForbiddenKindOf)},
         {"GarrisonHitKillCount", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(D, garrisonHitKillCount)},
@@ -89,8 +91,7 @@ void MissileAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 }
 
 MissileAIUpdate::MissileAIUpdate(Thing* thing, const ModuleData* moduleData)
-    : AIUpdate(thing, moduleData),
-      m_stateFrame(currentFrame()),
+    : AIUpdate(thing, moduleData), m_stateFrame(currentFrame()),
       m_straightDistanceLeft(getData().distanceToTravelBeforeTurning)
 {
     m_previousPosition = *getObject()->getPosition();
@@ -151,8 +152,9 @@ void MissileAIUpdate::setCaps(float acceleration, float turnRate)
 
 // --- Launch ---
 
-void MissileAIUpdate::launchFrom(const Object* victim, const Coord3D* target, const Object* launcher, int32_t weaponSlot,
-                                 int32_t barrel, const WeaponTemplate* detonationWeapon, const AsciiString& exhaustName)
+void MissileAIUpdate::launchFrom(const Object* victim, const Coord3D* target, const Object* launcher,
+                                 int32_t weaponSlot, int32_t barrel, const WeaponTemplate* detonationWeapon,
+                                 const AsciiString& exhaustName)
 {
     m_launcherID = launcher != nullptr ? launcher->getID() : INVALID_ID;
     m_detonationWeapon = detonationWeapon;
@@ -203,7 +205,8 @@ void MissileAIUpdate::fireAt(const Object* victim, const Coord3D* target, const 
     if (speed > 0.0f)
         if (PhysicsBehaviorInterface* physics = physicsOf(*object)) {
             const float mass = physics->getMass();
-            physics->applyDrivingForce({direction.x * mass * speed, direction.y * mass * speed, direction.z * mass * speed});
+            physics->applyDrivingForce(
+                {direction.x * mass * speed, direction.y * mass * speed, direction.z * mass * speed});
         }
     Matrix3D transform = *object->getTransformMatrix();
     transform.Set_From_Direction(Vector3(at.x, at.y, at.z), Vector3(direction.x, direction.y, direction.z));
@@ -341,7 +344,8 @@ UpdateSleepTime MissileAIUpdate::update()
         object->setLayer(newLayer);
         if (m_armed && oldLayer != LAYER_GROUND && newLayer == LAYER_GROUND &&
             TheTerrainLogic->chooseLayerAtDestination(Coord3D{at.x, at.y, HIGH_ABOVE}, false) == oldLayer) {
-            object->setPosition({at.x, at.y, TheTerrainLogic->getLayerHeight(at.x, at.y, oldLayer) + BRIDGE_DETONATION_LIFT});
+            object->setPosition(
+                {at.x, at.y, TheTerrainLogic->getLayerHeight(at.x, at.y, oldLayer) + BRIDGE_DETONATION_LIFT});
             detonate();
         }
     }
@@ -409,11 +413,13 @@ void MissileAIUpdate::lockedStep()
     if (isIdle()) {
         if (Object* goal = goalObject()) {
             const Locomotor* locomotor = getCurLocomotor();
-            const BodyDamageType damage = object->getBodyModule() != nullptr ? object->getBodyModule()->getDamageState() : BODY_PRISTINE;
+            const BodyDamageType damage =
+                object->getBodyModule() != nullptr ? object->getBodyModule()->getDamageState() : BODY_PRISTINE;
             const float reach = locomotor != nullptr ? locomotor->getMaxSpeedForCondition(damage) : 1.0f;
-            const float distance = ThePartitionManager != nullptr
-                                       ? ThePartitionManager->distanceBetweenObjects(*object, *goal, FROM_BOUNDINGSPHERE_3D)
-                                       : LogicHelpers::distance3D(*object->getPosition(), *goal->getPosition());
+            const float distance =
+                ThePartitionManager != nullptr
+                    ? ThePartitionManager->distanceBetweenObjects(*object, *goal, FROM_BOUNDINGSPHERE_3D)
+                    : LogicHelpers::distance3D(*object->getPosition(), *goal->getPosition());
             if (distance * distance < reach * reach) {
                 object->setPosition(*goal->getPosition());
                 detonate();
@@ -447,9 +453,9 @@ void MissileAIUpdate::detonate()
     Object* object = getObject();
     if (m_detonationWeapon != nullptr) {
         if (TheWeaponStore != nullptr)
-            TheWeaponStore->handleProjectileDetonation(m_detonationWeapon, object, *object->getPosition(),
-                                                       static_cast<WeaponBonusConditionFlags>(m_launcherBonusConditions),
-                                                       !m_diverted);
+            TheWeaponStore->handleProjectileDetonation(
+                m_detonationWeapon, object, *object->getPosition(),
+                static_cast<WeaponBonusConditionFlags>(m_launcherBonusConditions), !m_diverted);
         if (m_detonationWeapon->isMissileCallsOnDie())
             selfDamage(DEATH_DETONATED);
     } else if (!m_diverted) {
@@ -463,9 +469,9 @@ void MissileAIUpdate::detonate()
 bool MissileAIUpdate::killGarrisoned(Object& building)
 {
     const Data& data = getData();
-    return DumbProjectileBehavior::killGarrisonedOccupants(building, findObject(m_launcherID), data.garrisonHitKillCount,
-                                                          data.garrisonHitKillRequiredKindOf,
-                                                          data.garrisonHitKillForbiddenKindOf);
+    return DumbProjectileBehavior::killGarrisonedOccupants(
+        building, findObject(m_launcherID), data.garrisonHitKillCount, data.garrisonHitKillRequiredKindOf,
+        data.garrisonHitKillForbiddenKindOf);
 }
 
 bool MissileAIUpdate::handleCollision(Object* other, const Coord3D*, const Coord3D*)
@@ -509,9 +515,10 @@ void MissileAIUpdate::jam()
     const int32_t low = std::min(-scatter, scatter), high = std::max(-scatter, scatter);
     point.x += static_cast<float>(getLogicRandomInt(low, high, __FILE__, __LINE__));
     point.y += static_cast<float>(getLogicRandomInt(low, high, __FILE__, __LINE__));
-    point.z = TheTerrainLogic != nullptr
-                  ? TheTerrainLogic->getLayerHeight(point.x, point.y, TheTerrainLogic->chooseLayerAtDestination(point, false))
-                  : 0.0f;
+    point.z =
+        TheTerrainLogic != nullptr
+            ? TheTerrainLogic->getLayerHeight(point.x, point.y, TheTerrainLogic->chooseLayerAtDestination(point, false))
+            : 0.0f;
     if (AIStateMachine* machine = getStateMachine())
         machine->setGoalObject(nullptr);
     orderMoveTo(point);

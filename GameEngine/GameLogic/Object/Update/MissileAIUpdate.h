@@ -55,8 +55,8 @@ public:
     static void buildFieldParse(FieldParseChain& chain);
 
     bool tryToFollowTarget = true;
-    uint32_t fuelLifetime = 0;   // frames; 0: endless
-    uint32_t ignitionDelay = 0;  // frames
+    uint32_t fuelLifetime = 0;    // frames; 0: endless
+    uint32_t ignitionDelay = 0;   // frames
     float initialVelocity = 0.0f; // per frame
     float distanceToTravelBeforeTurning = 0.0f;
     float distanceToTargetBeforeDiving = 0.0f;

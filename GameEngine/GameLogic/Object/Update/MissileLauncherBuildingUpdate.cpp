@@ -70,10 +70,12 @@ void MissileLauncherBuildingUpdateModuleData::buildFieldParse(FieldParseChain& c
 
 MissileLauncherBuildingUpdate::MissileLauncherBuildingUpdate(Thing* thing, const ModuleData* moduleData)
     : SpecialPowerUpdateModule(thing, moduleData)
-{
-}
+{}
 
-void MissileLauncherBuildingUpdate::onDelete() { stopIdleSound(); }
+void MissileLauncherBuildingUpdate::onDelete()
+{
+    stopIdleSound();
+}
 
 void MissileLauncherBuildingUpdate::stopIdleSound()
 {
@@ -117,20 +119,20 @@ void MissileLauncherBuildingUpdate::enterDoorState(int32_t state)
         fx = data.doorClosingFX;
         // Closed again before the doors must open for the next firing.
         const int64_t halfRecharge = (readyFrame - static_cast<int64_t>(now)) / 2;
-        const int64_t closeAt = std::min<int64_t>(static_cast<int64_t>(now) + data.doorCloseTime,
-                                                  static_cast<int64_t>(now) + halfRecharge);
+        const int64_t closeAt =
+            std::min<int64_t>(static_cast<int64_t>(now) + data.doorCloseTime, static_cast<int64_t>(now) + halfRecharge);
         m_transitionFrame = static_cast<uint32_t>(closeAt);
         m_nextDoorState = LAUNCHER_DOOR_CLOSED;
         break;
     }
-    default:
-        return;
+    default: return;
     }
 
     if (fx != nullptr && TheLogicToClient != nullptr)
         TheLogicToClient->playFXListAtPosition(fx, *object->getPosition());
     if (state == LAUNCHER_DOOR_OPEN) {
-        if (m_idleSoundHandle == 0 && TheLogicAudioQueue != nullptr && !data.doorOpenIdleAudio.getEventName().isEmpty()) {
+        if (m_idleSoundHandle == 0 && TheLogicAudioQueue != nullptr &&
+            !data.doorOpenIdleAudio.getEventName().isEmpty()) {
             AudioEventRTS idle(data.doorOpenIdleAudio);
             idle.attachToObject(object->getID());
             m_idleSoundHandle = TheLogicAudioQueue->addAudioEvent(idle);

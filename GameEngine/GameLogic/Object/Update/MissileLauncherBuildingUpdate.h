@@ -77,7 +77,7 @@ private:
     void stopIdleSound();
 
     SpecialPowerModuleInterface* m_powerModule = nullptr; // found by the update; not saved
-    uint32_t m_idleSoundHandle = 0;                        // the playing idle loop; not saved
+    uint32_t m_idleSoundHandle = 0;                       // the playing idle loop; not saved
     int32_t m_doorState = LAUNCHER_DOOR_CLOSED;
     int32_t m_nextDoorState = LAUNCHER_DOOR_CLOSED;
     uint32_t m_transitionFrame = 0;

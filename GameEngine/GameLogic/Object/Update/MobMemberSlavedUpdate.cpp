@@ -31,7 +31,10 @@ float speedOf(const Object& object)
     return physics != nullptr ? physics->speedMagnitude() : 0.0f;
 }
 
-float lengthOf(const Coord3D& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float lengthOf(const Coord3D& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 float distanceBetween(const Coord3D& a, const Coord3D& b)
 {
@@ -86,14 +89,18 @@ void MobMemberSlavedUpdate::onMasterDeath(const DamageInfo*)
     clearSlaveHold(*getObject());
 }
 
-void MobMemberSlavedUpdate::onMasterDamaged(const DamageInfo* damage) { notifySlaveOfMasterDamage(*getObject(), damage); }
+void MobMemberSlavedUpdate::onMasterDamaged(const DamageInfo* damage)
+{
+    notifySlaveOfMasterDamage(*getObject(), damage);
+}
 
 UpdateSleepTime MobMemberSlavedUpdate::update()
 {
     Object* member = getObject();
     if (member == nullptr)
         return UPDATE_SLEEP_NONE;
-    Object* master = m_masterID != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_masterID) : nullptr;
+    Object* master =
+        m_masterID != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_masterID) : nullptr;
     if (master == nullptr) {
         m_masterID = INVALID_ID;
         clearSlaveHold(*member);
@@ -162,17 +169,10 @@ void MobMemberSlavedUpdate::stayNearMaster(Object& member, Object& master)
     m_catchUpCrisisTimer = 0;
     if (ai.isBusyOrMoving()) {
         switch (getLogicRandomInt(0, 10, __FILE__, __LINE__)) {
-        case 1:
-            ai.chooseLocomotorSet(LOCOMOTORSET_WANDER);
-            break;
-        case 2:
-            ai.chooseLocomotorSet(LOCOMOTORSET_PANIC);
-            break;
-        case 3:
-            ai.chooseLocomotorSet(LOCOMOTORSET_NORMAL);
-            break;
-        default:
-            break;
+        case 1: ai.chooseLocomotorSet(LOCOMOTORSET_WANDER); break;
+        case 2: ai.chooseLocomotorSet(LOCOMOTORSET_PANIC); break;
+        case 3: ai.chooseLocomotorSet(LOCOMOTORSET_NORMAL); break;
+        default: break;
         }
         return;
     }

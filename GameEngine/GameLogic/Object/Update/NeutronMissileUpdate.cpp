@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -20,7 +21,6 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,8 @@ void NeutronMissileUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     UpdateModuleData::buildFieldParse(chain);
     using D = NeutronMissileUpdateModuleData;
     static const FieldParse table[] = {
-        {"DistanceToTravelBeforeTurning", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, distanceToTravelBeforeTurning)},
+        {"DistanceToTravelBeforeTurning", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(D, distanceToTravelBeforeTurning)},
         {"MaxTurnRate", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, maxTurnRate)},
         {"ForwardDamping", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, forwardDamping)},
         {"RelativeSpeed", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, relativeSpeed)},
@@ -51,7 +52,8 @@ void NeutronMissileUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"SpecialSpeedHeight", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, specialSpeedHeight)},
         {"SpecialAccelFactor", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, specialAccelFactor)},
         {"SpecialJitterDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, specialJitterDistance)},
-        {"DeliveryDecal", &RadiusDecalTemplate::parseRadiusDecalTemplate, nullptr, MODULE_DATA_OFFSET(D, deliveryDecal)},
+        {"DeliveryDecal", &RadiusDecalTemplate::parseRadiusDecalTemplate, nullptr,
+         MODULE_DATA_OFFSET(D, deliveryDecal)},
         {"DeliveryDecalRadius", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, deliveryDecalRadius)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -59,8 +61,7 @@ void NeutronMissileUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 }
 
 NeutronMissileUpdate::NeutronMissileUpdate(Thing* thing, const ModuleData* moduleData)
-    : UpdateModule(thing, moduleData),
-      m_stateFrame(currentFrame()),
+    : UpdateModule(thing, moduleData), m_stateFrame(currentFrame()),
       m_distanceBeforeTurning(getData().distanceToTravelBeforeTurning)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
@@ -91,7 +92,8 @@ void NeutronMissileUpdate::fireAt(const Object* victim, const Coord3D* target, c
     const Player* player = getObject()->getControllingPlayer();
     const RadiusDecalOwner owner{player != nullptr ? player->getPlayerIndex() : -1,
                                  player != nullptr ? player->getPlayerColor() : 0};
-    data.deliveryDecal.createDecal(m_targetPosition, data.deliveryDecalRadius, player != nullptr ? &owner : nullptr, m_decal);
+    data.deliveryDecal.createDecal(m_targetPosition, data.deliveryDecalRadius, player != nullptr ? &owner : nullptr,
+                                   m_decal);
 }
 
 bool NeutronMissileUpdate::handleCollision(Object* other, const Coord3D*, const Coord3D*)
@@ -186,7 +188,8 @@ void NeutronMissileUpdate::doAttack()
         if (forwardLength > 0.0f && goalLength > 0.0f) {
             forward = {forward.x / forwardLength, forward.y / forwardLength, forward.z / forwardLength};
             toGoal = {toGoal.x / goalLength, toGoal.y / goalLength, toGoal.z / goalLength};
-            const float cosine = std::clamp(forward.x * toGoal.x + forward.y * toGoal.y + forward.z * toGoal.z, -1.0f, 1.0f);
+            const float cosine =
+                std::clamp(forward.x * toGoal.x + forward.y * toGoal.y + forward.z * toGoal.z, -1.0f, 1.0f);
             const float angle = GameMath::acos(cosine);
             if (angle < data.maxTurnRate) {
                 forward = toGoal;
@@ -207,7 +210,8 @@ void NeutronMissileUpdate::doAttack()
                                forward.z * c + kxf.z * s + k.z * kdotf * (1.0f - c)};
                 }
             }
-            transform.Set_From_Direction(Vector3(position.x, position.y, position.z), Vector3(forward.x, forward.y, forward.z));
+            transform.Set_From_Direction(Vector3(position.x, position.y, position.z),
+                                         Vector3(forward.x, forward.y, forward.z));
         }
     }
 
@@ -215,7 +219,8 @@ void NeutronMissileUpdate::doAttack()
     Coord3D u{nose.X, nose.Y, nose.Z};
     if (const float noseLength = length3(u); noseLength > 0.0f)
         u = {u.x / noseLength, u.y / noseLength, u.z / noseLength};
-    m_acceleration = {u.x * speed - m_velocity.x * data.forwardDamping, u.y * speed - m_velocity.y * data.forwardDamping,
+    m_acceleration = {u.x * speed - m_velocity.x * data.forwardDamping,
+                      u.y * speed - m_velocity.y * data.forwardDamping,
                       u.z * speed - m_velocity.z * data.forwardDamping};
     m_velocity = {m_velocity.x + m_acceleration.x, m_velocity.y + m_acceleration.y, m_velocity.z + m_acceleration.z};
 

@@ -42,7 +42,8 @@ void OCLUpdateModuleData::parseFactionOCL(INI& ini, void*, void* store, const vo
         ini.failAtLine("FactionOCL needs \"Faction <name> OCL <list>\"");
     FactionOCL entry;
     entry.faction = AsciiString(factionName);
-    entry.creationList = findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST, AsciiString(listName));
+    entry.creationList =
+        findDefinition<ObjectCreationList>(DefinitionKind::OBJECT_CREATION_LIST, AsciiString(listName));
     static_cast<std::vector<FactionOCL>*>(store)->push_back(entry);
 }
 
@@ -51,7 +52,8 @@ void OCLUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
         {"OCL", &INI::parseObjectCreationList, nullptr, MODULE_DATA_OFFSET(OCLUpdateModuleData, creationList)},
-        {"FactionOCL", &OCLUpdateModuleData::parseFactionOCL, nullptr, MODULE_DATA_OFFSET(OCLUpdateModuleData, factionOCLs)},
+        {"FactionOCL", &OCLUpdateModuleData::parseFactionOCL, nullptr,
+         MODULE_DATA_OFFSET(OCLUpdateModuleData, factionOCLs)},
         {"MinDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(OCLUpdateModuleData, minDelay)},
         {"MaxDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(OCLUpdateModuleData, maxDelay)},
         {"CreateAtEdge", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(OCLUpdateModuleData, createAtEdge)},
@@ -72,7 +74,10 @@ void OCLUpdate::resetTimer()
     m_nextCreationFrame = now + static_cast<uint32_t>(getLogicRandomInt(lo, hi, __FILE__, __LINE__));
 }
 
-uint32_t OCLUpdate::getRemainingFrames() const { return m_nextCreationFrame - currentFrame(); }
+uint32_t OCLUpdate::getRemainingFrames() const
+{
+    return m_nextCreationFrame - currentFrame();
+}
 
 float OCLUpdate::getCountdownFraction() const
 {

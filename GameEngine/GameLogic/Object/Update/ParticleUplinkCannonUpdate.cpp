@@ -101,7 +101,8 @@ void ParticleUplinkCannonUpdateModuleData::buildFieldParse(FieldParseChain& chai
          MODULE_DATA_OFFSET(D, outerNodesIntenseFlareParticleSystem)},
         {"ConnectorBoneName", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, connectorBoneName)},
         {"ConnectorMediumLaserName", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, connectorMediumLaserName)},
-        {"ConnectorIntenseLaserName", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, connectorIntenseLaserName)},
+        {"ConnectorIntenseLaserName", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(D, connectorIntenseLaserName)},
         {"ConnectorMediumFlare", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, connectorMediumFlare)},
         {"ConnectorIntenseFlare", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, connectorIntenseFlare)},
         {"FireBoneName", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, fireBoneName)},
@@ -258,7 +259,8 @@ bool ParticleUplinkCannonUpdate::initiateIntentToDoSpecialPower(const SpecialPow
 
 void ParticleUplinkCannonUpdate::chooseNextWaypoint()
 {
-    const Waypoint* at = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByID(static_cast<int32_t>(m_waypoint)) : nullptr;
+    const Waypoint* at =
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByID(static_cast<int32_t>(m_waypoint)) : nullptr;
     if (at == nullptr || at->getNumLinks() <= 0)
         return;
     const Waypoint* next = at->getLink(getLogicRandomInt(0, at->getNumLinks() - 1, __FILE__, __LINE__));
@@ -423,7 +425,8 @@ void ParticleUplinkCannonUpdate::moveBeam(uint32_t now, uint32_t groundFrame, ui
     const Data& data = getData();
     const Coord3D& building = *getObject()->getPosition();
     if (m_steering || m_waypointPath) {
-        const bool fast = m_waypointPath || m_lastSteeringFrame - m_previousSteeringFrame < data.doubleClickToFastDriveDelay;
+        const bool fast =
+            m_waypointPath || m_lastSteeringFrame - m_previousSteeringFrame < data.doubleClickToFastDriveDelay;
         const float speed = (fast ? data.manualFastDrivingSpeed : data.manualDrivingSpeed) / 30.0f;
         const float distance = distance3D(m_beamPosition, m_destination);
         if (distance > 0.0f) {
@@ -441,10 +444,11 @@ void ParticleUplinkCannonUpdate::moveBeam(uint32_t now, uint32_t groundFrame, ui
             chooseNextWaypoint();
         }
     } else {
-        const float t = endFrame > groundFrame ? static_cast<float>(now - groundFrame) / static_cast<float>(endFrame - groundFrame)
-                                               : 0.0f;
-        const float forward = distance3D(building, m_target) + data.swathOfDeathDistance * t -
-                              data.swathOfDeathDistance * 0.5f;
+        const float t = endFrame > groundFrame
+                            ? static_cast<float>(now - groundFrame) / static_cast<float>(endFrame - groundFrame)
+                            : 0.0f;
+        const float forward =
+            distance3D(building, m_target) + data.swathOfDeathDistance * t - data.swathOfDeathDistance * 0.5f;
         const float side = data.swathOfDeathAmplitude * GameMath::sin(2.0f * PI * t - PI);
         const float reach = GameMath::sqrt(forward * forward + side * side);
         float dirX = m_target.x - building.x;
@@ -461,8 +465,8 @@ void ParticleUplinkCannonUpdate::moveBeam(uint32_t now, uint32_t groundFrame, ui
         m_beamPosition.x = building.x + reach * GameMath::cos(theta);
         m_beamPosition.y = building.y + reach * GameMath::sin(theta);
     }
-    m_beamPosition.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(m_beamPosition.x, m_beamPosition.y)
-                                                  : 0.0f;
+    m_beamPosition.z =
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(m_beamPosition.x, m_beamPosition.y) : 0.0f;
     if (!m_beamLaserShown)
         createBeamLaser(0, m_beamState == UPLINK_BEAM_GROWING); // a loaded game's beam
     const Coord3D ground = m_beamPosition;
@@ -582,8 +586,7 @@ void ParticleUplinkCannonUpdate::setStatus(int32_t status)
         object->clearModelConditionState(conditionBit("DEPLOYED"));
         object->setModelConditionState(conditionBit("PACKING"));
         break;
-    default:
-        break;
+    default: break;
     }
     showStatusEffects(false);
 }
@@ -635,12 +638,8 @@ void ParticleUplinkCannonUpdate::showStatusEffects(bool instant)
     const uint32_t grow = instant ? 0 : data.widthGrowTime;
     const Coord3D orbit{m_firePosition.x, m_firePosition.y, m_firePosition.z + ORBIT_HEIGHT};
     switch (m_status) {
-    case UPLINK_CHARGING:
-        showNodeSystems(data.outerNodesLightFlareParticleSystem);
-        break;
-    case UPLINK_PREPARING:
-        showNodeSystems(data.outerNodesMediumFlareParticleSystem);
-        break;
+    case UPLINK_CHARGING: showNodeSystems(data.outerNodesLightFlareParticleSystem); break;
+    case UPLINK_PREPARING: showNodeSystems(data.outerNodesMediumFlareParticleSystem); break;
     case UPLINK_ALMOST_READY:
         showNodeSystems(data.outerNodesMediumFlareParticleSystem);
         showConnectorLasers(data.connectorMediumLaserName);
@@ -668,8 +667,7 @@ void ParticleUplinkCannonUpdate::showStatusEffects(bool instant)
         if (!instant)
             fadeOutLaser(UPLINK_SLOT_ORBIT_LASER, data.widthGrowTime);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -706,7 +704,8 @@ void ParticleUplinkCannonUpdate::showSystemAt(int32_t slot, const AsciiString& t
 {
     if (templateName.isEmpty())
         return;
-    queueClient([building = getObject()->getID(), slot, templateName, transform = placedAt(position)](UplinkCannonClient& client) {
+    queueClient([building = getObject()->getID(), slot, templateName,
+                 transform = placedAt(position)](UplinkCannonClient& client) {
         client.createParticleSystem(building, slot, templateName, transform);
     });
 }
@@ -716,9 +715,10 @@ void ParticleUplinkCannonUpdate::createLaser(int32_t slot, const AsciiString& te
 {
     if (templateName.isEmpty())
         return;
-    queueClient([building = getObject()->getID(), slot, templateName, start, end, fadeInFrames](UplinkCannonClient& client) {
-        client.createLaser(building, slot, templateName, start, end, fadeInFrames);
-    });
+    queueClient(
+        [building = getObject()->getID(), slot, templateName, start, end, fadeInFrames](UplinkCannonClient& client) {
+            client.createLaser(building, slot, templateName, start, end, fadeInFrames);
+        });
 }
 
 void ParticleUplinkCannonUpdate::fadeOutLaser(int32_t slot, uint32_t frames)
@@ -730,7 +730,8 @@ void ParticleUplinkCannonUpdate::fadeOutLaser(int32_t slot, uint32_t frames)
 
 void ParticleUplinkCannonUpdate::removeEffect(int32_t slot)
 {
-    queueClient([building = getObject()->getID(), slot](UplinkCannonClient& client) { client.removeEffect(building, slot); });
+    queueClient(
+        [building = getObject()->getID(), slot](UplinkCannonClient& client) { client.removeEffect(building, slot); });
 }
 
 void ParticleUplinkCannonUpdate::createBeamLaser(uint32_t fadeInFrames, bool withLoop)

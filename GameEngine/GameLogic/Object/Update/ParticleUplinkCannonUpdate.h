@@ -29,6 +29,7 @@
 // from TotalFiringTime), the last two steering frames, and (version 3) the steering and waypoint-path
 // flags and the waypoint id. A status outside 0..8 or a beam state outside 0..3 is a bad save.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
@@ -37,7 +38,6 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>
@@ -161,8 +161,8 @@ public:
     // draw module, which the logic does not read, so the radius factors scale this unit width.
     static constexpr float BEAM_FULL_WIDTH = 1.0f;
     // Runs while hacked, under EMP, underpowered or subdued.
-    static constexpr DisabledMaskType RUNS_UNDER = (1u << DISABLED_HACKED) | (1u << DISABLED_EMP) |
-                                                    (1u << DISABLED_UNDERPOWERED) | (1u << DISABLED_SUBDUED);
+    static constexpr DisabledMaskType RUNS_UNDER =
+        (1u << DISABLED_HACKED) | (1u << DISABLED_EMP) | (1u << DISABLED_UNDERPOWERED) | (1u << DISABLED_SUBDUED);
 
     ParticleUplinkCannonUpdate(Thing* thing, const ModuleData* moduleData);
 
@@ -227,7 +227,13 @@ private:
     void createBeamLaser(uint32_t fadeInFrames, bool withLoop);
     void removeBeamLaser();
 
-    enum Loop : int32_t { LOOP_POWERING_UP, LOOP_UNPACK_TO_IDLE, LOOP_FIRING_TO_PACK, LOOP_GROUND_ANNIHILATION, LOOP_COUNT };
+    enum Loop : int32_t {
+        LOOP_POWERING_UP,
+        LOOP_UNPACK_TO_IDLE,
+        LOOP_FIRING_TO_PACK,
+        LOOP_GROUND_ANNIHILATION,
+        LOOP_COUNT
+    };
     void startLoop(Loop loop, const Coord3D* at);
     void stopLoop(Loop loop);
     void stopLoops(std::initializer_list<Loop> loops);

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -22,7 +23,6 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,8 +358,8 @@ float PhysicsBehavior::totalMass() const
 float PhysicsBehavior::speedMagnitude() const
 {
     if (m_speedCache == -1.0f)
-        m_speedCache = GameMath::sqrt(m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y +
-                                      m_velocity.z * m_velocity.z);
+        m_speedCache =
+            GameMath::sqrt(m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y + m_velocity.z * m_velocity.z);
     return m_speedCache;
 }
 
@@ -376,7 +376,8 @@ float PhysicsBehavior::signedForwardSpeed3D() const
     Coord3D forward;
     getObject()->unitDirectionVector3D(forward);
     const Coord3D projected{m_velocity.x * forward.x, m_velocity.y * forward.y, m_velocity.z * forward.z};
-    const float speed = GameMath::sqrt(projected.x * projected.x + projected.y * projected.y + projected.z * projected.z);
+    const float speed =
+        GameMath::sqrt(projected.x * projected.x + projected.y * projected.y + projected.z * projected.z);
     return projected.x + projected.y + projected.z < 0.0f ? -speed : speed;
 }
 
@@ -420,7 +421,9 @@ Coord3D PhysicsBehavior::handleBounce(Object& object, Matrix3D& transform, float
         return {};
     float stiffness = 0.0f;
     if (oldZ > ground && m_velocity.z < 0.0f)
-        stiffness = std::fabs(m_velocity.z) * physicsClamp(TheWritableGlobalData != nullptr ? TheWritableGlobalData->groundStiffness : 0.5f, 0.01f, 0.99f);
+        stiffness = std::fabs(m_velocity.z) *
+                    physicsClamp(TheWritableGlobalData != nullptr ? TheWritableGlobalData->groundStiffness : 0.5f,
+                                 0.01f, 0.99f);
     const Coord3D force{0.0f, 0.0f, totalMass() * stiffness};
     scaleAngularRates(0.7f);
     if (m_velocity.z < 0.0f) {
@@ -493,8 +496,7 @@ UpdateSleepTime PhysicsBehavior::update()
                 const Vector3 forward = transform.Get_X_Vector();
                 const float elevation =
                     GameMath::atan2(forward.Z, GameMath::sqrt(forward.X * forward.X + forward.Y * forward.Y));
-                pitch *= GameMath::sin(data.centerOfMassOffset > 0.0f ? PI / 2.0f - elevation
-                                                                        : elevation - PI / 2.0f);
+                pitch *= GameMath::sin(data.centerOfMassOffset > 0.0f ? PI / 2.0f - elevation : elevation - PI / 2.0f);
             }
             transform.Rotate_X(roll);
             transform.Rotate_Y(pitch);

@@ -266,7 +266,7 @@ private:
     uint32_t m_drivingForceEndFrame = 0;
     float m_extraBounciness = 0.0f;
     float m_extraFriction = 0.0f;
-    mutable float m_speedCache = 0.0f; // -1: stale
+    mutable float m_speedCache = 0.0f;             // -1: stale
     DynamicAudioEventRTS* m_bounceSound = nullptr; // owned
     ObjectID m_lastCollidee = INVALID_ID;
     ProjectileUpdateInterface* m_projectile = nullptr;

@@ -16,7 +16,8 @@ void PowerPlantUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"RodsExtendTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(PowerPlantUpdateModuleData, rodsExtendTime)},
+        {"RodsExtendTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(PowerPlantUpdateModuleData, rodsExtendTime)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

@@ -62,8 +62,10 @@ void ProductionExitUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"UnitCreatePoint", &INI::parseCoord3D, nullptr, MODULE_DATA_OFFSET(ProductionExitUpdateModuleData, unitCreatePoint)},
-        {"NaturalRallyPoint", &INI::parseCoord3D, nullptr, MODULE_DATA_OFFSET(ProductionExitUpdateModuleData, naturalRallyPoint)},
+        {"UnitCreatePoint", &INI::parseCoord3D, nullptr,
+         MODULE_DATA_OFFSET(ProductionExitUpdateModuleData, unitCreatePoint)},
+        {"NaturalRallyPoint", &INI::parseCoord3D, nullptr,
+         MODULE_DATA_OFFSET(ProductionExitUpdateModuleData, naturalRallyPoint)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -73,7 +75,8 @@ void DefaultProductionExitUpdateModuleData::buildFieldParse(FieldParseChain& cha
 {
     ProductionExitUpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"UseSpawnRallyPoint", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(DefaultProductionExitUpdateModuleData, useSpawnRallyPoint)},
+        {"UseSpawnRallyPoint", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(DefaultProductionExitUpdateModuleData, useSpawnRallyPoint)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -83,10 +86,12 @@ void QueueProductionExitUpdateModuleData::buildFieldParse(FieldParseChain& chain
 {
     ProductionExitUpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"ExitDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(QueueProductionExitUpdateModuleData, exitDelay)},
+        {"ExitDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(QueueProductionExitUpdateModuleData, exitDelay)},
         {"AllowAirborneCreation", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(QueueProductionExitUpdateModuleData, allowAirborneCreation)},
-        {"InitialBurst", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(QueueProductionExitUpdateModuleData, initialBurst)},
+        {"InitialBurst", &INI::parseUnsignedInt, nullptr,
+         MODULE_DATA_OFFSET(QueueProductionExitUpdateModuleData, initialBurst)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -117,10 +122,10 @@ void SpawnPointProductionExitUpdateModuleData::buildFieldParse(FieldParseChain& 
 // ---------------------------------------------------------------------------------------------
 // Shared points
 
-PointExitUpdate::PointExitUpdate(Thing* thing, const ModuleData* moduleData, const ProductionExitUpdateModuleData& points)
+PointExitUpdate::PointExitUpdate(Thing* thing, const ModuleData* moduleData,
+                                 const ProductionExitUpdateModuleData& points)
     : UpdateModule(thing, moduleData), m_points(points)
-{
-}
+{}
 
 void PointExitUpdate::setRallyPoint(const Coord3D* position)
 {
@@ -236,8 +241,7 @@ void DefaultProductionExitUpdate::xfer(Xfer& xfer)
 QueueProductionExitUpdate::QueueProductionExitUpdate(Thing* thing, const ModuleData* moduleData)
     : PointExitUpdate(thing, moduleData, static_cast<const QueueProductionExitUpdateModuleData&>(*moduleData)),
       m_burstLeft(getData().initialBurst)
-{
-}
+{}
 
 UpdateSleepTime QueueProductionExitUpdate::update()
 {

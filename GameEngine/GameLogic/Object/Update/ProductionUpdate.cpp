@@ -1,6 +1,5 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 
-#include "GameEngine/Common/Thing/BitNamesXfer.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -8,6 +7,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/Thing/BitNamesXfer.h"
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -18,8 +18,8 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
-#include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -39,14 +39,26 @@ constexpr float UPGRADE_RADAR_SECONDS = 4.0f;
 
 using LogicHelpers::currentFrame;
 
-const ProductionPlayer* productionSide(const Player* player) { return dynamic_cast<const ProductionPlayer*>(player); }
+const ProductionPlayer* productionSide(const Player* player)
+{
+    return dynamic_cast<const ProductionPlayer*>(player);
+}
 
-uint32_t unitPrice(const ThingTemplate& thing, const Player* player) { return thing.calcCostForPlayer(productionSide(player)); }
+uint32_t unitPrice(const ThingTemplate& thing, const Player* player)
+{
+    return thing.calcCostForPlayer(productionSide(player));
+}
 
-uint32_t upgradePrice(const UpgradeTemplate& upgrade) { return static_cast<uint32_t>(std::max(0, upgrade.getBuildCost())); }
+uint32_t upgradePrice(const UpgradeTemplate& upgrade)
+{
+    return static_cast<uint32_t>(std::max(0, upgrade.getBuildCost()));
+}
 
 // Whether the phase that began at `start` has lasted longer than `duration` frames.
-bool passed(uint32_t start, uint32_t now, uint32_t duration) { return now - start > duration; }
+bool passed(uint32_t start, uint32_t now, uint32_t duration)
+{
+    return now - start > duration;
+}
 
 } // namespace
 
@@ -63,10 +75,14 @@ void ProductionUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
         {"MaxQueueEntries", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ProductionUpdateModuleData, maxQueueEntries)},
-        {"NumDoorAnimations", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(ProductionUpdateModuleData, numDoorAnimations)},
-        {"DoorOpeningTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(ProductionUpdateModuleData, doorOpeningTime)},
-        {"DoorWaitOpenTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(ProductionUpdateModuleData, doorWaitOpenTime)},
-        {"DoorCloseTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(ProductionUpdateModuleData, doorCloseTime)},
+        {"NumDoorAnimations", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(ProductionUpdateModuleData, numDoorAnimations)},
+        {"DoorOpeningTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(ProductionUpdateModuleData, doorOpeningTime)},
+        {"DoorWaitOpenTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(ProductionUpdateModuleData, doorWaitOpenTime)},
+        {"DoorCloseTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(ProductionUpdateModuleData, doorCloseTime)},
         {"ConstructionCompleteDuration", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(ProductionUpdateModuleData, constructionCompleteDuration)},
         {"QuantityModifier", &ProductionUpdateModuleData::parseQuantityModifier, nullptr,
@@ -440,7 +456,8 @@ UpdateSleepTime ProductionUpdate::update()
 
     if (data.numDoorAnimations > 0)
         advanceDoors(now);
-    if (m_constructionCompleteFrame != 0 && passed(m_constructionCompleteFrame, now, data.constructionCompleteDuration)) {
+    if (m_constructionCompleteFrame != 0 &&
+        passed(m_constructionCompleteFrame, now, data.constructionCompleteDuration)) {
         m_constructionCompleteFrame = 0;
         scheduleClear(MODELCONDITION_CONSTRUCTION_COMPLETE);
     }
@@ -474,7 +491,8 @@ UpdateSleepTime ProductionUpdate::update()
             total = head->thing->calcTimeForPlayer(*side);
     } else {
         const ProductionPlayer* side = productionSide(player);
-        const bool instant = side != nullptr && (side->getTestAidFlags() & ProductionPlayer::TEST_AID_INSTANT_BUILD) != 0;
+        const bool instant =
+            side != nullptr && (side->getTestAidFlags() & ProductionPlayer::TEST_AID_INSTANT_BUILD) != 0;
         total = head->upgrade->calcTimeToBuild(instant);
     }
     head->percentComplete = static_cast<float>(head->framesUnderConstruction) / static_cast<float>(total) * 100.0f;
@@ -516,8 +534,8 @@ void ProductionUpdate::produceUnits(ProductionEntry& entry, uint32_t now)
         if (animatedDoor && m_doors[door].waitingStart == 0)
             continue; // still opening: this one leaves in a later frame
 
-        Object* created = TheThingFactory != nullptr ? TheThingFactory->createObject(entry.thing, player->getDefaultTeam())
-                                                     : nullptr;
+        Object* created =
+            TheThingFactory != nullptr ? TheThingFactory->createObject(entry.thing, player->getDefaultTeam()) : nullptr;
         if (created == nullptr)
             continue;
         created->setProducer(object);
@@ -544,7 +562,8 @@ void ProductionUpdate::completeUpgrade(ProductionEntry& entry)
     const UpgradeTemplate* upgrade = entry.upgrade;
     player->addMoneySpent(upgradePrice(*upgrade));
     if (object->isLocallyControlled() && !upgrade->getDisplayName().isEmpty() && TheLogicToClient != nullptr) {
-        TheLogicToClient->uiMessage(AsciiString("UPGRADE:UpgradeComplete"), TheLogicToClient->lookupText(upgrade->getDisplayName()));
+        TheLogicToClient->uiMessage(AsciiString("UPGRADE:UpgradeComplete"),
+                                    TheLogicToClient->lookupText(upgrade->getDisplayName()));
         TheLogicToClient->radarAddEvent(RADAR_EVENT_UPGRADE, *object->getPosition(), UPGRADE_RADAR_SECONDS);
         playLogicSoundAttached(upgrade->getResearchSound(), *object);
         playLogicSoundAttached(upgrade->getUnitSpecificSound(), *object);

@@ -17,9 +17,9 @@
 // block takes each entry's current price. A loaded queue replaces the current one; an entry whose
 // type or upgrade no longer exists is refused with XFER_STATUS_BAD_VALUE (invalid data for the load).
 
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
@@ -115,7 +115,10 @@ public:
     }
     void setHoldDoorOpen(int32_t door, bool holdOpen) override;
     const CommandButton* getSpecialPowerConstructionCommandButton() const override { return m_constructionButton; }
-    void setSpecialPowerConstructionCommandButton(const CommandButton* button) override { m_constructionButton = button; }
+    void setSpecialPowerConstructionCommandButton(const CommandButton* button) override
+    {
+        m_constructionButton = button;
+    }
     bool isQueueFull() const override;
 
     // --- DieModuleInterface: every entry is cancelled and refunded ---

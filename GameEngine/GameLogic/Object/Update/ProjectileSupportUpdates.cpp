@@ -61,7 +61,8 @@ void playBombSound(const Object& bomb, const char* name, bool attached)
 
 // --- ProjectileStreamUpdate ---
 
-ProjectileStreamUpdate::ProjectileStreamUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+ProjectileStreamUpdate::ProjectileStreamUpdate(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
@@ -78,8 +79,9 @@ void ProjectileStreamUpdate::addProjectile(ObjectID source, ObjectID projectile,
 {
     if (m_owner == INVALID_ID)
         m_owner = source;
-    const bool newTarget = victim != INVALID_ID ? victim != m_lastTargetObject
-                                                : (m_lastTargetObject != INVALID_ID || !(target == m_lastTargetPosition));
+    const bool newTarget = victim != INVALID_ID
+                               ? victim != m_lastTargetObject
+                               : (m_lastTargetObject != INVALID_ID || !(target == m_lastTargetPosition));
     if (newTarget) {
         push(INVALID_ID);
         m_lastTargetObject = victim;
@@ -99,7 +101,8 @@ void ProjectileStreamUpdate::getAllPoints(std::vector<Coord3D>& points) const
         Coord3D point = projectile != nullptr ? *projectile->getPosition() : Coord3D{};
         if (raise && projectile != nullptr) {
             const GeometryInfo& geometry = owner->getGeometryInfo();
-            if (LogicHelpers::distance2D(point, *owner->getPosition()) <= STREAM_OWNER_REACH * geometry.getMajorRadius())
+            if (LogicHelpers::distance2D(point, *owner->getPosition()) <=
+                STREAM_OWNER_REACH * geometry.getMajorRadius())
                 point.z = std::max(point.z, owner->getPosition()->z + geometry.getMaxHeightAbovePosition() +
                                                 STREAM_OWNER_CLEARANCE);
         }
@@ -111,7 +114,8 @@ UpdateSleepTime ProjectileStreamUpdate::update()
 {
     while (m_firstIndex != m_nextIndex && findObject(m_projectiles[static_cast<size_t>(m_firstIndex)]) == nullptr)
         m_firstIndex = (m_firstIndex + 1) % STREAM_SIZE;
-    if (m_firstIndex == m_nextIndex && m_owner != INVALID_ID && findObject(m_owner) == nullptr && TheGameLogic != nullptr)
+    if (m_firstIndex == m_nextIndex && m_owner != INVALID_ID && findObject(m_owner) == nullptr &&
+        TheGameLogic != nullptr)
         TheGameLogic->destroyObject(getObject());
     return UPDATE_SLEEP_NONE;
 }
@@ -144,7 +148,8 @@ void StickyBombUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     static const FieldParse table[] = {
         {"AttachToTargetBone", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, attachToTargetBone)},
         {"OffsetZ", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, offsetZ)},
-        {"GeometryBasedDamageWeapon", &INI::parseWeaponTemplate, nullptr, MODULE_DATA_OFFSET(D, geometryBasedDamageWeapon)},
+        {"GeometryBasedDamageWeapon", &INI::parseWeaponTemplate, nullptr,
+         MODULE_DATA_OFFSET(D, geometryBasedDamageWeapon)},
         {"GeometryBasedDamageFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(D, geometryBasedDamageFX)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -197,12 +202,14 @@ void StickyBombUpdate::initStickyBomb(Object* target, const Object* bomber, cons
         return;
     static const KindOfType immobile = kindOf("IMMOBILE");
     if (specificPosition != nullptr)
-        bomb->setPosition(Coord3D{specificPosition->x, specificPosition->y, bombGroundHeight(specificPosition->x, specificPosition->y)});
+        bomb->setPosition(Coord3D{specificPosition->x, specificPosition->y,
+                                  bombGroundHeight(specificPosition->x, specificPosition->y)});
     else if (target->hasKindOf(immobile) && bomber != nullptr)
         bomb->setPosition(Coord3D{bomber->getPosition()->x, bomber->getPosition()->y,
                                   bombGroundHeight(bomber->getPosition()->x, bomber->getPosition()->y)});
     else
-        bomb->setPosition(Coord3D{target->getPosition()->x, target->getPosition()->y, target->getPosition()->z + getData().offsetZ});
+        bomb->setPosition(
+            Coord3D{target->getPosition()->x, target->getPosition()->y, target->getPosition()->z + getData().offsetZ});
     static const KindOfType boobyTrap = kindOf("BOOBY_TRAP");
     if (bomb->hasKindOf(boobyTrap))
         target->setStatus(objectStatusBit(OBJECT_STATUS_BOOBY_TRAPPED), true);
@@ -249,7 +256,8 @@ void StickyBombUpdate::detonate()
         std::vector<std::pair<ObjectID, float>> victims;
         if (found != nullptr) {
             float squared = 0.0f;
-            for (Object* other = found->nextWithDistance(&squared); other != nullptr; other = found->nextWithDistance(&squared))
+            for (Object* other = found->nextWithDistance(&squared); other != nullptr;
+                 other = found->nextWithDistance(&squared))
                 victims.emplace_back(other->getID(), squared);
         }
         for (const auto& [id, squared] : victims) {
@@ -263,7 +271,8 @@ void StickyBombUpdate::detonate()
             damage.in.damageType = weapon->getDamageType();
             damage.in.deathType = weapon->getDeathType();
             damage.in.damageStatusType = weapon->getDamageStatusType();
-            damage.in.amount = squared <= primary * primary ? weapon->getPrimaryDamageValue() : weapon->getSecondaryDamageValue();
+            damage.in.amount =
+                squared <= primary * primary ? weapon->getPrimaryDamageValue() : weapon->getSecondaryDamageValue();
             victim->attemptDamage(damage);
         }
         if (getData().geometryBasedDamageFX != nullptr && TheLogicToClient != nullptr)
@@ -320,7 +329,8 @@ UpdateSleepTime SmartBombTargetHomingUpdate::update()
         return UPDATE_SLEEP_NONE;
     const float keep = std::clamp(getData().courseCorrectionScalar, 0.0f, 1.0f);
     const Coord3D& own = *bomb->getPosition();
-    bomb->setPosition(Coord3D{(1.0f - keep) * m_target.x + keep * own.x, (1.0f - keep) * m_target.y + keep * own.y, own.z});
+    bomb->setPosition(
+        Coord3D{(1.0f - keep) * m_target.x + keep * own.x, (1.0f - keep) * m_target.y + keep * own.y, own.z});
     return UPDATE_SLEEP_NONE;
 }
 
@@ -340,7 +350,8 @@ void AssistedTargetingUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-AssistedTargetingUpdate::AssistedTargetingUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+AssistedTargetingUpdate::AssistedTargetingUpdate(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
@@ -428,8 +439,9 @@ void AssistedTargetingUpdate::requestAssistance(const Object& requester, Object&
     const ObjectID targetId = target.getID();
     for (ObjectID id : helpers) {
         Object* helper = findObject(id);
-        auto* module = helper != nullptr ? dynamic_cast<AssistedTargetingUpdate*>(helper->findModuleByNameKey(assistKey.key()))
-                                         : nullptr;
+        auto* module = helper != nullptr
+                           ? dynamic_cast<AssistedTargetingUpdate*>(helper->findModuleByNameKey(assistKey.key()))
+                           : nullptr;
         if (module != nullptr && module->isFreeToAssist() && findObject(targetId) != nullptr)
             module->assist(&requester, &target);
     }

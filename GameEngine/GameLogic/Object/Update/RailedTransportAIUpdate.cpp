@@ -35,7 +35,9 @@ void RailedTransportAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-RailedTransportAIUpdate::RailedTransportAIUpdate(Thing* thing, const ModuleData* moduleData) : AIUpdate(thing, moduleData) {}
+RailedTransportAIUpdate::RailedTransportAIUpdate(Thing* thing, const ModuleData* moduleData)
+    : AIUpdate(thing, moduleData)
+{}
 
 RailedTransportDockUpdateInterface* RailedTransportAIUpdate::railedDock() const
 {
@@ -135,7 +137,8 @@ UpdateSleepTime RailedTransportAIUpdate::update()
 
     if (m_inTransit && m_currentPath >= 0) {
         const Waypoint* end = waypointOf(m_paths[m_currentPath].end);
-        const bool near = end != nullptr && LogicHelpers::distance3D(*end->getLocation(), *object->getPosition()) <= ARRIVAL_DISTANCE;
+        const bool near =
+            end != nullptr && LogicHelpers::distance3D(*end->getLocation(), *object->getPosition()) <= ARRIVAL_DISTANCE;
         if (near || isIdle()) {
             setDockOpen(true);
             m_inTransit = false;

@@ -129,9 +129,7 @@ void RailroadConductor::xfer(Xfer& xfer)
 // --- Module ---
 
 RailroadBehavior::RailroadBehavior(Thing* thing, const ModuleData* moduleData)
-    : PhysicsBehavior(thing, moduleData),
-      m_isLocomotive(getData().isLocomotive),
-      m_started(getData().isLocomotive),
+    : PhysicsBehavior(thing, moduleData), m_isLocomotive(getData().isLocomotive), m_started(getData().isLocomotive),
       m_stationState(getData().isLocomotive ? RAILS_RUNNING : RAILS_COASTING)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
@@ -362,7 +360,8 @@ void RailroadBehavior::placeOnTrack(RailroadConductor& front, RailroadConductor&
     const float turn = normalizeAngle(heading - object->getOrientation());
     const float angle = object->getOrientation() + turn;
     // Turned about the pivot, then the pivot moved onto the rear point.
-    const float z = m_inTunnel || TheTerrainLogic == nullptr ? at.z : TheTerrainLogic->getGroundHeight(pivot.x, pivot.y);
+    const float z =
+        m_inTunnel || TheTerrainLogic == nullptr ? at.z : TheTerrainLogic->getGroundHeight(pivot.x, pivot.y);
     object->setFacingAngle(angle);
     object->setPosition({rearPoint.x + radius * GameMath::cos(angle), rearPoint.y + radius * GameMath::sin(angle), z});
     object->refreshSighting();
@@ -426,7 +425,8 @@ void RailroadBehavior::attachExistingCarriage(ObjectID puller, const std::shared
     }
 }
 
-void RailroadBehavior::attachCreatedCarriages(ObjectID puller, size_t position, const std::shared_ptr<RailroadTrack>& track)
+void RailroadBehavior::attachCreatedCarriages(ObjectID puller, size_t position,
+                                              const std::shared_ptr<RailroadTrack>& track)
 {
     const Object* locomotive = findObject(puller);
     const std::vector<AsciiString>& names = findObject(puller) != nullptr && railroadOf(locomotive) != nullptr
@@ -438,7 +438,8 @@ void RailroadBehavior::attachCreatedCarriages(ObjectID puller, size_t position, 
         car->m_attached = true;
         if (position >= names.size())
             return;
-        const ThingTemplate* type = TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(names[position]) : nullptr;
+        const ThingTemplate* type =
+            TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(names[position]) : nullptr;
         Object* created = type != nullptr ? TheThingFactory->createObject(type, locomotive->getTeam()) : nullptr;
         if (created == nullptr)
             return;
@@ -615,7 +616,8 @@ void RailroadBehavior::onCollide(Object* other, const Coord3D* location, const C
     const Data& data = getData();
 
     for (BehaviorModule* module : other->getModules())
-        if (CollideModuleInterface* collide = module->getCollide(); collide != nullptr && collide->isRailroadCollide()) {
+        if (CollideModuleInterface* collide = module->getCollide();
+            collide != nullptr && collide->isRailroadCollide()) {
             if (m_isLocomotive) {
                 other->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
             } else if (m_started) {
@@ -668,13 +670,14 @@ void RailroadBehavior::onCollide(Object* other, const Coord3D* location, const C
                            PUSH_SHARE;
         other->setPosition({otherAt.x + n.x * push, otherAt.y + n.y * push, otherAt.z + n.z * push});
     }
-    if (m_stationState == STATION_WAITING || (m_stationState == RAILS_COASTING && speed < data.runningGarrisonSpeedMax) ||
-        !m_isLocomotive)
+    if (m_stationState == STATION_WAITING ||
+        (m_stationState == RAILS_COASTING && speed < data.runningGarrisonSpeedMax) || !m_isLocomotive)
         return;
 
     const Coord3D& facing = *object->facingDirection2D();
     const float dot = n.x * facing.x + n.y * facing.y;
-    const float force = std::min(speed * IMPULSE_SHARE, other->isEffectivelyDead() ? DEAD_IMPULSE_CAP : LIVE_IMPULSE_CAP);
+    const float force =
+        std::min(speed * IMPULSE_SHARE, other->isEffectivelyDead() ? DEAD_IMPULSE_CAP : LIVE_IMPULSE_CAP);
     const Coord3D v{n.x * force, n.y * force, n.z * force};
     if (!other->isEffectivelyDead()) {
         if (speed >= data.killSpeedMin) {
@@ -709,8 +712,8 @@ void RailroadBehavior::onCollide(Object* other, const Coord3D* location, const C
     otherPhysics->setAllowToFall(true);
     if (dot > 0.0f) {
         const float magnitude = length3(impulse);
-        const Coord3D m = magnitude > 0.0f ? Coord3D{impulse.x / magnitude, impulse.y / magnitude, impulse.z / magnitude}
-                                           : Coord3D{};
+        const Coord3D m =
+            magnitude > 0.0f ? Coord3D{impulse.x / magnitude, impulse.y / magnitude, impulse.z / magnitude} : Coord3D{};
         otherPhysics->setFirstAngularRate((facing.y * m.x - facing.x * m.y) * -0.06f * speed);
     }
 }

@@ -45,7 +45,7 @@ public:
     RailroadBehaviorModuleData();
     static void buildFieldParse(FieldParseChain& chain);
 
-    AsciiString pathPrefixName;     // read and kept
+    AsciiString pathPrefixName;      // read and kept
     AsciiString crashFXTemplateName; // read and kept
     bool isLocomotive = false;
     std::vector<AsciiString> carriageTemplateNames;

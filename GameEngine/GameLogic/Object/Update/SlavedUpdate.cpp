@@ -37,11 +37,20 @@ constexpr float AT_MASTER_SQUARED = 144.0f;
 // An idle slave farther than this from its guard point goes back to it.
 constexpr float GUARD_SLACK = 15.0f;
 
-float groundHeightAt(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
+float groundHeightAt(float x, float y)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+}
 
-Object* findLiveObject(ObjectID id) { return TheGameLogic != nullptr && id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr; }
+Object* findLiveObject(ObjectID id)
+{
+    return TheGameLogic != nullptr && id != INVALID_ID ? TheGameLogic->findObjectByID(id) : nullptr;
+}
 
-AIUpdate* aiOf(const Object& object) { return dynamic_cast<AIUpdate*>(object.getAI()); }
+AIUpdate* aiOf(const Object& object)
+{
+    return dynamic_cast<AIUpdate*>(object.getAI());
+}
 
 // The object the AI attacks now, or null.
 Object* attackTargetOf(const Object& object)
@@ -107,7 +116,8 @@ void SlavedUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"AttackWanderRange", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, attackWanderRange)},
         {"ScoutRange", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, scoutRange)},
         {"ScoutWanderRange", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, scoutWanderRange)},
-        {"DistToTargetToGrantRangeBonus", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, distToTargetToGrantRangeBonus)},
+        {"DistToTargetToGrantRangeBonus", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(D, distToTargetToGrantRangeBonus)},
         {"RepairRange", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, repairRange)},
         {"RepairMinAltitude", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, repairMinAltitude)},
         {"RepairMaxAltitude", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, repairMaxAltitude)},
@@ -152,9 +162,15 @@ void SlavedUpdate::release()
     clearSlaveHold(*getObject());
 }
 
-void SlavedUpdate::onMasterDeath(const DamageInfo*) { release(); }
+void SlavedUpdate::onMasterDeath(const DamageInfo*)
+{
+    release();
+}
 
-void SlavedUpdate::onMasterDamaged(const DamageInfo* damage) { notifySlaveOfMasterDamage(*getObject(), damage); }
+void SlavedUpdate::onMasterDamaged(const DamageInfo* damage)
+{
+    notifySlaveOfMasterDamage(*getObject(), damage);
+}
 
 void SlavedUpdate::showRepairCondition(int condition)
 {
@@ -280,22 +296,20 @@ void SlavedUpdate::enterRepairState(SlaveRepairState requested, AIUpdate& ai, co
             startWeld();
         m_welding = true;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
 void SlavedUpdate::repairStep(AIUpdate& ai, Object& master)
 {
     const Data& data = getData();
-    const float distanceSquared = ThePartitionManager != nullptr
-                                      ? ThePartitionManager->distanceBetweenObjects(*getObject(), master, FROM_BOUNDINGSPHERE_2D)
-                                      : boundingDistanceSquared(*getObject(), *master.getPosition());
+    const float distanceSquared =
+        ThePartitionManager != nullptr
+            ? ThePartitionManager->distanceBetweenObjects(*getObject(), master, FROM_BOUNDINGSPHERE_2D)
+            : boundingDistanceSquared(*getObject(), *master.getPosition());
     if (distanceSquared < AT_MASTER_SQUARED) {
         switch (m_repairState) {
-        case SLAVE_REPAIR_NONE:
-            enterRepairState(SLAVE_REPAIR_READY, ai, master);
-            break;
+        case SLAVE_REPAIR_NONE: enterRepairState(SLAVE_REPAIR_READY, ai, master); break;
         case SLAVE_REPAIR_UNPACKING:
         case SLAVE_REPAIR_REPOSITIONING:
         case SLAVE_REPAIR_WELDING:
@@ -307,8 +321,7 @@ void SlavedUpdate::repairStep(AIUpdate& ai, Object& master)
             if (m_countdown == 0)
                 enterRepairState(SLAVE_REPAIR_WELDING, ai, master);
             break;
-        default:
-            break;
+        default: break;
         }
         if (m_welding && master.getBodyModule() != nullptr) {
             DamageInfo healing;

@@ -37,7 +37,8 @@ void EnemyNearUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"ScanDelayTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(EnemyNearUpdateModuleData, scanDelayTime)},
+        {"ScanDelayTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(EnemyNearUpdateModuleData, scanDelayTime)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -46,7 +47,8 @@ void EnemyNearUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 EnemyNearUpdate::EnemyNearUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
 {
     // Spread the searches of one type's objects over the scan interval.
-    m_scanCountdown = static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(getData().scanDelayTime), __FILE__, __LINE__));
+    m_scanCountdown =
+        static_cast<uint32_t>(getLogicRandomInt(0, static_cast<int>(getData().scanDelayTime), __FILE__, __LINE__));
 }
 
 UpdateSleepTime EnemyNearUpdate::update()
@@ -59,7 +61,8 @@ UpdateSleepTime EnemyNearUpdate::update()
     m_scanCountdown = getData().scanDelayTime;
     const bool wasNear = m_enemyNear;
     m_enemyNear = TheAI != nullptr && object->getAI() != nullptr &&
-                  TheAI->findClosestEnemy(*object, object->getVisionRange(), ENEMY_SEARCH_LINE_OF_SIGHT, nullptr, nullptr) != nullptr;
+                  TheAI->findClosestEnemy(*object, object->getVisionRange(), ENEMY_SEARCH_LINE_OF_SIGHT, nullptr,
+                                          nullptr) != nullptr;
     if (m_enemyNear != wasNear) {
         if (m_enemyNear)
             object->setModelConditionState(MODELCONDITION_ENEMYNEAR);
@@ -100,9 +103,7 @@ UpdateSleepTime AnimationSteeringUpdate::update()
     const int32_t turning = physics->getTurning();
     int32_t next = m_current;
     switch (m_current) {
-    case -1:
-        next = turning > 0 ? CENTER_TO_LEFT : turning < 0 ? CENTER_TO_RIGHT : -1;
-        break;
+    case -1: next = turning > 0 ? CENTER_TO_LEFT : turning < 0 ? CENTER_TO_RIGHT : -1; break;
     case CENTER_TO_LEFT:
         if (turning <= 0)
             next = LEFT_TO_CENTER;

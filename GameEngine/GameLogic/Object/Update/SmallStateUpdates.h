@@ -22,8 +22,8 @@
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameClient/System/RadiusDecal.h"
-#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>

@@ -20,10 +20,10 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
-#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
@@ -38,7 +38,7 @@ using LogicHelpers::findObject;
 using LogicHelpers::isLocalPlayer;
 
 const char* const STEALTH_CONDITION_NAMES[] = {
-    "ATTACKING",      "MOVING",        "USING_ABILITY",  "FIRING_PRIMARY",   "FIRING_SECONDARY",
+    "ATTACKING",       "MOVING",          "USING_ABILITY", "FIRING_PRIMARY",   "FIRING_SECONDARY",
     "FIRING_TERTIARY", "NO_BLACK_MARKET", "TAKING_DAMAGE", "RIDERS_ATTACKING", nullptr,
 };
 
@@ -86,7 +86,8 @@ void StealthUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"MoveThresholdSpeed", &INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(D, moveThresholdSpeed)},
         {"StealthForbiddenConditions", &INI::parseNameFlags, STEALTH_CONDITION_NAMES,
          MODULE_DATA_OFFSET(D, forbiddenConditions)},
-        {"HintDetectableConditions", &INI::parseObjectStatusMask, nullptr, MODULE_DATA_OFFSET(D, hintDetectableConditions)},
+        {"HintDetectableConditions", &INI::parseObjectStatusMask, nullptr,
+         MODULE_DATA_OFFSET(D, hintDetectableConditions)},
         {"RequiredStatus", &INI::parseObjectStatusMask, nullptr, MODULE_DATA_OFFSET(D, requiredStatus)},
         {"ForbiddenStatus", &INI::parseObjectStatusMask, nullptr, MODULE_DATA_OFFSET(D, forbiddenStatus)},
         {"FriendlyOpacityMin", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(D, friendlyOpacityMin)},
@@ -98,14 +99,16 @@ void StealthUpdateModuleData::buildFieldParse(FieldParseChain& chain)
          MODULE_DATA_OFFSET(D, orderIdleEnemiesToAttackMeUponReveal)},
         {"DisguiseFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(D, disguiseFX)},
         {"DisguiseRevealFX", &INI::parseFXList, nullptr, MODULE_DATA_OFFSET(D, disguiseRevealFX)},
-        {"DisguiseTransitionTime", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, disguiseTransitionTime)},
+        {"DisguiseTransitionTime", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, disguiseTransitionTime)},
         {"DisguiseRevealTransitionTime", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(D, disguiseRevealTransitionTime)},
         {"InnateStealth", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, innateStealth)},
         {"UseRiderStealth", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, useRiderStealth)},
         {"EnemyDetectionEvaEvent", &parseEvaMessageName, nullptr, MODULE_DATA_OFFSET(D, enemyDetectionEvaEvent)},
         {"OwnDetectionEvaEvent", &parseEvaMessageName, nullptr, MODULE_DATA_OFFSET(D, ownDetectionEvaEvent)},
-        {"BlackMarketCheckDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, blackMarketCheckDelay)},
+        {"BlackMarketCheckDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, blackMarketCheckDelay)},
         {"GrantedBySpecialPower", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, grantedBySpecialPower)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -142,8 +145,8 @@ bool StealthUpdate::blackMarketForbids(const Object& owner)
     const uint32_t now = currentFrame();
     if (m_blackMarketCheckFrame >= now)
         return false;
-    m_blackMarketCheckFrame = now + getData().blackMarketCheckDelay +
-                              static_cast<uint32_t>(getLogicRandomInt(0, 10, __FILE__, __LINE__));
+    m_blackMarketCheckFrame =
+        now + getData().blackMarketCheckDelay + static_cast<uint32_t>(getLogicRandomInt(0, 10, __FILE__, __LINE__));
     static const KindOfType blackMarket = LogicHelpers::kindOf("FS_BLACK_MARKET");
     const Player* player = owner.getControllingPlayer();
     bool working = false;
@@ -152,7 +155,8 @@ bool StealthUpdate::blackMarketForbids(const Object& owner)
             for (const Object* member = team.getFirstMember(); member != nullptr && !working;
                  member = member->getNextTeamMember())
                 working = member->hasKindOf(blackMarket) && !member->isEffectivelyDead() &&
-                          !member->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) && !member->testStatus(OBJECT_STATUS_SOLD);
+                          !member->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) &&
+                          !member->testStatus(OBJECT_STATUS_SOLD);
         });
     return !working;
 }
@@ -161,12 +165,12 @@ bool StealthUpdate::mayStealth(const Object& owner)
 {
     Object* object = getObject();
     const StealthUpdate* ownerStealth = stealthModuleOf(&owner);
-    const uint32_t conditions =
-        (ownerStealth != nullptr ? ownerStealth->getData() : getData()).forbiddenConditions;
+    const uint32_t conditions = (ownerStealth != nullptr ? ownerStealth->getData() : getData()).forbiddenConditions;
     const uint32_t now = currentFrame();
     static const KindOfType spawnsAreWeapons = LogicHelpers::kindOf("SPAWNS_ARE_THE_WEAPONS");
     if (object->hasKindOf(spawnsAreWeapons))
-        if (SpawnBehaviorInterface* spawner = object->findSpawnBehavior(); spawner != nullptr && !spawner->allSlavesStealthed()) {
+        if (SpawnBehaviorInterface* spawner = object->findSpawnBehavior();
+            spawner != nullptr && !spawner->allSlavesStealthed()) {
             spawner->exposeSlaves();
             return false;
         }
@@ -290,7 +294,8 @@ void StealthUpdate::grantStealth(bool on, uint32_t frames)
             module->m_grantFrames = 0;
         }
         const ContainModuleInterface* contain = object->getContain();
-        module = contain != nullptr && contain->isRiderChangeContain() ? stealthModuleOf(contain->getRiderObject()) : nullptr;
+        module = contain != nullptr && contain->isRiderChangeContain() ? stealthModuleOf(contain->getRiderObject())
+                                                                       : nullptr;
     }
 }
 
@@ -344,8 +349,9 @@ void StealthUpdate::swapDisguiseLook()
         const auto* ai = dynamic_cast<const AIUpdate*>(object->getAI());
         const bool hasTarget = ai != nullptr && findObject(ai->getCurrentVictimID()) != nullptr;
         if (own != nullptr)
-            playLogicSoundAttached(own->findPerUnitSound(AsciiString(hasTarget ? "DisguiseRevealedSuccess" : "DisguiseRevealedFailure")),
-                         *object);
+            playLogicSoundAttached(
+                own->findPerUnitSound(AsciiString(hasTarget ? "DisguiseRevealedSuccess" : "DisguiseRevealedFailure")),
+                *object);
         if (getData().disguiseRevealFX != nullptr && TheLogicToClient != nullptr)
             TheLogicToClient->playFXListAtPosition(getData().disguiseRevealFX, *object->getPosition());
         m_disguised = false;
@@ -388,14 +394,16 @@ UpdateSleepTime StealthUpdate::update()
     if (m_transitionFrames > 0 && !object->hasKindOf(mine)) {
         --m_transitionFrames;
         const uint32_t length = m_fadingIn ? data.disguiseTransitionTime : data.disguiseRevealTransitionTime;
-        const float done = length > 0 ? 1.0f - static_cast<float>(m_transitionFrames) / static_cast<float>(length) : 1.0f;
+        const float done =
+            length > 0 ? 1.0f - static_cast<float>(m_transitionFrames) / static_cast<float>(length) : 1.0f;
         if (done >= 0.5f && !m_halfwayDone) {
             swapDisguiseLook();
             m_halfwayDone = true;
         }
         if (m_transitionFrames == 0 && !m_fadingIn) {
             m_enabled = false;
-            object->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DETECTED), false);
+            object->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | objectStatusBit(OBJECT_STATUS_DETECTED),
+                              false);
             return UPDATE_SLEEP_FOREVER;
         }
     } else if (m_transitionFrames == 0) {
@@ -405,8 +413,8 @@ UpdateSleepTime StealthUpdate::update()
     if (data.revealDistanceFromTarget > 0.0f)
         if (const auto* ai = dynamic_cast<const AIUpdate*>(object->getAI()))
             if (const Object* target = findObject(ai->getCurrentVictimID());
-                target != nullptr &&
-                LogicHelpers::distance2D(*target->getPosition(), *object->getPosition()) <= data.revealDistanceFromTarget) {
+                target != nullptr && LogicHelpers::distance2D(*target->getPosition(), *object->getPosition()) <=
+                                         data.revealDistanceFromTarget) {
                 revealFor(0);
                 return UPDATE_SLEEP_NONE;
             }
@@ -526,14 +534,16 @@ void StealthDetectorUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-StealthDetectorUpdate::StealthDetectorUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+StealthDetectorUpdate::StealthDetectorUpdate(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     const StealthDetectorUpdateModuleData& data = getData();
     m_enabled = !data.initiallyDisabled;
     // Spread the scans of one type's detectors over the period.
-    setWakeFrame(getObject(), m_enabled ? getLogicRandomInt(1, static_cast<int>(std::max<uint32_t>(data.detectionRate, 1)),
-                                                            __FILE__, __LINE__)
-                                        : UPDATE_SLEEP_FOREVER);
+    setWakeFrame(getObject(), m_enabled
+                                  ? getLogicRandomInt(1, static_cast<int>(std::max<uint32_t>(data.detectionRate, 1)),
+                                                      __FILE__, __LINE__)
+                                  : UPDATE_SLEEP_FOREVER);
 }
 
 void StealthDetectorUpdate::setEnabled(bool enabled)
@@ -615,8 +625,10 @@ UpdateSleepTime StealthDetectorUpdate::update()
         return UPDATE_SLEEP_FOREVER;
     if (object->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
         return UPDATE_SLEEP_NONE;
-    const UpdateSleepTime period = static_cast<UpdateSleepTime>(std::min<uint32_t>(data.detectionRate, UPDATE_SLEEP_FOREVER));
-    if (const Object* container = object->getContainedBy(); container != nullptr && container->getContain() != nullptr) {
+    const UpdateSleepTime period =
+        static_cast<UpdateSleepTime>(std::min<uint32_t>(data.detectionRate, UPDATE_SLEEP_FOREVER));
+    if (const Object* container = object->getContainedBy();
+        container != nullptr && container->getContain() != nullptr) {
         const bool garrison = container->getContain()->isGarrisonable();
         if ((garrison && !data.canDetectWhileGarrisoned) || (!garrison && !data.canDetectWhileContained))
             return period;

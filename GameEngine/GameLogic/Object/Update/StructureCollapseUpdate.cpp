@@ -23,7 +23,8 @@ namespace {
 
 const char* const collapsePhaseNames[] = {"INITIAL", "DELAY", "BURST", "FINAL", nullptr};
 
-template <typename Record, DefinitionKind Kind> void parseCollapseLists(INI& ini, void*, void* store, const void*)
+template <typename Record, DefinitionKind Kind>
+void parseCollapseLists(INI& ini, void*, void* store, const void*)
 {
     auto& lists = *static_cast<StructurePhaseLists<SC_PHASE_COUNT>*>(store);
     if constexpr (Kind == DefinitionKind::FX_LIST)
@@ -60,7 +61,8 @@ void StructureCollapseUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(DieMuxData::fieldParseTable(), MODULE_DATA_OFFSET(D, dieMuxData));
 }
 
-StructureCollapseUpdate::StructureCollapseUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+StructureCollapseUpdate::StructureCollapseUpdate(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_FOREVER);
 }
@@ -112,8 +114,9 @@ UpdateSleepTime StructureCollapseUpdate::update()
         return UPDATE_SLEEP_NONE;
     case COLLAPSE_SINKING: {
         m_sinkDepth -= m_sinkSpeed;
-        m_sinkSpeed = static_cast<float>(static_cast<double>(m_sinkSpeed) -
-                                         (1.0 - static_cast<double>(data.collapseDamping)) * static_cast<double>(globalGravity()));
+        m_sinkSpeed =
+            static_cast<float>(static_cast<double>(m_sinkSpeed) - (1.0 - static_cast<double>(data.collapseDamping)) *
+                                                                      static_cast<double>(globalGravity()));
         shake(m_sinkDepth, false);
         if (now >= m_nextBurstFrame) {
             const bool big = getLogicRandomInt(1, data.bigBurstFrequency, __FILE__, __LINE__) == 1;
@@ -130,8 +133,7 @@ UpdateSleepTime StructureCollapseUpdate::update()
         }
         return UPDATE_SLEEP_NONE;
     }
-    default:
-        return UPDATE_SLEEP_FOREVER;
+    default: return UPDATE_SLEEP_FOREVER;
     }
 }
 

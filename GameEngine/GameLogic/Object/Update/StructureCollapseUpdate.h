@@ -18,7 +18,13 @@
 
 #include <cstdint>
 
-enum StructureCollapsePhase : int32_t { SC_PHASE_INITIAL = 0, SC_PHASE_DELAY, SC_PHASE_BURST, SC_PHASE_FINAL, SC_PHASE_COUNT };
+enum StructureCollapsePhase : int32_t {
+    SC_PHASE_INITIAL = 0,
+    SC_PHASE_DELAY,
+    SC_PHASE_BURST,
+    SC_PHASE_FINAL,
+    SC_PHASE_COUNT
+};
 
 class StructureCollapseUpdateModuleData : public UpdateModuleData {
 public:

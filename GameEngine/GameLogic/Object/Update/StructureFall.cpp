@@ -13,7 +13,8 @@
 
 namespace {
 
-template <typename Record> const Record* drawEntry(const std::vector<const Record*>& list)
+template <typename Record>
+const Record* drawEntry(const std::vector<const Record*>& list)
 {
     return list[static_cast<size_t>(getLogicRandomInt(0, static_cast<int>(list.size()) - 1, __FILE__, __LINE__))];
 }
@@ -36,7 +37,8 @@ void settleStructureRubble(Object& object)
     static const LazyNameKey boneFXKey("BoneFXUpdate");
     if (auto* boneFX = dynamic_cast<BoneFXUpdate*>(object.findModuleByNameKey(boneFXKey.key())))
         boneFX->stopAllBoneFX();
-    object.clearAndSetModelConditionState(ModelConditionFlags::bitOf("RUBBLE"), ModelConditionFlags::bitOf("POST_COLLAPSE"));
+    object.clearAndSetModelConditionState(ModelConditionFlags::bitOf("RUBBLE"),
+                                          ModelConditionFlags::bitOf("POST_COLLAPSE"));
     object.setFacingAngle(object.getOrientation());
     if (BodyModuleInterface* body = object.getBodyModule())
         body->refreshBodyParticleSystems();

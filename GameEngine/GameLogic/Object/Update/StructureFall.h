@@ -19,14 +19,16 @@ class FXList;
 class Object;
 class ObjectCreationList;
 
-template <size_t PhaseCount> struct StructurePhaseLists {
+template <size_t PhaseCount>
+struct StructurePhaseLists {
     std::array<std::vector<const ObjectCreationList*>, PhaseCount> ocl;
     std::array<std::vector<const FXList*>, PhaseCount> fx;
 };
 
 // Reads "<phase> <name> ..." into the phase's list; `phaseNames` ends with null.
 template <typename Record>
-void parseStructurePhaseLine(INI& ini, std::vector<const Record*>* lists, const char* const* phaseNames, DefinitionKind kind)
+void parseStructurePhaseLine(INI& ini, std::vector<const Record*>* lists, const char* const* phaseNames,
+                             DefinitionKind kind)
 {
     int32_t phase = 0;
     INI::parseNameIndex(ini, nullptr, &phase, phaseNames);

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
@@ -16,7 +17,6 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,8 @@ const char* const topplePhaseNames[] = {"INITIAL", "DELAY", "FINAL", nullptr};
 void parseToppleOCL(INI& ini, void*, void* store, const void*)
 {
     auto& lists = *static_cast<StructurePhaseLists<ST_PHASE_COUNT>*>(store);
-    parseStructurePhaseLine<ObjectCreationList>(ini, lists.ocl.data(), topplePhaseNames, DefinitionKind::OBJECT_CREATION_LIST);
+    parseStructurePhaseLine<ObjectCreationList>(ini, lists.ocl.data(), topplePhaseNames,
+                                                DefinitionKind::OBJECT_CREATION_LIST);
 }
 
 // "<degrees> <FX list>": one more effect played when the tilt passes that angle.
@@ -42,7 +43,10 @@ void parseAngleFX(INI& ini, void*, void* store, const void*)
     static_cast<std::vector<std::pair<float, const FXList*>>*>(store)->emplace_back(angle, fx);
 }
 
-float terrainGroundHeight(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
+float terrainGroundHeight(float x, float y)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+}
 
 float directionAngle(const Coord2D& direction)
 {
@@ -77,7 +81,8 @@ void StructureToppleUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(DieMuxData::fieldParseTable(), MODULE_DATA_OFFSET(D, dieMuxData));
 }
 
-StructureToppleUpdate::StructureToppleUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+StructureToppleUpdate::StructureToppleUpdate(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     m_extent = getObject()->getGeometryInfo().getMaxHeightAbovePosition();
     setWakeFrame(getObject(), UPDATE_SLEEP_FOREVER);
@@ -105,7 +110,8 @@ void StructureToppleUpdate::doPhase(StructureTopplePhase phase, const Coord3D& p
 uint32_t StructureToppleUpdate::drawBurstDelay() const
 {
     return static_cast<uint32_t>(getLogicRandomInt(static_cast<int>(getData().minToppleBurstDelay),
-                                                   static_cast<int>(getData().maxToppleBurstDelay), __FILE__, __LINE__));
+                                                   static_cast<int>(getData().maxToppleBurstDelay), __FILE__,
+                                                   __LINE__));
 }
 
 void StructureToppleUpdate::delayBurst()
@@ -123,8 +129,9 @@ void StructureToppleUpdate::onDie(const DamageInfo& damage)
         return;
     noticeStructureDeath(object);
     const uint32_t now = currentFrame();
-    m_toppleFrame = now + static_cast<uint32_t>(getLogicRandomInt(static_cast<int>(data.minToppleDelay),
-                                                                  static_cast<int>(data.maxToppleDelay), __FILE__, __LINE__));
+    m_toppleFrame =
+        now + static_cast<uint32_t>(getLogicRandomInt(static_cast<int>(data.minToppleDelay),
+                                                      static_cast<int>(data.maxToppleDelay), __FILE__, __LINE__));
     const Coord3D& position = *object.getPosition();
     float angle;
     if (const Object* source = findObject(damage.in.sourceID)) {

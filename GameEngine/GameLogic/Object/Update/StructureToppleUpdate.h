@@ -48,7 +48,7 @@ public:
     const FXList* toppleDoneFX = nullptr;
     const FXList* crushingFX = nullptr;
     AsciiString crushingWeaponName;
-    StructurePhaseLists<ST_PHASE_COUNT> lists; // creation lists only
+    StructurePhaseLists<ST_PHASE_COUNT> lists;            // creation lists only
     std::vector<std::pair<float, const FXList*>> angleFX; // tilt in radians, effect
 };
 

@@ -122,8 +122,7 @@ class SupplyTruckWantsToPickUpOrDeliverBoxesState : public State {
 public:
     explicit SupplyTruckWantsToPickUpOrDeliverBoxesState(StateMachine* machine)
         : State(machine, "SupplyTruckWantsToPickUpOrDeliverBoxesState")
-    {
-    }
+    {}
     StateReturnType onEnter() override
     {
         if (SupplyTruckAIInterface* truck = truckOf(getMachineOwner()))
@@ -184,7 +183,8 @@ StateReturnType RegroupingState::onEnter()
     }
     if (target == nullptr || ThePartitionManager == nullptr)
         return STATE_FAILURE;
-    if (ThePartitionManager->distanceBetweenObjects(*owner, *target, FROM_BOUNDINGSPHERE_2D) < REGROUP_CLOSE_ENOUGH_SQUARED)
+    if (ThePartitionManager->distanceBetweenObjects(*owner, *target, FROM_BOUNDINGSPHERE_2D) <
+        REGROUP_CLOSE_ENOUGH_SQUARED)
         return STATE_CONTINUE;
 
     SpotSearchOptions options;

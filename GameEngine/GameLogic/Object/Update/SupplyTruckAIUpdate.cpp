@@ -2,10 +2,10 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
@@ -22,7 +22,8 @@ namespace SupplyTruckModule {
 
 bool hasModuleNamed(const Object& object, const char* name)
 {
-    return TheNameKeyGenerator != nullptr && object.findModuleByNameKey(TheNameKeyGenerator->nameToKey(name)) != nullptr;
+    return TheNameKeyGenerator != nullptr &&
+           object.findModuleByNameKey(TheNameKeyGenerator->nameToKey(name)) != nullptr;
 }
 
 } // namespace SupplyTruckModule
@@ -58,8 +59,9 @@ bool SupplyCarrier::gainOneBox(const Settings& settings, float radius, int32_t b
         ResourceGatheringManager* docks = player != nullptr ? player->getResourceGatheringManager() : nullptr;
         const Object* other = docks != nullptr ? docks->chooseWarehouse(&m_owner) : nullptr;
         const float near = radius * 0.25f;
-        const bool otherIsNear = other != nullptr && ThePartitionManager != nullptr &&
-                                 ThePartitionManager->distanceBetweenObjects(m_owner, *other, FROM_CENTER_3D) <= near * near;
+        const bool otherIsNear =
+            other != nullptr && ThePartitionManager != nullptr &&
+            ThePartitionManager->distanceBetweenObjects(m_owner, *other, FROM_CENTER_3D) <= near * near;
         if (!otherIsNear && !m_depletedVoice.getEventName().isEmpty() && TheLogicAudioQueue != nullptr) {
             m_depletedVoice.attachToObject(m_owner.getID());
             m_depletedVoice.setPlayingHandle(TheLogicAudioQueue->addAudioEvent(m_depletedVoice));
@@ -119,7 +121,8 @@ void SupplyCarrier::xferFields(Xfer& xfer, const Settings& settings)
 
 void SupplyCarrier::checkLoadedDock() const
 {
-    if (m_preferredDock != INVALID_ID && (TheGameLogic == nullptr || TheGameLogic->findObjectByID(m_preferredDock) == nullptr))
+    if (m_preferredDock != INVALID_ID &&
+        (TheGameLogic == nullptr || TheGameLogic->findObjectByID(m_preferredDock) == nullptr))
         throw XFER_STATUS_BAD_VALUE;
 }
 

@@ -39,7 +39,8 @@ struct SupplyCarrierFields {
 
 // Adds the table of the supply fields to the parse chain of the module data `D`, which holds them
 // as its member `supply`.
-template <typename D> void addSupplyCarrierFields(FieldParseChain& chain)
+template <typename D>
+void addSupplyCarrierFields(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
         {"MaxBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, supply.maxBoxes)},

@@ -40,7 +40,10 @@ void markObstacle(Object& piece, bool obstacle)
             pathfinder->updateObstacleForObject(piece, obstacle);
 }
 
-float groundHeight(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
+float groundHeight(float x, float y)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+}
 
 // The terrain's normal at (x, y); (0, 0, 1) without terrain.
 Coord3D groundNormal(float x, float y)
@@ -52,7 +55,8 @@ Coord3D groundNormal(float x, float y)
 }
 
 // Each formation piece within `radius` of `piece`, in the partition's order.
-template <typename Visit> void forEachPieceNear(const Object& piece, float radius, Visit&& visit)
+template <typename Visit>
+void forEachPieceNear(const Object& piece, float radius, Visit&& visit)
 {
     if (ThePartitionManager == nullptr)
         return;
@@ -168,8 +172,8 @@ UpdateSleepTime TensileFormationUpdate::update()
         Object* closest = ThePartitionManager->closestObjectToPosition(
             target, piece->getGeometryInfo().getMajorRadius(), FROM_CENTER_2D, none);
         if (closest != nullptr && closest != piece && closest->hasKindOf(shrubbery)) {
-            const float speed = std::sqrt(m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y +
-                                          m_velocity.z * m_velocity.z);
+            const float speed =
+                std::sqrt(m_velocity.x * m_velocity.x + m_velocity.y * m_velocity.y + m_velocity.z * m_velocity.z);
             closest->topple(m_velocity, speed, 0);
         }
     }

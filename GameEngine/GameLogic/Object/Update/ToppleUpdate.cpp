@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -14,7 +15,6 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cmath>
 
@@ -102,7 +102,8 @@ void ToppleUpdate::startTopple(const Coord3D& direction, float speed, uint32_t o
         if (GridPathfinder* pathfinder = GridPathfinder::installed())
             pathfinder->removeObjectCells(object);
     }
-    const float across = toppleNearerAngle(normalizeAngle(angle + PI / 2.0f), normalizeAngle(angle - PI / 2.0f), facing);
+    const float across =
+        toppleNearerAngle(normalizeAngle(angle + PI / 2.0f), normalizeAngle(angle - PI / 2.0f), facing);
     const float frames = std::floor(FALLEN_ANGLE / (2.0f * m_angularVelocity));
     m_yawFrames = std::isfinite(frames) && frames >= 1.0f ? static_cast<int32_t>(frames) : 1;
     m_yawStep = (across - facing) / static_cast<float>(m_yawFrames);
@@ -175,8 +176,7 @@ void ToppleUpdate::finishTopple(Object& object)
         if (data.reorientToppledRubble) {
             // The rubble stands up at the tip of the fallen length.
             const Matrix3D& transform = *object.getTransformMatrix();
-            const Vector3 tip =
-                transform * Vector3(0.0f, 0.0f, object.getGeometryInfo().getMaxHeightAbovePosition());
+            const Vector3 tip = transform * Vector3(0.0f, 0.0f, object.getGeometryInfo().getMaxHeightAbovePosition());
             object.setPosition(Coord3D{tip.X, tip.Y, tip.Z});
             object.setFacingAngle(object.getOrientation());
         }

@@ -47,7 +47,10 @@ CommandSourceType lastCommandSource(const Object& object)
     return ai != nullptr ? ai->getLastCommandSource() : CMD_FROM_AI;
 }
 
-bool isIdleOrBusy(const AIUpdateInterface& ai) { return ai.isIdle() || ai.isBusy(); }
+bool isIdleOrBusy(const AIUpdateInterface& ai)
+{
+    return ai.isIdle() || ai.isBusy();
+}
 
 void orderMove(Object& object, const Coord3D& position)
 {

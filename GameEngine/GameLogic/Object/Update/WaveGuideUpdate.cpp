@@ -34,7 +34,10 @@ using LogicHelpers::kindOf;
 
 namespace {
 
-float waveGroundHeight(float x, float y) { return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f; }
+float waveGroundHeight(float x, float y)
+{
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(x, y) : 0.0f;
+}
 
 void queueWaveSound(const AsciiString& name, const Object& object)
 {
@@ -71,7 +74,8 @@ void WaveGuideUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"RandomSplashSound", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, randomSplashSound)},
         {"RandomSplashSoundFrequency", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, randomSplashSoundFrequency)},
         {"BridgeParticle", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, bridgeParticle)},
-        {"BridgeParticleAngleFudge", &INI::parseDegreesToRadians, nullptr, MODULE_DATA_OFFSET(D, bridgeParticleAngleFudge)},
+        {"BridgeParticleAngleFudge", &INI::parseDegreesToRadians, nullptr,
+         MODULE_DATA_OFFSET(D, bridgeParticleAngleFudge)},
         {"LoopingSound", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, loopingSound)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -83,16 +87,20 @@ WaveGuideUpdate::WaveGuideUpdate(Thing* thing, const ModuleData* moduleData) : U
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 
-uint32_t WaveGuideUpdate::particleGroup() const { return static_cast<uint32_t>(getModuleTagNameKey()) << 2; }
+uint32_t WaveGuideUpdate::particleGroup() const
+{
+    return static_cast<uint32_t>(getModuleTagNameKey()) << 2;
+}
 
 void WaveGuideUpdate::placeSplash(const char* templateName, const Coord3D& position) const
 {
     if (TheLogicToClient == nullptr)
         return;
-    TheLogicToClient->push([id = getObject()->getID(), group = particleGroup(), name = AsciiString(templateName), position] {
-        if (TheDamageParticleClient != nullptr)
-            TheDamageParticleClient->createParticleSystemAt(id, group, name, position);
-    });
+    TheLogicToClient->push(
+        [id = getObject()->getID(), group = particleGroup(), name = AsciiString(templateName), position] {
+            if (TheDamageParticleClient != nullptr)
+                TheDamageParticleClient->createParticleSystemAt(id, group, name, position);
+        });
 }
 
 bool WaveGuideUpdate::startPath()
@@ -204,7 +212,8 @@ UpdateSleepTime WaveGuideUpdate::update()
 
     if (TheTerrainLogic != nullptr)
         for (int32_t i = 0; i < m_pointCount; ++i)
-            TheTerrainLogic->pushWaterSurface(m_worldPoints[i].x, m_worldPoints[i].y, data.waterVelocity, data.preferredHeight);
+            TheTerrainLogic->pushWaterSurface(m_worldPoints[i].x, m_worldPoints[i].y, data.waterVelocity,
+                                              data.preferredHeight);
     if (now % 2 == 0)
         splashShores();
     for (int32_t i = 0; i < m_pointCount; ++i)
@@ -219,7 +228,8 @@ void WaveGuideUpdate::splashShores() const
     bool underwater = true;
     Coord3D previous{};
     for (int32_t i = 0; i < m_pointCount; ++i) {
-        const Coord3D local{m_frontPoints[i].x - getData().shorelineEffectDistance, m_frontPoints[i].y, m_frontPoints[i].z};
+        const Coord3D local{m_frontPoints[i].x - getData().shorelineEffectDistance, m_frontPoints[i].y,
+                            m_frontPoints[i].z};
         const Coord3D shore = toWorld(wave, local);
         if (waveGroundHeight(shore.x, shore.y) > preferred) {
             if (underwater && i > 0)
@@ -244,8 +254,8 @@ void WaveGuideUpdate::hitObjectsNear(const Coord3D& point, const Coord3D& frontP
     static const KindOfType towerKind = kindOf("BRIDGE_TOWER");
     static const KindOfType bridgeKind = kindOf("BRIDGE");
     PartitionFilter* const noFilters[] = {nullptr};
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearPosition(point, data.damageRadius, FROM_CENTER_2D, noFilters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearPosition(
+        point, data.damageRadius, FROM_CENTER_2D, noFilters, ITER_FASTEST));
     if (found == nullptr)
         return;
     std::vector<Object*> hits;

@@ -185,7 +185,8 @@ void WeaponBonusUpdateModuleData::buildFieldParse(FieldParseChain& chain)
         {"BonusDuration", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, bonusDuration)},
         {"BonusDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, bonusDelay)},
         {"BonusRange", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, bonusRange)},
-        {"BonusConditionType", &INI::parseNameIndex, WeaponBonusConditionNames, MODULE_DATA_OFFSET(D, bonusConditionType)},
+        {"BonusConditionType", &INI::parseNameIndex, WeaponBonusConditionNames,
+         MODULE_DATA_OFFSET(D, bonusConditionType)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -206,8 +207,8 @@ UpdateSleepTime WeaponBonusUpdate::update()
         PartitionFilterAlive alive;
         PartitionFilterSameMapStatus sameMap(*object);
         PartitionFilter* const filters[] = {&allies, &alive, &sameMap, nullptr};
-        std::unique_ptr<SimpleObjectIterator> found(
-            ThePartitionManager->iterateObjectsNearObject(*object, data.bonusRange, FROM_CENTER_2D, filters, ITER_FASTEST));
+        std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearObject(
+            *object, data.bonusRange, FROM_CENTER_2D, filters, ITER_FASTEST));
         const auto grant = [&](Object& receiver) {
             if (receiver.matchesKindOfMasks(data.requiredAffectKindOf, data.forbiddenAffectKindOf))
                 receiver.doTempWeaponBonus(data.bonusConditionType, data.bonusDuration);
@@ -242,7 +243,8 @@ void PointDefenseLaserUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-PointDefenseLaserUpdate::PointDefenseLaserUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)
+PointDefenseLaserUpdate::PointDefenseLaserUpdate(Thing* thing, const ModuleData* moduleData)
+    : UpdateModule(thing, moduleData)
 {
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
@@ -256,10 +258,11 @@ bool PointDefenseLaserUpdate::scan()
     if (ThePartitionManager == nullptr)
         return false;
     const float range = data.weaponTemplate != nullptr ? data.weaponTemplate->getAttackRange(WeaponBonus()) : 0.0f;
-    const bool antiGround = data.weaponTemplate != nullptr && (data.weaponTemplate->getAntiMask() & WEAPON_ANTI_GROUND) != 0;
+    const bool antiGround =
+        data.weaponTemplate != nullptr && (data.weaponTemplate->getAntiMask() & WEAPON_ANTI_GROUND) != 0;
     PartitionFilter* const noFilters[] = {nullptr};
-    std::unique_ptr<SimpleObjectIterator> found(
-        ThePartitionManager->iterateObjectsNearObject(*object, data.scanRange, FROM_CENTER_2D, noFilters, ITER_FASTEST));
+    std::unique_ptr<SimpleObjectIterator> found(ThePartitionManager->iterateObjectsNearObject(
+        *object, data.scanRange, FROM_CENTER_2D, noFilters, ITER_FASTEST));
     // Per class (primary, secondary): the nearest in range and the nearest out of range.
     Object* inRange[2] = {nullptr, nullptr};
     Object* outOfRange[2] = {nullptr, nullptr};

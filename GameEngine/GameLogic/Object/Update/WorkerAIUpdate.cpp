@@ -96,7 +96,8 @@ void WorkerAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     DozerAIUpdateModuleData::buildFieldParse(chain);
     addSupplyCarrierFields<WorkerAIUpdateModuleData>(chain);
     static const FieldParse table[] = {
-        {"UpgradedSupplyBoost", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(WorkerAIUpdateModuleData, upgradedSupplyBoost)},
+        {"UpgradedSupplyBoost", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(WorkerAIUpdateModuleData, upgradedSupplyBoost)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -155,7 +156,8 @@ UpdateSleepTime WorkerAIUpdate::update()
         return UPDATE_SLEEP_NONE;
     }
     if (getCurrentTask() == DOZER_TASK_REPAIR) {
-        Object* target = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(getTaskTarget(DOZER_TASK_REPAIR)) : nullptr;
+        Object* target =
+            TheGameLogic != nullptr ? TheGameLogic->findObjectByID(getTaskTarget(DOZER_TASK_REPAIR)) : nullptr;
         if (TheActionManager == nullptr || !TheActionManager->canRepairObject(self, target, getLastCommandSource()))
             cancelTask(DOZER_TASK_REPAIR);
     }
@@ -214,8 +216,8 @@ bool WorkerAIUpdate::mayPlaceStructure(const ThingTemplate* what, const Coord3D&
     if (owner->getPlayerType() != PLAYER_COMPUTER)
         return DozerAIUpdate::mayPlaceStructure(what, position, angle, owner);
     // A computer player's worker checks the clear path and the objects (6).
-    return TheBuildAssistant != nullptr &&
-           TheBuildAssistant->checkPlacement(position, what, angle, 0x6, getObject(), nullptr) == BuildAssistant::LBC_OK;
+    return TheBuildAssistant != nullptr && TheBuildAssistant->checkPlacement(position, what, angle, 0x6, getObject(),
+                                                                             nullptr) == BuildAssistant::LBC_OK;
 }
 
 void WorkerAIUpdate::onStructureStarted(Object& structure)
@@ -229,8 +231,9 @@ void WorkerAIUpdate::onStructureStarted(Object& structure)
 int32_t WorkerAIUpdate::getUpgradedSupplyBoost() const
 {
     if (!m_shoesLookedUp) {
-        m_shoesUpgrade = TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_ZUVWorkerShoes"))
-                                                     : nullptr;
+        m_shoesUpgrade = TheUpgradeCenter != nullptr
+                             ? TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_ZUVWorkerShoes"))
+                             : nullptr;
         m_shoesLookedUp = true;
     }
     const Player* player = getObject()->getControllingPlayer();

@@ -116,7 +116,8 @@ void CommandSetUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
         {"CommandSet", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(CommandSetUpgradeModuleData, commandSet)},
-        {"CommandSetAlt", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(CommandSetUpgradeModuleData, commandSetAlt)},
+        {"CommandSetAlt", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(CommandSetUpgradeModuleData, commandSetAlt)},
         {"TriggerAlt", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(CommandSetUpgradeModuleData, triggerAlt)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -177,7 +178,8 @@ void ModelConditionUpgrade::upgradeImplementation()
 void StatusBitsUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"StatusToSet", &INI::parseObjectStatusMask, nullptr, MODULE_DATA_OFFSET(StatusBitsUpgradeModuleData, statusToSet)},
+        {"StatusToSet", &INI::parseObjectStatusMask, nullptr,
+         MODULE_DATA_OFFSET(StatusBitsUpgradeModuleData, statusToSet)},
         {"StatusToClear", &INI::parseObjectStatusMask, nullptr,
          MODULE_DATA_OFFSET(StatusBitsUpgradeModuleData, statusToClear)},
         {nullptr, nullptr, nullptr, 0},
@@ -196,8 +198,10 @@ void StatusBitsUpgrade::upgradeImplementation()
 void SubObjectsUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"ShowSubObjects", &INI::parseStringListAppend, nullptr, MODULE_DATA_OFFSET(SubObjectsUpgradeModuleData, showSubObjects)},
-        {"HideSubObjects", &INI::parseStringListAppend, nullptr, MODULE_DATA_OFFSET(SubObjectsUpgradeModuleData, hideSubObjects)},
+        {"ShowSubObjects", &INI::parseStringListAppend, nullptr,
+         MODULE_DATA_OFFSET(SubObjectsUpgradeModuleData, showSubObjects)},
+        {"HideSubObjects", &INI::parseStringListAppend, nullptr,
+         MODULE_DATA_OFFSET(SubObjectsUpgradeModuleData, hideSubObjects)},
         {nullptr, nullptr, nullptr, 0},
     };
     addDataTable(chain, table);
@@ -273,7 +277,8 @@ void MaxHealthUpgrade::upgradeImplementation()
 void ReplaceObjectUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     static const FieldParse table[] = {
-        {"ReplaceObject", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(ReplaceObjectUpgradeModuleData, replaceObject)},
+        {"ReplaceObject", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(ReplaceObjectUpgradeModuleData, replaceObject)},
         {nullptr, nullptr, nullptr, 0},
     };
     addDataTable(chain, table);

@@ -30,13 +30,16 @@ PLAIN_UPGRADE_KIND(WeaponBonusUpgrade)
 PLAIN_UPGRADE_KIND(WeaponSetUpgrade)
 
 // Generates the glue of a kind with a data class of its own.
-#define DATA_UPGRADE_KIND_BODY(ClassName)                                                           \
-    MODULE_GLUE(ClassName, ClassName##ModuleData)                                                    \
-public:                                                                                             \
-    static constexpr uint8_t CURRENT_VERSION = 1;                                                   \
-    ClassName(Thing* thing, const ModuleData* moduleData) : UpgradeModule(thing, moduleData) {}     \
-    void upgradeImplementation() override;                                                          \
-    void xfer(Xfer& xfer) override { xferVersionAndBase<UpgradeModule>(this, xfer); }
+#define DATA_UPGRADE_KIND_BODY(ClassName)                                                       \
+    MODULE_GLUE(ClassName, ClassName##ModuleData)                                               \
+public:                                                                                         \
+    static constexpr uint8_t CURRENT_VERSION = 1;                                               \
+    ClassName(Thing* thing, const ModuleData* moduleData) : UpgradeModule(thing, moduleData) {} \
+    void upgradeImplementation() override;                                                      \
+    void xfer(Xfer& xfer) override                                                              \
+    {                                                                                           \
+        xferVersionAndBase<UpgradeModule>(this, xfer);                                          \
+    }
 
 class ActiveShroudUpgradeModuleData : public UpgradeModuleData {
 public:

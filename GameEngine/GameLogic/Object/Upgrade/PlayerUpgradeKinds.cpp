@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
-#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
@@ -16,7 +16,8 @@ void GrantScienceUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpgradeModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"GrantScience", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(GrantScienceUpgradeModuleData, grantScience)},
+        {"GrantScience", &INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(GrantScienceUpgradeModuleData, grantScience)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -138,8 +139,10 @@ void CostModifierUpgradeModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpgradeModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"EffectKindOf", &KindOfMaskType::parse, nullptr, MODULE_DATA_OFFSET(CostModifierUpgradeModuleData, effectKindOf)},
-        {"Percentage", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(CostModifierUpgradeModuleData, percentage)},
+        {"EffectKindOf", &KindOfMaskType::parse, nullptr,
+         MODULE_DATA_OFFSET(CostModifierUpgradeModuleData, effectKindOf)},
+        {"Percentage", &INI::parsePercentToReal, nullptr,
+         MODULE_DATA_OFFSET(CostModifierUpgradeModuleData, percentage)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

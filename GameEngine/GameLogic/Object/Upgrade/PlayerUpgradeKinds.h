@@ -54,8 +54,7 @@ public:
 protected:
     ContributingUpgrade(Thing* thing, const ModuleData* moduleData, bool followsDisabledState)
         : UpgradeModule(thing, moduleData), m_followsDisabledState(followsDisabledState)
-    {
-    }
+    {}
     // After a load, once the record is known: what the player's own save does not bring back.
     virtual void restoreAfterLoad() {}
     // The part after UpgradeModule's block, by the kind's version read.

@@ -85,12 +85,12 @@ protected:
 
 // The kinds whose data is UpgradeModuleData alone: they save exactly UpgradeModule's block under
 // their own version byte.
-#define PLAIN_UPGRADE_KIND(ClassName)                                                     \
-    class ClassName : public UpgradeModule {                                               \
-        MODULE_GLUE(ClassName, UpgradeModuleData)                                          \
-    public:                                                                                \
-        static constexpr uint8_t CURRENT_VERSION = 1;                                      \
+#define PLAIN_UPGRADE_KIND(ClassName)                                                               \
+    class ClassName : public UpgradeModule {                                                        \
+        MODULE_GLUE(ClassName, UpgradeModuleData)                                                   \
+    public:                                                                                         \
+        static constexpr uint8_t CURRENT_VERSION = 1;                                               \
         ClassName(Thing* thing, const ModuleData* moduleData) : UpgradeModule(thing, moduleData) {} \
-        void upgradeImplementation() override;                                             \
-        void xfer(Xfer& xfer) override { xferVersionAndBase<UpgradeModule>(this, xfer); } \
+        void upgradeImplementation() override;                                                      \
+        void xfer(Xfer& xfer) override { xferVersionAndBase<UpgradeModule>(this, xfer); }           \
     };

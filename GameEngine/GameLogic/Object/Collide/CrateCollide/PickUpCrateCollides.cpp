@@ -75,7 +75,8 @@ void MoneyCrateCollideModuleData::buildFieldParse(FieldParseChain& chain)
 {
     CrateCollideModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"MoneyProvided", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(MoneyCrateCollideModuleData, moneyProvided)},
+        {"MoneyProvided", &INI::parseUnsignedInt, nullptr,
+         MODULE_DATA_OFFSET(MoneyCrateCollideModuleData, moneyProvided)},
         {"UpgradedBoost", &MoneyCrateCollideModuleData::parseUpgradedBoost, nullptr,
          MODULE_DATA_OFFSET(MoneyCrateCollideModuleData, upgradedBoosts)},
         {nullptr, nullptr, nullptr, 0},
@@ -161,7 +162,8 @@ void VeterancyCrateCollideModuleData::buildFieldParse(FieldParseChain& chain)
 {
     CrateCollideModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"EffectRange", &INI::parseUnsignedInt, nullptr, MODULE_DATA_OFFSET(VeterancyCrateCollideModuleData, effectRange)},
+        {"EffectRange", &INI::parseUnsignedInt, nullptr,
+         MODULE_DATA_OFFSET(VeterancyCrateCollideModuleData, effectRange)},
         {"AddsOwnerVeterancy", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(VeterancyCrateCollideModuleData, addsOwnerVeterancy)},
         {"IsPilot", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(VeterancyCrateCollideModuleData, isPilot)},
@@ -201,7 +203,8 @@ bool VeterancyCrateCollide::applyCrate(Object* picker)
     const int32_t levels = levelsToGain();
     const bool scaled = !getData().isPilot;
     auto promote = [levels, scaled](Object& unit) {
-        if (ExperienceTracker* experience = unit.getExperienceTracker(); experience != nullptr && experience->isTrainable())
+        if (ExperienceTracker* experience = unit.getExperienceTracker();
+            experience != nullptr && experience->isTrainable())
             experience->gainExpForLevel(levels, scaled);
     };
     if (getData().effectRange == 0) {
@@ -226,9 +229,12 @@ void SalvageCrateCollideModuleData::buildFieldParse(FieldParseChain& chain)
 {
     CrateCollideModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"WeaponChance", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, weaponChance)},
-        {"LevelChance", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, levelChance)},
-        {"MoneyChance", &INI::parsePercentToReal, nullptr, MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, moneyChance)},
+        {"WeaponChance", &INI::parsePercentToReal, nullptr,
+         MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, weaponChance)},
+        {"LevelChance", &INI::parsePercentToReal, nullptr,
+         MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, levelChance)},
+        {"MoneyChance", &INI::parsePercentToReal, nullptr,
+         MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, moneyChance)},
         {"MinMoney", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, minMoney)},
         {"MaxMoney", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(SalvageCrateCollideModuleData, maxMoney)},
         {nullptr, nullptr, nullptr, 0},

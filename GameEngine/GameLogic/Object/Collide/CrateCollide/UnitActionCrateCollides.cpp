@@ -156,7 +156,8 @@ bool ConvertToCarBombCrateCollide::mayPickUp(const Object* target) const
     if (!CrateCollide::mayPickUp(target) || target->isEffectivelyDead() || hasAnyKindOf(*target, excluded) ||
         target->testStatus(OBJECT_STATUS_IS_CARBOMB) || target->testWeaponSetFlag(WEAPONSET_CARBOMB))
         return false;
-    const WeaponTemplateSet* set = target->resolvedTemplate()->findWeaponTemplateSet(WeaponSetFlags{1} << WEAPONSET_CARBOMB);
+    const WeaponTemplateSet* set =
+        target->resolvedTemplate()->findWeaponTemplateSet(WeaponSetFlags{1} << WEAPONSET_CARBOMB);
     return set != nullptr && set->testCondition(WEAPONSET_CARBOMB);
 }
 
@@ -165,7 +166,8 @@ bool ConvertToCarBombCrateCollide::applyCrate(Object* target)
     Object* terrorist = getObject();
     if (!isActionTarget(*target))
         return false;
-    if (target->detonateAttachedBoobyTraps(terrorist) && (target->isEffectivelyDead() || terrorist->isEffectivelyDead()))
+    if (target->detonateAttachedBoobyTraps(terrorist) &&
+        (target->isEffectivelyDead() || terrorist->isEffectivelyDead()))
         return false;
     target->setWeaponSetFlag(WEAPONSET_CARBOMB);
     if (getData().fxList != nullptr && TheLogicToClient != nullptr)
@@ -190,7 +192,8 @@ bool ConvertToHijackedVehicleCrateCollide::mayPickUp(const Object* target) const
     if (!CrateCollide::mayPickUp(target) || target->isEffectivelyDead() || hasAnyKindOf(*target, excluded) ||
         target->testStatus(OBJECT_STATUS_HIJACKED) || getObject()->getRelationshipTo(target) != ENEMIES)
         return false;
-    return !target->hasKindOf(transport) || target->getContain() == nullptr || target->getContain()->getContainCount() == 0;
+    return !target->hasKindOf(transport) || target->getContain() == nullptr ||
+           target->getContain()->getContainCount() == 0;
 }
 
 bool ConvertToHijackedVehicleCrateCollide::applyCrate(Object* target)
@@ -239,7 +242,8 @@ bool ConvertToHijackedVehicleCrateCollide::applyCrate(Object* target)
     }
 
     // He rides along hidden; his update puts him back when the vehicle is gone.
-    if (auto* rider = dynamic_cast<HijackerUpdate*>(hijacker->findModuleByNameKey(HijackerUpdate::getModuleNameKeyStatic()))) {
+    if (auto* rider =
+            dynamic_cast<HijackerUpdate*>(hijacker->findModuleByNameKey(HijackerUpdate::getModuleNameKeyStatic()))) {
         rider->setTargetObject(target);
         rider->setRiding(true);
     }

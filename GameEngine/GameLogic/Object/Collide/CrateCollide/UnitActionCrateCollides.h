@@ -51,8 +51,7 @@ class ConvertToHijackedVehicleCrateCollide : public CrateCollide {
 public:
     static constexpr uint8_t CURRENT_VERSION = 1;
     ConvertToHijackedVehicleCrateCollide(Thing* thing, const ModuleData* moduleData) : CrateCollide(thing, moduleData)
-    {
-    }
+    {}
     bool isHijackerCollide() const override { return true; }
     bool mayPickUp(const Object* target) const override;
     // False when the hijacker rides along in a vehicle that can eject its pilot.
@@ -61,16 +60,16 @@ public:
 };
 
 // The eight sabotage kinds share one shape; each has its own data class.
-#define ORVANE_SABOTAGE_KIND(Kind)                                                                  \
-    class Kind : public CrateCollide {                                                              \
-        MODULE_GLUE(Kind, Kind##ModuleData)                                                         \
-    public:                                                                                         \
-        static constexpr uint8_t CURRENT_VERSION = 1;                                               \
-        Kind(Thing* thing, const ModuleData* moduleData) : CrateCollide(thing, moduleData) {}       \
-        bool isSaboteurCollide() const override { return true; }                                    \
-        bool mayPickUp(const Object* target) const override;                                        \
-        bool applyCrate(Object* target) override;                                                   \
-        void xfer(Xfer& xfer) override { xferVersionAndBase<CrateCollide>(this, xfer); }            \
+#define ORVANE_SABOTAGE_KIND(Kind)                                                            \
+    class Kind : public CrateCollide {                                                        \
+        MODULE_GLUE(Kind, Kind##ModuleData)                                                   \
+    public:                                                                                   \
+        static constexpr uint8_t CURRENT_VERSION = 1;                                         \
+        Kind(Thing* thing, const ModuleData* moduleData) : CrateCollide(thing, moduleData) {} \
+        bool isSaboteurCollide() const override { return true; }                              \
+        bool mayPickUp(const Object* target) const override;                                  \
+        bool applyCrate(Object* target) override;                                             \
+        void xfer(Xfer& xfer) override { xferVersionAndBase<CrateCollide>(this, xfer); }      \
     };
 
 class SabotageCommandCenterCrateCollideModuleData : public CrateCollideModuleData {};

@@ -50,7 +50,8 @@ void DockUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     UpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"NumberApproachPositions", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(DockUpdateModuleData, numberApproachPositions)},
+        {"NumberApproachPositions", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(DockUpdateModuleData, numberApproachPositions)},
         {"AllowsPassthrough", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(DockUpdateModuleData, allowsPassthrough)},
         {nullptr, nullptr, nullptr, 0},
     };
@@ -80,7 +81,8 @@ void DockUpdate::loadDockPositions() const
             Matrix3D bone;
             position = {0.0f, 0.0f, 0.0f};
             if (TheBoneSource != nullptr &&
-                TheBoneSource->findBone(*owner->getTemplate(), owner->getModelConditionFlags(), AsciiString(name), bone)) {
+                TheBoneSource->findBone(*owner->getTemplate(), owner->getModelConditionFlags(), AsciiString(name),
+                                        bone)) {
                 const Vector3 local = bone.Get_Translation();
                 position = {local.X, local.Y, local.Z};
             }
@@ -188,7 +190,8 @@ Coord3D DockUpdate::computeApproachPosition(int32_t index, const Object& docker)
         const Coord3D& from = *owner->getPosition();
         const Coord3D& to = *docker.getPosition();
         Coord3D direction{to.x - from.x, to.y - from.y, to.z - from.z};
-        const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+        const float length =
+            std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
         if (length > 0.0f) {
             const float step = 0.5f * owner->getGeometryInfo().getMajorRadius() / length;
             point.x += direction.x * step;
@@ -234,7 +237,8 @@ void DockUpdate::onApproachReached(Object& docker)
             m_approachReached[i] = true;
 }
 
-void DockUpdate::changeDockingConditions(Object* object, const ModelConditionFlags& clear, const ModelConditionFlags& set)
+void DockUpdate::changeDockingConditions(Object* object, const ModelConditionFlags& clear,
+                                         const ModelConditionFlags& set)
 {
     if (object != nullptr)
         object->changeModelConditions(clear, set);

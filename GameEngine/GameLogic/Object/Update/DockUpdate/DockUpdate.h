@@ -42,7 +42,10 @@ public:
 
     DockUpdate(Thing* thing, const ModuleData* moduleData);
 
-    const DockUpdateModuleData& getDockData() const { return *static_cast<const DockUpdateModuleData*>(getModuleData()); }
+    const DockUpdateModuleData& getDockData() const
+    {
+        return *static_cast<const DockUpdateModuleData*>(getModuleData());
+    }
 
     bool isClearToApproach(const Object& docker) const override;
     bool reserveApproachPosition(Object& docker, Coord3D& position, int32_t& index) override;
@@ -82,7 +85,8 @@ private:
     bool hasDockStart() const;
     void freePlacesOf(ObjectID docker);
     // The four docking conditions changed on the dock and, when given, on the docker.
-    static void changeDockingConditions(Object* object, const ModelConditionFlags& clear, const ModelConditionFlags& set);
+    static void changeDockingConditions(Object* object, const ModelConditionFlags& clear,
+                                        const ModelConditionFlags& set);
 
     mutable Coord3D m_enterPosition{};
     mutable Coord3D m_dockPosition{};

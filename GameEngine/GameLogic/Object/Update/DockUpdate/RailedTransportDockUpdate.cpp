@@ -73,7 +73,8 @@ void RailedTransportDockUpdateModuleData::buildFieldParse(FieldParseChain& chain
          MODULE_DATA_OFFSET(RailedTransportDockUpdateModuleData, pullInsideFrames)},
         {"PushOutsideDuration", &INI::parseMillisecondsToFrames, nullptr,
          MODULE_DATA_OFFSET(RailedTransportDockUpdateModuleData, pushOutsideFrames)},
-        {"ToleranceDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(RailedTransportDockUpdateModuleData, toleranceDistance)},
+        {"ToleranceDistance", &INI::parseReal, nullptr,
+         MODULE_DATA_OFFSET(RailedTransportDockUpdateModuleData, toleranceDistance)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -81,8 +82,7 @@ void RailedTransportDockUpdateModuleData::buildFieldParse(FieldParseChain& chain
 
 RailedTransportDockUpdate::RailedTransportDockUpdate(Thing* thing, const ModuleData* moduleData)
     : DockUpdate(thing, moduleData)
-{
-}
+{}
 
 bool RailedTransportDockUpdate::isClearToEnter(const Object& docker) const
 {
@@ -159,8 +159,8 @@ void RailedTransportDockUpdate::unloadNext()
     Coord3D exit;
     getExitPosition(*unit, exit);
     const Coord3D& at = *unit->getPosition();
-    const float distance =
-        std::sqrt((exit.x - at.x) * (exit.x - at.x) + (exit.y - at.y) * (exit.y - at.y) + (exit.z - at.z) * (exit.z - at.z));
+    const float distance = std::sqrt((exit.x - at.x) * (exit.x - at.x) + (exit.y - at.y) * (exit.y - at.y) +
+                                     (exit.z - at.z) * (exit.z - at.z));
     m_pushOutsideSpeed = speedOver(distance, getData().pushOutsideFrames);
     m_pushOutsideID = unit->getID();
     if (m_unloadCount != -1)

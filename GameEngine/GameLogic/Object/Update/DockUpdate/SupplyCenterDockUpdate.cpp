@@ -23,9 +23,9 @@ void SupplyCenterDockUpdateModuleData::buildFieldParse(FieldParseChain& chain)
     chain.add(table, 0);
 }
 
-SupplyCenterDockUpdate::SupplyCenterDockUpdate(Thing* thing, const ModuleData* moduleData) : DockUpdate(thing, moduleData)
-{
-}
+SupplyCenterDockUpdate::SupplyCenterDockUpdate(Thing* thing, const ModuleData* moduleData)
+    : DockUpdate(thing, moduleData)
+{}
 
 bool SupplyCenterDockUpdate::action(Object& docker, Object* drone)
 {

@@ -18,8 +18,10 @@ void SupplyWarehouseDockUpdateModuleData::buildFieldParse(FieldParseChain& chain
 {
     DockUpdateModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"StartingBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(SupplyWarehouseDockUpdateModuleData, startingBoxes)},
-        {"DeleteWhenEmpty", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(SupplyWarehouseDockUpdateModuleData, deleteWhenEmpty)},
+        {"StartingBoxes", &INI::parseInt, nullptr,
+         MODULE_DATA_OFFSET(SupplyWarehouseDockUpdateModuleData, startingBoxes)},
+        {"DeleteWhenEmpty", &INI::parseBool, nullptr,
+         MODULE_DATA_OFFSET(SupplyWarehouseDockUpdateModuleData, deleteWhenEmpty)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -27,8 +29,7 @@ void SupplyWarehouseDockUpdateModuleData::buildFieldParse(FieldParseChain& chain
 
 SupplyWarehouseDockUpdate::SupplyWarehouseDockUpdate(Thing* thing, const ModuleData* moduleData)
     : DockUpdate(thing, moduleData), m_boxesStored(getData().startingBoxes)
-{
-}
+{}
 
 void SupplyWarehouseDockUpdate::notifySupplyLevel() const
 {
