@@ -113,8 +113,9 @@ const uint8_t* AudioFileCache::loadFile(const AudioEventRTS& event)
         if (m_usedBytes > m_maxBytes && !makeRoom()) {
             m_usedBytes -= node.file.footprint;
             if (m_manager != nullptr)
-                m_manager->audioLog("cache full %llu/%u, dropped %s (%u bytes)", static_cast<unsigned long long>(m_usedBytes),
-                                    m_maxBytes, name.c_str(), node.file.footprint);
+                m_manager->audioLog("cache full %llu/%u, dropped %s (%u bytes)",
+                                    static_cast<unsigned long long>(m_usedBytes), m_maxBytes, name.c_str(),
+                                    node.file.footprint);
             return nullptr;
         }
     }
@@ -152,7 +153,8 @@ bool AudioFileCache::makeRoom()
 {
     while (m_usedBytes > m_maxBytes) {
         auto victim = m_order.begin();
-        while (victim != m_order.end() && (victim->file.references != 0 || victim->file.decodedSound.pcmData == nullptr))
+        while (victim != m_order.end() &&
+               (victim->file.references != 0 || victim->file.decodedSound.pcmData == nullptr))
             ++victim;
         if (victim == m_order.end())
             return false;

@@ -34,7 +34,7 @@ class AudioManager;
 struct CachedSoundFile {
     DecodedSound decodedSound;
     int32_t references = 0;
-    uint32_t footprint = 0;        // bytes counted against the limit
+    uint32_t footprint = 0;         // bytes counted against the limit
     bool countsAgainstLimit = true; // false for music
 };
 

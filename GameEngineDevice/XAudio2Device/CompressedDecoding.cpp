@@ -1,5 +1,5 @@
-#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/Common/Media/FFmpegFileSource.h"
+#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngineDevice/XAudio2Device/SoundDecoding.h"
 
 extern "C" {
@@ -47,8 +47,8 @@ public:
         const std::size_t start = output.size();
         output.resize(grown);
         uint8_t* target = output.data() + start;
-        const int converted = swr_convert(m_converter, &target, room, const_cast<const uint8_t**>(frame.extended_data),
-                                          frame.nb_samples);
+        const int converted =
+            swr_convert(m_converter, &target, room, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
         output.resize(start + frameBytes * static_cast<uint64_t>(converted > 0 ? converted : 0));
         return true;
     }
@@ -76,8 +76,9 @@ private:
             return false;
         AVChannelLayout outputLayout{};
         av_channel_layout_default(&outputLayout, m_channels);
-        const int made = swr_alloc_set_opts2(&m_converter, &outputLayout, AV_SAMPLE_FMT_S16, m_sampleRate, &m_inputLayout,
-                                             static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+        const int made =
+            swr_alloc_set_opts2(&m_converter, &outputLayout, AV_SAMPLE_FMT_S16, m_sampleRate, &m_inputLayout,
+                                static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
         av_channel_layout_uninit(&outputLayout);
         if (made < 0 || m_converter == nullptr || swr_init(m_converter) < 0) {
             swr_free(&m_converter);

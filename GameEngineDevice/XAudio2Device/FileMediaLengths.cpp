@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
-#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/Common/Media/FFmpegFileSource.h"
+#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngineDevice/XAudio2Device/SoundDecoding.h"
 
 extern "C" {

@@ -1,9 +1,9 @@
 #include "GameEngineDevice/XAudio2Device/SoundStream.h"
 
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/Common/System/JobSystem.h"
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngineDevice/XAudio2Device/SoundDecoding.h"
 
 #include <algorithm>
@@ -100,9 +100,9 @@ std::unique_ptr<SoundBlockDecoder> openSoundBlockDecoder(const std::string& file
         };
         const std::optional<WaveLayout> layout = readWaveLayout(fromFile, size);
         // IMA ADPCM as decodeImaAdpcm takes it: 1 or 2 channels, blocks larger than their headers.
-        const bool usable = layout.has_value() &&
-                            (layout->formatTag == 1 || ((layout->channels == 1 || layout->channels == 2) &&
-                                                        layout->blockAlign > 4 * layout->channels));
+        const bool usable =
+            layout.has_value() && (layout->formatTag == 1 || ((layout->channels == 1 || layout->channels == 2) &&
+                                                              layout->blockAlign > 4 * layout->channels));
         if (usable)
             decoder = std::make_unique<WaveBlockDecoder>(file, *layout);
         else

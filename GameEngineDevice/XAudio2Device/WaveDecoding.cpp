@@ -8,7 +8,6 @@
 
 namespace {
 
-
 uint32_t waveLittle16(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;

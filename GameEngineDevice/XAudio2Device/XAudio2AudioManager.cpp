@@ -86,7 +86,8 @@ XAudio2AudioManager::~XAudio2AudioManager()
 void XAudio2AudioManager::init()
 {
     AudioManager::init();
-    logFormat(LogCategory::Audio, LogLevel::Info, "audio manager made, %u event descriptions read from the audio definition files",
+    logFormat(LogCategory::Audio, LogLevel::Info,
+              "audio manager made, %u event descriptions read from the audio definition files",
               static_cast<uint32_t>(eventInfoCount()));
     openDevice();
 }
@@ -176,7 +177,8 @@ void XAudio2AudioManager::openDevice()
     X3DAudioInitialize(mask, SpeedOfSound, m_x3dAudio);
 
     m_fileCache->setMaxBytes(settings().audioFootprintInBytes);
-    logFormat(LogCategory::Audio, LogLevel::Info, "audio output open: %u channels at %u Hz", m_outputChannels, sampleRate);
+    logFormat(LogCategory::Audio, LogLevel::Info, "audio output open: %u channels at %u Hz", m_outputChannels,
+              sampleRate);
     m_selectedSpeakerType = static_cast<uint32_t>(speakerTypeIndex(m_preferredSpeaker));
     refreshDeviceFlags();
 }
@@ -280,9 +282,8 @@ IXAudio2SourceVoice* XAudio2AudioManager::newSourceVoice(const WAVEFORMATEX& for
     return voice;
 }
 
-const uint8_t* XAudio2AudioManager::createVoice(AudioEventRTS& event, PlayingAudio& record,
-                                                IXAudio2SubmixVoice* submix, float volume, float pitch,
-                                                const Coord3D* position, bool loopForever)
+const uint8_t* XAudio2AudioManager::createVoice(AudioEventRTS& event, PlayingAudio& record, IXAudio2SubmixVoice* submix,
+                                                float volume, float pitch, const Coord3D* position, bool loopForever)
 {
     if (m_xaudio2 == nullptr)
         return nullptr;
@@ -321,8 +322,7 @@ const uint8_t* XAudio2AudioManager::createVoice(AudioEventRTS& event, PlayingAud
 
 const uint8_t* XAudio2AudioManager::createVoice2D(AudioEventRTS& event, PlayingAudio& record)
 {
-    const float volume =
-        event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND);
+    const float volume = event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND);
     return createVoice(event, record, m_soundSubmix, volume, event.getPitch(), nullptr, false);
 }
 
@@ -334,8 +334,7 @@ const uint8_t* XAudio2AudioManager::createVoice3D(AudioEventRTS& event, PlayingA
         return nullptr;
     }
     const Coord3D where = *position;
-    const float volume =
-        event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND_3D);
+    const float volume = event.getVolume() * event.getVolumeShift() * getVolume(AUDIO_CATEGORY_SOUND_3D);
     refreshListener();
     return createVoice(event, record, m_sound3DSubmix, volume, event.getPitch(), &where, false);
 }
@@ -382,8 +381,8 @@ bool XAudio2AudioManager::startStreamVoice(PlayingAudio& record)
     if (record.sourceVoice == nullptr)
         return false;
     record.sourceChannels = format.nChannels;
-    const float volume = (music ? getVolume(AUDIO_CATEGORY_MUSIC) : getVolume(AUDIO_CATEGORY_SPEECH)) *
-                         event.getVolume();
+    const float volume =
+        (music ? getVolume(AUDIO_CATEGORY_MUSIC) : getVolume(AUDIO_CATEGORY_SPEECH)) * event.getVolume();
     record.sourceVoice->SetVolume(volume, 0);
     stream.service(record.sourceVoice);
     record.sourceVoice->Start(0, 0);
@@ -848,8 +847,7 @@ float XAudio2AudioManager::categoryVolume(const PlayingAudio& record) const
     switch (record.voiceKind) {
     case PlayingAudio::Kind2D: return getVolume(AUDIO_CATEGORY_SOUND);
     case PlayingAudio::Kind3D: return getVolume(AUDIO_CATEGORY_SOUND_3D);
-    default:
-        return isMusic(*record.audioEvent) ? getVolume(AUDIO_CATEGORY_MUSIC) : getVolume(AUDIO_CATEGORY_SPEECH);
+    default: return isMusic(*record.audioEvent) ? getVolume(AUDIO_CATEGORY_MUSIC) : getVolume(AUDIO_CATEGORY_SPEECH);
     }
 }
 

@@ -55,7 +55,7 @@ struct PlayingAudio {
     int32_t fadeStep = 0;
     std::atomic<uint32_t> loopsCompleted{0}; // mixer thread
     int32_t loggedPlayCount = 0;
-    uint32_t sourceChannels = 0; // of the voice's format
+    uint32_t sourceChannels = 0;         // of the voice's format
     std::unique_ptr<SoundStream> stream; // music and speech; given up after the voice
 };
 

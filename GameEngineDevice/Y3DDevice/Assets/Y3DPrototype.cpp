@@ -5,17 +5,22 @@
 Y3DPrototypeClass::Y3DPrototypeClass(RenderObjClass* object, const char* name)
     : object(object), name(name != nullptr ? name : "")
 {
-  if (object != nullptr) object->Add_Ref();
+    if (object != nullptr)
+        object->Add_Ref();
 }
 
 Y3DPrototypeClass::~Y3DPrototypeClass()
 {
-  if (object != nullptr) object->Release_Ref();
+    if (object != nullptr)
+        object->Release_Ref();
 }
 
 int32_t Y3DPrototypeClass::Get_Class_Id() const
 {
-  return object != nullptr ? object->Get_Class_Id() : RenderObjClass::CLASS_ID_UNKNOWN;
+    return object != nullptr ? object->Get_Class_Id() : RenderObjClass::CLASS_ID_UNKNOWN;
 }
 
-RenderObjClass* Y3DPrototypeClass::Create() { return object != nullptr ? object->Clone() : nullptr; }
+RenderObjClass* Y3DPrototypeClass::Create()
+{
+    return object != nullptr ? object->Clone() : nullptr;
+}

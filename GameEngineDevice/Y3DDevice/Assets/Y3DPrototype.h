@@ -9,17 +9,17 @@
 class RenderObjClass;
 
 class Y3DPrototypeClass : public Y3DMPO, public PrototypeClass {
-  MEMORY_POOL_GLUE(Y3DPrototypeClass)
+    MEMORY_POOL_GLUE(Y3DPrototypeClass)
 public:
-  // Holds one reference of the object.
-  Y3DPrototypeClass(RenderObjClass* object, const char* name);
-  ~Y3DPrototypeClass() override;
+    // Holds one reference of the object.
+    Y3DPrototypeClass(RenderObjClass* object, const char* name);
+    ~Y3DPrototypeClass() override;
 
-  const char* Get_Name() const override { return name.c_str(); }
-  int32_t Get_Class_Id() const override;
-  RenderObjClass* Create() override;
+    const char* Get_Name() const override { return name.c_str(); }
+    int32_t Get_Class_Id() const override;
+    RenderObjClass* Create() override;
 
 private:
-  RenderObjClass* object;
-  std::string name;
+    RenderObjClass* object;
+    std::string name;
 };

@@ -1,9 +1,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Display2D.h"
 
+#include "BaseLib/Vector2.h"
 #include "GameEngine/Common/System/RegionClip.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
-#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 
@@ -141,8 +141,7 @@ void Display2D::drawFillRect(int32_t x, int32_t y, int32_t width, int32_t height
     m_renderer->Render();
 }
 
-void Display2D::drawPercentClock(int32_t x, int32_t y, int32_t width, int32_t height, int32_t percent,
-                                 uint32_t colour)
+void Display2D::drawPercentClock(int32_t x, int32_t y, int32_t width, int32_t height, int32_t percent, uint32_t colour)
 {
     if (percent < 1 || percent > 100 || !begin(false))
         return;
@@ -161,8 +160,8 @@ void Display2D::drawPercentClock(int32_t x, int32_t y, int32_t width, int32_t he
     if (step == 0) {
         // A whole number of quarters: the rectangles are all.
     } else if (step <= SWEPT_TO_CORNER) {
-        addFlatTriangle(*m_renderer, clock.centre, start,
-                        between(start, corner, float(step) / float(SWEPT_TO_CORNER)), colour);
+        addFlatTriangle(*m_renderer, clock.centre, start, between(start, corner, float(step) / float(SWEPT_TO_CORNER)),
+                        colour);
     } else {
         addFlatTriangle(*m_renderer, clock.centre, start, corner, colour);
         addFlatTriangle(*m_renderer, clock.centre, corner,
@@ -196,14 +195,15 @@ void Display2D::drawRemainingPercentClock(int32_t x, int32_t y, int32_t width, i
         addFlatTriangle(*m_renderer, clock.centre, ray, corner, colour);
         addFlatTriangle(*m_renderer, clock.centre, corner, end, colour);
     } else {
-        const Vector2 ray = between(corner, end, float(step - REMAINING_TO_CORNER) / float(QUARTER - REMAINING_TO_CORNER));
+        const Vector2 ray =
+            between(corner, end, float(step - REMAINING_TO_CORNER) / float(QUARTER - REMAINING_TO_CORNER));
         addFlatTriangle(*m_renderer, clock.centre, ray, end, colour);
     }
     m_renderer->Render();
 }
 
-void Display2D::drawImage(const Image* image, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                          uint32_t colour, DrawImageMode mode)
+void Display2D::drawImage(const Image* image, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
+                          DrawImageMode mode)
 {
     if (image == nullptr || right == left || bottom == top)
         return;
@@ -295,9 +295,9 @@ void Display2D::drawVideoBuffer(VideoBuffer* buffer, int32_t left, int32_t top, 
     const float insetU = 0.5f / float(buffer->textureWidth());
     const float insetV = 0.5f / float(buffer->textureHeight());
     m_renderer->Set_Texture(texture);
-    m_renderer->Add_Quad(RectClass(float(left), float(top), float(right), float(bottom)),
-                         RectClass(picture.lo.x + insetU, picture.lo.y + insetV, picture.hi.x - insetU,
-                                   picture.hi.y - insetV),
-                         0xFFFFFFFFu);
+    m_renderer->Add_Quad(
+        RectClass(float(left), float(top), float(right), float(bottom)),
+        RectClass(picture.lo.x + insetU, picture.lo.y + insetV, picture.hi.x - insetU, picture.hi.y - insetV),
+        0xFFFFFFFFu);
     m_renderer->Render();
 }

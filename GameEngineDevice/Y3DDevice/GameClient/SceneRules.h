@@ -28,10 +28,12 @@ constexpr uint32_t SHROUD_GRACE_FRAMES_LONG = 150;
 // at `lastSeenClear` (0: never). A clear state records the frame in `lastSeenClear`.
 inline int32_t shroudStateForDraw(int32_t cached, uint32_t frame, uint32_t& lastSeenClear, bool longGrace)
 {
-  if (cached == SHROUD_CLEAR) lastSeenClear = frame;
-  const uint32_t grace = longGrace ? SHROUD_GRACE_FRAMES_LONG : SHROUD_GRACE_FRAMES;
-  if (cached >= SHROUD_FOGGED && lastSeenClear != 0 && frame < lastSeenClear + grace) return SHROUD_PARTIAL;
-  return cached;
+    if (cached == SHROUD_CLEAR)
+        lastSeenClear = frame;
+    const uint32_t grace = longGrace ? SHROUD_GRACE_FRAMES_LONG : SHROUD_GRACE_FRAMES;
+    if (cached >= SHROUD_FOGGED && lastSeenClear != 0 && frame < lastSeenClear + grace)
+        return SHROUD_PARTIAL;
+    return cached;
 }
 
 // The frame an object's occlusion start must not pass to be drawn as a hidden unit: the logic

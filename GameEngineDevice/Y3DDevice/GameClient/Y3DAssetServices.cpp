@@ -19,8 +19,8 @@ std::shared_ptr<Y3DAssetServices> Y3DAssetServices::shared(bool texturing)
 }
 
 Y3DAssetServices::Y3DAssetServices(bool texturing)
-    : m_files(std::make_unique<Y3DFileSystem>()), m_previousFiles(TheFileFactory),
-      m_previousBones(TheBoneSource), m_previousDecks(TheBridgeGeometrySource), m_previousTexturing(YY3D::Is_Texturing_Enabled())
+    : m_files(std::make_unique<Y3DFileSystem>()), m_previousFiles(TheFileFactory), m_previousBones(TheBoneSource),
+      m_previousDecks(TheBridgeGeometrySource), m_previousTexturing(YY3D::Is_Texturing_Enabled())
 {
     TheFileFactory = m_files.get();
     YY3D::Enable_Texturing(texturing);

@@ -2,69 +2,68 @@
 
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/GameLODManager.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/FileSystem/File.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
+#include "GameEngine/GameClient/System/ParticleSystem.h"
+#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
-#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
-#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Platform/Os/Clock.h"
 #include "Platform/Os/Display.h"
+#include "Platform/Os/DynamicLibrary.h"
+#include "Platform/Os/PathText.h"
 #include "Platform/Os/Window.h"
+#include "Renderer/YY3D2/Common/EffectPasses.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/UploadTrace.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
-#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
-#include "GameEngine/Common/System/FatalError.h"
-#include "GameEngine/FileSystem/File.h"
-#include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/Common/GameTextInterface.h"
-#include "GameEngine/GameClient/InGameUI.h"
-#include "GameEngine/GameClient/Input/Mouse.h"
-#include "GameEngine/GameClient/View.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
-#include "GameEngine/GameLogic/RTS/Player.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
-#include "GameEngine/GameClient/System/ParticleSystem.h"
-#include "Renderer/YY3D2/Common/EffectPasses.h"
-#include "Renderer/YY3D2/Common/RenderBackend.h"
-#include "Renderer/YY3D2/Common/UploadTrace.h"
-#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
-#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
-#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
-#include "Platform/Os/Clock.h"
-#include "Platform/Os/DynamicLibrary.h"
-#include "Platform/Os/Window.h"
-#include "Platform/Os/PathText.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +75,13 @@
 
 namespace {
 
-const GlobalData* globals() { return TheWritableGlobalData; }
+const GlobalData* globals()
+{
+    return TheWritableGlobalData;
+}
 
-template <class T> void releaseScene(T*& scene)
+template <class T>
+void releaseScene(T*& scene)
 {
     if (scene == nullptr)
         return;
@@ -199,9 +202,10 @@ bool Y3DDisplay::start()
         static bool boxShown = false;
         if (!boxShown && !automatedRun(m_setup.runner, false) && m_setup.showInformation) {
             boxShown = true;
-            m_setup.showInformation("Direct3D 9 no longer supported",
-                                    "Direct3D 9 is no longer supported.\n\nThe game starts with Direct3D 11. The switch "
-                                    "-d3d9 has no effect and can be removed.");
+            m_setup.showInformation(
+                "Direct3D 9 no longer supported",
+                "Direct3D 9 is no longer supported.\n\nThe game starts with Direct3D 11. The switch "
+                "-d3d9 has no effect and can be removed.");
         }
     }
     // The engine's asset manager (made with texturing on for this display) already installed the
@@ -237,7 +241,8 @@ bool Y3DDisplay::start()
         m_setup.showInformation(report.boxTitle, report.boxText);
     }
     if (const GlobalData* data = globals())
-        RenderDevice::Set_Sample_Count(msaaSamples(m_setup.antiAliasing, data->effectValues.msaaSamples, data->msaaSamples));
+        RenderDevice::Set_Sample_Count(
+            msaaSamples(m_setup.antiAliasing, data->effectValues.msaaSamples, data->msaaSamples));
     else
         RenderDevice::Set_Sample_Count(msaaSamples(m_setup.antiAliasing, -1, -1));
     if (m_setup.placeWindow)
@@ -378,7 +383,7 @@ void Y3DDisplay::setGamma(float gamma, float brightness, float contrast, bool ca
 }
 
 Y3DDisplay::BackEndReport Y3DDisplay::backEndReport(bool vulkanAsked, const std::string& running,
-                                                     const std::string& reason, bool fromCommandLine)
+                                                    const std::string& reason, bool fromCommandLine)
 {
     BackEndReport report;
     if (!vulkanAsked || Os::equalsIgnoringAsciiCase(running, "vulkan")) {
@@ -390,9 +395,9 @@ Y3DDisplay::BackEndReport Y3DDisplay::backEndReport(bool vulkanAsked, const std:
         report.lines.push_back("RENDERBACKEND setting reset to d3d11");
     report.lines.push_back("RENDERBACKEND vulkan not used (" + reason + "), starting " + running);
     report.boxTitle = "Vulkan not available";
-    report.boxText = "The Vulkan renderer could not be started:\n\n" + reason + "\n\nThe game starts with " + running +
-                     "." +
-                     (fromCommandLine ? std::string() : " The renderer setting in the options menu is set back to " + running + ".");
+    report.boxText =
+        "The Vulkan renderer could not be started:\n\n" + reason + "\n\nThe game starts with " + running + "." +
+        (fromCommandLine ? std::string() : " The renderer setting in the options menu is set back to " + running + ".");
     return report;
 }
 
@@ -526,8 +531,8 @@ std::vector<std::string> Y3DDisplay::effectLines(const EffectSettings& e, int32_
     return lines;
 }
 
-void Y3DDisplay::applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount, const GlobalData& data,
-                                int32_t timeOfDay)
+void Y3DDisplay::applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount,
+                                const GlobalData& data, int32_t timeOfDay)
 {
     if (timeOfDay < TIME_OF_DAY_MORNING || timeOfDay > TIME_OF_DAY_NIGHT)
         return;
@@ -694,19 +699,14 @@ void Y3DDisplay::draw()
         DisplayFrame::PassFacts pass;
         pass.kind = kind;
         // A fast-forwarded replay renders one logic frame in 30.
-        pass.fastForwardSkip = gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
-                               TheGameLogic->getFrame() % 30 != 1 && !paused;
+        pass.fastForwardSkip = gameRuns && data != nullptr && data->replayFastForward &&
+                               TheGameLogic->getGameMode() == 3 && TheGameLogic->getFrame() % 30 != 1 && !paused;
         pass.afterIntro = data != nullptr && data->afterIntro;
         pass.mapLoading = mapLoading;
         switch (DisplayFrame::passContent(pass)) {
-        case DisplayFrame::PassContent::FULL:
-            renderPass(kind, extraFrame);
-            break;
-        case DisplayFrame::PassContent::LOADING:
-            renderLoadingPass();
-            break;
-        case DisplayFrame::PassContent::NOTHING:
-            break;
+        case DisplayFrame::PassContent::FULL: renderPass(kind, extraFrame); break;
+        case DisplayFrame::PassContent::LOADING: renderLoadingPass(); break;
+        case DisplayFrame::PassContent::NOTHING: break;
         }
         // While a camera move holds time the frame repeats its passes until the move is done.
         DisplayFrame::RepeatFacts again;
@@ -740,8 +740,8 @@ bool Y3DDisplay::beginUploadLog()
     if (!UploadTrace::Is_Enabled())
         UploadTrace::Enable(true, data->fillUnwritten >= 0 ? data->fillUnwritten : 256);
     const uint32_t frame = TheGameLogic->getFrame();
-    const bool verbose = static_cast<int64_t>(frame) >= data->logUploadsFrom &&
-                         static_cast<int64_t>(frame) <= data->logUploadsTo;
+    const bool verbose =
+        static_cast<int64_t>(frame) >= data->logUploadsFrom && static_cast<int64_t>(frame) <= data->logUploadsTo;
     UploadTrace::Begin_Frame([](const char* line) { logText(LogCategory::Engine, LogLevel::Info, line); }, frame,
                              verbose);
     return true;
@@ -753,9 +753,8 @@ void Y3DDisplay::applyNightExposure()
     if ((effects.flags & EFFECT_HDR) == 0)
         return;
     const GlobalData* data = globals();
-    const float exposure = data != nullptr && data->timeOfDay == TIME_OF_DAY_NIGHT
-                               ? std::clamp(data->hdrNight, 0.5f, 2.0f)
-                               : 1.0f;
+    const float exposure =
+        data != nullptr && data->timeOfDay == TIME_OF_DAY_NIGHT ? std::clamp(data->hdrNight, 0.5f, 2.0f) : 1.0f;
     if (effects.hdrNight != exposure) {
         effects.hdrNight = exposure;
         RenderDevice::Set_Effect_Settings(effects);
@@ -845,9 +844,9 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
 void Y3DDisplay::applyDistanceEntry()
 {
     const GlobalData* data = globals();
-    const float entry = DisplayFrame::distanceEntry(TheTacticalView != nullptr,
-                                                    TheTacticalView != nullptr ? TheTacticalView->getHeightAboveGround() : 0.0f,
-                                                    data != nullptr ? data->maxCameraHeight : 0.0f, View::zoomLimitInGame());
+    const float entry = DisplayFrame::distanceEntry(
+        TheTacticalView != nullptr, TheTacticalView != nullptr ? TheTacticalView->getHeightAboveGround() : 0.0f,
+        data != nullptr ? data->maxCameraHeight : 0.0f, View::zoomLimitInGame());
     EffectSettings effects = RenderDevice::Get_Effect_Settings();
     if (effects.shadowDistance != entry) {
         effects.shadowDistance = entry;
@@ -904,7 +903,8 @@ void Y3DDisplay::gatherSceneLights()
             systems.push_back(std::move(entry));
         }
     }
-    const bool gameRuns = TheGameLogic != nullptr && TheGameLogic->getGameMode() != 4 && TheGameLogic->getGameMode() != 6;
+    const bool gameRuns =
+        TheGameLogic != nullptr && TheGameLogic->getGameMode() != 4 && TheGameLogic->getGameMode() != 6;
     // Lights where the local player's cells are not clear stay dark; without a cell partition or a
     // local player every light counts.
     std::function<bool(float, float)> canSee;
@@ -940,7 +940,8 @@ void Y3DDisplay::drawMovie()
         int32_t lineWidth = 0;
         int32_t lineHeight = 0;
         line->getSize(&lineWidth, &lineHeight);
-        line->draw(int32_t(width()) / 2 - lineWidth / 2, int32_t(height()) - lineHeight - 20, COPYRIGHT_COLOUR, 0u, 0, 0);
+        line->draw(int32_t(width()) / 2 - lineWidth / 2, int32_t(height()) - lineHeight - 20, COPYRIGHT_COLOUR, 0u, 0,
+                   0);
     }
 }
 
@@ -1039,8 +1040,8 @@ void Y3DDisplay::saveCaptures()
         if (!folder.empty()) {
             std::error_code error;
             const std::filesystem::path parent = std::filesystem::path(diskPath).parent_path();
-            if (!std::filesystem::is_directory(parent, error) &&
-                !std::filesystem::create_directories(parent, error) && !m_shotFolderReported) {
+            if (!std::filesystem::is_directory(parent, error) && !std::filesystem::create_directories(parent, error) &&
+                !m_shotFolderReported) {
                 m_shotFolderReported = true;
                 const std::string line = "the shot folder '" + folder + "' cannot be made: " + error.message();
                 logText(LogCategory::Client, LogLevel::Warn, line);

@@ -26,9 +26,9 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Display2D.h"
 
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSceneLightGather.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,14 +51,14 @@ class Y3DDynamicLight;
 class Y3DView;
 
 struct Y3DDisplaySetup {
-    Os::Window* window = nullptr; // the main window (not owned)
-    std::string backEnd;          // the configured back end ("vulkan", "d3d11"); empty: the registry's first
+    Os::Window* window = nullptr;        // the main window (not owned)
+    std::string backEnd;                 // the configured back end ("vulkan", "d3d11"); empty: the registry's first
     bool backEndFromCommandLine = false; // the back end was given by a switch, not the settings file
     bool d3d9Asked = false;              // -d3d9 was given (the back end is d3d11 then)
-    bool runner = false;          // -runner: no boxes, the hidden window
-    std::string vsync;            // the setting Display.VSync; empty: none (VSync on)
-    std::string antiAliasing;     // the setting Display.AntiAliasing; empty: none (no MSAA)
-    int32_t fullscreenAreaWidth = 0;  // -fullscreenArea (0: none)
+    bool runner = false;                 // -runner: no boxes, the hidden window
+    std::string vsync;                   // the setting Display.VSync; empty: none (VSync on)
+    std::string antiAliasing;            // the setting Display.AntiAliasing; empty: none (no MSAA)
+    int32_t fullscreenAreaWidth = 0;     // -fullscreenArea (0: none)
     int32_t fullscreenAreaHeight = 0;
     // Places the main window on its monitor (true: as a full-screen window); may be empty.
     std::function<void(bool fullScreen)> placeWindow;
@@ -146,8 +146,8 @@ public:
     // direction; the terrain takes the time; the tactical view redraws. Times outside 1..4 do
     // nothing.
     void setTimeOfDay(int32_t timeOfDay);
-    static void applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount,
-                               const GlobalData& data, int32_t timeOfDay);
+    static void applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount, const GlobalData& data,
+                               int32_t timeOfDay);
     LightClass* globalLight(int32_t index) const
     {
         return index >= 0 && index < MAX_DISPLAY_LIGHTS ? m_globalLights[static_cast<std::size_t>(index)] : nullptr;
@@ -238,7 +238,7 @@ private:
     Y3DView* m_view = nullptr; // owned through the view list
     std::unique_ptr<Y3DDebugDisplay> m_debugDisplay;
     LightClass* m_globalLights[MAX_DISPLAY_LIGHTS] = {}; // one reference each
-    DisplayString* m_debugString = nullptr; // from TheDisplayStringManager
+    DisplayString* m_debugString = nullptr;              // from TheDisplayStringManager
     bool m_shaderManagerUp = false;
     uint32_t m_drawCount = 0;
     int32_t m_frameDrawCount = 0;

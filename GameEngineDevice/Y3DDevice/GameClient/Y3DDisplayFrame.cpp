@@ -335,10 +335,11 @@ std::string DrawStatsLog::due(uint32_t clientFrame, uint32_t logicFrame, int32_t
         return {};
     const double frames = m_frames > 0 ? m_frames : 1;
     char line[256];
-    std::snprintf(line, sizeof(line),
-                  "DRAWSTATS frame %u logic %u bilder %d zeichnungen %.0f dreiecke %.0f ecken %.0f zoom %.3f hoehe %.0f",
-                  clientFrame, logicFrame, m_frames, m_calls / frames, m_triangles / frames, m_vertices / frames,
-                  static_cast<double>(zoom), static_cast<double>(height));
+    std::snprintf(
+        line, sizeof(line),
+        "DRAWSTATS frame %u logic %u bilder %d zeichnungen %.0f dreiecke %.0f ecken %.0f zoom %.3f hoehe %.0f",
+        clientFrame, logicFrame, m_frames, m_calls / frames, m_triangles / frames, m_vertices / frames,
+        static_cast<double>(zoom), static_cast<double>(height));
     m_calls = m_triangles = m_vertices = 0.0;
     m_frames = 0;
     return line;
@@ -355,8 +356,8 @@ std::string TextureStatsLog::due(uint32_t clientFrame, uint32_t logicFrame, int3
                   "TEXSTATS frame %u logic %u count %d mb %.1f dxt %d dxtmb %.1f mtexel %.1f maxedge %d nomip %d "
                   "pending %d freemb %.0f",
                   clientFrame, logicFrame, f.count, static_cast<double>(f.bytes) / MB, f.compressedCount,
-                  static_cast<double>(f.compressedBytes) / MB, static_cast<double>(f.texels) / 1000000.0,
-                  f.largestEdge, f.withoutMips, f.pending, static_cast<double>(f.freeTextureMemory) / MB);
+                  static_cast<double>(f.compressedBytes) / MB, static_cast<double>(f.texels) / 1000000.0, f.largestEdge,
+                  f.withoutMips, f.pending, static_cast<double>(f.freeTextureMemory) / MB);
     return line;
 }
 
@@ -419,8 +420,8 @@ int32_t runTerrainLodBenchmark(float targetMs, const std::function<double(int32_
 
 int32_t videoBufferFormat(bool firstIntro, const std::function<bool(int32_t type)>& supported)
 {
-    static constexpr int32_t ORDER[] = {VideoBuffer::TYPE_X8R8G8B8, VideoBuffer::TYPE_R8G8B8,
-                                        VideoBuffer::TYPE_R5G6B5, VideoBuffer::TYPE_X1R5G5B5};
+    static constexpr int32_t ORDER[] = {VideoBuffer::TYPE_X8R8G8B8, VideoBuffer::TYPE_R8G8B8, VideoBuffer::TYPE_R5G6B5,
+                                        VideoBuffer::TYPE_X1R5G5B5};
     for (const int32_t type : ORDER)
         if (supported && supported(type))
             return firstIntro ? type : int32_t(VideoBuffer::TYPE_R5G6B5);

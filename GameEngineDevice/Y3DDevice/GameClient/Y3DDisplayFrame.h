@@ -276,8 +276,8 @@ private:
 struct CameraFigures {
     uint32_t logicFrame = 0;
     float eye[3] = {};
-    float ground = 0.0f;         // terrain height under the eye
-    float nearClearance = 0.0f;  // the lowest of the near plane's 25 points over the terrain
+    float ground = 0.0f;        // terrain height under the eye
+    float nearClearance = 0.0f; // the lowest of the near plane's 25 points over the terrain
     float nearDistance = 0.0f;
     float zoom = 0.0f;
     float pitchRadians = 0.0f;

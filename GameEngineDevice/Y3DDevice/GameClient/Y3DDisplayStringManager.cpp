@@ -1,10 +1,10 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
 
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayString.h"
 
 namespace {

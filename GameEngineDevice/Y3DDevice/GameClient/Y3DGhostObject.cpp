@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGhostObject.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -14,7 +15,6 @@
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
-#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
@@ -45,9 +45,15 @@ bool fitsInRest(const Xfer& xfer, int64_t count, int64_t size)
     return left < 0 || count <= left / size;
 }
 
-void xferTransform(Xfer& xfer, Matrix3D& transform) { xfer.xferUser(&transform, TRANSFORM_BYTES); }
+void xferTransform(Xfer& xfer, Matrix3D& transform)
+{
+    xfer.xferUser(&transform, TRANSFORM_BYTES);
+}
 
-PartitionManager* cellPartition() { return ThePartitionManager; }
+PartitionManager* cellPartition()
+{
+    return ThePartitionManager;
+}
 
 // Every draw module's render object of the drawable, in module order (modules without one skipped).
 template <typename Visit>
@@ -208,7 +214,10 @@ void Y3DRenderObjectSnapshot::xfer(Xfer& xfer)
 
 // ---- Y3DGhostObject --------------------------------------------------------------------------
 
-Y3DGhostObject::Y3DGhostObject() { m_info.ghostObject = this; }
+Y3DGhostObject::Y3DGhostObject()
+{
+    m_info.ghostObject = this;
+}
 
 Y3DGhostObject::~Y3DGhostObject()
 {
@@ -228,7 +237,8 @@ Drawable* Y3DGhostObject::parentDrawable() const
 
 bool Y3DGhostObject::hasSnapshots(int32_t playerIndex) const
 {
-    return playerIndex >= 0 && playerIndex < PLAYER_SLOTS && !m_snapshots[static_cast<std::size_t>(playerIndex)].empty();
+    return playerIndex >= 0 && playerIndex < PLAYER_SLOTS &&
+           !m_snapshots[static_cast<std::size_t>(playerIndex)].empty();
 }
 
 const Y3DGhostObject::SnapshotList& Y3DGhostObject::snapshots(int32_t playerIndex) const
@@ -640,7 +650,8 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
         uint16_t count = static_cast<uint16_t>(usedCount());
         xfer.xferUnsignedShort(count);
         uint16_t written = 0;
-        for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr && written < count; ghost = ghost->m_nextGhost, ++written) {
+        for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr && written < count;
+             ghost = ghost->m_nextGhost, ++written) {
             ObjectID parent = ghost->getParentObject() != nullptr ? ghost->getParentObject()->getID() : INVALID_ID;
             xfer.xferObjectID(parent);
             xfer.xferSnapshot(ghost);
@@ -658,7 +669,8 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
     for (uint16_t i = 0; i < count; ++i) {
         ObjectID parentId = INVALID_ID;
         xfer.xferObjectID(parentId);
-        Object* parent = parentId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(parentId) : nullptr;
+        Object* parent =
+            parentId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(parentId) : nullptr;
         auto* entry = parent != nullptr ? dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData()) : nullptr;
         Y3DGhostObject* ghost = addGhost(parent, entry);
         // The loaded ghosts keep their saved order (addGhost puts each at the head), so the block
@@ -683,4 +695,7 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
     }
 }
 
-std::unique_ptr<GhostObjectManager> makeY3DGhostObjectManager() { return std::make_unique<Y3DGhostObjectManager>(); }
+std::unique_ptr<GhostObjectManager> makeY3DGhostObjectManager()
+{
+    return std::make_unique<Y3DGhostObjectManager>();
+}

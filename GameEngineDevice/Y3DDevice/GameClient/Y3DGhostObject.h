@@ -121,9 +121,9 @@ private:
     static constexpr int32_t NO_STATUS = -1;
     std::array<SnapshotList, PLAYER_SLOTS> m_snapshots;
     DrawableRenderInfo m_info;
-    std::array<int32_t, PLAYER_SLOTS> m_loadedStatuses = {NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS,
-                                                          NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS,
-                                                          NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS};
+    std::array<int32_t, PLAYER_SLOTS> m_loadedStatuses = {
+        NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS,
+        NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS, NO_STATUS};
 };
 
 class Y3DGhostObjectManager : public GhostObjectManager {

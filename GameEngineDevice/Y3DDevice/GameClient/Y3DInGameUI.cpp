@@ -1,16 +1,16 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
-#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -105,7 +105,10 @@ private:
 
 Y3DInGameUI::Y3DInGameUI(DefinitionLoader* definitions) : ClientInGameUI(definitions) {}
 
-Y3DInGameUI::~Y3DInGameUI() { releaseMarkers(); }
+Y3DInGameUI::~Y3DInGameUI()
+{
+    releaseMarkers();
+}
 
 InterfaceMarkerModels* Y3DInGameUI::markerModels() const
 {
@@ -190,7 +193,8 @@ void Y3DInGameUI::drawMoveHints(View* view)
             continue;
         }
         if (object == nullptr) {
-            const AsciiString name = TheWritableGlobalData != nullptr ? TheWritableGlobalData->moveHintName : AsciiString();
+            const AsciiString name =
+                TheWritableGlobalData != nullptr ? TheWritableGlobalData->moveHintName : AsciiString();
             object = models->createModel(name);
             if (object == nullptr)
                 return; // no model: no markers this frame
@@ -203,14 +207,17 @@ void Y3DInGameUI::drawMoveHints(View* view)
         }
         if (TheTerrainLogic != nullptr) {
             Matrix3D transform;
-            transform.Set_Translation(
-                Vector3(hint.position.x, hint.position.y, TheTerrainLogic->getGroundHeight(hint.position.x, hint.position.y)));
+            transform.Set_Translation(Vector3(hint.position.x, hint.position.y,
+                                              TheTerrainLogic->getGroundHeight(hint.position.x, hint.position.y)));
             models->setTransform(object, transform);
         }
     }
 }
 
-void Y3DInGameUI::drawAttackHints(View* view) { (void)view; }
+void Y3DInGameUI::drawAttackHints(View* view)
+{
+    (void)view;
+}
 
 void Y3DInGameUI::drawPlaceAngle(View* view)
 {

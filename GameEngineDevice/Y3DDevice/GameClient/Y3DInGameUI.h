@@ -38,7 +38,7 @@ public:
 
 class Y3DInGameUI : public ClientInGameUI {
 public:
-    static constexpr uint32_t MOVE_HINT_FRAMES = 40; // a hint shows at ages 0 to 40
+    static constexpr uint32_t MOVE_HINT_FRAMES = 40;    // a hint shows at ages 0 to 40
     static constexpr int32_t PLACE_ANGLE_LONG_DRAG = 5; // pixels
 
     explicit Y3DInGameUI(DefinitionLoader* definitions = nullptr);

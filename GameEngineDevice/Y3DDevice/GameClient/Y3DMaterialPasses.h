@@ -7,26 +7,26 @@
 
 class Y3DShroudMaterialPassClass : public MaterialPassClass {
 public:
-  // Nothing while the terrain has no shroud texture.
-  void Install_Materials() const override;
-  void UnInstall_Materials() const override;
+    // Nothing while the terrain has no shroud texture.
+    void Install_Materials() const override;
+    void UnInstall_Materials() const override;
 
 protected:
-  ~Y3DShroudMaterialPassClass() override = default;
+    ~Y3DShroudMaterialPassClass() override = default;
 };
 
 class Y3DMaskMaterialPassClass : public MaterialPassClass {
 public:
-  void Install_Materials() const override;
-  // Resets the mask set-up only while uninstalling is allowed (the mask-only pass turns it off and
-  // uninstalls once at its end).
-  void UnInstall_Materials() const override;
-  void setAllowUninstall(bool on) { allowUninstall = on; }
-  bool isUninstallAllowed() const { return allowUninstall; }
+    void Install_Materials() const override;
+    // Resets the mask set-up only while uninstalling is allowed (the mask-only pass turns it off and
+    // uninstalls once at its end).
+    void UnInstall_Materials() const override;
+    void setAllowUninstall(bool on) { allowUninstall = on; }
+    bool isUninstallAllowed() const { return allowUninstall; }
 
 protected:
-  ~Y3DMaskMaterialPassClass() override = default;
+    ~Y3DMaskMaterialPassClass() override = default;
 
 private:
-  bool allowUninstall = false;
+    bool allowUninstall = false;
 };

@@ -1,17 +1,17 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "Platform/Os/Clock.h"
-#include "BaseLib/Matrix3D.h"
-#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 
 #include <algorithm>
@@ -31,7 +31,9 @@ constexpr uint32_t LogSecondMs = 1000;
 // not known).
 ICoord2D hotSpotInside(const ICoord2D& hot, const ICoord2D& size)
 {
-    const auto inside = [](int32_t value, int32_t extent) { return extent > 0 ? std::clamp(value, 0, extent - 1) : value; };
+    const auto inside = [](int32_t value, int32_t extent) {
+        return extent > 0 ? std::clamp(value, 0, extent - 1) : value;
+    };
     return ICoord2D{inside(hot.x, size.x), inside(hot.y, size.y)};
 }
 

@@ -118,7 +118,10 @@ public:
     // The clock of the animation and the cursor log (the engine clock when not set).
     void setClock(Os::Clock* clock) { m_clock = clock; }
     // The scroll direction while the map scrolls (the in-game interface's when not set).
-    void setScrollDirection(std::function<bool(float& dx, float& dy)> direction) { m_scrollDirection = std::move(direction); }
+    void setScrollDirection(std::function<bool(float& dx, float& dy)> direction)
+    {
+        m_scrollDirection = std::move(direction);
+    }
 
     // ---- state the tests and the display read (under the lock) ----
     int32_t direction() const;
@@ -165,7 +168,7 @@ private:
     int32_t m_direction = 0;
     int32_t m_hardwareCursor = 0;
     std::array<std::unique_ptr<CursorFrame>, MAX_FRAMES> m_frames{};
-    int32_t m_framesOf = 0; // the cursor whose frames are loaded (0: none)
+    int32_t m_framesOf = 0;                            // the cursor whose frames are loaded (0: none)
     std::array<bool, CURSOR_COUNT> m_textureRefused{}; // said in the log once per cursor
     int32_t m_hotX = 0;
     int32_t m_hotY = 0;

@@ -10,13 +10,13 @@
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
-#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
-#include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 
 #include <SDL2/SDL.h>
 
@@ -63,8 +63,8 @@ public:
             m_animation->Release_Ref();
         m_animation = TheAssetManager->Get_HAnim(name.c_str());
         if (m_animation != nullptr)
-            m_object->Set_Animation(m_animation, 0.0f, loop ? Animatable3DObjClass::ANIM_MODE_LOOP
-                                                            : Animatable3DObjClass::ANIM_MODE_ONCE);
+            m_object->Set_Animation(m_animation, 0.0f,
+                                    loop ? Animatable3DObjClass::ANIM_MODE_LOOP : Animatable3DObjClass::ANIM_MODE_ONCE);
     }
     void playAnimationOnce() override
     {
@@ -109,8 +109,8 @@ public:
     void setHardwareCursorImage(const CursorFrame& frame, int32_t hotX, int32_t hotY) override
     {
         const auto& surface = static_cast<const SurfaceFrame&>(frame);
-        RenderDevice::Set_Cursor_Image(static_cast<uint32_t>(std::max(0, hotX)), static_cast<uint32_t>(std::max(0, hotY)),
-                                       surface.surface()->Peek_Surface());
+        RenderDevice::Set_Cursor_Image(static_cast<uint32_t>(std::max(0, hotX)),
+                                       static_cast<uint32_t>(std::max(0, hotY)), surface.surface()->Peek_Surface());
     }
     void showHardwareCursor(bool show) override { RenderDevice::Show_Cursor(show); }
     void setHardwareCursorPosition(int32_t x, int32_t y) override { RenderDevice::Set_Cursor_Position(x, y, 0); }
@@ -174,8 +174,9 @@ public:
     }
     const Image* findImage(const std::string& name) override
     {
-        return TheMappedImageCollection != nullptr ? TheMappedImageCollection->findImageByName(AsciiString(name.c_str()))
-                                                   : nullptr;
+        return TheMappedImageCollection != nullptr
+                   ? TheMappedImageCollection->findImageByName(AsciiString(name.c_str()))
+                   : nullptr;
     }
 };
 

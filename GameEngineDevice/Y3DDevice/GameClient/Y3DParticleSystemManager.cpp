@@ -1,5 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 
+#include "BaseLib/Boxes.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
@@ -13,8 +15,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSmudgeManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSnowManager.h"
-#include "BaseLib/Boxes.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -41,7 +41,8 @@ constexpr uint32_t VOLUME_LAYERS = 6;
 uint32_t shaderBits(int32_t shaderType)
 {
     using S = ShaderClass;
-    const uint32_t common = S::PASS_LEQUAL | S::COLOR_WRITE | (1u << S::PRIMARY_GRADIENT_SHIFT) | S::TEXTURING | S::CULL;
+    const uint32_t common =
+        S::PASS_LEQUAL | S::COLOR_WRITE | (1u << S::PRIMARY_GRADIENT_SHIFT) | S::TEXTURING | S::CULL;
     switch (shaderType) {
     case PARTICLE_SHADER_ADDITIVE:
         return common | (S::SRCBLEND_ONE << S::SRC_BLEND_SHIFT) | (S::DSTBLEND_ONE << S::DST_BLEND_SHIFT);
@@ -53,8 +54,7 @@ uint32_t shaderBits(int32_t shaderType)
                (S::DSTBLEND_ZERO << S::DST_BLEND_SHIFT);
     case PARTICLE_SHADER_MULTIPLY:
         return common | (S::SRCBLEND_ZERO << S::SRC_BLEND_SHIFT) | (S::DSTBLEND_SRC_COLOR << S::DST_BLEND_SHIFT);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -116,8 +116,7 @@ inline bool fillRecord(const ParticleState& state, const Vector3& position, Poin
 
 } // namespace
 
-Y3DParticleSystemManager::Y3DParticleSystemManager(DefinitionLoader* loader)
-    : ParticleSystemManager(loader)
+Y3DParticleSystemManager::Y3DParticleSystemManager(DefinitionLoader* loader) : ParticleSystemManager(loader)
 {
     try {
         m_pointGroup = new PointGroupClass();
@@ -127,7 +126,8 @@ Y3DParticleSystemManager::Y3DParticleSystemManager(DefinitionLoader* loader)
         m_positions = new ShareBufferClass<Vector3>(MAX_PARTICLES_PER_SYSTEM, "Y3DParticleSystemManager::positions");
         m_colours = new ShareBufferClass<Vector4>(MAX_PARTICLES_PER_SYSTEM, "Y3DParticleSystemManager::colours");
         m_sizes = new ShareBufferClass<float>(MAX_PARTICLES_PER_SYSTEM, "Y3DParticleSystemManager::sizes");
-        m_orientations = new ShareBufferClass<uint8_t>(MAX_PARTICLES_PER_SYSTEM, "Y3DParticleSystemManager::orientations");
+        m_orientations =
+            new ShareBufferClass<uint8_t>(MAX_PARTICLES_PER_SYSTEM, "Y3DParticleSystemManager::orientations");
         m_packedColours.assign(MAX_PARTICLES_PER_SYSTEM, 0u);
     } catch (...) {
         releaseRenderData();

@@ -8,9 +8,9 @@
 //
 // Handles and counts here are local to this machine and never reach the logic. Main thread.
 
-#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "BaseLib/Vector3.h"
 #include "BaseLib/Vector4.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/PointGroup.h"
 
 #include <cstddef>

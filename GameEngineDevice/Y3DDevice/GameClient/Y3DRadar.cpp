@@ -41,7 +41,10 @@ namespace {
 constexpr int32_t N = Y3DRadar::TEXTURE_SIZE;
 constexpr std::size_t TEXELS = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
 
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 uint32_t channelByte(float value)
 {
@@ -54,9 +57,15 @@ uint32_t opaque(const RGBColor& colour)
     return argb(255, channelByte(colour.red), channelByte(colour.green), channelByte(colour.blue));
 }
 
-Player* localPlayer() { return ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr; }
+Player* localPlayer()
+{
+    return ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
+}
 
-uint32_t currentLogicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; }
+uint32_t currentLogicFrame()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u;
+}
 
 // The audio manager's sink, for a radar whose tests give none.
 ClientSoundSink& audioManagerSink()
@@ -69,7 +78,10 @@ ClientSoundSink& audioManagerSink()
 
 Y3DRadar::Y3DRadar() : m_terrain(TEXELS, BLACK), m_overlay(TEXELS, 0), m_shroud(TEXELS, 0) {}
 
-Y3DRadar::~Y3DRadar() { releaseTextures(); }
+Y3DRadar::~Y3DRadar()
+{
+    releaseTextures();
+}
 
 // ---- Pictures --------------------------------------------------------------------------------
 
@@ -134,7 +146,8 @@ void Y3DRadar::releaseTextures()
 void Y3DRadar::init()
 {
     Radar::init();
-    m_terrainFormat = firstSupportedFormat({YY3D_FORMAT_R8G8B8, YY3D_FORMAT_X8R8G8B8, YY3D_FORMAT_R5G6B5, YY3D_FORMAT_X1R5G5B5});
+    m_terrainFormat =
+        firstSupportedFormat({YY3D_FORMAT_R8G8B8, YY3D_FORMAT_X8R8G8B8, YY3D_FORMAT_R5G6B5, YY3D_FORMAT_X1R5G5B5});
     m_overlayFormat = firstSupportedFormat({YY3D_FORMAT_A8R8G8B8, YY3D_FORMAT_A4R4G4B4});
     m_shroudFormat = m_overlayFormat;
     makeTexture(m_terrainFormat, m_terrainTexture, m_terrainImage, 0);
@@ -160,8 +173,10 @@ void Y3DRadar::upload(TextureClass* texture, int32_t format, const std::vector<u
         auto* rows = static_cast<uint8_t*>(locked.bits);
         for (int32_t row = 0; row < N; ++row)
             for (int32_t x = 0; x < N; ++x)
-                Encode_Texel(static_cast<uint32_t>(format), picture[static_cast<std::size_t>(row) * N + static_cast<std::size_t>(x)],
-                             rows + static_cast<std::ptrdiff_t>(row) * locked.pitch + static_cast<std::ptrdiff_t>(x) * bytes);
+                Encode_Texel(static_cast<uint32_t>(format),
+                             picture[static_cast<std::size_t>(row) * N + static_cast<std::size_t>(x)],
+                             rows + static_cast<std::ptrdiff_t>(row) * locked.pitch +
+                                 static_cast<std::ptrdiff_t>(x) * bytes);
         RenderDevice::Unlock_Surface(level);
     }
     RenderDevice::Release_Surface(level);
@@ -196,7 +211,10 @@ void Y3DRadar::reset()
     clearShroud();
 }
 
-void Y3DRadar::update() { Radar::update(); }
+void Y3DRadar::update()
+{
+    Radar::update();
+}
 
 void Y3DRadar::newMap(TerrainLogic* terrain)
 {
@@ -242,34 +260,42 @@ RGBColor Y3DRadar::shadeRadarColour(RGBColor colour, float value, float upper, f
 namespace {
 
 // std::clamp(v, 0, 1) of eight values (a NaN stays NaN, as there).
-__m256 clampUnit(__m256 v) { return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), v)); }
+__m256 clampUnit(__m256 v)
+{
+    return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), v));
+}
 
 // Y3DRadar::shadeRadarColour of eight cells, operation for operation (each side of the pivot
 // worked out only where a cell lies on it).
-[[gnu::always_inline]] inline void shadeRadarColours(__m256& red, __m256& green, __m256& blue, __m256 value, __m256 upper,
-                                                     __m256 pivot, __m256 lower)
+[[gnu::always_inline]] inline void shadeRadarColours(__m256& red, __m256& green, __m256& blue, __m256 value,
+                                                     __m256 upper, __m256 pivot, __m256 lower)
 {
-    upper = _mm256_blendv_ps(upper, _mm256_add_ps(pivot, _mm256_set1_ps(0.1f)), _mm256_cmp_ps(upper, pivot, _CMP_EQ_OQ));
-    lower = _mm256_blendv_ps(lower, _mm256_sub_ps(pivot, _mm256_set1_ps(0.1f)), _mm256_cmp_ps(pivot, lower, _CMP_EQ_OQ));
-    upper = _mm256_blendv_ps(upper, _mm256_add_ps(lower, _mm256_set1_ps(0.2f)), _mm256_cmp_ps(upper, lower, _CMP_EQ_OQ));
+    upper =
+        _mm256_blendv_ps(upper, _mm256_add_ps(pivot, _mm256_set1_ps(0.1f)), _mm256_cmp_ps(upper, pivot, _CMP_EQ_OQ));
+    lower =
+        _mm256_blendv_ps(lower, _mm256_sub_ps(pivot, _mm256_set1_ps(0.1f)), _mm256_cmp_ps(pivot, lower, _CMP_EQ_OQ));
+    upper =
+        _mm256_blendv_ps(upper, _mm256_add_ps(lower, _mm256_set1_ps(0.2f)), _mm256_cmp_ps(upper, lower, _CMP_EQ_OQ));
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 below = _mm256_cmp_ps(value, pivot, _CMP_LT_OQ);
     const int belowLanes = _mm256_movemask_ps(below);
     __m256* channels[3] = {&red, &green, &blue};
     if (belowLanes != 0xFF) {
         // Toward white by up to 0.95.
-        const __m256 toward =
-            _mm256_mul_ps(_mm256_set1_ps(0.95f), _mm256_div_ps(_mm256_sub_ps(value, pivot), _mm256_sub_ps(upper, pivot)));
+        const __m256 toward = _mm256_mul_ps(_mm256_set1_ps(0.95f),
+                                            _mm256_div_ps(_mm256_sub_ps(value, pivot), _mm256_sub_ps(upper, pivot)));
         for (__m256* channel : channels) {
-            const __m256 lighter = clampUnit(_mm256_add_ps(*channel, _mm256_mul_ps(_mm256_sub_ps(one, *channel), toward)));
+            const __m256 lighter =
+                clampUnit(_mm256_add_ps(*channel, _mm256_mul_ps(_mm256_sub_ps(one, *channel), toward)));
             // Cells below the pivot keep their colour for the darkening below.
             *channel = _mm256_blendv_ps(lighter, *channel, below);
         }
     }
     if (belowLanes != 0) {
         // Toward black by up to 0.6.
-        const __m256 keep = _mm256_sub_ps(
-            one, _mm256_mul_ps(_mm256_set1_ps(0.6f), _mm256_div_ps(_mm256_sub_ps(pivot, value), _mm256_sub_ps(pivot, lower))));
+        const __m256 keep =
+            _mm256_sub_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.6f),
+                                             _mm256_div_ps(_mm256_sub_ps(pivot, value), _mm256_sub_ps(pivot, lower))));
         for (__m256* channel : channels)
             *channel = _mm256_blendv_ps(*channel, clampUnit(_mm256_mul_ps(*channel, keep)), below);
     }
@@ -282,8 +308,9 @@ __m256i opaqueTexels(__m256 red, __m256 green, __m256 blue)
     const __m256i r = _mm256_cvttps_epi32(_mm256_mul_ps(clampUnit(red), scale));
     const __m256i g = _mm256_cvttps_epi32(_mm256_mul_ps(clampUnit(green), scale));
     const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(clampUnit(blue), scale));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)), _mm256_slli_epi32(r, 16)),
-                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)), _mm256_slli_epi32(r, 16)),
+        _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
 }
 
 } // namespace
@@ -414,7 +441,8 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
             row.bridge[x] = 0u;
             if (const Bridge* bridge = terrain->findBridgeAt(point)) {
                 const BridgeInfo& info = bridge->getInfo();
-                const Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(info.bridgeObjectID) : nullptr;
+                const Object* object =
+                    TheGameLogic != nullptr ? TheGameLogic->findObjectByID(info.bridgeObjectID) : nullptr;
                 const BodyModuleInterface* body = object != nullptr ? object->getBodyModule() : nullptr;
                 if (object != nullptr && (body == nullptr || body->getDamageState() != BODY_RUBBLE)) {
                     RGBColor colour{1.0f, 1.0f, 1.0f};
@@ -461,13 +489,15 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
                     sum = _mm256_add_ps(sum, _mm256_load_ps(above->across[plane] + c));
                 return sum;
             };
-            const __m256 wet = _mm256_cmp_ps(_mm256_load_ps(middle.summed[Rows::WET] + c), _mm256_setzero_ps(), _CMP_NEQ_OQ);
+            const __m256 wet =
+                _mm256_cmp_ps(_mm256_load_ps(middle.summed[Rows::WET] + c), _mm256_setzero_ps(), _CMP_NEQ_OQ);
             const int wetLanes = _mm256_movemask_ps(wet);
             __m256 red = _mm256_setzero_ps(), green = red, blue = red;
             int mixedWater = 0;
             if (wetLanes != 0xFF) {
                 // The land mean's divisor: 2 or 3 columns (edges) times 2 or 3 rows.
-                const __m256 columns = _mm256_set_ps(x0 + 7 == N - 1 ? 2.0f : 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, x0 == 0 ? 2.0f : 3.0f);
+                const __m256 columns = _mm256_set_ps(x0 + 7 == N - 1 ? 2.0f : 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f,
+                                                     x0 == 0 ? 2.0f : 3.0f);
                 const __m256 count = _mm256_mul_ps(columns, _mm256_set1_ps(rowsAround));
                 red = _mm256_div_ps(boxSum(Rows::LAND_R), count);
                 green = _mm256_div_ps(boxSum(Rows::LAND_G), count);
@@ -476,11 +506,14 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
             if (wetLanes != 0) {
                 __m256 lo = _mm256_load_ps(middle.acrossLo + c), hi = _mm256_load_ps(middle.acrossHi + c);
                 if (below != nullptr)
-                    lo = _mm256_min_ps(_mm256_load_ps(below->acrossLo + c), lo), hi = _mm256_max_ps(_mm256_load_ps(below->acrossHi + c), hi);
+                    lo = _mm256_min_ps(_mm256_load_ps(below->acrossLo + c), lo),
+                    hi = _mm256_max_ps(_mm256_load_ps(below->acrossHi + c), hi);
                 if (above != nullptr)
-                    lo = _mm256_min_ps(_mm256_load_ps(above->acrossLo + c), lo), hi = _mm256_max_ps(_mm256_load_ps(above->acrossHi + c), hi);
+                    lo = _mm256_min_ps(_mm256_load_ps(above->acrossLo + c), lo),
+                    hi = _mm256_max_ps(_mm256_load_ps(above->acrossHi + c), hi);
                 const __m256 ownWater = _mm256_load_ps(middle.waterZ + c);
-                const __m256 oneHeight = _mm256_and_ps(_mm256_cmp_ps(lo, ownWater, _CMP_EQ_OQ), _mm256_cmp_ps(hi, ownWater, _CMP_EQ_OQ));
+                const __m256 oneHeight =
+                    _mm256_and_ps(_mm256_cmp_ps(lo, ownWater, _CMP_EQ_OQ), _mm256_cmp_ps(hi, ownWater, _CMP_EQ_OQ));
                 mixedWater = _mm256_movemask_ps(_mm256_andnot_ps(oneHeight, wet));
                 const __m256 count = _mm256_max_ps(_mm256_set1_ps(1.0f), boxSum(Rows::WET));
                 red = _mm256_blendv_ps(red, _mm256_div_ps(boxSum(Rows::WATER_R), count), wet);
@@ -489,7 +522,8 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
             }
             const __m256i bridges = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(middle.bridge + x0));
             const __m256i noBridge = _mm256_cmpeq_epi32(bridges, _mm256_setzero_si256());
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0), _mm256_blendv_epi8(bridges, opaqueTexels(red, green, blue), noBridge));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0),
+                                _mm256_blendv_epi8(bridges, opaqueTexels(red, green, blue), noBridge));
             mixedWater &= _mm256_movemask_ps(_mm256_castsi256_ps(noBridge));
             for (; mixedWater != 0; mixedWater &= mixedWater - 1) {
                 const int32_t x = x0 + std::countr_zero(static_cast<unsigned>(mixedWater));
@@ -542,10 +576,9 @@ bool Y3DRadar::worldToCell(float x, float y, ICoord2D& cell) const
 ICoord2D Y3DRadar::cellToPixel(float cx, float cy, const ICoord2D& ul, const ICoord2D& size)
 {
     const float px = static_cast<float>(ul.x) + static_cast<float>(size.x) * cx / static_cast<float>(N);
-    const float py = static_cast<float>(ul.y) + (static_cast<float>(N - 1) - cy) * static_cast<float>(size.y) / static_cast<float>(N);
-    const auto saturate = [](float v) {
-        return v != v ? 0 : static_cast<int32_t>(std::clamp(v, -1.0e6f, 1.0e6f));
-    };
+    const float py = static_cast<float>(ul.y) +
+                     (static_cast<float>(N - 1) - cy) * static_cast<float>(size.y) / static_cast<float>(N);
+    const auto saturate = [](float v) { return v != v ? 0 : static_cast<int32_t>(std::clamp(v, -1.0e6f, 1.0e6f)); };
     return ICoord2D{saturate(px), saturate(py)};
 }
 
@@ -563,7 +596,10 @@ void Y3DRadar::setShroudCell(int16_t x, int16_t y, int32_t status)
     setShroudLevel(x, y, status >= 3 ? 2 : status == 2 ? 1 : 0);
 }
 
-void Y3DRadar::beginSetShroudLevel() { m_shroudBatch = true; }
+void Y3DRadar::beginSetShroudLevel()
+{
+    m_shroudBatch = true;
+}
 
 void Y3DRadar::endSetShroudLevel()
 {
@@ -663,8 +699,10 @@ bool Y3DRadar::clipSegment(ICoord2D& a, ICoord2D& b, int32_t left, int32_t top, 
         if (t0 > t1)
             return false;
     }
-    const ICoord2D start{static_cast<int32_t>(std::lround(x0 + t0 * dx)), static_cast<int32_t>(std::lround(y0 + t0 * dy))};
-    const ICoord2D end{static_cast<int32_t>(std::lround(x0 + t1 * dx)), static_cast<int32_t>(std::lround(y0 + t1 * dy))};
+    const ICoord2D start{static_cast<int32_t>(std::lround(x0 + t0 * dx)),
+                         static_cast<int32_t>(std::lround(y0 + t0 * dy))};
+    const ICoord2D end{static_cast<int32_t>(std::lround(x0 + t1 * dx)),
+                       static_cast<int32_t>(std::lround(y0 + t1 * dy))};
     a = start;
     b = end;
     return true;
@@ -682,7 +720,8 @@ bool Y3DRadar::eventMarkerCorners(int32_t slot, uint32_t frame, int32_t width, C
     const float spin = (beacon ? 2.0f : -2.0f) * PI * t;
     const float reach = beacon ? static_cast<float>(width) / 10.0f : static_cast<float>(width) * 0.5f;
     const float shrunk = reach * (1.0f - t);
-    const int32_t radius = std::max(6, shrunk != shrunk ? 0 : static_cast<int32_t>(std::clamp(shrunk, -1.0e6f, 1.0e6f)));
+    const int32_t radius =
+        std::max(6, shrunk != shrunk ? 0 : static_cast<int32_t>(std::clamp(shrunk, -1.0e6f, 1.0e6f)));
     const float third = TWO_PI / 3.0f;
     const float angles[3] = {spin, third + spin, -third + spin};
     for (int k = 0; k < 3; ++k)
@@ -700,7 +739,8 @@ void Y3DRadar::drawEventMarker(int32_t slot, const ICoord2D& ul, const ICoord2D&
     const RadarEvent& e = event(slot);
     float fade = 1.0f;
     if (e.fadeFrame < frame && e.dieFrame > e.fadeFrame)
-        fade = std::clamp(1.0f - static_cast<float>(frame - e.fadeFrame) / static_cast<float>(e.dieFrame - e.fadeFrame), 0.0f, 1.0f);
+        fade = std::clamp(1.0f - static_cast<float>(frame - e.fadeFrame) / static_cast<float>(e.dieFrame - e.fadeFrame),
+                          0.0f, 1.0f);
     const auto colourOf = [fade](const RGBAColorInt& c) {
         const auto byte = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
         const auto alpha = static_cast<uint32_t>(static_cast<float>(byte(c.alpha)) * fade);
@@ -740,7 +780,8 @@ void Y3DRadar::refreshViewBox()
         m_viewBox.offsets[k] = ICoord2D{cells[k + 1].x - cells[k].x, cells[k + 1].y - cells[k].y};
 }
 
-void Y3DRadar::drawViewBox(int32_t x, int32_t y, int32_t width, int32_t height, const ICoord2D& ul, const ICoord2D& size)
+void Y3DRadar::drawViewBox(int32_t x, int32_t y, int32_t width, int32_t height, const ICoord2D& ul,
+                           const ICoord2D& size)
 {
     View* view = TheTacticalView;
     if (view == nullptr || TheDisplay == nullptr)
@@ -755,7 +796,8 @@ void Y3DRadar::drawViewBox(int32_t x, int32_t y, int32_t width, int32_t height, 
         return;
     for (int k = 0; k < 3; ++k)
         p[k + 1] = ICoord2D{p[k].x + m_viewBox.offsets[k].x, p[k].y + m_viewBox.offsets[k].y};
-    const uint32_t colours[4][2] = {{VIEW_TOP, VIEW_TOP}, {VIEW_TOP, VIEW_BOTTOM}, {VIEW_BOTTOM, VIEW_BOTTOM}, {VIEW_BOTTOM, VIEW_TOP}};
+    const uint32_t colours[4][2] = {
+        {VIEW_TOP, VIEW_TOP}, {VIEW_TOP, VIEW_BOTTOM}, {VIEW_BOTTOM, VIEW_BOTTOM}, {VIEW_BOTTOM, VIEW_TOP}};
     for (int k = 0; k < 4; ++k) {
         ICoord2D a = cellToPixel(static_cast<float>(p[k].x), static_cast<float>(p[k].y), ul, size);
         ICoord2D b = cellToPixel(static_cast<float>(p[(k + 1) % 4].x), static_cast<float>(p[(k + 1) % 4].y), ul, size);

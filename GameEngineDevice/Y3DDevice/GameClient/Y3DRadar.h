@@ -29,9 +29,9 @@ class TextureClass;
 class Y3DRadar : public Radar {
 public:
     static constexpr int32_t TEXTURE_SIZE = 128;
-    static constexpr int32_t OVERLAY_FRAMES = 6;     // client frames between overlay rebuilds
-    static constexpr uint32_t MARKER_FRAMES = 45;    // one turn of an event marker
-    static constexpr uint32_t PULSE_FRAMES = 30;     // the alpha wave of detected stealth units
+    static constexpr int32_t OVERLAY_FRAMES = 6;  // client frames between overlay rebuilds
+    static constexpr uint32_t MARKER_FRAMES = 45; // one turn of an event marker
+    static constexpr uint32_t PULSE_FRAMES = 30;  // the alpha wave of detected stealth units
     static constexpr uint32_t BLACK = 0xFF000000u;
     static constexpr uint32_t EDGE_GREY = 0xFF323232u;
     static constexpr uint32_t VIEW_TOP = 0xFFE1E100u;    // (225, 225, 0)

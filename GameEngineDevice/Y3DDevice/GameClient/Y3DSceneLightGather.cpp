@@ -37,9 +37,9 @@ void SceneLightGather::add(ScenePointLight light, bool gameRuns, const std::func
         m_lights.push_back(light);
         return;
     }
-    auto lowest = std::min_element(m_lights.begin(), m_lights.end(), [](const ScenePointLight& a, const ScenePointLight& b) {
-        return a.priority < b.priority;
-    });
+    auto lowest =
+        std::min_element(m_lights.begin(), m_lights.end(),
+                         [](const ScenePointLight& a, const ScenePointLight& b) { return a.priority < b.priority; });
     if (light.priority > lowest->priority)
         *lowest = light;
 }

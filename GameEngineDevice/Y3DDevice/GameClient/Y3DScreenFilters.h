@@ -33,70 +33,70 @@ float maskCoordinateScale(float amount);
 
 class ScreenDefaultFilter : public Y3DFilterInterface {
 public:
-  bool init() override;
-  bool preRender(bool& skipScene, int32_t& passMode) override;
-  bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
-  int32_t set(int32_t mode) override;
-  void reset() override;
-  // The shared state of every filter's copy: preset material, opaque textured, depth always.
-  static void installCopyState();
-  // The render-target texture on stage 0, the view quad, reset: the end of the copy filters.
-  static bool drawCopy(Y3DFilterInterface& filter, int32_t mode);
+    bool init() override;
+    bool preRender(bool& skipScene, int32_t& passMode) override;
+    bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
+    int32_t set(int32_t mode) override;
+    void reset() override;
+    // The shared state of every filter's copy: preset material, opaque textured, depth always.
+    static void installCopyState();
+    // The render-target texture on stage 0, the view quad, reset: the end of the copy filters.
+    static bool drawCopy(Y3DFilterInterface& filter, int32_t mode);
 };
 
 class ScreenBWFilter : public Y3DFilterInterface {
 public:
-  bool init() override;
-  void shutdown() override;
-  bool preRender(bool& skipScene, int32_t& passMode) override;
-  bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
-  int32_t set(int32_t mode) override;
-  void reset() override;
-  // c1 of a mode: (1, 1, 1, 1) for 1, (1, 0, 0, 1) for 2, (0, 1, 0, 1) for 3.
-  static void colorMask(int32_t mode, float out[4]);
+    bool init() override;
+    void shutdown() override;
+    bool preRender(bool& skipScene, int32_t& passMode) override;
+    bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
+    int32_t set(int32_t mode) override;
+    void reset() override;
+    // c1 of a mode: (1, 1, 1, 1) for 1, (1, 0, 0, 1) for 2, (0, 1, 0, 1) for 3.
+    static void colorMask(int32_t mode, float out[4]);
 
 private:
-  CorePixelShader* monochrome = nullptr;
+    CorePixelShader* monochrome = nullptr;
 };
 
 class ScreenMotionBlurFilter : public Y3DFilterInterface {
 public:
-  static constexpr int32_t FULL_BLUR = 60;
-  static constexpr int32_t MAX_COPIES = 30;
+    static constexpr int32_t FULL_BLUR = 60;
+    static constexpr int32_t MAX_COPIES = 30;
 
-  bool init() override;
-  bool preRender(bool& skipScene, int32_t& passMode) override;
-  bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
-  bool setup(int32_t mode) override;
-  int32_t set(int32_t mode) override;
-  void reset() override;
+    bool init() override;
+    bool preRender(bool& skipScene, int32_t& passMode) override;
+    bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
+    bool setup(int32_t mode) override;
+    int32_t set(int32_t mode) override;
+    void reset() override;
 
-  int32_t amount() const { return blurAmount; }
-  int32_t maximumLength() const { return maximum; }
-  bool isDecreasing() const { return decreasing; }
-  bool isAdditive() const { return additive; }
-  bool isJump() const { return jump; }
+    int32_t amount() const { return blurAmount; }
+    int32_t maximumLength() const { return maximum; }
+    bool isDecreasing() const { return decreasing; }
+    bool isAdditive() const { return additive; }
+    bool isJump() const { return jump; }
 
 private:
-  int32_t blurAmount = 0;
-  uint32_t lastFrame = 0;
-  bool decreasing = false;
-  bool skipScene = false;
-  bool additive = false;
-  bool jump = false;
-  float delta[2] = {0.0f, 0.0f};
-  int32_t maximum = 0;
+    int32_t blurAmount = 0;
+    uint32_t lastFrame = 0;
+    bool decreasing = false;
+    bool skipScene = false;
+    bool additive = false;
+    bool jump = false;
+    float delta[2] = {0.0f, 0.0f};
+    int32_t maximum = 0;
 };
 
 class ScreenCrossFadeFilter : public Y3DFilterInterface {
 public:
-  bool init() override;
-  void shutdown() override;
-  bool preRender(bool& skipScene, int32_t& passMode) override;
-  bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
-  int32_t set(int32_t mode) override;
-  void reset() override;
+    bool init() override;
+    void shutdown() override;
+    bool preRender(bool& skipScene, int32_t& passMode) override;
+    bool postRender(int32_t mode, const float scrollDelta[2], bool& extraPass) override;
+    int32_t set(int32_t mode) override;
+    void reset() override;
 
 private:
-  bool firstPost = false;
+    bool firstPost = false;
 };

@@ -114,8 +114,8 @@ bool Y3DSmudgeManager::readBackPixels(uint8_t* out, uint32_t capacity, uint32_t&
     YY3DSurfaceDesc desc{};
     bool ok = false;
     if (RenderDevice::Get_Surface_Desc(target, &desc) == 0 && desc.width >= TEST_EDGE && desc.height >= TEST_EDGE) {
-        if (CoreSurface* copy = nullptr; RenderDevice::Create_Image_Surface(TEST_EDGE, TEST_EDGE, desc.format, &copy) == 0 &&
-                                         copy != nullptr) {
+        if (CoreSurface* copy = nullptr;
+            RenderDevice::Create_Image_Surface(TEST_EDGE, TEST_EDGE, desc.format, &copy) == 0 && copy != nullptr) {
             const RECT rect{0, 0, static_cast<int32_t>(TEST_EDGE), static_cast<int32_t>(TEST_EDGE)};
             if (RenderDevice::Copy_Surface(copy, nullptr, target, &rect, 0) == 0) {
                 YY3DLockedRect locked{};
@@ -123,7 +123,8 @@ bool Y3DSmudgeManager::readBackPixels(uint8_t* out, uint32_t capacity, uint32_t&
                     const uint32_t unit = RenderDevice::Get_Format_Unit_Size(desc.format);
                     const uint32_t row = unit * TEST_EDGE;
                     for (uint32_t y = 0; y < TEST_EDGE && written + row <= capacity; ++y) {
-                        std::memcpy(out + written, static_cast<const uint8_t*>(locked.bits) + size_t(y) * uint32_t(locked.pitch), row);
+                        std::memcpy(out + written,
+                                    static_cast<const uint8_t*>(locked.bits) + size_t(y) * uint32_t(locked.pitch), row);
                         written += row;
                     }
                     RenderDevice::Unlock_Surface(copy);
@@ -145,7 +146,8 @@ void Y3DSmudgeManager::drawTestQuad(CoreTexture* texture, uint32_t colour)
     const float y1 = 1.0f - 2.0f * TEST_EDGE / h;
     const float us = m_frameCopyWidth > 0 ? TEST_EDGE / static_cast<float>(m_frameCopyWidth) : 1.0f;
     const float vs = m_frameCopyHeight > 0 ? TEST_EDGE / static_cast<float>(m_frameCopyHeight) : 1.0f;
-    const float corners[4][4] = {{-1.0f, 1.0f, 0.0f, 0.0f}, {-1.0f, y1, 0.0f, vs}, {x1, y1, us, vs}, {x1, 1.0f, us, 0.0f}};
+    const float corners[4][4] = {
+        {-1.0f, 1.0f, 0.0f, 0.0f}, {-1.0f, y1, 0.0f, vs}, {x1, y1, us, vs}, {x1, 1.0f, us, 0.0f}};
     std::vector<ViewSpaceVertex> quad(4);
     for (int i = 0; i < 4; ++i)
         quad[size_t(i)] = {corners[i][0], corners[i][1], 0.0f, 0, 0, 0, colour, corners[i][2], corners[i][3], 0, 0};
@@ -207,7 +209,8 @@ bool Y3DSmudgeManager::testHardwareSupport()
     return equal;
 }
 
-void Y3DSmudgeManager::projectSmudge(Smudge& smudge, const Matrix3D& view, const Matrix4x4& projection, float us, float vs)
+void Y3DSmudgeManager::projectSmudge(Smudge& smudge, const Matrix3D& view, const Matrix4x4& projection, float us,
+                                     float vs)
 {
     const Vector3 c = view * smudge.position;
     const float h = smudge.size * 0.5f;

@@ -8,9 +8,9 @@
 // first draw checks that a copied frame reads back unchanged. A failed test leaves smudges off for
 // the rest of the run. Main thread.
 
-#include "GameEngine/GameClient/SmudgeManager.h"
 #include "BaseLib/Matrix3D.h"
 #include "BaseLib/Matrix4x4.h"
+#include "GameEngine/GameClient/SmudgeManager.h"
 
 #include <cstdint>
 

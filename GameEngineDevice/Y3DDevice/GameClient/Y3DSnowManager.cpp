@@ -1,12 +1,12 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSnowManager.h"
 
+#include "BaseLib/Boxes.h"
 #include "GameEngine/Common/INI/WeatherSetting.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DViewSpaceDraw.h"
-#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -150,7 +150,8 @@ bool Y3DSnowManager::buildFlakes(const Vector3& camera, const Vector3& boxCentre
     out.clear();
     const float g = m_inverseDensity;
     const float box = m_boxDimensions;
-    if (!(g > 0.0f) || !(box >= 1.0f) || !std::isfinite(camera.X) || !std::isfinite(camera.Y) || !std::isfinite(camera.Z))
+    if (!(g > 0.0f) || !(box >= 1.0f) || !std::isfinite(camera.X) || !std::isfinite(camera.Y) ||
+        !std::isfinite(camera.Z))
         return false;
     // The flakes are capped anyway: a larger grid than 2^20 cells a side draws nothing more.
     const int64_t r = std::min<int64_t>(cellOf(double(box) / g * 0.5), int64_t(1) << 20);
@@ -183,7 +184,8 @@ bool Y3DSnowManager::buildFlakes(const Vector3& camera, const Vector3& boxCentre
     uint32_t flakes = 0;
     for (int64_t j = y0; j < y1 && flakes < MAX_FLAKES; ++j) {
         for (int64_t i = x0; i < x1 && flakes < MAX_FLAKES; ++i, ++flakes) {
-            const float h = positiveModulo(phase(static_cast<int32_t>((i + 32) & 63), static_cast<int32_t>((j + 32) & 63)) + shift, box);
+            const float h = positiveModulo(
+                phase(static_cast<int32_t>((i + 32) & 63), static_cast<int32_t>((j + 32) & 63)) + shift, box);
             const float z = top - h;
             Vector3 p = view * Vector3(g * static_cast<float>(i), g * static_cast<float>(j), z);
             p.X += tableSine(z * m_frequencyScaleX + static_cast<float>(i)) * m_amplitude;

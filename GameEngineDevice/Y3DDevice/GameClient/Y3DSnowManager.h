@@ -6,10 +6,10 @@
 //
 // Resources follow SnowEnabled at init and at every reAcquireResources. Main thread.
 
-#include "GameEngine/GameClient/SnowManager.h"
-#include "GameEngine/Common/System/AsciiString.h"
 #include "BaseLib/Matrix3D.h"
 #include "BaseLib/Vector3.h"
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/GameClient/SnowManager.h"
 
 #include <cstdint>
 #include <vector>

@@ -58,16 +58,16 @@ enum class TerrainShaderKind { TerrainPixel, TerrainStages, Shroud, Mask, RoadPi
 
 class TerrainSetShader : public Y3DShaderInterface {
 public:
-  explicit TerrainSetShader(TerrainShaderKind kind) : kind(kind) {}
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  bool init() override;
-  int32_t shutdown() override;
+    explicit TerrainSetShader(TerrainShaderKind kind) : kind(kind) {}
+    int32_t set(int32_t pass) override;
+    void reset() override;
+    bool init() override;
+    int32_t shutdown() override;
 
 private:
-  TerrainShaderKind kind;
-  // The pixel shaders: terrain plain, with one noise layer, with two; the road's noise shader first.
-  CorePixelShader* shaders[3] = {};
-  // The stage the shroud or cloud texture went on.
-  uint32_t stage = 0;
+    TerrainShaderKind kind;
+    // The pixel shaders: terrain plain, with one noise layer, with two; the road's noise shader first.
+    CorePixelShader* shaders[3] = {};
+    // The stage the shroud or cloud texture went on.
+    uint32_t stage = 0;
 };

@@ -195,8 +195,9 @@ void Y3DDebrisDraw::doDrawModule(const Matrix3D* transform)
 
     HAnimClass* animation = m_animations[static_cast<std::size_t>(m_phase)];
     if (animation != nullptr && (animation != m_renderObject->Peek_Animation() || m_phase != previous)) {
-        static constexpr int32_t PhaseModes[3] = {Animatable3DObjClass::ANIM_MODE_ONCE, Animatable3DObjClass::ANIM_MODE_LOOP,
-                                                    Animatable3DObjClass::ANIM_MODE_ONCE};
+        static constexpr int32_t PhaseModes[3] = {Animatable3DObjClass::ANIM_MODE_ONCE,
+                                                  Animatable3DObjClass::ANIM_MODE_LOOP,
+                                                  Animatable3DObjClass::ANIM_MODE_ONCE};
         int32_t mode = PhaseModes[m_phase];
         if (m_phase == PHASE_FINAL && previous != PHASE_FINAL) {
             if (m_finalFX != nullptr && drawable != nullptr)

@@ -90,10 +90,10 @@ private:
     Color m_modelColour = 0;
     std::array<AsciiString, 3> m_animationNames;
     DrawableRenderInfo m_renderInfo;
-    RenderObjClass* m_renderObject = nullptr;       // one reference
-    std::array<HAnimClass*, 3> m_animations{};      // one reference each
-    Shadow* m_shadow = nullptr;                     // the shadow manager's
-    const FXList* m_finalFX = nullptr;              // not owned
+    RenderObjClass* m_renderObject = nullptr;  // one reference
+    std::array<HAnimClass*, 3> m_animations{}; // one reference each
+    Shadow* m_shadow = nullptr;                // the shadow manager's
+    const FXList* m_finalFX = nullptr;         // not owned
     int32_t m_phase = PHASE_INITIAL;
     int32_t m_drawCount = 0;
     bool m_finalHold = false;

@@ -1,9 +1,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDefaultDraw.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DLineDraws.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DLineDraws.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DRiderDraws.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DSmallDraws.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DTankDraw.h"
@@ -32,7 +32,8 @@ const ModuleKindBuild DrawKindBuilds[] = {
      &createModelDrawKindData<Y3DOverlordAircraftDrawModuleData>},
     {"Y3DDependencyModelDraw", MODULE_KIND_DRAW, &Y3DDependencyModelDraw::createInstance,
      &createModelDrawKindData<Y3DDependencyModelDrawModuleData>},
-    {"Y3DSupplyDraw", MODULE_KIND_DRAW, &Y3DSupplyDraw::createInstance, &createModelDrawKindData<Y3DSupplyDrawModuleData>},
+    {"Y3DSupplyDraw", MODULE_KIND_DRAW, &Y3DSupplyDraw::createInstance,
+     &createModelDrawKindData<Y3DSupplyDrawModuleData>},
     {"Y3DScienceModelDraw", MODULE_KIND_DRAW, &Y3DScienceModelDraw::createInstance,
      &createModelDrawKindData<Y3DScienceModelDrawModuleData>},
     moduleKindBuild<Y3DLaserDraw>(),

@@ -53,7 +53,8 @@ void addToScene(RenderObjClass& object)
         TheDrawModuleScene->Add_Render_Object(&object);
 }
 
-template <class T> void releaseLine(T*& line)
+template <class T>
+void releaseLine(T*& line)
 {
     if (line == nullptr)
         return;
@@ -83,8 +84,8 @@ void parseBoundedCount(INI& ini, void* instance, void* store, const void* userDa
 Vector3 colourFraction(Color colour, float& alpha)
 {
     alpha = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
-    return Vector3(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                   static_cast<float>(colour & 0xFF) / 255.0f);
+    return Vector3(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                   static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f);
 }
 
 } // namespace
@@ -95,7 +96,8 @@ void Y3DLaserDrawModuleData::buildFieldParse(FieldParseChain& chain)
 {
     using D = Y3DLaserDrawModuleData;
     static const FieldParse table[] = {
-        {"NumBeams", parseBoundedCount, reinterpret_cast<const void*>(uintptr_t{MAX_BEAMS}), MODULE_DATA_OFFSET(D, numBeams)},
+        {"NumBeams", parseBoundedCount, reinterpret_cast<const void*>(uintptr_t{MAX_BEAMS}),
+         MODULE_DATA_OFFSET(D, numBeams)},
         {"InnerBeamWidth", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, innerBeamWidth)},
         {"OuterBeamWidth", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, outerBeamWidth)},
         {"InnerColor", INI::parseColorInt, nullptr, MODULE_DATA_OFFSET(D, innerColor)},
@@ -105,7 +107,8 @@ void Y3DLaserDrawModuleData::buildFieldParse(FieldParseChain& chain)
         {"Texture", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, textureName)},
         {"ScrollRate", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, scrollRate)},
         {"Tile", INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, tile)},
-        {"Segments", parseBoundedCount, reinterpret_cast<const void*>(uintptr_t{MAX_SEGMENTS}), MODULE_DATA_OFFSET(D, segments)},
+        {"Segments", parseBoundedCount, reinterpret_cast<const void*>(uintptr_t{MAX_SEGMENTS}),
+         MODULE_DATA_OFFSET(D, segments)},
         {"ArcHeight", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, arcHeight)},
         {"SegmentOverlapRatio", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, segmentOverlapRatio)},
         {"TilingScalar", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, tilingScalar)},
@@ -226,7 +229,8 @@ void Y3DLaserDraw::doDrawModule(const Matrix3D*)
 {
     static const LazyNameKey laserKey("LaserUpdate");
     const Drawable* owner = getDrawable();
-    auto* update = owner != nullptr ? static_cast<LaserUpdate*>(owner->clientUpdateModuleByKey(laserKey.key())) : nullptr;
+    auto* update =
+        owner != nullptr ? static_cast<LaserUpdate*>(owner->clientUpdateModuleByKey(laserKey.key())) : nullptr;
     if (update == nullptr)
         return;
     const Y3DLaserDrawModuleData& data = getData();
@@ -270,7 +274,8 @@ void Y3DLaserDraw::doDrawModule(const Matrix3D*)
             SegmentedLineClass* line = this->line(b, s);
             const float width = beamWidth(b) * widthFactor;
             if (m_texture != nullptr && data.tile && width > 0.0f)
-                line->Set_Texture_Tile_Factor((points[1] - points[0]).Length() / width * m_textureAspect * data.tilingScalar);
+                line->Set_Texture_Tile_Factor((points[1] - points[0]).Length() / width * m_textureAspect *
+                                              data.tilingScalar);
             line->Set_Width(m_superseded ? 0.0f : width);
             line->Set_Points(2, points);
             line->Set_Shown(true);
@@ -366,8 +371,7 @@ void Y3DProjectileStreamDrawModuleData::buildFieldParse(FieldParseChain& chain)
 
 Y3DProjectileStreamDraw::Y3DProjectileStreamDraw(Thing* thing, const ModuleData* moduleData)
     : DrawModule(thing, moduleData), m_texture(loadTexture(getData().textureName))
-{
-}
+{}
 
 Y3DProjectileStreamDraw::~Y3DProjectileStreamDraw()
 {
@@ -437,8 +441,9 @@ void Y3DProjectileStreamDraw::doDrawModule(const Matrix3D*)
     static const LazyNameKey streamKey("ProjectileStreamUpdate");
     const Drawable* owner = getDrawable();
     const Object* object = owner != nullptr ? owner->getObject() : nullptr;
-    const auto* stream =
-        object != nullptr ? static_cast<const ProjectileStreamUpdate*>(object->findModuleByNameKey(streamKey.key())) : nullptr;
+    const auto* stream = object != nullptr
+                             ? static_cast<const ProjectileStreamUpdate*>(object->findModuleByNameKey(streamKey.key()))
+                             : nullptr;
     if (stream == nullptr)
         return;
     std::vector<Coord3D> points;
@@ -550,7 +555,8 @@ void Y3DRopeDraw::doDrawModule(const Matrix3D*)
     for (const Segment& segment : m_segments) {
         if (!pointsFinite)
             break;
-        const Vector3 end(position.x + wobble * segment.wobbleCos, position.y + wobble * segment.wobbleSin, start.Z - step);
+        const Vector3 end(position.x + wobble * segment.wobbleCos, position.y + wobble * segment.wobbleSin,
+                          start.Z - step);
         segment.inner->Reset(start, end);
         segment.outer->Reset(start, end);
         start = end;
@@ -574,10 +580,10 @@ void Y3DRopeDraw::doDrawModule(const Matrix3D*)
 void Y3DRopeDraw::xfer(Xfer& xfer)
 {
     xferVersionAndBase<DrawModule>(this, xfer);
-    float* const values[] = {&m_curLength,       &m_ropeLength,   &m_width,          &m_colour.red,
-                             &m_colour.green,    &m_colour.blue,  &m_dropSpeed,      &m_maxDropSpeed,
+    float* const values[] = {&m_curLength,        &m_ropeLength,   &m_width,           &m_colour.red,
+                             &m_colour.green,     &m_colour.blue,  &m_dropSpeed,       &m_maxDropSpeed,
                              &m_dropAcceleration, &m_wobbleLength, &m_wobbleAmplitude, &m_wobbleRate,
-                             &m_wobbleAngle,     &m_drop};
+                             &m_wobbleAngle,      &m_drop};
     for (float* value : values)
         xfer.xferReal(*value);
     if (xfer.mode() != XFER_MODE_LOAD)

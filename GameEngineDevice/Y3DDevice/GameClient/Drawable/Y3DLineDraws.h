@@ -15,8 +15,8 @@
 //
 // Main thread only.
 
-#include "GameEngine/GameClient/Drawable/DrawModule.h"
 #include "BaseLib/Vector3.h"
+#include "GameEngine/GameClient/Drawable/DrawModule.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 
+#include "BaseLib/Boxes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
@@ -15,7 +16,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
-#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -27,8 +27,14 @@
 namespace {
 
 // The texture names of decal types 0 to 7.
-constexpr const char* DecalTextures[8] = {"TERRAIN_DECAL_DEMORALIZED_OBSOLETE", "EXHorde", "EXHorde_UP", "EXHordeB",
-                                          "EXHordeB_UP", "EXJunkCrate", "EXHordeC_UP", "EXChemSuit"};
+constexpr const char* DecalTextures[8] = {"TERRAIN_DECAL_DEMORALIZED_OBSOLETE",
+                                          "EXHorde",
+                                          "EXHorde_UP",
+                                          "EXHordeB",
+                                          "EXHordeB_UP",
+                                          "EXJunkCrate",
+                                          "EXHordeC_UP",
+                                          "EXChemSuit"};
 constexpr int32_t DECAL_NONE = 8;
 constexpr int32_t DECAL_SHADOW_TEXTURE = 9;
 // Collision mask bits.
@@ -186,7 +192,8 @@ void Y3DModelDraw::setModelState(const ModelConditionState* state)
         }
         prepareState(*state);
         if (m_renderObject != nullptr && m_treadMarks == nullptr && TheWritableGlobalData != nullptr &&
-            TheWritableGlobalData->makeTrackMarks && TheTerrainTracksManager != nullptr && !getData().trackMarks().isEmpty()) {
+            TheWritableGlobalData->makeTrackMarks && TheTerrainTracksManager != nullptr &&
+            !getData().trackMarks().isEmpty()) {
             m_treadMarks = TheTerrainTracksManager->bindTrack(m_renderObject, 10.0f, getData().trackMarks().str());
             if (m_treadMarks != nullptr)
                 m_treadMarks->setDrawable(owner);
@@ -236,7 +243,8 @@ uint32_t Y3DModelDraw::collisionMaskFor() const
         mask = 0;
     const Object* object = owner != nullptr ? owner->getObject() : nullptr;
     if (object != nullptr && !kindOf(type, "BRIDGE") && !kindOf(type, "BRIDGE_TOWER")) {
-        const bool rubble = kindOf(type, "STRUCTURE") && owner->modelConditions().test(ModelConditionFlags::bitOf("RUBBLE"));
+        const bool rubble =
+            kindOf(type, "STRUCTURE") && owner->modelConditions().test(ModelConditionFlags::bitOf("RUBBLE"));
         if (rubble || object->isEffectivelyDead())
             mask = 0;
     }
@@ -364,11 +372,13 @@ void Y3DModelDraw::adjustTransform(Matrix3D& transform) const
         const Vector3 turned = transform.Rotate_Vector(Vector3(offset->x, offset->y, offset->z));
         transform.Set_Translation(transform.Get_Translation() + turned);
     }
-    if (m_curState == nullptr || (m_curState->animationFlags & MODEL_ANIMFLAG_ADJUST_HEIGHT_BY_CONSTRUCTION_PERCENT) == 0)
+    if (m_curState == nullptr ||
+        (m_curState->animationFlags & MODEL_ANIMFLAG_ADJUST_HEIGHT_BY_CONSTRUCTION_PERCENT) == 0)
         return;
     if (const Object* object = owner->getObject(); object != nullptr && object->getConstructionPercent() >= 0.0f) {
         const GeometryInfo& geometry = object->getGeometryInfo();
-        const float height = geometry.getGeomType() == GEOMETRY_SPHERE ? geometry.getMajorRadius() : geometry.getHeight();
+        const float height =
+            geometry.getGeomType() == GEOMETRY_SPHERE ? geometry.getMajorRadius() : geometry.getHeight();
         const float lower = height * object->getConstructionPercent() / 100.0f - height;
         transform.Set_Translation(transform.Get_Translation() + transform.Get_Z_Vector() * lower);
     }
@@ -413,7 +423,8 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 
     // Whether the animation is complete is asked only of what waits for it: a waiting state, and an
     // idle animation or one of a state that restarts its animation, which starts again (watched).
-    if (m_nextState != nullptr && (m_renderObject == nullptr || animatable() == nullptr || animatable()->Is_Animation_Complete())) {
+    if (m_nextState != nullptr &&
+        (m_renderObject == nullptr || animatable() == nullptr || animatable()->Is_Animation_Complete())) {
         const int32_t frames = m_pendingCompletionFrames;
         const ModelConditionState* next = m_nextState;
         m_nextState = nullptr;
@@ -615,7 +626,8 @@ void Y3DModelDraw::xfer(Xfer& xfer)
         int32_t frameCount = 0;
         int32_t mode = 0;
         float speed = 1.0f;
-        HAnimClass* animation = playing != nullptr ? playing->Peek_Animation_And_Info(frame, frameCount, mode, speed) : nullptr;
+        HAnimClass* animation =
+            playing != nullptr ? playing->Peek_Animation_And_Info(frame, frameCount, mode, speed) : nullptr;
         bool present = animation != nullptr && !isTransitionState(m_curState);
         xfer.xferBool(present);
         if (present) {

@@ -61,8 +61,8 @@ public:
         float shift = 0.0f; // how far the recoil bone is pushed back along its X axis
         float speed = 0.0f; // per frame
         int32_t recoilBone = 0;
-        float posedShift = -1.0f; // -1: not posed yet
-        int8_t flashHidden = -1;  // -1: not set yet
+        float posedShift = -1.0f;    // -1: not posed yet
+        int8_t flashHidden = -1;     // -1: not set yet
         bool controlPending = false; // posedShift is still to be set on the bone (at the next pose)
     };
     // The recoil records of the weapon slots in one block, slot after slot: inside the draw while
@@ -70,7 +70,10 @@ public:
     // allocation.
     class RecoilRecords {
     public:
-        std::span<RecoilInfo> operator[](std::size_t slot) { return {records() + m_start[slot], records() + m_start[slot + 1]}; }
+        std::span<RecoilInfo> operator[](std::size_t slot)
+        {
+            return {records() + m_start[slot], records() + m_start[slot + 1]};
+        }
         std::span<const RecoilInfo> operator[](std::size_t slot) const
         {
             return {records() + m_start[slot], records() + m_start[slot + 1]};
@@ -102,7 +105,7 @@ public:
         float shift = 0.0f;
         float speed = 0.0f;
         int32_t recoilBone = 0;
-        uint8_t slot = 0;  // its record: m_recoil[slot][index]
+        uint8_t slot = 0; // its record: m_recoil[slot][index]
         uint8_t index = 0;
         uint8_t state = RECOIL_IDLE; // only barrels in one of the RecoilStates are listed
         uint8_t flash : 2 = FLASH_NONE;
@@ -163,10 +166,10 @@ public:
     bool clientOnlyGetRenderObjInfo(Coord3D* position, float* radius, Matrix3D* transform) const override;
     int32_t getBarrelCount(int32_t slot) const override;
     // Of the drawable's current conditions.
-    int32_t getPristineBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
-                                     Matrix3D* transforms, int32_t maximum) const override;
-    int32_t getCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
-                                    Matrix3D* transforms, int32_t maximum) const override;
+    int32_t getPristineBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions, Matrix3D* transforms,
+                                     int32_t maximum) const override;
+    int32_t getCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions, Matrix3D* transforms,
+                                    int32_t maximum) const override;
     bool getCurrentWorldspaceClientBonePositions(const char* boneName, Matrix3D& transform) const override;
     bool getProjectileLaunchOffset(const ModelConditionFlags& conditions, int32_t slot, int32_t barrel,
                                    Matrix3D* launch, int32_t turret, Coord3D* turretRotationPosition,
@@ -248,7 +251,8 @@ private:
     // Whether the entry of the state needs watchAnimation while it plays.
     static bool needsWatching(const ModelConditionState& state, const ModelConditionState::Animation& entry)
     {
-        return entry.isIdle || (state.animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0 || entry.distanceCovered > 0.0f;
+        return entry.isIdle || (state.animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0 ||
+               entry.distanceCovered > 0.0f;
     }
     // The current state's entry of the playing animation, or null.
     const ModelConditionState::Animation* currentAnimation() const

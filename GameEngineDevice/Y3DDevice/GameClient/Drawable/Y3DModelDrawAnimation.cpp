@@ -23,15 +23,17 @@
 
 namespace {
 
-constexpr uint32_t MAINTAIN_FLAGS = MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES | MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES2 |
-                                    MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES3 | MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES4;
+constexpr uint32_t MAINTAIN_FLAGS =
+    MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES | MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES2 |
+    MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES3 | MODEL_ANIMFLAG_MAINTAIN_FRAME_ACROSS_STATES4;
 
 // True when `bone` lies strictly below `ancestor` in the tree.
 bool boneIsBelow(const HTreeClass& tree, int32_t bone, int32_t ancestor)
 {
     if (bone <= 0)
         return false; // the root is below nothing
-    for (int32_t at = tree.Get_Parent_Index(bone), steps = 0; at >= 0 && steps < 1024; at = tree.Get_Parent_Index(at), ++steps) {
+    for (int32_t at = tree.Get_Parent_Index(bone), steps = 0; at >= 0 && steps < 1024;
+         at = tree.Get_Parent_Index(at), ++steps) {
         if (at == ancestor)
             return true;
         if (at == 0)
@@ -85,7 +87,9 @@ void Y3DModelDraw::startStateAnimation(const ModelConditionState* previous, floa
     }
     const int32_t frames = animation->Get_Num_Frames();
     const int32_t mode = state->animationMode;
-    float start = (mode == MODEL_ANIM_LOOP_BACKWARDS || mode == MODEL_ANIM_ONCE_BACKWARDS) ? static_cast<float>(frames - 1) : 0.0f;
+    float start = (mode == MODEL_ANIM_LOOP_BACKWARDS || mode == MODEL_ANIM_ONCE_BACKWARDS)
+                      ? static_cast<float>(frames - 1)
+                      : 0.0f;
     const uint32_t flags = state->animationFlags;
     if ((flags & MODEL_ANIMFLAG_RANDOMSTART) != 0) {
         start = static_cast<float>(getClientRandomInt(0, frames - 1));
@@ -165,7 +169,8 @@ void Y3DModelDraw::setAnimationCompletionTime(uint32_t frames)
         const float first = firstAnimationDuration(*m_curState);
         const float second = firstAnimationDuration(*m_nextState);
         if (first > 0.0f && second > 0.0f) {
-            const uint32_t part = static_cast<uint32_t>(std::floor(static_cast<float>(frames) * first / (first + second)));
+            const uint32_t part =
+                static_cast<uint32_t>(std::floor(static_cast<float>(frames) * first / (first + second)));
             setAnimationLoopDuration(part);
             m_pendingCompletionFrames = static_cast<int32_t>(frames - part);
             return;
@@ -213,7 +218,8 @@ void Y3DModelDraw::setPauseAnimation(bool pause)
 void Y3DModelDraw::watchAnimation()
 {
     const ModelConditionState::Animation* current = currentAnimation();
-    if (current != nullptr && (current->isIdle || (m_curState->animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0) &&
+    if (current != nullptr &&
+        (current->isIdle || (m_curState->animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0) &&
         m_renderObject != nullptr && animatable() != nullptr && animatable()->Is_Animation_Complete()) {
         startStateAnimation(m_curState, -1.0f);
         current = currentAnimation();

@@ -20,9 +20,10 @@ class Y3DModelDrawBoneSource : public BoneSource {
 public:
     bool findBone(const ThingTemplate& thing, const ModelConditionFlags& state, const AsciiString& boneName,
                   Matrix3D& transform) const override;
-    int32_t getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot) const override;
-    bool findLaunchBone(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot, int32_t barrel,
-                        Matrix3D& transform) const override;
+    int32_t getBarrelCount(const ThingTemplate& thing, const ModelConditionFlags& state,
+                           int32_t weaponSlot) const override;
+    bool findLaunchBone(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t weaponSlot,
+                        int32_t barrel, Matrix3D& transform) const override;
     bool getTurretRestAngles(const ThingTemplate& thing, const ModelConditionFlags& state, int32_t turret, float& angle,
                              float& pitch) const override;
 

@@ -413,9 +413,11 @@ void ModelConditionState::resolveTurretBones()
         turret.pitchBone = 0;
         if (modelName.isEmpty() || !loaded)
             continue;
-        if (const PristineBone* bone = turret.turretNameKey != NAMEKEY_INVALID ? findPristineBone(turret.turretNameKey) : nullptr)
+        if (const PristineBone* bone =
+                turret.turretNameKey != NAMEKEY_INVALID ? findPristineBone(turret.turretNameKey) : nullptr)
             turret.turretBone = bone->boneIndex;
-        if (const PristineBone* bone = turret.pitchNameKey != NAMEKEY_INVALID ? findPristineBone(turret.pitchNameKey) : nullptr)
+        if (const PristineBone* bone =
+                turret.pitchNameKey != NAMEKEY_INVALID ? findPristineBone(turret.pitchNameKey) : nullptr)
             turret.pitchBone = bone->boneIndex;
     }
     if (isBoneResolutionTime())
@@ -644,8 +646,7 @@ void Y3DModelDrawModuleData::parseConditionState(INI& ini, int32_t kind)
             ini.failAtLine("an alias with no model conditions beside the default state");
         return;
     }
-    default:
-        throw ERROR_BUG;
+    default: throw ERROR_BUG;
     }
 
     ini.parseFields(&record, ModelConditionState::fieldParseTable());

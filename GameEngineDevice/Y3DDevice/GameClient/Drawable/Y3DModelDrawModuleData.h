@@ -14,11 +14,11 @@
 //
 // Main thread (or the logic step while the main thread waits); nothing is locked.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

@@ -134,7 +134,8 @@ void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
             if (barrels[i].muzzleFlashBone == 0)
                 continue;
             // The render object keeps its parts for as long as it lives; no reference is kept here.
-            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrels[i].muzzleFlashBone); flash != nullptr) {
+            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrels[i].muzzleFlashBone);
+                flash != nullptr) {
                 record.flash = flash;
                 flash->Release_Ref();
             }
@@ -167,7 +168,8 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
         for (const ModelConditionState::Barrel& barrel : state.weaponBarrels[static_cast<std::size_t>(slot)]) {
             if (barrel.muzzleFlashBone == 0)
                 continue;
-            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrel.muzzleFlashBone); flash != nullptr) {
+            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrel.muzzleFlashBone);
+                flash != nullptr) {
                 flash->Set_Hidden(true);
                 flash->Release_Ref();
             }
@@ -239,7 +241,8 @@ namespace {
 
 bool knownRecoilState(int32_t state)
 {
-    return state == Y3DModelDraw::RECOIL_IDLE || state == Y3DModelDraw::RECOIL_START || state == Y3DModelDraw::RECOIL_SETTLE;
+    return state == Y3DModelDraw::RECOIL_IDLE || state == Y3DModelDraw::RECOIL_START ||
+           state == Y3DModelDraw::RECOIL_SETTLE;
 }
 
 } // namespace
@@ -430,16 +433,17 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
     const auto& barrels = m_curState->weaponBarrels[static_cast<std::size_t>(shot.slot)];
     if (barrels.empty())
         return false;
-    const std::size_t index =
-        shot.shotIndex < 0 || static_cast<std::size_t>(shot.shotIndex) >= barrels.size() ? 0 : static_cast<std::size_t>(shot.shotIndex);
+    const std::size_t index = shot.shotIndex < 0 || static_cast<std::size_t>(shot.shotIndex) >= barrels.size()
+                                  ? 0
+                                  : static_cast<std::size_t>(shot.shotIndex);
     const ModelConditionState::Barrel& barrel = barrels[index];
     bool played = false;
     if (shot.fx != nullptr && barrel.fireFXBone != 0 && m_renderObject != nullptr) {
         const Drawable* owner = drawable();
         const Object* object = owner != nullptr ? owner->getObject() : nullptr;
         if (m_renderObject->Is_Hidden() && object != nullptr) {
-            shot.fx->playAtPosition(object->getPosition(), object->getTransformMatrix(), shot.weaponSpeed, shot.victimPosition,
-                                    shot.damageRadius);
+            shot.fx->playAtPosition(object->getPosition(), object->getTransformMatrix(), shot.weaponSpeed,
+                                    shot.victimPosition, shot.damageRadius);
         } else {
             const Matrix3D at = m_renderObject->Get_Bone_Transform(barrel.fireFXBone);
             const Vector3 t = at.Get_Translation();
@@ -513,7 +517,8 @@ void Y3DModelDraw::poseTurrets()
         float& posedAngle = m_posedTurretAngles[static_cast<std::size_t>(2 * i)];
         float& posedPitch = m_posedTurretAngles[static_cast<std::size_t>(2 * i + 1)];
         if ((turret.turretBone == 0 && turret.pitchBone == 0) ||
-            (m_turretsPosed && std::memcmp(&posedAngle, &angle, sizeof(float)) == 0 && std::memcmp(&posedPitch, &pitch, sizeof(float)) == 0))
+            (m_turretsPosed && std::memcmp(&posedAngle, &angle, sizeof(float)) == 0 &&
+             std::memcmp(&posedPitch, &pitch, sizeof(float)) == 0))
             continue; // no bones, or they stand at these angles already
         posedAngle = angle;
         posedPitch = pitch;
@@ -549,7 +554,8 @@ bool Y3DModelDraw::getProjectileLaunchOffset(const ModelConditionFlags& conditio
     bool written = false;
     const auto& barrels = state->weaponBarrels[static_cast<std::size_t>(slot)];
     if (!barrels.empty() && launch != nullptr) {
-        const std::size_t index = barrel < 0 || static_cast<std::size_t>(barrel) >= barrels.size() ? 0 : static_cast<std::size_t>(barrel);
+        const std::size_t index =
+            barrel < 0 || static_cast<std::size_t>(barrel) >= barrels.size() ? 0 : static_cast<std::size_t>(barrel);
         *launch = barrels[index].launchTransform;
         if (turretKnown) {
             const ModelConditionState::Turret& bones = state->turrets[static_cast<std::size_t>(turret)];
@@ -581,15 +587,17 @@ bool Y3DModelDraw::getProjectileLaunchOffset(const ModelConditionFlags& conditio
     return written;
 }
 
-int32_t Y3DModelDraw::getPristineBonePositions(const ModelConditionFlags& conditions, const char* boneName, int32_t startIndex,
-                                               Coord3D* positions, Matrix3D* transforms, int32_t maximum) const
+int32_t Y3DModelDraw::getPristineBonePositions(const ModelConditionFlags& conditions, const char* boneName,
+                                               int32_t startIndex, Coord3D* positions, Matrix3D* transforms,
+                                               int32_t maximum) const
 {
     const ModelConditionState* state = getData().findBestState(conditions);
     if (state == nullptr || boneName == nullptr)
         return 0;
     Drawable* owner = drawable();
     const_cast<ModelConditionState*>(state)->resolveBones(state == m_curState ? m_renderObject : nullptr,
-                                                          owner != nullptr ? owner->scale() : 1.0f, getData().extraPublicBones());
+                                                          owner != nullptr ? owner->scale() : 1.0f,
+                                                          getData().extraPublicBones());
     maximum = std::min(maximum, MAX_BONE_POSITIONS);
     Matrix3D found[MAX_BONE_POSITIONS];
     int32_t count = 0;
@@ -621,7 +629,8 @@ int32_t Y3DModelDraw::getPristineBonePositions(const ModelConditionFlags& condit
 int32_t Y3DModelDraw::getPristineBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
                                                Matrix3D* transforms, int32_t maximum) const
 {
-    const ModelConditionFlags conditions = drawable() != nullptr ? drawable()->modelConditions() : ModelConditionFlags();
+    const ModelConditionFlags conditions =
+        drawable() != nullptr ? drawable()->modelConditions() : ModelConditionFlags();
     return getPristineBonePositions(conditions, boneName, startIndex, positions, transforms, maximum);
 }
 
@@ -679,8 +688,8 @@ bool Y3DModelDraw::getBoneTransformOrIdentity(const char* boneName, Matrix3D& tr
 
 void Y3DModelDraw::updateProjectileClipStatus(uint32_t shotsRemaining, uint32_t maxShots, int32_t slot)
 {
-    if (!slotInRange(slot) || (getData().projectileBoneFeedbackEnabledSlots() & (1u << slot)) == 0 || maxShots < shotsRemaining ||
-        m_renderObject == nullptr || m_curState == nullptr)
+    if (!slotInRange(slot) || (getData().projectileBoneFeedbackEnabledSlots() & (1u << slot)) == 0 ||
+        maxShots < shotsRemaining || m_renderObject == nullptr || m_curState == nullptr)
         return;
     const uint32_t fired = maxShots - shotsRemaining;
     const auto show = [this](const AsciiString& name, bool hidden) {

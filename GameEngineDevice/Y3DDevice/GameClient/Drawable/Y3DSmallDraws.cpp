@@ -102,7 +102,8 @@ void Y3DSupplyDrawModuleData::buildFieldParse(FieldParseChain& chain)
 {
     Y3DModelDrawModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"SupplyBonePrefix", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(Y3DSupplyDrawModuleData, supplyBonePrefix)},
+        {"SupplyBonePrefix", INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(Y3DSupplyDrawModuleData, supplyBonePrefix)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -151,7 +152,8 @@ void Y3DScienceModelDrawModuleData::buildFieldParse(FieldParseChain& chain)
 {
     Y3DModelDrawModuleData::buildFieldParse(chain);
     static const FieldParse table[] = {
-        {"RequiredScience", INI::parseScience, nullptr, MODULE_DATA_OFFSET(Y3DScienceModelDrawModuleData, requiredScience)},
+        {"RequiredScience", INI::parseScience, nullptr,
+         MODULE_DATA_OFFSET(Y3DScienceModelDrawModuleData, requiredScience)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);

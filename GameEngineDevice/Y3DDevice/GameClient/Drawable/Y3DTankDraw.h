@@ -122,7 +122,8 @@ private:
 // The data factory of the kinds whose data derives from the model draw's: the record read from the
 // block, which must define at least one condition state.
 ModuleData* createModelDrawKindDataCheck(ModuleData* data, INI* ini);
-template <class XD> ModuleData* createModelDrawKindData(INI* ini)
+template <class XD>
+ModuleData* createModelDrawKindData(INI* ini)
 {
     return createModelDrawKindDataCheck(createModuleDataOf<XD>(ini), ini);
 }

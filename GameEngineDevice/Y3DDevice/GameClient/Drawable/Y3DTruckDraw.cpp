@@ -158,7 +158,8 @@ void Y3DTankTruckDrawModuleData::buildFieldParse(FieldParseChain& chain)
         {"LeftRearTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::LEFT_REAR])},
         {"RightRearTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::RIGHT_REAR])},
         {"MidLeftFrontTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::MID_LEFT_FRONT])},
-        {"MidRightFrontTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::MID_RIGHT_FRONT])},
+        {"MidRightFrontTireBone", INI::parseAsciiString, nullptr,
+         MODULE_DATA_OFFSET(D, wheelBones[W::MID_RIGHT_FRONT])},
         {"MidLeftRearTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::MID_LEFT_REAR])},
         {"MidRightRearTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::MID_RIGHT_REAR])},
         {"TireRotationMultiplier", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, tireRotationMultiplier)},
@@ -175,7 +176,9 @@ void TruckRunningGear::resolveWheels(RenderObjClass& object, const Settings& set
                                      std::array<int32_t, WHEEL_COUNT>& bones, bool pairFrontAndRear)
 {
     bones.fill(0);
-    const auto find = [&object](const AsciiString& name) { return name.isEmpty() ? 0 : object.Get_Bone_Index(name.str()); };
+    const auto find = [&object](const AsciiString& name) {
+        return name.isEmpty() ? 0 : object.Get_Bone_Index(name.str());
+    };
     for (int32_t left = 0; left + 1 < settings.wheelCount; left += 2) {
         const std::size_t l = static_cast<std::size_t>(left);
         bones[l] = find(settings.wheelBones[l]);
@@ -236,8 +239,8 @@ void TruckRunningGear::driveWheels(RenderObjClass& object, const Settings& setti
     const float addition = negate ? -settings.powerslideRotationAddition : settings.powerslideRotationAddition;
     if (!interpolated) {
         frontAngle += settings.tireRotationMultiplier * roll;
-        rearAngle += powersliding ? (addition + roll) * settings.tireRotationMultiplier
-                                  : settings.tireRotationMultiplier * roll;
+        rearAngle +=
+            powersliding ? (addition + roll) * settings.tireRotationMultiplier : settings.tireRotationMultiplier * roll;
         midFrontAngle = frontAngle;
         midRearAngle = rearAngle;
     }
@@ -248,8 +251,11 @@ void TruckRunningGear::driveWheels(RenderObjClass& object, const Settings& setti
         const int32_t r = bones[static_cast<std::size_t>(left + 1)];
         if (l == 0 || r == 0)
             return;
-        controlBone(object, l, steered ? steeredWheel(loco->frontWheelAngle, angle, leftHeight) : rollingWheel(angle, leftHeight));
-        controlBone(object, r, steered ? steeredWheel(loco->frontWheelAngle, angle, rightHeight) : rollingWheel(angle, rightHeight));
+        controlBone(object, l,
+                    steered ? steeredWheel(loco->frontWheelAngle, angle, leftHeight) : rollingWheel(angle, leftHeight));
+        controlBone(object, r,
+                    steered ? steeredWheel(loco->frontWheelAngle, angle, rightHeight)
+                            : rollingWheel(angle, rightHeight));
     };
     pair(W::LEFT_FRONT, true, frontAngle, loco->frontLeftWheel, loco->frontRightWheel);
     pair(W::MID_LEFT_FRONT, true, midFrontAngle, loco->frontLeftWheel, loco->frontRightWheel);
@@ -259,8 +265,9 @@ void TruckRunningGear::driveWheels(RenderObjClass& object, const Settings& setti
         pair(W::MID_LEFT_MID, false, midRearAngle, loco->rearLeftWheel, loco->rearRightWheel);
 }
 
-void TruckRunningGear::updateEffects(const Drawable& drawable, const Object& object, const PhysicsBehaviorInterface& physics,
-                                     const Settings& settings, float speed, bool attachSound)
+void TruckRunningGear::updateEffects(const Drawable& drawable, const Object& object,
+                                     const PhysicsBehaviorInterface& physics, const Settings& settings, float speed,
+                                     bool attachSound)
 {
     const bool wasPowersliding = powersliding;
     powersliding = false;
@@ -274,9 +281,8 @@ void TruckRunningGear::updateEffects(const Drawable& drawable, const Object& obj
                 system->startEmission();
         const Coord3D acceleration = physics.getAcceleration();
         const Coord3D velocity = physics.getVelocity();
-        const bool forward =
-            std::sqrt(acceleration.x * acceleration.x + acceleration.y * acceleration.y) > 0.01f &&
-            acceleration.x * velocity.x + acceleration.y * velocity.y >= 0.0f;
+        const bool forward = std::sqrt(acceleration.x * acceleration.x + acceleration.y * acceleration.y) > 0.01f &&
+                             acceleration.x * velocity.x + acceleration.y * velocity.y >= 0.0f;
         if (effects[0] != nullptr)
             effects[0]->setSizeMultiplier(std::min(2.0f, speed));
         if (effects[1] != nullptr) {
@@ -384,7 +390,8 @@ void Y3DTruckDraw::resolveBones()
     TruckRunningGear::resolveWheels(*object, settings(), m_gear.bones, false);
     const Y3DTruckDrawModuleData& data = getData();
     m_cabBone = data.cabBone.isEmpty() ? 0 : object->Get_Bone_Index(data.cabBone.str());
-    m_trailerBone = !data.cabBone.isEmpty() && !data.trailerBone.isEmpty() ? object->Get_Bone_Index(data.trailerBone.str()) : 0;
+    m_trailerBone =
+        !data.cabBone.isEmpty() && !data.trailerBone.isEmpty() ? object->Get_Bone_Index(data.trailerBone.str()) : 0;
 }
 
 void Y3DTruckDraw::onRenderObjectReplaced()
@@ -516,7 +523,8 @@ void Y3DTankTruckDraw::doDrawModule(const Matrix3D* transform)
     if (m_treads.count() == 0 || interpolated)
         return;
     const float topSpeed = currentMaxSpeed(*object);
-    if (physics->isDrivingForceActive() && topSpeed > 0.0f && speed / topSpeed >= getData().treads.treadDriveSpeedFraction)
+    if (physics->isDrivingForceActive() && topSpeed > 0.0f &&
+        speed / topSpeed >= getData().treads.treadDriveSpeedFraction)
         m_treads.driveForward(getData().treads.treadAnimationRate);
 }
 
@@ -535,8 +543,7 @@ void Y3DTankTruckDraw::loadPostProcess()
 
 Y3DPoliceCarDraw::Y3DPoliceCarDraw(Thing* thing, const ModuleData* moduleData)
     : Y3DTruckDraw(thing, moduleData), m_lightBarFrame(getClientRandomReal(0.0f, 10.0f))
-{
-}
+{}
 
 Y3DPoliceCarDraw::~Y3DPoliceCarDraw()
 {

@@ -427,8 +427,8 @@ void textEntryDrawText(GameWindow* window, WinInstanceData* instance, int32_t ax
     }
     const GameWindow* focus = TheWindowManager->getFocus();
     const GameWindow* parent = window->getParent();
-    const bool hasFocus = focus == window ||
-                          (focus != nullptr && parent == focus && (parent->getStyle() & GWS_COMBO_BOX) != 0);
+    const bool hasFocus =
+        focus == window || (focus != nullptr && parent == focus && (parent->getStyle() & GWS_COMBO_BOX) != 0);
     if (hasFocus) {
         CaretBlink& blink = caretBlink();
         const bool shownNow = (blink.counter & 0x8) != 0;
@@ -450,8 +450,7 @@ void textEntryArea(GameWindow* window, WinInstanceData* instance, const Frame& f
 }
 
 // The tab rectangle of tab i in screen coordinates.
-void tabRect(const TabControlData& data, const Frame& f, int32_t i, int32_t* x1, int32_t* y1, int32_t* x2,
-             int32_t* y2)
+void tabRect(const TabControlData& data, const Frame& f, int32_t i, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2)
 {
     const bool alongSide = data.tabEdge == TAB_EDGE_LEFT || data.tabEdge == TAB_EDGE_RIGHT;
     *x1 = f.x + data.tabsLeft + (alongSide ? 0 : i * data.tabWidth);
@@ -508,8 +507,7 @@ void Y3DGadgetPushButtonImageDraw(GameWindow* window, WinInstanceData* instance)
     if (!ready(window, instance))
         return;
     const Frame f = frameOf(window);
-    if (instance->m_enabledDrawData[5].image != nullptr &&
-        (window->getStatus() & WIN_STATUS_USE_OVERLAY_STATES) == 0)
+    if (instance->m_enabledDrawData[5].image != nullptr && (window->getStatus() & WIN_STATUS_USE_OVERLAY_STATES) == 0)
         pushButtonDrawThreePiece(window, instance, f);
     else
         pushButtonDrawOneImage(window, instance, f);
@@ -705,7 +703,7 @@ void Y3DGadgetHorizontalSliderImageDraw(GameWindow* window, WinInstanceData* ins
     }
     const int32_t range = data->maxVal - data->minVal;
     const float valueX = range > 0 ? static_cast<float>(f.x) + static_cast<float>(data->position - data->minVal) /
-                                                                    static_cast<float>(range) * static_cast<float>(f.w)
+                                                                   static_cast<float>(range) * static_cast<float>(f.w)
                                    : static_cast<float>(f.x);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t tx = x0 + i * (g + TickGap);
@@ -775,8 +773,8 @@ void Y3DGadgetProgressBarImageDraw(GameWindow* window, WinInstanceData* instance
     const Frame f = frameOf(window);
     const WinDrawData* array = looks(window, instance, false);
     const int32_t oy = f.y + instance->m_imageOffset.y;
-    horizontalStrip(array[0].image, array[2].image, array[1].image, nullptr, f.x + instance->m_imageOffset.x,
-                    f.x + f.w, oy, f.h);
+    horizontalStrip(array[0].image, array[2].image, array[1].image, nullptr, f.x + instance->m_imageOffset.x, f.x + f.w,
+                    oy, f.h);
     const int32_t slotWidth = imageWidth(array[6].image);
     if (slotWidth < 1)
         return; // no bar image: no slots

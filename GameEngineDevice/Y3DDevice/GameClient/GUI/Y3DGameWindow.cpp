@@ -2,8 +2,8 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Display.h"
-#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
 
 namespace {
@@ -117,9 +117,7 @@ void Y3DGameWindow::drawBorder()
         case GWS_STATIC_TEXT:
         case GWS_PROGRESS_BAR:
         case GWS_USER_WINDOW:
-        case GWS_TAB_CONTROL:
-            blitBorderRect(x, y, width, height);
-            return;
+        case GWS_TAB_CONTROL: blitBorderRect(x, y, width, height); return;
         case GWS_SCROLL_LISTBOX:
             // Without the list box's data (no title text, no scroll bar) the border sits 3 pixels
             // outside; the list box widens it for its title and narrows it for its slider when it
@@ -138,10 +136,8 @@ void Y3DGameWindow::drawBorder()
         }
         case GWS_CHECK_BOX:
         case GWS_VERT_SLIDER:
-        case GWS_HORZ_SLIDER:
-            return;
-        default:
-            break;
+        case GWS_HORZ_SLIDER: return;
+        default: break;
         }
     }
 }
@@ -157,7 +153,7 @@ void Y3DGameWinDefaultDraw(GameWindow* window, WinInstanceData* instance)
     int32_t height = window->getHeight();
     const uint32_t status = window->getStatus();
     const bool enabled = (status & WIN_STATUS_ENABLED) != 0;
-    const WinDrawData& look = !enabled                                           ? instance->m_disabledDrawData[0]
+    const WinDrawData& look = !enabled                                       ? instance->m_disabledDrawData[0]
                               : (instance->m_state & WIN_STATE_HILITED) != 0 ? instance->m_hiliteDrawData[0]
                                                                              : instance->m_enabledDrawData[0];
     if ((status & WIN_STATUS_IMAGE) != 0) {

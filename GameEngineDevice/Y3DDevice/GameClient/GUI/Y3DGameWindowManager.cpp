@@ -6,8 +6,8 @@
 namespace {
 
 constexpr const char* BorderImageNames[Y3DGameWindowManager::NUM_BORDER_PIECES] = {
-    "BorderCornerUL", "BorderCornerUR", "BorderCornerLL",  "BorderCornerLR",   "BorderLeft",   "BorderLeftShort",
-    "BorderTop",      "BorderTopShort", "BorderRight",     "BorderRightShort", "BorderBottom", "BorderBottomShort"};
+    "BorderCornerUL", "BorderCornerUR", "BorderCornerLL", "BorderCornerLR",   "BorderLeft",   "BorderLeftShort",
+    "BorderTop",      "BorderTopShort", "BorderRight",    "BorderRightShort", "BorderBottom", "BorderBottomShort"};
 
 } // namespace
 

@@ -13,9 +13,18 @@ class Y3DGameWindowManager : public GameWindowManager {
 public:
     // The border pieces in look-up order.
     enum BorderPiece : int32_t {
-        BORDER_CORNER_UL, BORDER_CORNER_UR, BORDER_CORNER_LL, BORDER_CORNER_LR,
-        BORDER_LEFT, BORDER_LEFT_SHORT, BORDER_TOP, BORDER_TOP_SHORT,
-        BORDER_RIGHT, BORDER_RIGHT_SHORT, BORDER_BOTTOM, BORDER_BOTTOM_SHORT,
+        BORDER_CORNER_UL,
+        BORDER_CORNER_UR,
+        BORDER_CORNER_LL,
+        BORDER_CORNER_LR,
+        BORDER_LEFT,
+        BORDER_LEFT_SHORT,
+        BORDER_TOP,
+        BORDER_TOP_SHORT,
+        BORDER_RIGHT,
+        BORDER_RIGHT_SHORT,
+        BORDER_BOTTOM,
+        BORDER_BOTTOM_SHORT,
         NUM_BORDER_PIECES
     };
 

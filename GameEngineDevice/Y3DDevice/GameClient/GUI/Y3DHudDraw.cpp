@@ -62,8 +62,14 @@ Rect screenRect(GameWindow* window)
     return r;
 }
 
-int32_t imageWidth(const Image* image) { return image->getImageSize().x; }
-int32_t imageHeight(const Image* image) { return image->getImageSize().y; }
+int32_t imageWidth(const Image* image)
+{
+    return image->getImageSize().x;
+}
+int32_t imageHeight(const Image* image)
+{
+    return image->getImageSize().y;
+}
 
 void drawImage(const Image* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
@@ -106,7 +112,10 @@ void stackDown(const Image* image, int32_t x, int32_t width, int32_t first, int3
 
 } // namespace
 
-void resetHudDrawImages() { ++imageGeneration; }
+void resetHudDrawImages()
+{
+    ++imageGeneration;
+}
 
 void Y3DPowerDraw(GameWindow* window, WinInstanceData* instance)
 {
@@ -290,7 +299,10 @@ void Y3DCommandBarHelpPopupDraw(GameWindow* window, WinInstanceData* instance)
     }
 }
 
-void Y3DCommandBarTopDraw(GameWindow* window, WinInstanceData* instance) { (void)window, (void)instance; }
+void Y3DCommandBarTopDraw(GameWindow* window, WinInstanceData* instance)
+{
+    (void)window, (void)instance;
+}
 
 void Y3DCameoMovieDraw(GameWindow* window, WinInstanceData* instance)
 {

@@ -5,10 +5,10 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
-#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGadgetDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
 #include "Platform/Os/Clock.h"
@@ -187,8 +187,10 @@ void Y3DMainMenuMapBorder(GameWindow* window, WinInstanceData* /*instance*/)
         drawTile(vertical, box.x + box.w - BorderHalfTile, r - BorderHalfTile, BorderTile, BorderHalfTile);
     }
     drawTile(mappedImage("FrameCornerUL"), box.x - BorderHalfTile, box.y - BorderHalfTile, BorderTile, BorderTile);
-    drawTile(mappedImage("FrameCornerUR"), box.x + box.w - BorderHalfTile, box.y - BorderHalfTile, BorderTile, BorderTile);
-    drawTile(mappedImage("FrameCornerLL"), box.x - BorderHalfTile, box.y + box.h - BorderHalfTile, BorderTile, BorderTile);
+    drawTile(mappedImage("FrameCornerUR"), box.x + box.w - BorderHalfTile, box.y - BorderHalfTile, BorderTile,
+             BorderTile);
+    drawTile(mappedImage("FrameCornerLL"), box.x - BorderHalfTile, box.y + box.h - BorderHalfTile, BorderTile,
+             BorderTile);
     drawTile(mappedImage("FrameCornerLR"), box.x + box.w - BorderHalfTile, box.y + box.h - BorderHalfTile, BorderTile,
              BorderTile);
     TheDisplay->enableClipping(false);
@@ -258,7 +260,7 @@ void Y3DMainMenuButtonDropShadowDraw(GameWindow* window, WinInstanceData* instan
         return;
     const bool enabled = window->isEnabledBit();
     const bool hilited = (instance->m_state & WIN_STATE_HILITED) != 0;
-    const WinDrawData* looks = !enabled ? instance->m_disabledDrawData
+    const WinDrawData* looks = !enabled  ? instance->m_disabledDrawData
                                : hilited ? instance->m_hiliteDrawData
                                          : instance->m_enabledDrawData;
     const bool pushed = (instance->m_state & WIN_STATE_SELECTED) != 0;
@@ -294,7 +296,9 @@ void Y3DMainMenuButtonDropShadowDraw(GameWindow* window, WinInstanceData* instan
         TheDisplay->drawImage(right, box.x + box.w / 2, top, box.x + box.w, top + box.h, White, DRAW_IMAGE_ALPHA);
     }
     if (DisplayString* text = instance->getTextDisplayString(); text != nullptr && instance->getTextLength() > 0) {
-        const TextDrawData& pair = !enabled ? instance->m_disabledText : hilited ? instance->m_hiliteText : instance->m_enabledText;
+        const TextDrawData& pair = !enabled  ? instance->m_disabledText
+                                   : hilited ? instance->m_hiliteText
+                                             : instance->m_enabledText;
         text->setWordWrap(box.w);
         text->setFont(window->getFont());
         int32_t width = 0, height = 0;

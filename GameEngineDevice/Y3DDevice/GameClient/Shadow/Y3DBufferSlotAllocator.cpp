@@ -7,29 +7,40 @@
 namespace {
 
 // Position 0x002, pre-transformed 0x004, normal 0x010, diffuse 0x040, one set 0x100, two sets 0x200.
-constexpr uint32_t VERTEX_FORMATS[Y3DBufferSlotAllocator::FORMAT_COUNT] = {
-    2, 66, 258, 322, 514, 578, 18, 82, 274, 338, 530, 594, 4, 68, 260, 324, 516, 580};
+constexpr uint32_t VERTEX_FORMATS[Y3DBufferSlotAllocator::FORMAT_COUNT] = {2,   66,  258, 322, 514, 578, 18,  82,  274,
+                                                                           338, 530, 594, 4,   68,  260, 324, 516, 580};
 
-template <typename Buffer> void releaseBuffer(Buffer*& buffer)
+template <typename Buffer>
+void releaseBuffer(Buffer*& buffer)
 {
     if (buffer != nullptr)
         buffer->Release_Ref();
     buffer = nullptr;
 }
 
-bool sameFormat(const Y3DBufferSlotAllocator::VertexSlot& slot, int32_t format) { return slot.block->format == format; }
-bool sameFormat(const Y3DBufferSlotAllocator::IndexSlot&, int32_t) { return true; }
+bool sameFormat(const Y3DBufferSlotAllocator::VertexSlot& slot, int32_t format)
+{
+    return slot.block->format == format;
+}
+bool sameFormat(const Y3DBufferSlotAllocator::IndexSlot&, int32_t)
+{
+    return true;
+}
 
 } // namespace
 
-Y3DBufferSlotAllocator::~Y3DBufferSlotAllocator() { reset(); }
+Y3DBufferSlotAllocator::~Y3DBufferSlotAllocator()
+{
+    reset();
+}
 
 uint32_t Y3DBufferSlotAllocator::getVertexFormat(int32_t format)
 {
     return format >= 0 && format < FORMAT_COUNT ? VERTEX_FORMATS[format] : 0u;
 }
 
-template <typename Slot> Slot* Y3DBufferSlotAllocator::popFree(Slot*& head, int32_t size, int32_t format)
+template <typename Slot>
+Slot* Y3DBufferSlotAllocator::popFree(Slot*& head, int32_t size, int32_t format)
 {
     for (Slot** link = &head; *link != nullptr; link = &(*link)->nextFree) {
         Slot* slot = *link;
@@ -86,13 +97,16 @@ Y3DBufferSlotAllocator::VertexSlot* Y3DBufferSlotAllocator::allocateVertexSlot(i
     if (size > MAX_BLOCK_CAPACITY)
         return nullptr;
     const bool large = size > LARGEST_CLASS_SIZE;
-    VertexSlot*& freeHead = large ? m_vertexLargeFree : m_vertexFree[size_t(format * SIZE_CLASSES + size / SLOT_STEP - 1)];
+    VertexSlot*& freeHead =
+        large ? m_vertexLargeFree : m_vertexFree[size_t(format * SIZE_CLASSES + size / SLOT_STEP - 1)];
     if (VertexSlot* slot = popFree(freeHead, size, format))
         return slot;
-    return carveSlot(m_vertexSlots, m_vertexSlotCount, m_vertexBlocks, m_vertexBlockCount, m_vertexBlockLists[size_t(format)],
-                     size, large, MIN_VERTEX_BLOCK, [format](VertexBufferBlock& block) {
+    return carveSlot(m_vertexSlots, m_vertexSlotCount, m_vertexBlocks, m_vertexBlockCount,
+                     m_vertexBlockLists[size_t(format)], size, large, MIN_VERTEX_BLOCK,
+                     [format](VertexBufferBlock& block) {
                          block.format = format;
-                         block.buffer = new DeviceVertexBufferClass(VERTEX_FORMATS[format], static_cast<uint16_t>(block.capacity), 0);
+                         block.buffer = new DeviceVertexBufferClass(VERTEX_FORMATS[format],
+                                                                    static_cast<uint16_t>(block.capacity), 0);
                      });
 }
 
@@ -128,7 +142,8 @@ void Y3DBufferSlotAllocator::releaseIndexSlot(IndexSlot* slot)
 {
     if (slot == nullptr || slot->block == nullptr)
         return;
-    IndexSlot*& head = slot->size > LARGEST_CLASS_SIZE ? m_indexLargeFree : m_indexFree[size_t(slot->size / SLOT_STEP - 1)];
+    IndexSlot*& head =
+        slot->size > LARGEST_CLASS_SIZE ? m_indexLargeFree : m_indexFree[size_t(slot->size / SLOT_STEP - 1)];
     slot->nextFree = head;
     head = slot;
 }
@@ -146,7 +161,8 @@ bool Y3DBufferSlotAllocator::acquireDeviceResources()
     for (int32_t i = 0; i < m_vertexBlockCount; ++i) {
         VertexBufferBlock& block = m_vertexBlocks[size_t(i)];
         releaseBuffer(block.buffer);
-        auto* buffer = new DeviceVertexBufferClass(VERTEX_FORMATS[block.format], static_cast<uint16_t>(block.capacity), 0);
+        auto* buffer =
+            new DeviceVertexBufferClass(VERTEX_FORMATS[block.format], static_cast<uint16_t>(block.capacity), 0);
         if (buffer->Get_Core_Buffer() == nullptr) {
             buffer->Release_Ref();
             return false;

@@ -96,7 +96,8 @@ public:
 
 private:
     // Pops a free slot of `size` (and `format` for vertices) from the class lists or the extra list.
-    template <typename Slot> static Slot* popFree(Slot*& head, int32_t size, int32_t format);
+    template <typename Slot>
+    static Slot* popFree(Slot*& head, int32_t size, int32_t format);
 
     std::array<VertexSlot*, FORMAT_COUNT * SIZE_CLASSES> m_vertexFree{};
     std::array<VertexBufferBlock*, FORMAT_COUNT> m_vertexBlockLists{};

@@ -29,12 +29,21 @@ constexpr uint32_t PROJECTION_SECTION = 6;
 constexpr const char* DEFAULT_DECAL_TEXTURE = "shadow.tga";
 constexpr std::size_t MAX_NAME = 63;
 
-bool decalsOn() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->useShadowDecals; }
+bool decalsOn()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->useShadowDecals;
+}
 
 // A size of 0 would make an infinite inverse: it counts as 1 unit.
-float atLeastOneUnit(float size) { return size != 0.0f ? size : 1.0f; }
+float atLeastOneUnit(float size)
+{
+    return size != 0.0f ? size : 1.0f;
+}
 
-bool isZero(const Vector3& v) { return v.X == 0.0f && v.Y == 0.0f && v.Z == 0.0f; }
+bool isZero(const Vector3& v)
+{
+    return v.X == 0.0f && v.Y == 0.0f && v.Z == 0.0f;
+}
 
 std::string cut(const char* name)
 {
@@ -91,8 +100,7 @@ void Y3DShadowTextureManager::releaseAll()
 Y3DProjectedShadow::Y3DProjectedShadow(Y3DProjectedShadowManager* manager, Y3DShadowTexture* texture,
                                        RenderObjClass* caster)
     : m_manager(manager), m_texture(texture), m_caster(caster)
-{
-}
+{}
 
 Y3DProjectedShadow::~Y3DProjectedShadow()
 {
@@ -228,7 +236,8 @@ Y3DShadowTexture* Y3DProjectedShadowManager::createProjectionTexture(const std::
 {
     SurfaceClass::SurfaceDescription level = {};
     m_renderTarget->Get_Level_Description(level, 0);
-    auto* picture = new TextureClass(level.Width, level.Height, level.Format, 1, TextureBaseClass::POOL_MANAGED, false, false);
+    auto* picture =
+        new TextureClass(level.Width, level.Height, level.Format, 1, TextureBaseClass::POOL_MANAGED, false, false);
     auto* texture = new Y3DShadowTexture(name, picture);
     picture->Release_Ref();
     if (m_cache == nullptr)
@@ -274,7 +283,7 @@ bool Y3DProjectedShadowManager::unlink(Y3DProjectedShadow* shadow)
 }
 
 Y3DProjectedShadow* Y3DProjectedShadowManager::addObjectShadow(RenderObjClass* caster, const ShadowTypeInfo* info,
-                                                              Drawable* drawable)
+                                                               Drawable* drawable)
 {
     (void)drawable;
     if (m_renderTarget == nullptr || caster == nullptr || !decalsOn())
@@ -293,7 +302,8 @@ Y3DProjectedShadow* Y3DProjectedShadowManager::addObjectShadow(RenderObjClass* c
         offsetX = info->offsetX;
         offsetY = info->offsetY;
     } else if (info == nullptr || info->type == SHADOW_PROJECTION) {
-        const std::string name = info != nullptr && info->textureName[0] != '\0' ? cut(info->textureName) : cut(caster->Get_Name());
+        const std::string name =
+            info != nullptr && info->textureName[0] != '\0' ? cut(info->textureName) : cut(caster->Get_Name());
         texture = m_cache != nullptr ? m_cache->find(name) : nullptr;
         if (texture == nullptr)
             texture = createProjectionTexture(name);
@@ -386,7 +396,8 @@ void Y3DProjectedShadowManager::aimProjector(Y3DProjectedShadow& shadow, const V
     Vector3 direction = light - position;
     if (direction.Length2() != 0.0f)
         direction.Normalize();
-    shadow.m_projector->Compute_Perspective_Fit(*shadow.m_caster, position + direction * PROJECTOR_DISTANCE, -1.0f, -1.0f);
+    shadow.m_projector->Compute_Perspective_Fit(*shadow.m_caster, position + direction * PROJECTOR_DISTANCE, -1.0f,
+                                                -1.0f);
 }
 
 void Y3DProjectedShadowManager::updateProjections()

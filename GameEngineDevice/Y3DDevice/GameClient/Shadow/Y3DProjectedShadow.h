@@ -17,11 +17,11 @@
 // while it lives) and routes the DECAL and PROJECTION requests here. Display-only: nothing here
 // feeds the simulation. Main thread only.
 
-#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "BaseLib/Boxes.h"
 #include "BaseLib/RefCount.h"
 #include "BaseLib/Vector3.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,7 +76,8 @@ public:
     bool add(Y3DShadowTexture* texture);
     // Drops the cache's reference on every texture.
     void releaseAll();
-    template <typename Visit> void forEach(Visit visit) const
+    template <typename Visit>
+    void forEach(Visit visit) const
     {
         for (const auto& [key, texture] : m_textures)
             visit(*texture);
@@ -145,11 +146,11 @@ public:
 
     // Counters of the last renderShadows (tests and diagnostics).
     struct FrameCounts {
-        int32_t decals = 0;           // decals queued
-        int32_t projections = 0;      // projection patches drawn
-        int32_t receivers = 0;        // models that received a projection
-        int32_t skippedPatches = 0;   // projection patches too large for the buffers
-        int32_t batches = 0;          // decal batches drawn
+        int32_t decals = 0;         // decals queued
+        int32_t projections = 0;    // projection patches drawn
+        int32_t receivers = 0;      // models that received a projection
+        int32_t skippedPatches = 0; // projection patches too large for the buffers
+        int32_t batches = 0;        // decal batches drawn
         int32_t decalVertices = 0;
         int32_t decalIndices = 0;
     };

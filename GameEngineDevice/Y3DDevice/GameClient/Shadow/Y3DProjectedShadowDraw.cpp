@@ -4,6 +4,7 @@
 // terrain patch under their box and onto the models within their sphere.
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 
+#include "BaseLib/Frustum.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -19,7 +20,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
-#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
@@ -61,7 +61,10 @@ float heightAt(const WorldHeightMap& map, int32_t x, int32_t y)
     return static_cast<float>(map.getHeight(x, y)) * HEIGHT_SCALE;
 }
 
-bool finite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+bool finite(const Vector3& v)
+{
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
 
 // The two triangles of cell b (its lower-left vertex) in a patch n vertices wide, numbered from
 // base: (b+1, b+n, b), (b+1, b+n+1, b+n) on a flipped cell, else (b, b+n+1, b+n), (b, b+1, b+n+1).
@@ -77,7 +80,10 @@ void cellIndices(uint16_t* out, int32_t base, int32_t b, int32_t n, bool flipped
     }
 }
 
-bool decalsOn() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->useShadowDecals; }
+bool decalsOn()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->useShadowDecals;
+}
 
 } // namespace
 
@@ -151,16 +157,20 @@ void Y3DProjectedShadowManager::walkDecalList(Y3DProjectedShadow* list, RenderIn
             flush();
 }
 
-void Y3DProjectedShadowManager::flushDecals(Y3DProjectedShadow& decal) { flushBatch(decal.m_texture, decal.type); }
+void Y3DProjectedShadowManager::flushDecals(Y3DProjectedShadow& decal)
+{
+    flushBatch(decal.m_texture, decal.type);
+}
 
 void Y3DProjectedShadowManager::queueDecal(Y3DProjectedShadow& shadow)
 {
-    if (TheTerrainRenderObject == nullptr || TheTerrainRenderObject->getMap() == nullptr || m_decalVertices == nullptr ||
-        m_decalIndices == nullptr || m_decalVertices->Get_Core_Buffer() == nullptr ||
+    if (TheTerrainRenderObject == nullptr || TheTerrainRenderObject->getMap() == nullptr ||
+        m_decalVertices == nullptr || m_decalIndices == nullptr || m_decalVertices->Get_Core_Buffer() == nullptr ||
         m_decalIndices->Get_Core_Buffer() == nullptr)
         return;
     const WorldHeightMap& map = *TheTerrainRenderObject->getMap();
-    if (map.getHeights().size() < static_cast<std::size_t>(map.getXExtent()) * static_cast<std::size_t>(map.getYExtent()))
+    if (map.getHeights().size() <
+        static_cast<std::size_t>(map.getXExtent()) * static_cast<std::size_t>(map.getYExtent()))
         return;
     // No render-core terrain lift is published: the lift is 0.
     const float lift = 0.0f;
@@ -312,8 +322,7 @@ void Y3DProjectedShadowManager::queueDecal(Y3DProjectedShadow& shadow)
     auto* index = static_cast<uint16_t*>(data);
     for (int32_t row = 0; row + 1 < ny; ++row)
         for (int32_t column = 0; column + 1 < nx; ++column, index += 6)
-            cellIndices(index, m_batchVertices, row * nx + column, nx,
-                        map.getFlipState(column0 + column, row0 + row));
+            cellIndices(index, m_batchVertices, row * nx + column, nx, map.getFlipState(column0 + column, row0 + row));
     RenderDevice::Unlock_Index_Buffer(indices);
 
     m_batchTriangles += 2 * (nx - 1) * (ny - 1);
@@ -383,15 +392,19 @@ void Y3DProjectedShadowManager::drawProjection(Y3DProjectedShadow& shadow, Rende
 bool Y3DProjectedShadowManager::drawProjectionPatch(const Vector3& center, const Vector3& extent)
 {
     const WorldHeightMap& map = *TheTerrainRenderObject->getMap();
-    Y3DVolumetricShadowManager* ring = TheShadowManager != nullptr ? TheShadowManager->getVolumetricShadowManager() : nullptr;
+    Y3DVolumetricShadowManager* ring =
+        TheShadowManager != nullptr ? TheShadowManager->getVolumetricShadowManager() : nullptr;
     if (ring == nullptr)
         return false;
     // The cells are counted from the map's corner: the border brings them under the projection.
     const int32_t border = map.getBorderSize();
-    const int32_t column0 = std::max(0, static_cast<int32_t>(std::floor((center.X - extent.X) * INVERSE_CELL)) + border);
-    const int32_t column1 = std::min(map.getXExtent() - 1, static_cast<int32_t>(std::ceil((center.X + extent.X) * INVERSE_CELL)) + border);
+    const int32_t column0 =
+        std::max(0, static_cast<int32_t>(std::floor((center.X - extent.X) * INVERSE_CELL)) + border);
+    const int32_t column1 =
+        std::min(map.getXExtent() - 1, static_cast<int32_t>(std::ceil((center.X + extent.X) * INVERSE_CELL)) + border);
     const int32_t row0 = std::max(0, static_cast<int32_t>(std::floor((center.Y - extent.Y) * INVERSE_CELL)) + border);
-    const int32_t row1 = std::min(map.getYExtent() - 1, static_cast<int32_t>(std::ceil((center.Y + extent.Y) * INVERSE_CELL)) + border);
+    const int32_t row1 =
+        std::min(map.getYExtent() - 1, static_cast<int32_t>(std::ceil((center.Y + extent.Y) * INVERSE_CELL)) + border);
     if (column1 <= column0 || row1 <= row0)
         return false;
     const int32_t nx = column1 - column0 + 1;

@@ -32,14 +32,16 @@ struct PositionKeyHash {
 };
 
 // A step between corner positions within a triangle: -1 and 2 run backward, 0, 1 and -2 forward.
-bool backward(int32_t step) { return step == -1 || step == 2; }
+bool backward(int32_t step)
+{
+    return step == -1 || step == 2;
+}
 
 } // namespace
 
 ShadowSilhouette::ShadowSilhouette(int32_t entryCapacity)
     : edges(size_t(std::max(entryCapacity, 0))), capacity(static_cast<uint16_t>(std::clamp(entryCapacity, 0, 65535)))
-{
-}
+{}
 
 void ShadowVolumeGeometry::prepare(int32_t silhouetteCapacity)
 {
@@ -83,7 +85,8 @@ bool Y3DShadowGeometryMesh::build(MeshModelClass* model, int32_t subObjectIndex,
             ++representatives;
             continue;
         }
-        const auto [at, added] = firstAt.try_emplace(PositionKey{p.X + 0.0f, p.Y + 0.0f, p.Z + 0.0f}, static_cast<uint16_t>(j));
+        const auto [at, added] =
+            firstAt.try_emplace(PositionKey{p.X + 0.0f, p.Y + 0.0f, p.Z + 0.0f}, static_cast<uint16_t>(j));
         weld[size_t(j)] = at->second;
         representatives += added ? 1 : 0;
     }
@@ -124,7 +127,8 @@ void Y3DShadowGeometryMesh::buildPolygonNormals()
     for (int32_t p = 0; p < m_polygonCount; ++p) {
         uint16_t c[3];
         corners(p, c);
-        Vector3 n = Vector3::Cross_Product(m_positions[c[1]] - m_positions[c[0]], m_positions[c[2]] - m_positions[c[0]]);
+        Vector3 n =
+            Vector3::Cross_Product(m_positions[c[1]] - m_positions[c[0]], m_positions[c[2]] - m_positions[c[0]]);
         if (n.Length2() != 0.0f)
             n.Normalize();
         m_normals[size_t(p)] = n;
@@ -278,9 +282,7 @@ bool Y3DShadowGeometry::initFromModel(RenderObjClass* model, const char* name)
         return false;
     bool stop = false;
     switch (model->Get_Class_Id()) {
-    case RenderObjClass::CLASS_ID_MESH:
-        takeMesh(model, -1, stop);
-        break;
+    case RenderObjClass::CLASS_ID_MESH: takeMesh(model, -1, stop); break;
     case RenderObjClass::CLASS_ID_HLOD: {
         const auto* hlod = static_cast<const HLodClass*>(model);
         const int32_t level = hlod->Get_Lod_Count() - 1;
@@ -296,8 +298,7 @@ bool Y3DShadowGeometry::initFromModel(RenderObjClass* model, const char* name)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return m_meshCount > 0;
 }
@@ -381,8 +382,8 @@ bool edgeHasNeighbor(const PolygonNeighbor& record, uint16_t a, uint16_t b)
 
 // Chains the silhouette's edges and emits the side walls: vertex pairs (position, extruded copy)
 // and two triangles per edge at triangle positions i and i + 1. Answers the vertex count.
-int32_t emitSideWalls(const Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, const Vector3& light, float scale,
-                      Vector3* vertices, uint16_t* indices)
+int32_t emitSideWalls(const Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, const Vector3& light,
+                      float scale, Vector3* vertices, uint16_t* indices)
 {
     const int32_t n = std::min<int32_t>(silhouette.added, silhouette.count);
     if (n < 2)
@@ -446,14 +447,16 @@ void buildSilhouette(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, 
     for (size_t p = 0; p < records.size(); ++p) {
         uint16_t c[3];
         mesh.corners(static_cast<int32_t>(p), c);
-        records[p].status = Vector3::Dot_Product(mesh.position(c[0]) - light, normals[p]) < 0.0f ? PolygonNeighbor::STATUS_LIT : 0;
+        records[p].status =
+            Vector3::Dot_Product(mesh.position(c[0]) - light, normals[p]) < 0.0f ? PolygonNeighbor::STATUS_LIT : 0;
     }
     for (size_t p = 0; p < records.size(); ++p) {
         PolygonNeighbor& record = records[p];
         const bool lit = (record.status & PolygonNeighbor::STATUS_LIT) != 0;
         bool openEdge = false;
         for (const PolygonNeighbor::Entry& entry : record.entries) {
-            if (entry.neighbor != -1 && (records[size_t(entry.neighbor)].status & PolygonNeighbor::STATUS_PROCESSED) != 0)
+            if (entry.neighbor != -1 &&
+                (records[size_t(entry.neighbor)].status & PolygonNeighbor::STATUS_PROCESSED) != 0)
                 continue;
             if (entry.neighbor == -1) {
                 openEdge = openEdge || lit;
@@ -492,9 +495,10 @@ void constructVolume(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, 
     volume.polygonCount = volume.vertexCount > 0 ? n : 0;
 }
 
-bool constructVolumeInSlots(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, const Vector3& light, float scale,
-                            ShadowVolumeGeometry& volume, Y3DBufferSlotAllocator& allocator,
-                            Y3DBufferSlotAllocator::VertexSlot*& vertexSlot, Y3DBufferSlotAllocator::IndexSlot*& indexSlot)
+bool constructVolumeInSlots(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, const Vector3& light,
+                            float scale, ShadowVolumeGeometry& volume, Y3DBufferSlotAllocator& allocator,
+                            Y3DBufferSlotAllocator::VertexSlot*& vertexSlot,
+                            Y3DBufferSlotAllocator::IndexSlot*& indexSlot)
 {
     volume.vertexCount = 0;
     volume.polygonCount = 0;

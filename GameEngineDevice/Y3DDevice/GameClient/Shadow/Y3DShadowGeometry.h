@@ -197,6 +197,7 @@ void constructVolume(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, 
 // The same vertices and triangles into a vertex slot (format 0) and an index slot of the allocator;
 // when either cannot be had, both are given back and the volume stays empty. Answers whether the
 // slots were had.
-bool constructVolumeInSlots(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, const Vector3& light, float scale,
-                            ShadowVolumeGeometry& volume, Y3DBufferSlotAllocator& allocator,
-                            Y3DBufferSlotAllocator::VertexSlot*& vertexSlot, Y3DBufferSlotAllocator::IndexSlot*& indexSlot);
+bool constructVolumeInSlots(Y3DShadowGeometryMesh& mesh, ShadowSilhouette& silhouette, const Vector3& light,
+                            float scale, ShadowVolumeGeometry& volume, Y3DBufferSlotAllocator& allocator,
+                            Y3DBufferSlotAllocator::VertexSlot*& vertexSlot,
+                            Y3DBufferSlotAllocator::IndexSlot*& indexSlot);

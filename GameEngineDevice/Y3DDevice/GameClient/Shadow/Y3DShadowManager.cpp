@@ -3,18 +3,21 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 
 namespace {
 
-Vector3 toVector(const Coord3D& c) { return Vector3(c.x, c.y, c.z); }
+Vector3 toVector(const Coord3D& c)
+{
+    return Vector3(c.x, c.y, c.z);
+}
 
 } // namespace
 

@@ -101,7 +101,6 @@ public:
     // Answers what it asked to draw.
     uint32_t renderShadows(int32_t pass, CameraClass* camera = nullptr, RenderInfoClass* info = nullptr);
 
-
     void setShadowPassPending(bool on) { m_shadowPassPending = on; }
     bool isShadowPassPending() const { return m_shadowPassPending; }
     uint32_t getShadowColor() const { return m_shadowColor; }

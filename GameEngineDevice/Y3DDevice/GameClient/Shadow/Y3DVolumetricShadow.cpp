@@ -1,5 +1,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 
+#include "BaseLib/Frustum.h"
+#include "BaseLib/LineSeg.h"
+#include "BaseLib/Matrix4x4.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
@@ -8,9 +11,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
-#include "BaseLib/Frustum.h"
-#include "BaseLib/LineSeg.h"
-#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
@@ -53,7 +53,8 @@ Vector3 normalized(Vector3 v)
 
 bool outsideBox(const AxisBoxClass& box, const Vector3& p, float radius)
 {
-    return std::fabs(p.X - box.Center.X) > radius + box.Extent.X || std::fabs(p.Y - box.Center.Y) > radius + box.Extent.Y ||
+    return std::fabs(p.X - box.Center.X) > radius + box.Extent.X ||
+           std::fabs(p.Y - box.Center.Y) > radius + box.Extent.Y ||
            std::fabs(p.Z - box.Center.Z) > radius + box.Extent.Z;
 }
 
@@ -262,7 +263,9 @@ float Y3DVolumetricShadowManager::immobileMargin(Y3DVolumetricShadow& shadow, co
                     }
                 } else {
                     const float length = (k - lowestPoint).Length();
-                    float angle = length > 0.0f ? std::asin(std::clamp((k.Z - lowestPoint.Z) / length, -1.0f, 1.0f)) / DEGREES : 0.0f;
+                    float angle = length > 0.0f
+                                      ? std::asin(std::clamp((k.Z - lowestPoint.Z) / length, -1.0f, 1.0f)) / DEGREES
+                                      : 0.0f;
                     if (!(angle > 0.0f && angle < 90.0f))
                         angle = 80.0f;
                     shadow.m_lengthScale = std::max(shadow.m_lengthScale, std::tan(angle * DEGREES));
@@ -278,7 +281,8 @@ float Y3DVolumetricShadowManager::immobileMargin(Y3DVolumetricShadow& shadow, co
     return position.Z - lowest + 0.1f;
 }
 
-void Y3DVolumetricShadowManager::updateShadow(Y3DVolumetricShadow& shadow, CameraClass& camera, const Vector3& worldLight)
+void Y3DVolumetricShadowManager::updateShadow(Y3DVolumetricShadow& shadow, CameraClass& camera,
+                                              const Vector3& worldLight)
 {
     if (shadow.m_geometry == nullptr)
         return;
@@ -330,7 +334,8 @@ void Y3DVolumetricShadowManager::updateMesh(Y3DVolumetricShadow& shadow, int32_t
     if (light.X == mesh.cachedLight.X && light.Y == mesh.cachedLight.Y && light.Z == mesh.cachedLight.Z) {
         lightChanged = std::fabs(translation.Z - mesh.cachedTransform[2][3]) > HEIGHT_CHANGE;
     } else {
-        const float dot = Vector3::Dot_Product(normalized(translation - light), normalized(translation - mesh.cachedLight));
+        const float dot =
+            Vector3::Dot_Product(normalized(translation - light), normalized(translation - mesh.cachedLight));
         lightChanged = std::fabs(dot) < CHANGE_THRESHOLD;
     }
 
@@ -344,9 +349,10 @@ void Y3DVolumetricShadowManager::updateMesh(Y3DVolumetricShadow& shadow, int32_t
         toMatrix4(transform, matrix);
         if (!invertMatrix4(matrix, inverse))
             return;
-        const Vector3 objectLight(inverse[0][0] * light.X + inverse[0][1] * light.Y + inverse[0][2] * light.Z + inverse[0][3],
-                                  inverse[1][0] * light.X + inverse[1][1] * light.Y + inverse[1][2] * light.Z + inverse[1][3],
-                                  inverse[2][0] * light.X + inverse[2][1] * light.Y + inverse[2][2] * light.Z + inverse[2][3]);
+        const Vector3 objectLight(
+            inverse[0][0] * light.X + inverse[0][1] * light.Y + inverse[0][2] * light.Z + inverse[0][3],
+            inverse[1][0] * light.X + inverse[1][1] * light.Y + inverse[1][2] * light.Z + inverse[1][3],
+            inverse[2][0] * light.X + inverse[2][1] * light.Y + inverse[2][2] * light.Z + inverse[2][3]);
         // The top of the mesh's world box projected along the light onto the extrusion floor.
         const AxisBoxClass& bounds = object->Get_Bounding_Box();
         const float top = bounds.Center.Z + bounds.Extent.Z;
@@ -402,8 +408,8 @@ void Y3DVolumetricShadowManager::updateMesh(Y3DVolumetricShadow& shadow, int32_t
         if (volume->isDynamic())
             constructVolume(geometry, mesh.silhouette, objectLight, scale, *volume);
         else
-            constructVolumeInSlots(geometry, mesh.silhouette, objectLight, scale, *volume, *m_allocator, mesh.vertexSlot,
-                                   mesh.indexSlot);
+            constructVolumeInSlots(geometry, mesh.silhouette, objectLight, scale, *volume, *m_allocator,
+                                   mesh.vertexSlot, mesh.indexSlot);
         toMatrix4(transform, mesh.cachedTransform);
         mesh.cachedLight = light;
         store(*volume, ShadowVolumeGeometry::VISIBILITY_VISIBLE);
@@ -415,8 +421,10 @@ void Y3DVolumetricShadowManager::updateMesh(Y3DVolumetricShadow& shadow, int32_t
         if (shadow.m_model->Is_Fully_Shown()) {
             volume->visibility = ShadowVolumeGeometry::VISIBILITY_VISIBLE;
         } else {
-            const int32_t test = frustumTest(frustum, volume->sphereCenter + translation, volume->boxExtent, volume->sphereRadius);
-            volume->visibility = test == 1 ? ShadowVolumeGeometry::VISIBILITY_OUTSIDE : ShadowVolumeGeometry::VISIBILITY_VISIBLE;
+            const int32_t test =
+                frustumTest(frustum, volume->sphereCenter + translation, volume->boxExtent, volume->sphereRadius);
+            volume->visibility =
+                test == 1 ? ShadowVolumeGeometry::VISIBILITY_OUTSIDE : ShadowVolumeGeometry::VISIBILITY_VISIBLE;
         }
     }
     if (volume->visibility != ShadowVolumeGeometry::VISIBILITY_VISIBLE)
@@ -442,8 +450,8 @@ void Y3DVolumetricShadowManager::drawDynamic(const ShadowVolumeGeometry& volume)
         ++m_drawnVolumes;
 }
 
-bool Y3DVolumetricShadowManager::drawDynamicTriangles(const Vector3* vertices, int32_t vertexCount, const uint16_t* indices,
-                                                      int32_t polygonCount)
+bool Y3DVolumetricShadowManager::drawDynamicTriangles(const Vector3* vertices, int32_t vertexCount,
+                                                      const uint16_t* indices, int32_t polygonCount)
 {
     const int32_t v = vertexCount;
     const int32_t indexCount = 3 * polygonCount;
@@ -451,8 +459,8 @@ bool Y3DVolumetricShadowManager::drawDynamicTriangles(const Vector3* vertices, i
         return false;
     if (m_dynamicVertices == nullptr || m_dynamicIndices == nullptr)
         acquireDeviceResources();
-    if (m_dynamicVertices == nullptr || m_dynamicIndices == nullptr || m_dynamicVertices->Get_Core_Buffer() == nullptr ||
-        m_dynamicIndices->Get_Core_Buffer() == nullptr)
+    if (m_dynamicVertices == nullptr || m_dynamicIndices == nullptr ||
+        m_dynamicVertices->Get_Core_Buffer() == nullptr || m_dynamicIndices->Get_Core_Buffer() == nullptr)
         return false;
     uint32_t vertexFlags = LOCK_NOOVERWRITE;
     if (DYNAMIC_VERTICES - v < m_vertexPosition) {
@@ -511,7 +519,8 @@ void Y3DVolumetricShadowManager::drawNode(const ShadowDrawNode& node)
         m_lastVertexBuffer = vertices;
     }
     RenderDevice::Set_Index_Buffer(indices, static_cast<uint16_t>(mesh.vertexSlot->start));
-    RenderDevice::Draw_Triangles(static_cast<uint16_t>(mesh.indexSlot->start), static_cast<uint16_t>(volume->polygonCount), 0,
+    RenderDevice::Draw_Triangles(static_cast<uint16_t>(mesh.indexSlot->start),
+                                 static_cast<uint16_t>(volume->polygonCount), 0,
                                  static_cast<uint16_t>(volume->vertexCount));
     ++m_drawnVolumes;
 }
@@ -541,7 +550,8 @@ void Y3DVolumetricShadowManager::darkenShadowedPixels(uint32_t colour, uint32_t 
         uint32_t colour;
     };
     static_assert(sizeof(Vertex) == 16);
-    const Vertex quad[4] = {{x + w, y + h, 0.0f, colour}, {x + w, 0.0f, 0.0f, colour}, {x, y + h, 0.0f, colour}, {x, 0.0f, 0.0f, colour}};
+    const Vertex quad[4] = {
+        {x + w, y + h, 0.0f, colour}, {x + w, 0.0f, 0.0f, colour}, {x, y + h, 0.0f, colour}, {x, 0.0f, 0.0f, colour}};
     RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
     RenderDevice::Apply_Dirty_State();
     RenderDevice::Set_Render_State(BLEND_ENABLE, 1);

@@ -16,10 +16,10 @@
 //
 // Display-only: nothing here feeds the simulation. Main thread only.
 
+#include "BaseLib/Boxes.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DBufferSlotAllocator.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowGeometry.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
-#include "BaseLib/Boxes.h"
 
 #include <cstdint>
 #include <memory>
@@ -115,7 +115,8 @@ public:
     // one triangle list with the current state and world transform; false, with nothing drawn, when
     // they exceed the ring (4,096 positions, 8,192 indices) or a lock fails. The projected shadows'
     // terrain patches share the ring this way.
-    bool drawDynamicTriangles(const Vector3* vertices, int32_t vertexCount, const uint16_t* indices, int32_t polygonCount);
+    bool drawDynamicTriangles(const Vector3* vertices, int32_t vertexCount, const uint16_t* indices,
+                              int32_t polygonCount);
     // Between maps: the cache's geometry references go, the allocator forgets its blocks.
     void reset();
 

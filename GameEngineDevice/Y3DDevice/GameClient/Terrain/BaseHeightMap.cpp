@@ -56,7 +56,10 @@ uint8_t clampedHeight(const WorldHeightMap& map, int32_t x, int32_t y)
     return map.getHeight(std::clamp(x, 0, map.getXExtent() - 1), std::clamp(y, 0, map.getYExtent() - 1));
 }
 
-uint8_t channel(float value) { return static_cast<uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f)); }
+uint8_t channel(float value)
+{
+    return static_cast<uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f));
+}
 
 } // namespace
 
@@ -165,11 +168,13 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_map = map;
         m_cloudTexture = new CloudMapTerrainTextureClass(0);
         m_lightMapTexture = new LightMapTerrainTextureClass("", 0);
-        m_shorelineAlphaTexture = new TextureClass(256, 1, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
+        m_shorelineAlphaTexture =
+            new TextureClass(256, 1, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
         m_shorelineAlphaTexture->Get_Filter().UAddressMode = 1;
         m_shorelineAlphaTexture->Get_Filter().VAddressMode = 1;
         fillShorelineAlphaTexture();
-        m_scorchVertexBuffer = new DeviceVertexBufferClass(SCORCH_VERTEX_FORMAT, SCORCH_VERTEX_CAPACITY, 0, sizeof(ScorchVertex));
+        m_scorchVertexBuffer =
+            new DeviceVertexBufferClass(SCORCH_VERTEX_FORMAT, SCORCH_VERTEX_CAPACITY, 0, sizeof(ScorchVertex));
         m_scorchIndexBuffer = new DeviceIndexBufferClass(SCORCH_INDEX_CAPACITY, 0);
         m_scorchTexture = new ScorchTextureClass(1);
         m_scorchVertexCount = 0;
@@ -179,7 +184,8 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_shaderWord = SHADER_ATTACHED;
     }
     if (map != nullptr)
-        m_treeBuffer->setBounds(0.0f, 0.0f, static_cast<float>(std::max(map->getXExtent() - 2 * map->getBorderSize(), 1)) * CELL,
+        m_treeBuffer->setBounds(0.0f, 0.0f,
+                                static_cast<float>(std::max(map->getXExtent() - 2 * map->getBorderSize(), 1)) * CELL,
                                 static_cast<float>(std::max(map->getYExtent() - 2 * map->getBorderSize(), 1)) * CELL);
     if (map != nullptr && rebuildShoreline && !map->getHeights().empty()) {
         rebuildShorelineTiles(0, 0, map->getXExtent() - 1, map->getYExtent() - 1, *map);
@@ -239,8 +245,8 @@ void BaseHeightMapRenderObjClass::adjustTerrainLOD(int32_t delta)
 {
     if (TheWritableGlobalData != nullptr) {
         int32_t lod = TheWritableGlobalData->terrainLOD + (delta > 0 ? 1 : delta < 0 ? -1 : 0);
-        TheWritableGlobalData->terrainLOD = std::clamp(lod, static_cast<int32_t>(TERRAIN_LOD_MIN),
-                                                       static_cast<int32_t>(TERRAIN_LOD_MAX));
+        TheWritableGlobalData->terrainLOD =
+            std::clamp(lod, static_cast<int32_t>(TERRAIN_LOD_MIN), static_cast<int32_t>(TERRAIN_LOD_MAX));
     }
     if (m_map == nullptr)
         return;
@@ -328,10 +334,22 @@ void BaseHeightMapRenderObjClass::addBibDrawable(const Vector3 corners[4], Drawa
 {
     m_bibBuffer->addBibDrawable(corners, drawableId, highlighted);
 }
-void BaseHeightMapRenderObjClass::removeBib(ObjectID objectId) { m_bibBuffer->removeBib(objectId); }
-void BaseHeightMapRenderObjClass::removeBibDrawable(DrawableID drawableId) { m_bibBuffer->removeBibDrawable(drawableId); }
-void BaseHeightMapRenderObjClass::clearAllBibs() { m_bibBuffer->clearAllBibs(); }
-void BaseHeightMapRenderObjClass::removeHighlighting() { m_bibBuffer->removeHighlighting(); }
+void BaseHeightMapRenderObjClass::removeBib(ObjectID objectId)
+{
+    m_bibBuffer->removeBib(objectId);
+}
+void BaseHeightMapRenderObjClass::removeBibDrawable(DrawableID drawableId)
+{
+    m_bibBuffer->removeBibDrawable(drawableId);
+}
+void BaseHeightMapRenderObjClass::clearAllBibs()
+{
+    m_bibBuffer->clearAllBibs();
+}
+void BaseHeightMapRenderObjClass::removeHighlighting()
+{
+    m_bibBuffer->removeHighlighting();
+}
 void BaseHeightMapRenderObjClass::addProp(int32_t id, const Coord3D& location, float angle, float scale,
                                           const AsciiString& modelName)
 {
@@ -348,9 +366,18 @@ void BaseHeightMapRenderObjClass::removeObjectsUnderFootprint(const Coord3D& loc
     m_treeBuffer->removeTreesUnderFootprint(location, geometry, angle);
     m_propBuffer->removePropsUnderFootprint(location, geometry, angle);
 }
-void BaseHeightMapRenderObjClass::setTextureReduction(int32_t level) { m_treeBuffer->setTextureReduction(level); }
-void BaseHeightMapRenderObjClass::notifyTreesOfMovement(const Object& object) { m_treeBuffer->reactToMover(object); }
-void BaseHeightMapRenderObjClass::shroudChanged() { m_propBuffer->forgetShroudStates(); }
+void BaseHeightMapRenderObjClass::setTextureReduction(int32_t level)
+{
+    m_treeBuffer->setTextureReduction(level);
+}
+void BaseHeightMapRenderObjClass::notifyTreesOfMovement(const Object& object)
+{
+    m_treeBuffer->reactToMover(object);
+}
+void BaseHeightMapRenderObjClass::shroudChanged()
+{
+    m_propBuffer->forgetShroudStates();
+}
 
 void BaseHeightMapRenderObjClass::logicMapLoaded(const TerrainLogic& terrainLogic, bool flag)
 {
@@ -387,8 +414,8 @@ void BaseHeightMapRenderObjClass::addScorch(const Vector3& location, float radiu
     const float limit = radius / 4.0f;
     for (int32_t i = 0; i < m_scorchCount; ++i) {
         const Scorch& s = m_scorches[static_cast<std::size_t>(i)];
-        if (s.type == type && std::fabs(location.X - s.location.X) < limit && std::fabs(location.Y - s.location.Y) < limit &&
-            std::fabs(radius - s.radius) < limit)
+        if (s.type == type && std::fabs(location.X - s.location.X) < limit &&
+            std::fabs(location.Y - s.location.Y) < limit && std::fabs(radius - s.radius) < limit)
             return;
     }
     m_scorches[static_cast<std::size_t>(m_scorchCount)] = {location, radius, type};

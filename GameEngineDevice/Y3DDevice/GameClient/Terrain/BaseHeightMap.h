@@ -14,12 +14,12 @@
 //
 // Units: a cell is 10 world units, a height byte 0.625 units. Main thread only.
 
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Vector3.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "BaseLib/Boxes.h"
-#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 
@@ -121,7 +121,8 @@ public:
     virtual void oversizeTerrain(int32_t cells) {}
     virtual void reset();
     virtual int32_t threeWayBlendCount(bool drawnOnly) const { return 0; }
-    virtual void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map, SceneIterator* lights) = 0;
+    virtual void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map,
+                             SceneIterator* lights) = 0;
 
     // --- RenderCleanupHook.
     void releaseResources() override;
@@ -178,8 +179,8 @@ public:
     // --- Shoreline tiles (see ShorelineTiles.cpp): cells where the water meets the ground carry the
     // water depth at their corners; drawn into destination alpha only for the water to blend with.
     struct ShorelineTile {
-        int32_t cell = 0; // x in the low 16 bits, y in the high 16 bits (array cells)
-        Vector3 corners[4]; // (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); z the ground
+        int32_t cell = 0;    // x in the low 16 bits, y in the high 16 bits (array cells)
+        Vector3 corners[4];  // (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); z the ground
         float depth[4] = {}; // (water - ground) / depth scale per corner
     };
     struct ShorelineIndexEntry {
@@ -213,7 +214,10 @@ public:
     int32_t getShorelineBatches() const { return m_shoreBatches; }
     TextureClass* peekShorelineAlphaTexture() const { return m_shorelineAlphaTexture; }
     // The ramp's texel i alpha: min(i, limit).
-    static int32_t shorelineRampLimit(float minOpacity, bool depthMode) { return depthMode ? 255 : static_cast<int32_t>(minOpacity * 255.0f); }
+    static int32_t shorelineRampLimit(float minOpacity, bool depthMode)
+    {
+        return depthMode ? 255 : static_cast<int32_t>(minOpacity * 255.0f);
+    }
 
     // --- Queries (see HeightMapQueries.cpp).
     float heightAndNormalAt(float x, float y, Coord3D* normal) const;
@@ -276,7 +280,7 @@ protected:
     int32_t m_scorchesInBuffer = 0;
     int32_t m_scorchFills = 0;
     float m_cliffAngle = 45.0f;
-    WorldHeightMap* m_map = nullptr; // owned by the terrain visual
+    WorldHeightMap* m_map = nullptr;                // owned by the terrain visual
     const WorldHeightMap* m_heightSource = nullptr; // the logic map m_map read its heights from
     bool m_updatingObjects = false;
     bool m_needFullUpdate = false;

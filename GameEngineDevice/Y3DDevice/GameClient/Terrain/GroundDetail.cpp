@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 9> KIND_NAMES = {"keins", "gras", "trockengras", "erde", "kies",
+constexpr std::array<const char*, 9> KIND_NAMES = {"keins", "gras", "trockengras", "erde",   "kies",
                                                    "sand",  "fels", "schnee",      "asphalt"};
 
 bool sameText(std::string_view a, std::string_view b)
@@ -115,7 +115,8 @@ int32_t buildGroundDetailGrid(const WorldHeightMap& map, const TerrainAtlas& atl
             const auto channel = [&](int k) { return static_cast<uint32_t>(sums[k] / pixels + 0.5); };
             colour = 0xFF000000u | channel(2) << 16 | channel(1) << 8 | channel(0);
         }
-        const TerrainType* type = TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(textureClass.name) : nullptr;
+        const TerrainType* type =
+            TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(textureClass.name) : nullptr;
         const int32_t kind = type != nullptr ? names.kindOf(type->getTexture().str()) : 0;
         uint32_t word = 0;
         if (kind > 0) {
@@ -126,7 +127,8 @@ int32_t buildGroundDetailGrid(const WorldHeightMap& map, const TerrainAtlas& atl
         const int32_t column0 = (placement.x - TerrainAtlas::GUTTER) / PITCH;
         const int32_t row0 = (placement.y - TerrainAtlas::GUTTER) / PITCH;
         for (int32_t row = row0; row < row0 + textureClass.width && row < grid.rows; ++row)
-            for (int32_t column = column0; column < column0 + textureClass.width && column < TerrainAtlas::GRID; ++column) {
+            for (int32_t column = column0; column < column0 + textureClass.width && column < TerrainAtlas::GRID;
+                 ++column) {
                 grid.classWords[row * TerrainAtlas::GRID + column] = word;
                 grid.averageColours[row * TerrainAtlas::GRID + column] = colour;
             }
@@ -138,4 +140,3 @@ int32_t buildGroundDetailGrid(const WorldHeightMap& map, const TerrainAtlas& atl
     writeLogLine(line);
     return withDetail;
 }
-

@@ -44,4 +44,3 @@ private:
 // of the class's tiles. Logs one "BODENDETAIL" line; answers the classes with a kind above 0.
 int32_t buildGroundDetailGrid(const WorldHeightMap& map, const TerrainAtlas& atlas, const TileTable& tiles,
                               const GroundDetailNames& names, TerrainDetailTable& grid);
-

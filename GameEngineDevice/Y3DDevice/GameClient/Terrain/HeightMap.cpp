@@ -2,6 +2,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBridgeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 
+#include "BaseLib/Frustum.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
@@ -12,7 +13,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
-#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
@@ -52,7 +52,10 @@ void groundPoint(const Vector3& p, const Vector3& d, float z, float& x, float& y
 
 } // namespace
 
-HeightMapRenderObjClass::HeightMapRenderObjClass() { TheHeightMapRenderObject = this; }
+HeightMapRenderObjClass::HeightMapRenderObjClass()
+{
+    TheHeightMapRenderObject = this;
+}
 
 HeightMapRenderObjClass::~HeightMapRenderObjClass()
 {
@@ -385,7 +388,8 @@ void HeightMapRenderObjClass::updatePartialRegion(const IRegion2D& region, World
     };
     if (m_threeWayCapacity == 0)
         m_threeWayCapacity = THREE_WAY_FIRST_CAPACITY;
-    m_threeWayCells.erase(std::remove_if(m_threeWayCells.begin(), m_threeWayCells.end(), inside), m_threeWayCells.end());
+    m_threeWayCells.erase(std::remove_if(m_threeWayCells.begin(), m_threeWayCells.end(), inside),
+                          m_threeWayCells.end());
     for (int32_t y = std::max(0, region.lo.y); y < region.hi.y; ++y)
         for (int32_t x = std::max(0, region.lo.x); x < region.hi.x; ++x)
             if (map->getExtraBlendTileIndex(x, y) != 0)

@@ -152,7 +152,8 @@ public:
     void oversizeTerrain(int32_t amount) override;
     int32_t threeWayBlendCount(bool drawnOnly) const override;
     // Window cells [x0, x1) x [y0, y1).
-    void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map, SceneIterator* lights) override;
+    void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map,
+                     SceneIterator* lights) override;
 
     // The steps the last Render ran, in order ("shoreline", "props", "scorches", "tracks",
     // "waypoints", "trees", "roads", "bridges").
@@ -172,8 +173,14 @@ public:
     const IRegion2D& pendingArea() const { return m_partialRegion; }
     const std::vector<uint32_t>& threeWayCells() const { return m_threeWayCells; }
     int32_t threeWayCapacity() const { return m_threeWayCapacity; }
-    const TerrainVertex* blockVertices(int32_t block) const { return m_blockCopies[static_cast<std::size_t>(block)].data(); }
-    DeviceVertexBufferClass* peekBlockVertexBuffer(int32_t block) const { return m_blockBuffers[static_cast<std::size_t>(block)]; }
+    const TerrainVertex* blockVertices(int32_t block) const
+    {
+        return m_blockCopies[static_cast<std::size_t>(block)].data();
+    }
+    DeviceVertexBufferClass* peekBlockVertexBuffer(int32_t block) const
+    {
+        return m_blockBuffers[static_cast<std::size_t>(block)];
+    }
     DeviceIndexBufferClass* peekBlockIndexBuffer() const { return m_blockIndexBuffer; }
     uint8_t isBlockBoundsStale(int32_t block) const { return m_blockBoundsStale[static_cast<std::size_t>(block)]; }
     // How many fills ran on the job workers.
@@ -194,8 +201,8 @@ private:
     void freeBlocks();
     // The four vertices of every cell of `update` into the CPU copy and, when given, into `locked`
     // (the block's mapped vertices from `lockedFirst`).
-    void fillBlockCells(TerrainVertex* locked, int32_t lockedFirst, TerrainVertex* copy, const TerrainBlockUpdate& update,
-                        const WorldHeightMap& map, SceneIterator* lights) const;
+    void fillBlockCells(TerrainVertex* locked, int32_t lockedFirst, TerrainVertex* copy,
+                        const TerrainBlockUpdate& update, const WorldHeightMap& map, SceneIterator* lights) const;
     void appendThreeWayCell(uint32_t key);
     void searchVisibleCells(const FrustumClass& frustum, const WorldHeightMap& map, int32_t x0, int32_t y0, int32_t x1,
                             int32_t y1, int32_t minimum);

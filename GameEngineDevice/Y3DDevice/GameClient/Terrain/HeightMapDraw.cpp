@@ -13,6 +13,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
@@ -25,7 +26,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
@@ -61,7 +61,10 @@ bool useCloud()
     return g != nullptr && g->useCloudMap && g->timeOfDay != TIME_OF_DAY_NIGHT;
 }
 
-bool useLightMap() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->useLightMap; }
+bool useLightMap()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->useLightMap;
+}
 
 } // namespace
 
@@ -356,8 +359,9 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
                     const int32_t x0 = m_map->getDrawOriginX() - m_map->getBorderSize();
                     const int32_t y0 = m_map->getDrawOriginY() - m_map->getBorderSize();
                     m_roadBuffer->invalidateView();
-                    m_roadBuffer->drawRoads(useCloud() ? m_cloudTexture : nullptr, useLightMap() ? m_lightMapTexture : nullptr,
-                                            x0, x0 + m_drawWidth, y0, y0 + m_drawHeight);
+                    m_roadBuffer->drawRoads(useCloud() ? m_cloudTexture : nullptr,
+                                            useLightMap() ? m_lightMapTexture : nullptr, x0, x0 + m_drawWidth, y0,
+                                            y0 + m_drawHeight);
                 }
             }
             m_steps.emplace_back("terrainShadow");
@@ -463,7 +467,9 @@ void HeightMapRenderObjClass::renderThreeWayBlends(bool reflection)
             bool heightDiagonal = false;
             if (!threeWayCell(x, y, u, v, alpha, &flip, &heightDiagonal))
                 continue;
-            const auto h = [map](int32_t cx, int32_t cy) { return static_cast<float>(map->getHeight(cx, cy)) * HEIGHT_UNITS; };
+            const auto h = [map](int32_t cx, int32_t cy) {
+                return static_cast<float>(map->getHeight(cx, cy)) * HEIGHT_UNITS;
+            };
             if (heightDiagonal && std::fabs(h(x, y) - h(x + 1, y + 1)) > std::fabs(h(x + 1, y) - h(x, y + 1)))
                 flip = true;
             const int32_t cornerX[4] = {x, x + 1, x + 1, x};
@@ -475,17 +481,18 @@ void HeightMapRenderObjClass::renderThreeWayBlends(bool reflection)
                 out.x = static_cast<float>(cornerX[k] - border) * CELL_UNITS;
                 out.y = static_cast<float>(cornerY[k] - border) * CELL_UNITS;
                 out.z = h(cornerX[k], cornerY[k]);
-                out.diffuse = m_gpuTerrainLighting ? ((static_cast<uint32_t>(alpha[k]) << 24) | 0x00FFFFFFu)
-                                                   : litCorner(*map, cornerX[k], cornerY[k], directions, lights, alpha[k]);
+                out.diffuse = m_gpuTerrainLighting
+                                  ? ((static_cast<uint32_t>(alpha[k]) << 24) | 0x00FFFFFFu)
+                                  : litCorner(*map, cornerX[k], cornerY[k], directions, lights, alpha[k]);
                 out.u1 = u[k];
                 out.v1 = v[k];
             }
             const auto t = static_cast<uint16_t>(4 * quads);
             const uint16_t plain[6] = {t, static_cast<uint16_t>(t + 2), static_cast<uint16_t>(t + 3),
                                        t, static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 2)};
-            const uint16_t flipped[6] = {static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 3), t,
-                                         static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 2),
-                                         static_cast<uint16_t>(t + 3)};
+            const uint16_t flipped[6] = {
+                static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 3), t,
+                static_cast<uint16_t>(t + 1), static_cast<uint16_t>(t + 2), static_cast<uint16_t>(t + 3)};
             std::memcpy(indices + 6 * quads, flip ? flipped : plain, sizeof(plain));
             ++quads;
         }

@@ -21,11 +21,20 @@ namespace {
 constexpr float CELL = 10.0f;
 constexpr float SCALE = 0.625f;
 
-bool finite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+bool finite(const Vector3& v)
+{
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
 
 // Cell index of a coordinate already bounded by the search box.
-int32_t floorCell(float v) { return static_cast<int32_t>(std::floor(v / CELL)); }
-int32_t ceilCell(float v) { return static_cast<int32_t>(std::ceil(v / CELL)); }
+int32_t floorCell(float v)
+{
+    return static_cast<int32_t>(std::floor(v / CELL));
+}
+int32_t ceilCell(float v)
+{
+    return static_cast<int32_t>(std::ceil(v / CELL));
+}
 
 struct Box {
     Vector3 lo;
@@ -71,8 +80,8 @@ Vector3 corner(const WorldHeightMap& map, int32_t i, int32_t j)
 }
 
 // The triangles of array cells [i0, i1] x [j0, j1], rows then columns; the first hit ends it.
-bool testCells(const WorldHeightMap& map, const LineSegmentClass& ray, CollisionResult& result, int32_t i0,
-               int32_t i1, int32_t j0, int32_t j1)
+bool testCells(const WorldHeightMap& map, const LineSegmentClass& ray, CollisionResult& result, int32_t i0, int32_t i1,
+               int32_t j0, int32_t j1)
 {
     i0 = std::max(i0, 0);
     j0 = std::max(j0, 0);
@@ -173,7 +182,8 @@ void BaseHeightMapRenderObjClass::updateCliffCells(bool partial, int32_t x0, int
             bool cliff = false;
             for (int k = 0; k < 3 && !cliff; ++k)
                 cliff = std::fabs(h(x + dx[k], y + dy[k]) - h(x, y)) * SCALE / distance[k] > threshold;
-            m_cliffCells[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = cliff;
+            m_cliffCells[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                cliff;
         }
 }
 
@@ -350,7 +360,8 @@ uint32_t BaseHeightMapRenderObjClass::litCorner(const WorldHeightMap& map, int32
 {
     const int32_t width = map.getXExtent();
     const int32_t height = map.getYExtent();
-    const float z = static_cast<float>(map.getHeight(std::clamp(cellX, 0, width - 1), std::clamp(cellY, 0, height - 1))) * SCALE;
+    const float z =
+        static_cast<float>(map.getHeight(std::clamp(cellX, 0, width - 1), std::clamp(cellY, 0, height - 1))) * SCALE;
     const int32_t border = map.getBorderSize();
     const Vector3 vertex(static_cast<float>(cellX - border) * CELL, static_cast<float>(cellY - border) * CELL, z);
     return shadeVertex(vertex, directions, cornerNormal(map, cellX, cellY), lights, alpha);

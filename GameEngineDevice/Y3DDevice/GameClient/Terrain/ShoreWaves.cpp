@@ -85,11 +85,15 @@ AsciiString fileSource(const AsciiString& name)
     return TheArchiveFileSystem->getArchiveFilenameForFile(name.str());
 }
 
-bool terrainHasShroud() { return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr; }
+bool terrainHasShroud()
+{
+    return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr;
+}
 
 // The edit mode's keys, in the order of the manager's latches.
 enum EditKey : std::size_t { KEY_TOGGLE, KEY_PLACE, KEY_REMOVE, KEY_TYPE, KEY_SAVE, KEY_LOAD, EDIT_KEYS };
-constexpr uint32_t EDIT_VIRTUAL_KEYS[EDIT_KEYS] = {0x74, 0x75, 0x2E, 0x2D, 0x76, 0x77}; // F5, F6, Delete, Insert, F7, F8
+constexpr uint32_t EDIT_VIRTUAL_KEYS[EDIT_KEYS] = {0x74, 0x75, 0x2E,
+                                                   0x2D, 0x76, 0x77}; // F5, F6, Delete, Insert, F7, F8
 constexpr uint32_t PREVIEW_COLOUR = 0xFFCCCCFFu;
 
 // The engine's keys, cursor, terrain pick, messages and lines.
@@ -125,7 +129,10 @@ private:
     Os::SdlKeyboardSystem m_keyboard;
 };
 
-std::string waveTypeMessage(int32_t type) { return std::string("Wave Type: ") + SHORE_WAVE_TYPES[type].name; }
+std::string waveTypeMessage(int32_t type)
+{
+    return std::string("Wave Type: ") + SHORE_WAVE_TYPES[type].name;
+}
 
 // The ".wak" name of the loaded map (its name cut to 255 characters); empty without one.
 AsciiString mapTrackFileName()
@@ -140,9 +147,13 @@ AsciiString mapTrackFileName()
 
 // ---- one track ----
 
-WaterTracksObj::~WaterTracksObj() { Ref_Ptr_Release(texture); }
+WaterTracksObj::~WaterTracksObj()
+{
+    Ref_Ptr_Release(texture);
+}
 
-void WaterTracksObj::init(float c, float d, const Vector2& from, const Vector2& to, const char* textureName, int32_t offset)
+void WaterTracksObj::init(float c, float d, const Vector2& from, const Vector2& to, const char* textureName,
+                          int32_t offset)
 {
     const ShoreWaveType& wave = SHORE_WAVE_TYPES[type];
     Ref_Ptr_Release(texture);
@@ -155,7 +166,8 @@ void WaterTracksObj::init(float c, float d, const Vector2& from, const Vector2& 
     const float length = std::sqrt(dx * dx + dy * dy);
     const float scale = length > 0.0f ? 1.0f / length : 1.0f;
     frontDirection = Vector2(dy * scale, -dx * scale);
-    travel = length > 0.0f ? Vector2(wave.approachDistance * dx * scale, wave.approachDistance * dy * scale) : Vector2(0.0f, 0.0f);
+    travel = length > 0.0f ? Vector2(wave.approachDistance * dx * scale, wave.approachDistance * dy * scale)
+                           : Vector2(0.0f, 0.0f);
     launchPoint = Vector2(from.X - travel.X, from.Y - travel.Y);
     speed = wave.speed;
     fadeTime = wave.fadeTime;
@@ -185,7 +197,9 @@ WaterTracksObj::Quad WaterTracksObj::currentQuad()
     const float t = static_cast<float>(time);
     const float length = std::sqrt(travel.X * travel.X + travel.Y * travel.Y);
     const Vector2 dir = length > 0.0f ? Vector2(travel.X / length, travel.Y / length) : Vector2(0.0f, 0.0f);
-    const auto along = [&](float distance) { return Vector2(launchPoint.X + dir.X * distance, launchPoint.Y + dir.Y * distance); };
+    const auto along = [&](float distance) {
+        return Vector2(launchPoint.X + dir.X * distance, launchPoint.Y + dir.Y * distance);
+    };
     Vector2 front, back;
     float widthScale = 1.0f;
     Quad quad;
@@ -223,13 +237,15 @@ int32_t WaterTracksObj::draw(DeviceVertexBufferClass* buffer, DeviceIndexBufferC
     }
     void* data = nullptr;
     if (buffer == nullptr || buffer->Get_Core_Buffer() == nullptr ||
-        RenderDevice::Lock_Vertex_Buffer(buffer->Get_Core_Buffer(), static_cast<uint32_t>(nextVertex) * sizeof(WaterWaveVertex),
+        RenderDevice::Lock_Vertex_Buffer(buffer->Get_Core_Buffer(),
+                                         static_cast<uint32_t>(nextVertex) * sizeof(WaterWaveVertex),
                                          4 * sizeof(WaterWaveVertex), &data, flags) != YY3D_OK ||
         data == nullptr)
         return nextVertex;
     const Quad quad = currentQuad();
-    const float z = (TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(quad.corners[0].X, quad.corners[0].Y) : 0.0f) +
-                    GROUND_LIFT;
+    const float z =
+        (TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(quad.corners[0].X, quad.corners[0].Y) : 0.0f) +
+        GROUND_LIFT;
     const uint32_t colour = static_cast<uint32_t>(static_cast<int32_t>(quad.alpha * 255.0f) & 0xFF) << 24 | 0xFFFFFFu;
     const float m = mirrored;
     const float u[4] = {m, 1.0f - m, m, 1.0f - m};
@@ -378,7 +394,8 @@ int32_t ShoreWaveManager::loadTracks(const uint8_t* data, std::size_t size)
     if (data == nullptr || size < 4)
         return 0;
     const int32_t stored = readInt(data + size - 4);
-    const std::size_t records = std::min<std::size_t>(stored > 0 ? static_cast<std::size_t>(stored) : 0, (size - 4) / RECORD_BYTES);
+    const std::size_t records =
+        std::min<std::size_t>(stored > 0 ? static_cast<std::size_t>(stored) : 0, (size - 4) / RECORD_BYTES);
     int32_t made = 0;
     bool mirror = true;
     for (std::size_t i = 0; i < records; ++i) {
@@ -391,7 +408,8 @@ int32_t ShoreWaveManager::loadTracks(const uint8_t* data, std::size_t size)
             continue;
         bool known = false;
         for (const WaterTracksObj* t = m_active; t != nullptr && !known; t = t->next)
-            known = t->type == type && t->start.X == start.X && t->start.Y == start.Y && t->end.X == end.X && t->end.Y == end.Y;
+            known = t->type == type && t->start.X == start.X && t->start.Y == start.Y && t->end.X == end.X &&
+                    t->end.Y == end.Y;
         if (known)
             continue;
         const ShoreWaveType& wave = SHORE_WAVE_TYPES[type];
@@ -432,7 +450,8 @@ void ShoreWaveManager::loadTracksForMap()
 {
     if (TheTerrainLogic == nullptr || TheFileSystem == nullptr)
         return;
-    const AsciiString mapName = AsciiString(std::string(TheTerrainLogic->getSourceFilename().str()).substr(0, 255).c_str());
+    const AsciiString mapName =
+        AsciiString(std::string(TheTerrainLogic->getSourceFilename().str()).substr(0, 255).c_str());
     const AsciiString name = mapTrackFileName();
     if (name.isEmpty())
         return;
@@ -471,7 +490,8 @@ int32_t ShoreWaveManager::frameStep(float timeScale)
 void ShoreWaveManager::render(RenderInfoClass& info)
 {
     const GlobalData* global = TheWritableGlobalData;
-    if (global == nullptr || !global->showSoftWaterEdge || WaterRenderObjClass::transparency().transparentWaterDepth == 0.0f)
+    if (global == nullptr || !global->showSoftWaterEdge ||
+        WaterRenderObjClass::transparency().transparentWaterDepth == 0.0f)
         return;
     if (global->editWaterTracks)
         runEditMode();
@@ -530,7 +550,9 @@ void ShoreWaveManager::runEditMode()
 {
     static EngineEditInput engineInput;
     ShoreWaveEditInput& input = m_editInput != nullptr ? *m_editInput : engineInput;
-    const auto pressed = [this, &input](EditKey key) { return m_keys[key].pressed(input.isKeyDown(EDIT_VIRTUAL_KEYS[key])); };
+    const auto pressed = [this, &input](EditKey key) {
+        return m_keys[key].pressed(input.isKeyDown(EDIT_VIRTUAL_KEYS[key]));
+    };
     if (pressed(KEY_TOGGLE)) {
         m_editing = !m_editing;
         if (m_editing) {
@@ -569,7 +591,8 @@ void ShoreWaveManager::runEditMode()
                 m_lastPlaced[1] = nullptr;
                 if (wave.secondWaveOffset != 0)
                     if (WaterTracksObj* second = allocateTrack(m_editType); second != nullptr) {
-                        second->init(wave.stopDistance, wave.frontWidth, middle, end, wave.texture, wave.secondWaveOffset);
+                        second->init(wave.stopDistance, wave.frontWidth, middle, end, wave.texture,
+                                     wave.secondWaveOffset);
                         m_lastPlaced[1] = second;
                     }
                 input.message("Added End");
@@ -602,7 +625,8 @@ void ShoreWaveManager::runEditMode()
     }
 }
 
-std::string ShoreWaveManager::savePathFor(const AsciiString& wakName, const std::vector<std::string>& folders, std::string* reason)
+std::string ShoreWaveManager::savePathFor(const AsciiString& wakName, const std::vector<std::string>& folders,
+                                          std::string* reason)
 {
     namespace fs = std::filesystem;
     const auto refuse = [reason](const char* why) {
@@ -619,7 +643,8 @@ std::string ShoreWaveManager::savePathFor(const AsciiString& wakName, const std:
         for (const fs::path& part : path)
             if (part == "..")
                 return refuse("the name leaves the game folder");
-        path = TheLocalFileSystem != nullptr ? fs::path(TheLocalFileSystem->diskPathForWriting(wakName.str())) : fs::current_path() / path;
+        path = TheLocalFileSystem != nullptr ? fs::path(TheLocalFileSystem->diskPathForWriting(wakName.str()))
+                                             : fs::current_path() / path;
     }
     std::error_code error;
     const fs::path real = fs::weakly_canonical(path, error);
@@ -642,7 +667,8 @@ void ShoreWaveManager::saveEditedTracks(ShoreWaveEditInput& input)
 {
     forgetPlacement();
     const GlobalData* global = TheWritableGlobalData;
-    const std::vector<std::string> folders = {Os::programFolder(), global != nullptr ? global->getUserDataFolder() : std::string()};
+    const std::vector<std::string> folders = {Os::programFolder(),
+                                              global != nullptr ? global->getUserDataFolder() : std::string()};
     std::string reason;
     const std::string path = savePathFor(mapTrackFileName(), folders, &reason);
     if (path.empty()) {

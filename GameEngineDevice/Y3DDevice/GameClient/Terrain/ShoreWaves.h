@@ -12,8 +12,8 @@
 //
 // Times in milliseconds, distances in world units. Main thread only.
 
-#include "GameEngine/Common/System/AsciiString.h"
 #include "BaseLib/Vector2.h"
+#include "GameEngine/Common/System/AsciiString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -138,7 +138,8 @@ public:
     // The disk path the ".wak" name may be saved to: inside the program folder or the user data
     // folder once symbolic links are resolved (a relative name below the local file system's root);
     // empty with the reason otherwise.
-    static std::string savePathFor(const AsciiString& wakName, const std::vector<std::string>& folders, std::string* reason);
+    static std::string savePathFor(const AsciiString& wakName, const std::vector<std::string>& folders,
+                                   std::string* reason);
 
     WaterTracksObj* firstActive() const { return m_active; }
     int32_t activeCount() const;

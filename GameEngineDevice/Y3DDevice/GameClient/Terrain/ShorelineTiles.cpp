@@ -76,8 +76,8 @@ bool BaseHeightMapRenderObjClass::shorelineCellTest(int32_t x, int32_t y, int32_
     if (tile != nullptr) {
         tile->cell = (x & 0xFFFF) | (y << 16);
         for (int32_t k = 0; k < 4; ++k) {
-            tile->corners[k] = Vector3(static_cast<float>(cx[k] - border) * SHORE_CELL, static_cast<float>(cy[k] - border) * SHORE_CELL,
-                                       ground[k]);
+            tile->corners[k] = Vector3(static_cast<float>(cx[k] - border) * SHORE_CELL,
+                                       static_cast<float>(cy[k] - border) * SHORE_CELL, ground[k]);
             tile->depth[k] = depthScale != 0.0f ? (water[k] - ground[k]) / depthScale : 0.0f;
         }
     }
@@ -145,8 +145,8 @@ void BaseHeightMapRenderObjClass::indexShorelineTiles()
     };
     for (const ShorelineTile& tile : m_shoreTiles)
         largestKey = std::max(largestKey, keyOf(tile));
-    const auto entries = static_cast<std::size_t>(
-        std::max({m_shoreIndexByColumn ? width - 1 : height - 1, largestKey + 1, 0}));
+    const auto entries =
+        static_cast<std::size_t>(std::max({m_shoreIndexByColumn ? width - 1 : height - 1, largestKey + 1, 0}));
     if (m_shoreIndex.size() < entries)
         m_shoreIndex.resize(entries);
     std::fill(m_shoreIndex.begin(), m_shoreIndex.end(), ShorelineIndexEntry{});
@@ -204,7 +204,8 @@ void BaseHeightMapRenderObjClass::drawShoreline(RenderInfoClass& info)
     int32_t tileEnd = 0;
     bool done = false;
     while (!done) {
-        DynamicVBAccessClass vertexRange(BUFFER_TYPE_DYNAMIC_DEVICE, THREE_WAY_BLEND_VERTEX_FORMAT, SHORELINE_BATCH_VERTICES);
+        DynamicVBAccessClass vertexRange(BUFFER_TYPE_DYNAMIC_DEVICE, THREE_WAY_BLEND_VERTEX_FORMAT,
+                                         SHORELINE_BATCH_VERTICES);
         DynamicIBAccessClass indexRange(BUFFER_TYPE_DYNAMIC_DEVICE, SHORELINE_BATCH_INDICES);
         if (!vertexRange.Is_Valid() || !indexRange.Is_Valid())
             break;
@@ -231,7 +232,8 @@ void BaseHeightMapRenderObjClass::drawShoreline(RenderInfoClass& info)
                     bool full = false;
                     for (; tileIndex < tileEnd; ++tileIndex) {
                         const ShorelineTile& tile = m_shoreTiles[static_cast<std::size_t>(tileIndex)];
-                        const int32_t other = m_shoreIndexByColumn ? ((tile.cell >> 16) & 0xFFFF) : (tile.cell & 0xFFFF);
+                        const int32_t other =
+                            m_shoreIndexByColumn ? ((tile.cell >> 16) & 0xFFFF) : (tile.cell & 0xFFFF);
                         if (other < otherStart)
                             continue;
                         if (other >= otherEnd) {
@@ -252,9 +254,9 @@ void BaseHeightMapRenderObjClass::drawShoreline(RenderInfoClass& info)
                             v.u1 = tile.depth[k];
                         }
                         const bool flip = map->getFlipState(tile.cell & 0xFFFF, (tile.cell >> 16) & 0xFFFF);
-                        const uint16_t flipped[6] = {static_cast<uint16_t>(m + 1), static_cast<uint16_t>(m + 3), m,
-                                                     static_cast<uint16_t>(m + 1), static_cast<uint16_t>(m + 2),
-                                                     static_cast<uint16_t>(m + 3)};
+                        const uint16_t flipped[6] = {
+                            static_cast<uint16_t>(m + 1), static_cast<uint16_t>(m + 3), m,
+                            static_cast<uint16_t>(m + 1), static_cast<uint16_t>(m + 2), static_cast<uint16_t>(m + 3)};
                         const uint16_t plain[6] = {m, static_cast<uint16_t>(m + 2), static_cast<uint16_t>(m + 3),
                                                    m, static_cast<uint16_t>(m + 1), static_cast<uint16_t>(m + 2)};
                         std::memcpy(indices + indexCount, flip ? flipped : plain, sizeof(plain));
@@ -274,7 +276,8 @@ void BaseHeightMapRenderObjClass::drawShoreline(RenderInfoClass& info)
             RenderDevice::Set_Dynamic_Index_Buffer(indexRange, 0);
             RenderDevice::Set_Dynamic_Vertex_Buffer(vertexRange);
             if (!Is_Hidden())
-                RenderDevice::Draw_Triangles(0, static_cast<uint16_t>(indexCount / 3), 0, static_cast<uint16_t>(vertexCount));
+                RenderDevice::Draw_Triangles(0, static_cast<uint16_t>(indexCount / 3), 0,
+                                             static_cast<uint16_t>(vertexCount));
             m_shoreTilesDrawn += indexCount / 6;
             ++m_shoreBatches;
         }
@@ -292,7 +295,8 @@ void BaseHeightMapRenderObjClass::fillShorelineAlphaTexture()
         return;
     CoreTexture* core = m_shorelineAlphaTexture->Peek_Device_Texture();
     YY3DLockedRect locked = {};
-    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK || locked.bits == nullptr)
+    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK ||
+        locked.bits == nullptr)
         return;
     const int32_t limit = shorelineRampLimit(water.minWaterOpacity, depthMode);
     auto* texels = static_cast<uint32_t*>(locked.bits);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int ATLAS_PIXEL_BYTES = TileData::PIXEL_BYTES;
 
-
 int32_t nextPowerOfTwo(int32_t value)
 {
     int32_t power = 1;
@@ -141,7 +140,8 @@ int32_t TerrainAtlas::layout(const std::vector<WorldHeightMap::TextureClass>& cl
                 for (int32_t m = 0; m < width; ++m)
                     for (int32_t l = 0; l < width; ++l) {
                         const int32_t number = classes[c].firstTile + m * width + l;
-                        if (number < 0 || number >= static_cast<int32_t>(tiles.size()) || tiles[static_cast<std::size_t>(number)] == nullptr)
+                        if (number < 0 || number >= static_cast<int32_t>(tiles.size()) ||
+                            tiles[static_cast<std::size_t>(number)] == nullptr)
                             continue;
                         TileData& tile = *tiles[static_cast<std::size_t>(number)];
                         tile.atlasX = placement.x + l * TILE;
@@ -174,7 +174,9 @@ std::vector<uint8_t> TerrainAtlas::fillTiles(const TileTable& tiles, int32_t sca
             copyTile(atlas, width, s, *tile, opaque);
     // Gutters: the columns left of a block repeat its last columns, those right of it its first;
     // then the rows above and below repeat its last and first rows, corners included.
-    const auto pixel = [&](int32_t x, int32_t y) { return &atlas[(static_cast<std::size_t>(y) * width + x) * ATLAS_PIXEL_BYTES]; };
+    const auto pixel = [&](int32_t x, int32_t y) {
+        return &atlas[(static_cast<std::size_t>(y) * width + x) * ATLAS_PIXEL_BYTES];
+    };
     const int32_t gutter = GUTTER * s;
     const std::vector<WorldHeightMap::TextureClass>& classes = m_map.getTextureClasses();
     for (std::size_t c = 0; c < classes.size(); ++c) {
@@ -274,7 +276,8 @@ inline bool TerrainAtlas::tileUV(int32_t x, int32_t y, int32_t t, float u[4], fl
     const QuarterCoords& quarter = m_quarters[static_cast<std::size_t>(t)];
     std::memcpy(u, quarter.u, sizeof quarter.u);
     std::memcpy(v, quarter.v, sizeof quarter.v);
-    if (!spot.placed || m_height <= 0 || TheWritableGlobalData == nullptr || !TheWritableGlobalData->adjustCliffTextures)
+    if (!spot.placed || m_height <= 0 || TheWritableGlobalData == nullptr ||
+        !TheWritableGlobalData->adjustCliffTextures)
         return false;
     return steepRule(x, y, spot.classSlot, u, v);
 }
@@ -310,13 +313,12 @@ bool TerrainAtlas::getUVData(int32_t x, int32_t y, float u[4], float v[4], bool 
     const bool adjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
     // One test for everything a kept answer depends on (all cheap loads, no short cuts); a draw
     // size that changed is seen by uncachedUVData for the first cell outside the kept ones.
-    const bool current = static_cast<int>(m_map.getDrawOriginX() == m_cacheOriginX) &
-                         static_cast<int>(m_map.getDrawOriginY() == m_cacheOriginY) &
-                         static_cast<int>(m_map.getHeightRevision() == m_cacheRevision) &
-                         static_cast<int>(adjust == m_cacheAdjust) &
-                         static_cast<int>(static_cast<uint32_t>(x) < static_cast<uint32_t>(m_cacheWidth)) &
-                         static_cast<int>(static_cast<uint32_t>(y) < static_cast<uint32_t>(m_cacheHeight)) &
-                         static_cast<int>(!fullTile);
+    const bool current =
+        static_cast<int>(m_map.getDrawOriginX() == m_cacheOriginX) &
+        static_cast<int>(m_map.getDrawOriginY() == m_cacheOriginY) &
+        static_cast<int>(m_map.getHeightRevision() == m_cacheRevision) & static_cast<int>(adjust == m_cacheAdjust) &
+        static_cast<int>(static_cast<uint32_t>(x) < static_cast<uint32_t>(m_cacheWidth)) &
+        static_cast<int>(static_cast<uint32_t>(y) < static_cast<uint32_t>(m_cacheHeight)) & static_cast<int>(!fullTile);
     if (!current) [[unlikely]]
         return uncachedUVData(x, y, u, v, fullTile);
     const CachedCell& cell =
@@ -341,7 +343,8 @@ bool TerrainAtlas::uncachedUVData(int32_t x, int32_t y, float u[4], float v[4], 
         refreshCache();
     if (fullTile || !inside || m_cache.empty())
         return tileUV(cellX, cellY, m_map.getTileIndex(cellX, cellY), u, v, fullTile);
-    CachedCell& cell = m_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cacheWidth) + static_cast<std::size_t>(x)];
+    CachedCell& cell =
+        m_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cacheWidth) + static_cast<std::size_t>(x)];
     if (cell.stamp != m_cacheStamp)
         fillCachedCell(cell, cellX, cellY);
     std::memcpy(u, cell.u, sizeof cell.u);

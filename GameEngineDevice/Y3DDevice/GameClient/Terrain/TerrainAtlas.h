@@ -85,16 +85,16 @@ private:
     // Where a source tile lies, in atlas coordinates.
     struct TileSpot {
         float left = 0, right = 0, top = 0, bottom = 0; // the whole tile
-        int32_t classSlot = -1; // the class whose range holds the tile number; -1 none
+        int32_t classSlot = -1;                         // the class whose range holds the tile number; -1 none
         bool present = false;
         bool placed = false;
     };
     // A placed class's block, in atlas coordinates.
     struct ClassBlock {
-        float u = 0;      // left edge
-        float v = 0;      // y + 64 x width in pixels, for cliff-info coordinates
+        float u = 0; // left edge
+        float v = 0; // y + 64 x width in pixels, for cliff-info coordinates
         float top = 0, right = 0, bottom = 0;
-        float span = 0;   // block height in v
+        float span = 0; // block height in v
     };
     // The coordinates of one quarter (tile index) of a tile: u[4], v[4] as getUVData answers them.
     struct QuarterCoords {
@@ -121,7 +121,8 @@ private:
     // The cliff-info coordinates or the slope stretch of a placed tile.
     bool steepRule(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const;
     bool stretchSteepCell(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const;
-    bool stretchCorners(const int32_t h[4], int32_t hi, int32_t lo, const ClassBlock& block, float u[4], float v[4]) const;
+    bool stretchCorners(const int32_t h[4], int32_t hi, int32_t lo, const ClassBlock& block, float u[4],
+                        float v[4]) const;
     void blendAlpha(const WorldHeightMap::BlendedTile& tile, bool tileRule, int32_t x, int32_t y, uint8_t alpha[4],
                     bool* flip) const;
     // The diagonal a steep cell is split along: true when |h3 - h1| < |h2 - h0|.
@@ -134,9 +135,9 @@ private:
     TileTable& m_edgeTiles;
     std::vector<Placement> m_classes;
     std::vector<Placement> m_edgeClasses;
-    std::vector<TileSpot> m_spots;    // by tile number
+    std::vector<TileSpot> m_spots;         // by tile number
     std::vector<QuarterCoords> m_quarters; // by tile index (tile number x 4 + quarter)
-    std::vector<ClassBlock> m_blocks; // by class slot
+    std::vector<ClassBlock> m_blocks;      // by class slot
     // getUVData's answers for the draw window, filled as cells are asked for.
     mutable std::vector<CachedCell> m_cache;
     mutable uint32_t m_cacheStamp = 1;

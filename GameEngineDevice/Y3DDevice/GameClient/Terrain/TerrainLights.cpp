@@ -230,7 +230,8 @@ void HeightMapRenderObjClass::On_Frame_Update()
             continue;
         }
         light->terrainRange = {saturatingInt((p.X - r) / CELL_UNITS), saturatingInt((p.Y - r) / CELL_UNITS),
-                               saturatingInt((p.X + r) / CELL_UNITS + 1.0f), saturatingInt((p.Y + r) / CELL_UNITS + 1.0f)};
+                               saturatingInt((p.X + r) / CELL_UNITS + 1.0f),
+                               saturatingInt((p.Y + r) / CELL_UNITS + 1.0f)};
         if (!light->terrainWasEnabled)
             light->terrainPreviousRange = light->terrainRange;
         if (overlaps(light->terrainRange, wx0, wy0, wx1, wy1) ||
@@ -283,7 +284,8 @@ void HeightMapRenderObjClass::On_Frame_Update()
             continue;
         for (int32_t k = 0; k < m_blocksX; ++k) {
             const int32_t tx = startX + positiveModulo(BLOCK_CELLS * k - m_ringOffsetX, columns) - border;
-            const int32_t ux = startX + positiveModulo(BLOCK_CELLS * k + BLOCK_CELLS - 1 - m_ringOffsetX, columns) - border + 1;
+            const int32_t ux =
+                startX + positiveModulo(BLOCK_CELLS * k + BLOCK_CELLS - 1 - m_ringOffsetX, columns) - border + 1;
             if (!needed(tx, ux, false))
                 continue;
             relightBlock(i * m_blocksX + k, BLOCK_CELLS * k, BLOCK_CELLS * i, BLOCK_CELLS * k + BLOCK_CELLS,
@@ -317,7 +319,9 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
         return false;
     };
     const auto mapRow = [&](int32_t b) { return map->getDrawOriginY() + positiveModulo(b - m_ringOffsetY, rows); };
-    const auto mapColumn = [&](int32_t a) { return map->getDrawOriginX() + positiveModulo(a - m_ringOffsetX, columns); };
+    const auto mapColumn = [&](int32_t a) {
+        return map->getDrawOriginX() + positiveModulo(a - m_ringOffsetX, columns);
+    };
     int32_t first = -1;
     int32_t end = -1;
     for (int32_t b = y0; b < y1; ++b)
@@ -329,7 +333,8 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
     if (first < 0)
         return 0;
     const TerrainVertex* copy = m_blockCopies[static_cast<std::size_t>(block)].data();
-    VertexBufferLockClass lock(m_blockBuffers[static_cast<std::size_t>(block)], static_cast<uint32_t>(ROW_VERTICES * first),
+    VertexBufferLockClass lock(m_blockBuffers[static_cast<std::size_t>(block)],
+                               static_cast<uint32_t>(ROW_VERTICES * first),
                                static_cast<uint32_t>(ROW_VERTICES * (end - first)));
     auto* locked = static_cast<TerrainVertex*>(lock.Get_Data());
     if (locked == nullptr)
@@ -382,7 +387,10 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
                 TerrainVertex out = copy[cell + k];
                 addLightColour(
                     out, copy[cell + k],
-                    [&] { return cornerNormal(*map, std::min(cornerX[corner], width - 1), std::min(cornerY[corner], height - 1)); },
+                    [&] {
+                        return cornerNormal(*map, std::min(cornerX[corner], width - 1),
+                                            std::min(cornerY[corner], height - 1));
+                    },
                     cellLights, cellCount);
                 locked[cell + k - ROW_VERTICES * first].diffuse = out.diffuse;
             }
@@ -392,7 +400,9 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
 }
 
 void HeightMapRenderObjClass::addDynamicLightColour(TerrainVertex& out, const TerrainVertex& vertex,
-                                                    const Vector3& normal, Y3DDynamicLight* const* lights, int32_t count)
+                                                    const Vector3& normal, Y3DDynamicLight* const* lights,
+                                                    int32_t count)
 {
-    addLightColour(out, vertex, [&normal] { return normal; }, lights, count);
+    addLightColour(
+        out, vertex, [&normal] { return normal; }, lights, count);
 }

@@ -29,9 +29,15 @@ constexpr float BRIDGE_HALF_WIDTH = 30.0f;
 // Stamps reach this far outside their shape (where the falloff reaches 255).
 constexpr float STAMP_REACH = 11.0f;
 
-uint32_t mix(uint32_t h, uint32_t value) { return (h ^ value) * FNV_PRIME; }
+uint32_t mix(uint32_t h, uint32_t value)
+{
+    return (h ^ value) * FNV_PRIME;
+}
 
-uint32_t quantised(float value) { return static_cast<uint32_t>(saturatingInt(value * 4.0f)); }
+uint32_t quantised(float value)
+{
+    return static_cast<uint32_t>(saturatingInt(value * 4.0f));
+}
 
 // Whether the object's kind takes part in the dynamic stamps.
 bool isStampedObject(const Object& object)
@@ -78,7 +84,8 @@ void TerrainTessellationMask::stamp(float x0, float y0, float x1, float y1, floa
         for (int32_t c = c0; c <= c1; ++c) {
             const float px = static_cast<float>(c - m_border) * CELL_UNITS;
             const float py = static_cast<float>(r - m_border) * CELL_UNITS;
-            uint8_t& cell = target[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(c)];
+            uint8_t& cell =
+                target[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(c)];
             cell = std::min(cell, falloff(distance(px, py)));
         }
 }
@@ -153,8 +160,8 @@ void TerrainTessellationMask::stampWater()
         const int32_t r1 = std::min(m_height - 1, saturatingInt(std::ceil(box.y1 / CELL_UNITS)) + m_border);
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) {
-                const std::size_t index = static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width) +
-                                          static_cast<std::size_t>(c);
+                const std::size_t index =
+                    static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(c);
                 if (wet[index] != 0)
                     continue;
                 const float px = static_cast<float>(c - m_border) * CELL_UNITS;
@@ -176,7 +183,8 @@ void TerrainTessellationMask::stampWater()
                     const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
                     const float t = std::clamp((d - 2.0f) * 0.5f, 0.0f, 1.0f);
                     const auto value = static_cast<uint8_t>(static_cast<int32_t>(t * 255.0f + 0.5f));
-                    uint8_t& cell = target[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+                    uint8_t& cell = target[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                                           static_cast<std::size_t>(x)];
                     cell = std::min(cell, value);
                 }
         }
@@ -233,7 +241,8 @@ uint32_t TerrainTessellationMask::featureHash(const float* scorches, int32_t cou
     for (int32_t i = 0; i < 3 * count; ++i)
         h = mix(h, quantised(scorches[i]));
     if (TheGameLogic != nullptr)
-        for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr;
+             object = object->getNextObject()) {
             if (!isStampedObject(*object))
                 continue;
             h = mix(h, static_cast<uint32_t>(object->getID()));
@@ -270,7 +279,8 @@ void TerrainTessellationMask::update(const WorldHeightMap* map, const float* sco
     for (int32_t i = 0; i < count; ++i)
         stampDisc(scorches[3 * i], scorches[3 * i + 1], scorches[3 * i + 2]);
     if (TheGameLogic != nullptr)
-        for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr;
+             object = object->getNextObject()) {
             if (!isStampedObject(*object))
                 continue;
             const GeometryInfo& geometry = object->getGeometryInfo();
@@ -280,5 +290,6 @@ void TerrainTessellationMask::update(const WorldHeightMap* map, const float* sco
             else
                 stampDisc(p.x, p.y, geometry.getMajorRadius());
         }
-    RenderDevice::Upload_Tessellation_Mask(m_working.data(), static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height));
+    RenderDevice::Upload_Tessellation_Mask(m_working.data(), static_cast<uint32_t>(m_width),
+                                           static_cast<uint32_t>(m_height));
 }

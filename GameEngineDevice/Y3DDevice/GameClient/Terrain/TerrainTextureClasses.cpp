@@ -70,15 +70,17 @@ bool multiPass()
     return TheWritableGlobalData == nullptr || TheWritableGlobalData->multiPassTerrain;
 }
 
-uint32_t atlasWidth(int32_t scale) { return static_cast<uint32_t>(TerrainAtlas::WIDTH * scale); }
+uint32_t atlasWidth(int32_t scale)
+{
+    return static_cast<uint32_t>(TerrainAtlas::WIDTH * scale);
+}
 
 } // namespace
 
 TerrainTextureClass::TerrainTextureClass(int32_t height, int32_t scale)
-    : TextureClass(atlasWidth(scale), static_cast<uint32_t>(std::max(height, 1) * scale),
-                   YY3D_FORMAT_A8R8G8B8, levelsForScale(scale), POOL_MANAGED, false, false)
-{
-}
+    : TextureClass(atlasWidth(scale), static_cast<uint32_t>(std::max(height, 1) * scale), YY3D_FORMAT_A8R8G8B8,
+                   levelsForScale(scale), POOL_MANAGED, false, false)
+{}
 
 AlphaTerrainTextureClass::AlphaTerrainTextureClass(TextureClass& atlas)
     : TextureClass(8, 8, YY3D_FORMAT_A8R8G8B8, 1, POOL_MANAGED, false, false)
@@ -87,10 +89,9 @@ AlphaTerrainTextureClass::AlphaTerrainTextureClass(TextureClass& atlas)
 }
 
 AlphaEdgeTextureClass::AlphaEdgeTextureClass(int32_t height, int32_t scale)
-    : TextureClass(atlasWidth(scale), static_cast<uint32_t>(std::max(height, 1) * scale),
-                   YY3D_FORMAT_A8R8G8B8, TerrainTextureClass::levelsForScale(scale), POOL_MANAGED, false, false)
-{
-}
+    : TextureClass(atlasWidth(scale), static_cast<uint32_t>(std::max(height, 1) * scale), YY3D_FORMAT_A8R8G8B8,
+                   TerrainTextureClass::levelsForScale(scale), POOL_MANAGED, false, false)
+{}
 
 void AlphaTerrainTextureClass::Apply(uint32_t stage)
 {
@@ -143,7 +144,8 @@ LightMapTerrainTextureClass::LightMapTerrainTextureClass(const char* name, int32
     Get_Filter().UAddressMode = 0;
 }
 
-ScorchTextureClass::ScorchTextureClass(int32_t mipLevels) : TextureClass(FILE_NAME, nullptr, mipLevels, 0, true, true) {}
+ScorchTextureClass::ScorchTextureClass(int32_t mipLevels) : TextureClass(FILE_NAME, nullptr, mipLevels, 0, true, true)
+{}
 
 void ScorchTextureClass::Apply(uint32_t stage)
 {

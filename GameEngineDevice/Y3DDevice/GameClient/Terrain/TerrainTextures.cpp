@@ -1,10 +1,10 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 
@@ -28,7 +28,8 @@ void unfilled(const std::string& reason)
 
 int32_t presentTiles(const TileTable& table)
 {
-    return static_cast<int32_t>(std::count_if(table.begin(), table.end(), [](const auto& tile) { return tile != nullptr; }));
+    return static_cast<int32_t>(
+        std::count_if(table.begin(), table.end(), [](const auto& tile) { return tile != nullptr; }));
 }
 
 } // namespace
@@ -69,7 +70,8 @@ bool fillTerrainTexture(TextureClass& texture, const std::vector<uint8_t>& pixel
         }
         const int32_t rows = std::min(levelHeight, static_cast<int32_t>(levelDesc.height));
         const std::size_t rowBytes =
-            static_cast<std::size_t>(std::min(levelWidth, static_cast<int32_t>(levelDesc.width))) * TileData::PIXEL_BYTES;
+            static_cast<std::size_t>(std::min(levelWidth, static_cast<int32_t>(levelDesc.width))) *
+            TileData::PIXEL_BYTES;
         for (int32_t y = 0; y < rows; ++y)
             std::memcpy(static_cast<uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(y) * locked.pitch,
                         &level[static_cast<std::size_t>(y) * levelWidth * TileData::PIXEL_BYTES], rowBytes);
@@ -124,8 +126,8 @@ void TerrainTextureSet::buildColourAtlas()
     m_storedHeight = static_cast<int32_t>(desc.height) / s;
     if (TheWritableGlobalData != nullptr && TheWritableGlobalData->logTextureStatsInterval > 0) {
         const int64_t bytes = static_cast<int64_t>(height) * ATLAS_ROW_BYTES;
-        writeLogLine(("TERRAINATLAS " + std::to_string(TerrainAtlas::WIDTH) + " x " + std::to_string(height) + " used " +
-                      std::to_string(m_storedHeight) + " bytes " + std::to_string(bytes))
+        writeLogLine(("TERRAINATLAS " + std::to_string(TerrainAtlas::WIDTH) + " x " + std::to_string(height) +
+                      " used " + std::to_string(m_storedHeight) + " bytes " + std::to_string(bytes))
                          .c_str());
         if (s > 1)
             writeLogLine(("TERRAINATLAS_HD scale " + std::to_string(s) + " " + std::to_string(TerrainAtlas::WIDTH * s) +
@@ -223,9 +225,9 @@ void TerrainTextureSet::buildReliefAtlas()
         unfilled("relief atlas: " + reason);
     m_reliefRecord.texture = m_relief->Peek_Device_Texture();
     RenderDevice::Set_Terrain_Texture(&m_reliefRecord, true);
-    writeLogLine(("TERRAINRELIEF kacheln " + std::to_string(kept) + " von " + std::to_string(presentTiles(m_tiles.source)) +
-                  " stufe " + std::to_string(s) + " atlas " + std::to_string(TerrainAtlas::WIDTH * s) + " x " +
-                  std::to_string(height * s))
+    writeLogLine(("TERRAINRELIEF kacheln " + std::to_string(kept) + " von " +
+                  std::to_string(presentTiles(m_tiles.source)) + " stufe " + std::to_string(s) + " atlas " +
+                  std::to_string(TerrainAtlas::WIDTH * s) + " x " + std::to_string(height * s))
                      .c_str());
 }
 
@@ -261,13 +263,14 @@ void TerrainTextureSet::buildTessellationAtlas()
         if (placement.x <= 0 || textureClass.width <= 0 || textureClass.firstTile < 0)
             continue;
         bool hasTile = false;
-        for (int32_t t = textureClass.firstTile;
-             t < textureClass.firstTile + textureClass.width * textureClass.width && t < static_cast<int32_t>(m_tiles.tessellation.size());
+        for (int32_t t = textureClass.firstTile; t < textureClass.firstTile + textureClass.width * textureClass.width &&
+                                                 t < static_cast<int32_t>(m_tiles.tessellation.size());
              ++t)
             hasTile = hasTile || m_tiles.tessellation[static_cast<std::size_t>(t)] != nullptr;
         withTiles += hasTile ? 1 : 0;
         set.classes[c][0] = static_cast<float>(placement.x) / TerrainAtlas::WIDTH;
-        set.classes[c][1] = static_cast<float>(placement.y + TerrainAtlas::TILE * textureClass.width) / static_cast<float>(height);
+        set.classes[c][1] =
+            static_cast<float>(placement.y + TerrainAtlas::TILE * textureClass.width) / static_cast<float>(height);
         set.classes[c][2] = 2.0f * static_cast<float>(textureClass.width);
         set.classes[c][3] = hasTile ? 1.0f : 0.0f;
     }
@@ -279,10 +282,11 @@ void TerrainTextureSet::buildTessellationAtlas()
     m_tessellationBound = true;
     // The render core keeps what it needs before the call returns; the map goes now.
     set.heights = nullptr;
-    writeLogLine(("TERRAINTESS kacheln " + std::to_string(kept) + " von " + std::to_string(presentTiles(m_tiles.source)) +
-                  " stufe " + std::to_string(s) + " klassen " + std::to_string(withTiles) + " von " +
-                  std::to_string(classes.size()) + " gitter " + std::to_string(classMap.width) + " x " +
-                  std::to_string(classMap.height) + " abweichend " + std::to_string(classMap.deviatingCells))
+    writeLogLine(("TERRAINTESS kacheln " + std::to_string(kept) + " von " +
+                  std::to_string(presentTiles(m_tiles.source)) + " stufe " + std::to_string(s) + " klassen " +
+                  std::to_string(withTiles) + " von " + std::to_string(classes.size()) + " gitter " +
+                  std::to_string(classMap.width) + " x " + std::to_string(classMap.height) + " abweichend " +
+                  std::to_string(classMap.deviatingCells))
                      .c_str());
 }
 
@@ -299,8 +303,8 @@ void TerrainTextureSet::refill()
                                           static_cast<uint32_t>(TheWritableGlobalData->textureReductionFactor));
     }
     if (m_edge != nullptr && m_storedEdgeHeight > 0 &&
-        !fillTerrainTexture(*m_edge, m_atlas->fillEdgeAtlas(), TerrainAtlas::WIDTH * s, m_atlas->edgeHeight() * s, s > 1,
-                            reason))
+        !fillTerrainTexture(*m_edge, m_atlas->fillEdgeAtlas(), TerrainAtlas::WIDTH * s, m_atlas->edgeHeight() * s,
+                            s > 1, reason))
         unfilled("edge atlas: " + reason);
     if (m_relief != nullptr &&
         !fillTerrainTexture(*m_relief, m_atlas->fillTiles(m_tiles.relief, m_reliefScale, {0, 128, 128, 0}, false),

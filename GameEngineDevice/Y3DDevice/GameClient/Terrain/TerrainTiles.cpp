@@ -45,8 +45,8 @@ bool readTilesFrom(const std::string& path, const char* data, std::size_t bytes,
                    const WorldHeightMap::TextureClass& textureClass, TileTable& table, std::string& reason)
 {
     const std::string_view file(data, bytes);
-    return TileFile::forFile(path, file).readTiles(file, table, textureClass.firstTile, textureClass.width,
-                                                   textureClass.tileCount, reason);
+    return TileFile::forFile(path, file)
+        .readTiles(file, table, textureClass.firstTile, textureClass.width, textureClass.tileCount, reason);
 }
 
 } // namespace
@@ -60,7 +60,8 @@ bool TerrainTiles::isRelativeGamePath(std::string_view path)
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = path.find_first_of("/\\", start);
-        const std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view part =
+            path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (part == "..")
             return false;
         if (end == std::string_view::npos)
@@ -150,7 +151,10 @@ void TerrainTiles::loadExtraClassTiles(const WorldHeightMap& map, std::string_vi
             for (int32_t t = textureClass.firstTile; t < end; ++t)
                 table[static_cast<std::size_t>(t)].reset();
         }
-        writeLogLine((std::string(label) + " dds " + path + " " + (read ? "ok" : reason.empty() ? "rejected" : reason))
+        writeLogLine((std::string(label) + " dds " + path + " " +
+                      (read             ? "ok"
+                       : reason.empty() ? "rejected"
+                                        : reason))
                          .c_str());
     }
 }

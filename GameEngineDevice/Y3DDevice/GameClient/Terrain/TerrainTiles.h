@@ -44,8 +44,8 @@ public:
 
 private:
     // Reads one class's tiles; false with `reason` when none were read.
-    static bool readClass(const std::string& path, const WorldHeightMap::TextureClass& textureClass,
-                          TileTable& table, std::string& reason);
+    static bool readClass(const std::string& path, const WorldHeightMap::TextureClass& textureClass, TileTable& table,
+                          std::string& reason);
     // The ".dds" file beside a ".tga" path; true when its tiles were read.
     static bool readDdsFirst(const std::string& tgaPath, const WorldHeightMap::TextureClass& textureClass,
                              TileTable& table);

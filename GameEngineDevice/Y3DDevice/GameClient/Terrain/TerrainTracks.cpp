@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 
+#include "BaseLib/Boxes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/Coord.h"
@@ -7,7 +8,6 @@
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
@@ -21,9 +21,15 @@
 
 namespace {
 
-bool trackMarksOn() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->makeTrackMarks; }
+bool trackMarksOn()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->makeTrackMarks;
+}
 
-uint8_t trackChannel(float value) { return static_cast<uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f)); }
+uint8_t trackChannel(float value)
+{
+    return static_cast<uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f));
+}
 
 } // namespace
 
@@ -59,7 +65,10 @@ const TerrainTracksRenderObjClass::Edge& TerrainTracksRenderObjClass::edgeFromOl
     return m_edges[static_cast<std::size_t>((m_oldest + k) % limit)];
 }
 
-int32_t TerrainTracksRenderObjClass::edgeLimit() const { return m_system != nullptr ? m_system->edgeLimit() : MAX_EDGES; }
+int32_t TerrainTracksRenderObjClass::edgeLimit() const
+{
+    return m_system != nullptr ? m_system->edgeLimit() : MAX_EDGES;
+}
 
 void TerrainTracksRenderObjClass::forgetPoints()
 {
@@ -248,8 +257,8 @@ void TerrainTracksRenderObjClassSystem::createDeviceResources()
     }
     // 16-bit vertex counts: more tracks than fit are simply not drawn past the buffer's end.
     const int32_t vertices = std::clamp(tracks * m_edgeLimit * 2, 2 * m_edgeLimit, 65535);
-    m_vertexBuffer = new DeviceVertexBufferClass(VERTEX_FORMAT, static_cast<uint16_t>(vertices), USAGE_DYNAMIC,
-                                                 sizeof(Vertex));
+    m_vertexBuffer =
+        new DeviceVertexBufferClass(VERTEX_FORMAT, static_cast<uint16_t>(vertices), USAGE_DYNAMIC, sizeof(Vertex));
 }
 
 void TerrainTracksRenderObjClassSystem::releaseDeviceResources()
@@ -286,7 +295,8 @@ void TerrainTracksRenderObjClassSystem::unlink(TerrainTracksRenderObjClass*& hea
     track->m_previousInList = nullptr;
 }
 
-void TerrainTracksRenderObjClassSystem::pushFront(TerrainTracksRenderObjClass*& head, TerrainTracksRenderObjClass* track)
+void TerrainTracksRenderObjClassSystem::pushFront(TerrainTracksRenderObjClass*& head,
+                                                  TerrainTracksRenderObjClass* track)
 {
     track->m_previousInList = nullptr;
     track->m_nextInList = head;
@@ -296,7 +306,7 @@ void TerrainTracksRenderObjClassSystem::pushFront(TerrainTracksRenderObjClass*& 
 }
 
 TerrainTracksRenderObjClass* TerrainTracksRenderObjClassSystem::bindTrack(RenderObjClass* renderObject, float spacing,
-                                                                         const char* textureName)
+                                                                          const char* textureName)
 {
     TerrainTracksRenderObjClass* track = m_free;
     if (track == nullptr)
@@ -415,7 +425,8 @@ void TerrainTracksRenderObjClassSystem::drawTracks(bool reflectionPass)
         VertexBufferLockClass lock(m_vertexBuffer, LOCK_DISCARD);
         auto* vertices = static_cast<Vertex*>(lock.Get_Data());
         int32_t at = 0;
-        for (TerrainTracksRenderObjClass* track = m_used; vertices != nullptr && track != nullptr; track = track->m_nextInList) {
+        for (TerrainTracksRenderObjClass* track = m_used; vertices != nullptr && track != nullptr;
+             track = track->m_nextInList) {
             const int32_t count = track->m_edgesInUse;
             if (count <= 1 || !track->Is_Fully_Shown() || at + 2 * count > capacity)
                 continue;
@@ -438,7 +449,8 @@ void TerrainTracksRenderObjClassSystem::drawTracks(bool reflectionPass)
         for (const Written& w : written) {
             RenderDevice::Set_Engine_Texture(0, w.track->m_texture);
             RenderDevice::Set_Index_Buffer(m_indexBuffer, static_cast<uint16_t>(w.base));
-            RenderDevice::Draw_Triangles(0, static_cast<uint16_t>(2 * w.count - 2), 0, static_cast<uint16_t>(2 * w.count));
+            RenderDevice::Draw_Triangles(0, static_cast<uint16_t>(2 * w.count - 2), 0,
+                                         static_cast<uint16_t>(2 * w.count));
             ++m_lastDrawCalls;
         }
     }

@@ -11,7 +11,10 @@ inline constexpr float CELL_UNITS = 10.0f;
 inline constexpr float HEIGHT_UNITS = 0.625f;
 inline constexpr int32_t ROW_VERTICES = 128;
 
-inline int32_t positiveModulo(int32_t value, int32_t modulus) { return ((value % modulus) + modulus) % modulus; }
+inline int32_t positiveModulo(int32_t value, int32_t modulus)
+{
+    return ((value % modulus) + modulus) % modulus;
+}
 
 // The one float-to-int conversion for positions that particles and scripts set: truncation toward
 // zero, saturating at +-2^24, NaN gives 0.

@@ -42,11 +42,18 @@ enum DdsTileFormat : uint32_t {
 bool isTileDdsFormat(uint32_t format)
 {
     switch (format) {
-    case RGBA: case RGBA_SRGB: case BC1: case BC1_SRGB: case BC4: case BGRA: case BGRX: case BGRA_SRGB:
-    case BGRX_SRGB: case BC7: case BC7_SRGB:
-        return true;
-    default:
-        return false;
+    case RGBA:
+    case RGBA_SRGB:
+    case BC1:
+    case BC1_SRGB:
+    case BC4:
+    case BGRA:
+    case BGRX:
+    case BGRA_SRGB:
+    case BGRX_SRGB:
+    case BC7:
+    case BC7_SRGB: return true;
+    default: return false;
     }
 }
 
@@ -99,10 +106,8 @@ std::vector<uint8_t> halveImage(const std::vector<uint8_t>& source, int32_t widt
 }
 
 TileData::TileData(int32_t size)
-    : m_size(isTileSize(size) ? size : BASE_SIZE),
-      m_pixels(static_cast<std::size_t>(m_size) * m_size * PIXEL_BYTES, 0)
-{
-}
+    : m_size(isTileSize(size) ? size : BASE_SIZE), m_pixels(static_cast<std::size_t>(m_size) * m_size * PIXEL_BYTES, 0)
+{}
 
 void TileData::buildMips()
 {
@@ -270,7 +275,8 @@ bool TileFile::ddsExtent(std::string_view bytes, int32_t tilesAcross, TileImage&
     TexConv::DdsContainer container;
     if (!TexConv::Parse_Dds_Container(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), container, nullptr))
         return false;
-    const uint32_t level = std::min<uint32_t>(static_cast<uint32_t>(std::max(m_reduction, 0)), std::max(container.mipLevels, 1u) - 1);
+    const uint32_t level =
+        std::min<uint32_t>(static_cast<uint32_t>(std::max(m_reduction, 0)), std::max(container.mipLevels, 1u) - 1);
     extent.width = static_cast<int32_t>(std::max<uint32_t>(container.width >> level, 1u));
     extent.height = static_cast<int32_t>(std::max<uint32_t>(container.height >> level, 1u));
     extent.tileSize = TileData::BASE_SIZE;
@@ -308,7 +314,8 @@ bool TileFile::decodeDds(std::string_view bytes, int32_t tilesAcross, TileImage&
         reason = "DDS unreadable";
         return false;
     }
-    const uint32_t levelIndex = std::min<uint32_t>(static_cast<uint32_t>(std::max(m_reduction, 0)), std::max(container.mipLevels, 1u) - 1);
+    const uint32_t levelIndex =
+        std::min<uint32_t>(static_cast<uint32_t>(std::max(m_reduction, 0)), std::max(container.mipLevels, 1u) - 1);
     const TexConv::DdsLevel& level = container.Level(0, levelIndex);
     if (level.size == 0 || level.offset + level.size > bytes.size()) {
         reason = "DDS without pixels";
@@ -439,8 +446,9 @@ bool TileFile::decodeTga(std::string_view bytes, TileImage& image, std::string& 
 bool TileFile::readTiles(std::string_view bytes, TileTable& table, int32_t first, int32_t tilesAcross,
                          int32_t tileCount, std::string& reason) const
 {
-    if (first < 0 || tilesAcross < 0 || static_cast<int64_t>(first) + static_cast<int64_t>(tilesAcross) * tilesAcross >
-                                            static_cast<int64_t>(table.size())) {
+    if (first < 0 || tilesAcross < 0 ||
+        static_cast<int64_t>(first) + static_cast<int64_t>(tilesAcross) * tilesAcross >
+            static_cast<int64_t>(table.size())) {
         reason = "class outside the tile table";
         return false;
     }
@@ -471,7 +479,8 @@ bool TileFile::readTiles(std::string_view bytes, TileTable& table, int32_t first
         for (int32_t column = 0; column < columns; ++column) {
             TileData& tile = *table[static_cast<std::size_t>(first + tilesAcross * (row / size) + column / size)];
             std::memcpy(tile.pixels() + (static_cast<std::size_t>(row % size) * size + column % size) * PIXEL_BYTES,
-                        &image.pixels[(static_cast<std::size_t>(row) * image.width + column) * PIXEL_BYTES], PIXEL_BYTES);
+                        &image.pixels[(static_cast<std::size_t>(row) * image.width + column) * PIXEL_BYTES],
+                        PIXEL_BYTES);
         }
     for (int32_t t = 0; t < tilesAcross * tilesAcross; ++t)
         table[static_cast<std::size_t>(first + t)]->buildMips();

@@ -19,7 +19,7 @@
 class TileData {
 public:
     static constexpr int32_t BASE_SIZE = 64;
-    static constexpr int PIXEL_BYTES = 4;   // blue, green, red, alpha
+    static constexpr int PIXEL_BYTES = 4;     // blue, green, red, alpha
     static constexpr int32_t MAX_LEVELS = 12; // below level 0: 128 .. 1 for a 256-pixel tile
     // Any size other than 64, 128 or 256 becomes 64.
     explicit TileData(int32_t size = BASE_SIZE);

@@ -51,8 +51,9 @@ VertexClassMap buildVertexClassMap(const WorldHeightMap& map, const TerrainAtlas
             if (t >= 0)
                 tileClass[static_cast<std::size_t>(t)] = static_cast<int32_t>(c);
     const auto classOfIndex = [&tileClass](int32_t tileIndex) {
-        return tileIndex < 0 || tileIndex > WorldHeightMap::MAX_TILE_INDEX ? -1
-                                                                           : tileClass[static_cast<std::size_t>(tileIndex >> 2)];
+        return tileIndex < 0 || tileIndex > WorldHeightMap::MAX_TILE_INDEX
+                   ? -1
+                   : tileClass[static_cast<std::size_t>(tileIndex >> 2)];
     };
 
     const int32_t cellsX = std::max(result.width - 1, 0);

@@ -42,7 +42,10 @@ constexpr uint32_t CULL_NONE = 1;
 constexpr std::size_t CLASSIC_RIVER = 0, CLASSIC_STANDING = 1;
 constexpr float GLITTER_WEIGHT[4] = {0.1f, 0.1f, 0.1f, 1.0f};
 
-bool additive() { return WaterRenderObjClass::transparency().additiveBlend; }
+bool additive()
+{
+    return WaterRenderObjClass::transparency().additiveBlend;
+}
 
 // The cull mode in force: 2 (clockwise) while the cache holds its not-yet-sent marker.
 uint32_t cachedCullMode()
@@ -75,7 +78,8 @@ void setNoiseCoordinates(uint32_t stage, float phase)
 {
     float view[4][4];
     Stage::inverseView(view);
-    const float scaleMove[4][4] = {{1.0f / 16.0f, 0, 0, 0}, {0, 1.0f / 16.0f, 0, 0}, {0, 0, 1, 0}, {phase, phase, 0, 1}};
+    const float scaleMove[4][4] = {
+        {1.0f / 16.0f, 0, 0, 0}, {0, 1.0f / 16.0f, 0, 0}, {0, 0, 1, 0}, {phase, phase, 0, 1}};
     float transform[4][4];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
@@ -98,15 +102,22 @@ void fillWhite(TextureClass* texture)
 {
     CoreTexture* core = texture->Peek_Device_Texture();
     YY3DLockedRect locked = {};
-    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK || locked.bits == nullptr)
+    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK ||
+        locked.bits == nullptr)
         return;
     *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
     RenderDevice::Unlock_Texture_Level(core, 0);
 }
 
-bool terrainHasShroud() { return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr; }
+bool terrainHasShroud()
+{
+    return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr;
+}
 
-TextureClass* shroudTexture() { return terrainHasShroud() ? TheTerrainRenderObject->getShroud()->peekTexture() : nullptr; }
+TextureClass* shroudTexture()
+{
+    return terrainHasShroud() ? TheTerrainRenderObject->getShroud()->peekTexture() : nullptr;
+}
 
 // The shroud's second pass over what was just drawn.
 void drawShroudPass(uint16_t triangles, uint16_t vertices)
@@ -184,8 +195,8 @@ void WaterRenderObjClass::drawStandingWaterArea(const float corners[4][3], int32
     const uint32_t diffuse = m_settings[static_cast<std::size_t>(std::clamp(m_timeOfDay, 0, 4))].diffuse;
     const uint32_t colour = WaterAreas::areaColour(transparency(), TheWritableGlobalData, diffuse);
     const std::vector<uint16_t> indices = WaterAreas::standingWaterIndices(nU, nV);
-    const std::vector<WaterAreas::Vertex> vertices =
-        WaterAreas::standingWaterVertices(quad, nU, nV, colour, diffuse >> 24, std::max(featherLayers, 0), m_flowOffset);
+    const std::vector<WaterAreas::Vertex> vertices = WaterAreas::standingWaterVertices(
+        quad, nU, nV, colour, diffuse >> 24, std::max(featherLayers, 0), m_flowOffset);
     DynamicIBAccessClass indexRange(BUFFER_TYPE_DYNAMIC_DEVICE, static_cast<uint32_t>(6 * nU * nV + 6));
     DynamicVBAccessClass vertexRange(BUFFER_TYPE_DYNAMIC_DEVICE, WaterAreas::VERTEX_FORMAT,
                                      static_cast<uint32_t>(2 * nU * nV + 2));
@@ -285,7 +296,8 @@ void WaterRenderObjClass::drawRiverArea(const PolygonTrigger& river)
         return;
     m_riverDrawn = true;
     const uint32_t diffuse = m_settings[static_cast<std::size_t>(std::clamp(m_timeOfDay, 0, 4))].diffuse;
-    const uint32_t colour = (diffuse & 0xFF000000u) | WaterAreas::areaColour(transparency(), TheWritableGlobalData, diffuse);
+    const uint32_t colour =
+        (diffuse & 0xFF000000u) | WaterAreas::areaColour(transparency(), TheWritableGlobalData, diffuse);
     const std::vector<WaterAreas::RiverBatch> batches = WaterAreas::riverGeometry(river, colour, m_flowOffset);
     if (batches.empty())
         return;
@@ -326,7 +338,8 @@ void WaterRenderObjClass::drawRiverArea(const PolygonTrigger& river)
                 RenderDevice::Set_Engine_Texture(0, getStandingWaterTexture(1));
                 setRiverState();
                 if (classic != nullptr)
-                    RenderDevice::Set_Pixel_Shader(quality && m_riverShaders[3] != nullptr ? m_riverShaders[3] : classic);
+                    RenderDevice::Set_Pixel_Shader(quality && m_riverShaders[3] != nullptr ? m_riverShaders[3]
+                                                                                           : classic);
             }
         }
     }

@@ -1,9 +1,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterAreas.h"
 
+#include "BaseLib/FastMath.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
-#include "BaseLib/FastMath.h"
 #include "GameEngine/Common/System/GameMath.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 
 namespace WaterAreas {
 namespace {
-
 
 float length3(const Corner& a, const Corner& b)
 {
@@ -71,13 +70,17 @@ std::vector<uint16_t> standingWaterIndices(int32_t nU, int32_t nV)
         for (int32_t c = 0; c < nU; ++c) {
             const auto k = static_cast<uint16_t>(r * stride + c);
             const auto j = static_cast<uint16_t>((r + 1) * stride + c);
-            for (const uint16_t index : {k, static_cast<uint16_t>(j + 1), j, k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(j + 1)})
+            for (const uint16_t index :
+                 {k, static_cast<uint16_t>(j + 1), j, k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(j + 1)})
                 indices.push_back(index);
         }
     return indices;
 }
 
-int32_t featherLayers(int32_t featherWater) { return featherWater < 0 ? -1 : std::min(featherWater, MAX_FEATHER_LAYERS); }
+int32_t featherLayers(int32_t featherWater)
+{
+    return featherWater < 0 ? -1 : std::min(featherWater, MAX_FEATHER_LAYERS);
+}
 
 std::vector<Quad> featherStack(const Quad& quad, int32_t layers)
 {
@@ -205,15 +208,15 @@ std::vector<RiverBatch> riverGeometry(const PolygonTrigger& river, uint32_t colo
             const float w = p - t + Fast_Sin(2.0f * PI * p - 3.0f * t) / 22.0f;
             const ICoord3D* a = river.getPoint((s + 1 + m) % n);
             const ICoord3D* b = river.getPoint(((s - m) % n + n) % n);
-            batch.vertices.push_back({static_cast<float>(a->x), static_cast<float>(a->y), static_cast<float>(a->z), 0.0f, 0.0f,
-                                      1.0f, colourArgb, 0.5f, w, 1.0f, w});
-            batch.vertices.push_back({static_cast<float>(b->x), static_cast<float>(b->y), static_cast<float>(b->z), 0.0f, 0.0f,
-                                      1.0f, colourArgb, 0.0f, w, 0.0f, w});
+            batch.vertices.push_back({static_cast<float>(a->x), static_cast<float>(a->y), static_cast<float>(a->z),
+                                      0.0f, 0.0f, 1.0f, colourArgb, 0.5f, w, 1.0f, w});
+            batch.vertices.push_back({static_cast<float>(b->x), static_cast<float>(b->y), static_cast<float>(b->z),
+                                      0.0f, 0.0f, 1.0f, colourArgb, 0.0f, w, 0.0f, w});
         }
         for (int32_t k = 0; k < last - first; ++k) {
             const auto a = static_cast<uint16_t>(2 * k);
-            for (const uint16_t index : {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 3), a, static_cast<uint16_t>(a + 3),
-                                         static_cast<uint16_t>(a + 2)})
+            for (const uint16_t index : {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 3), a,
+                                         static_cast<uint16_t>(a + 3), static_cast<uint16_t>(a + 2)})
                 batch.indices.push_back(index);
         }
         batches.push_back(std::move(batch));

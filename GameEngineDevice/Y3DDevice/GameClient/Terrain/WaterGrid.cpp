@@ -8,10 +8,10 @@
 // holds, is XFER_STATUS_BAD_VALUE.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 
+#include "BaseLib/FastMath.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "BaseLib/FastMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ int32_t gridCells(float cells)
     if (!(cells >= 1.0f))
         return 1;
     return cells >= static_cast<float>(WaterRenderObjClass::GRID_MAX_CELLS) ? WaterRenderObjClass::GRID_MAX_CELLS
-                                                                           : static_cast<int32_t>(cells);
+                                                                            : static_cast<int32_t>(cells);
 }
 
 } // namespace
@@ -201,8 +201,8 @@ bool WaterRenderObjClass::createGridBuffers()
         std::copy(strip.begin(), strip.end(), lock.Get_Index_Array());
     }
     if (m_gridVertexBuffer == nullptr)
-        m_gridVertexBuffer = new DeviceVertexBufferClass(GRID_VERTEX_FORMAT, static_cast<uint16_t>(a * b), USAGE_DYNAMIC,
-                                                         sizeof(GridVertex));
+        m_gridVertexBuffer = new DeviceVertexBufferClass(GRID_VERTEX_FORMAT, static_cast<uint16_t>(a * b),
+                                                         USAGE_DYNAMIC, sizeof(GridVertex));
     m_gridVertexCount = a * b;
     return true;
 }

@@ -9,6 +9,7 @@
 // Display-only: the times read are the engine's display clock; main thread.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Singletons.h"
@@ -18,7 +19,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -39,8 +39,14 @@ constexpr uint32_t TRANSFORM_COUNT3 = 3;
 // Quality texture slots (WaterRenderObjClass::loadQualityTextures).
 constexpr int32_t WAVES = 0, FOAM = 1, WIND = 2, SKY_MORNING = 3;
 
-float frac(double x) { return static_cast<float>(x - std::floor(x)); }
-float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+float frac(double x)
+{
+    return static_cast<float>(x - std::floor(x));
+}
+float clampf(float v, float lo, float hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
 
 void setRegister(int32_t index, float x, float y, float z, float w)
 {
@@ -55,7 +61,10 @@ void setSampler(uint32_t stage, uint32_t address, uint32_t minFilter, uint32_t m
     Stage::setFilters(stage, minFilter, magFilter, mipFilter);
 }
 
-CoreTexture* deviceTexture(TextureClass* texture) { return texture != nullptr ? texture->Peek_Device_Texture() : nullptr; }
+CoreTexture* deviceTexture(TextureClass* texture)
+{
+    return texture != nullptr ? texture->Peek_Device_Texture() : nullptr;
+}
 
 // Stage 1's coordinates: the camera-space position into set 1, three components, no transform.
 void cameraSpaceStageOne()
@@ -100,8 +109,8 @@ bool WaterRenderObjClass::setupStandingWaterQuality()
                         RenderDevice::Release_Texture(m_refractionTexture);
                     m_refractionTexture = nullptr;
                     CoreTexture* made = nullptr;
-                    if (RenderDevice::Create_Render_Target(description.width, description.height, description.format, &made) ==
-                            YY3D_OK &&
+                    if (RenderDevice::Create_Render_Target(description.width, description.height, description.format,
+                                                           &made) == YY3D_OK &&
                         made != nullptr) {
                         m_refractionTexture = made;
                         m_refractionWidth = description.width;
@@ -133,17 +142,21 @@ bool WaterRenderObjClass::setupStandingWaterQuality()
     const auto H = static_cast<float>(m_refractionHeight);
     const auto vx = static_cast<float>(viewport.x), vy = static_cast<float>(viewport.y);
     const auto vw = static_cast<float>(viewport.width), vh = static_cast<float>(viewport.height);
-    setRegister(WaterRegister::REFRACTION_MAPPING, 0.5f * vw / W, -0.5f * vh / H, (vx + 0.5f * vw) / W, (vy + 0.5f * vh) / H);
+    setRegister(WaterRegister::REFRACTION_MAPPING, 0.5f * vw / W, -0.5f * vh / H, (vx + 0.5f * vw) / W,
+                (vy + 0.5f * vh) / H);
     setRegister(WaterRegister::WAVE_OFFSET, 0.0f, 0.0f, 0.0f, 0.02f);
-    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    const WaterTransparencySetting* setting =
+        TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     const int32_t quality = getWaterQuality();
-    setRegister(WaterRegister::REFRACTION_STRENGTH, 0.0f, 0.0f, 0.0f, quality >= 2 && setting != nullptr ? 0.025f * setting->refractionStrength : 0.0f);
+    setRegister(WaterRegister::REFRACTION_STRENGTH, 0.0f, 0.0f, 0.0f,
+                quality >= 2 && setting != nullptr ? 0.025f * setting->refractionStrength : 0.0f);
     setRegister(WaterRegister::TURBIDITY_RANGE, 0.0f, 0.0f, 0.0f, getWaterTurbidityRange());
     if (setting != nullptr) {
         const float depth = setting->effectiveTurbidityDepth();
         const auto extinction = [depth](float c) { return -std::log(clampf(c, 0.01f, 0.999f)) / depth; };
-        setRegister(WaterRegister::EXTINCTION, extinction(setting->turbidityColor.red), extinction(setting->turbidityColor.green),
-                    extinction(setting->turbidityColor.blue), setting->reflectionStrength);
+        setRegister(WaterRegister::EXTINCTION, extinction(setting->turbidityColor.red),
+                    extinction(setting->turbidityColor.green), extinction(setting->turbidityColor.blue),
+                    setting->reflectionStrength);
     }
     const float t = m_flowOffset;
     setRegister(WaterRegister::WAVE_PHASES, frac(0.65 * t), frac(0.35 * t), frac(-0.45 * t), frac(0.55 * t));
@@ -151,7 +164,8 @@ bool WaterRenderObjClass::setupStandingWaterQuality()
     const TerrainLighting* light = lightZero();
     const RGBColor ambient = light != nullptr ? light->ambient : RGBColor{};
     const RGBColor sun = light != nullptr ? light->diffuse : RGBColor{};
-    setRegister(WaterRegister::WATER_COLOUR, clampf(ambient.red + sun.red, 0.0f, 1.0f) * 0.62f, clampf(ambient.green + sun.green, 0.0f, 1.0f) * 0.7f,
+    setRegister(WaterRegister::WATER_COLOUR, clampf(ambient.red + sun.red, 0.0f, 1.0f) * 0.62f,
+                clampf(ambient.green + sun.green, 0.0f, 1.0f) * 0.7f,
                 clampf(ambient.blue + sun.blue, 0.0f, 1.0f) * 0.8f, 1.08f);
     m_qualityStagesBound = false;
     if (getWaterTestValue(0) != 1) {
@@ -199,11 +213,13 @@ bool WaterRenderObjClass::setupQualityShading()
     Matrix4x4 view;
     RenderDevice::Get_Device_Transform(TRANSFORM_VIEW, view);
     const auto m = [&view](int r, int c) { return view.Row[r][c]; };
-    setRegister(WaterRegister::SUN_VIEW, d.X * m(0, 0) + d.Y * m(1, 0) + d.Z * m(2, 0), d.X * m(0, 1) + d.Y * m(1, 1) + d.Z * m(2, 1),
-                d.X * m(0, 2) + d.Y * m(1, 2) + d.Z * m(2, 2), std::min(1.0f, std::max(0.0f, 8.0f * d.Z)));
+    setRegister(WaterRegister::SUN_VIEW, d.X * m(0, 0) + d.Y * m(1, 0) + d.Z * m(2, 0),
+                d.X * m(0, 1) + d.Y * m(1, 1) + d.Z * m(2, 1), d.X * m(0, 2) + d.Y * m(1, 2) + d.Z * m(2, 2),
+                std::min(1.0f, std::max(0.0f, 8.0f * d.Z)));
     const RGBColor ambient = light != nullptr ? light->ambient : RGBColor{};
     const RGBColor sun = light != nullptr ? light->diffuse : RGBColor{};
-    setRegister(WaterRegister::SUN_COLOUR, clampf(sun.red, 0.0f, 1.5f), clampf(sun.green, 0.0f, 1.5f), clampf(sun.blue, 0.0f, 1.5f), 1.0f);
+    setRegister(WaterRegister::SUN_COLOUR, clampf(sun.red, 0.0f, 1.5f), clampf(sun.green, 0.0f, 1.5f),
+                clampf(sun.blue, 0.0f, 1.5f), 1.0f);
     float hx = 1.0f, hy = 0.0f;
     if (const float flat = std::sqrt(d.X * d.X + d.Y * d.Y); flat > 0.0001f) {
         hx = d.X / flat;
@@ -214,12 +230,14 @@ bool WaterRenderObjClass::setupQualityShading()
     const float kg = clampf(ambient.green + sun.green, 0.0f, 1.0f);
     const float kb = clampf(ambient.blue + sun.blue, 0.0f, 1.0f);
     const float luma = 0.2126f * kr + 0.7152f * kg + 0.0722f * kb;
-    setRegister(WaterRegister::SKY_TINT, ((kr - luma) * 0.5f + luma) * 0.7f, ((kg - luma) * 0.5f + luma) * 0.7f, ((kb - luma) * 0.5f + luma) * 0.7f,
-                0.8f);
+    setRegister(WaterRegister::SKY_TINT, ((kr - luma) * 0.5f + luma) * 0.7f, ((kg - luma) * 0.5f + luma) * 0.7f,
+                ((kb - luma) * 0.5f + luma) * 0.7f, 0.8f);
     setRegister(WaterRegister::WAVE_SCALES, 1.0f / 96.0f, 1.0f / 27.0f, 1.0f / 157.0f, 1.0f / 1300.0f);
     const double s = static_cast<double>(currentTimeMs()) / 1000.0;
-    setRegister(WaterRegister::WAVE_SCROLL_A, frac(s * 2.2 / 96 * 0.866), frac(s * 2.2 / 96 * 0.5), frac(-s * 1.3 / 27 * 0.342), frac(-s * 1.3 / 27 * 0.94));
-    setRegister(WaterRegister::WAVE_SCROLL_B, frac(s * 1.5 / 157 * 0.94), frac(-s * 1.5 / 157 * 0.34), m_flowOffset, frac(0.3 * s));
+    setRegister(WaterRegister::WAVE_SCROLL_A, frac(s * 2.2 / 96 * 0.866), frac(s * 2.2 / 96 * 0.5),
+                frac(-s * 1.3 / 27 * 0.342), frac(-s * 1.3 / 27 * 0.94));
+    setRegister(WaterRegister::WAVE_SCROLL_B, frac(s * 1.5 / 157 * 0.94), frac(-s * 1.5 / 157 * 0.34), m_flowOffset,
+                frac(0.3 * s));
     setRegister(WaterRegister::FOAM_VALUES, 0.12f, 0.065f, 0.045f, 0.85f);
     setRegister(WaterRegister::GLINT_VALUES, 6.0f, 5.0f, 2.5f, 1.0f / 60.0f);
     setRegister(WaterRegister::WIND_SCROLL, 0.0f, 0.0f, frac(0.011 * s), frac(0.007 * s));
@@ -230,15 +248,18 @@ bool WaterRenderObjClass::setupQualityShading()
     setRegister(WaterRegister::SWELL_DIRECTION, 0.8660254f, 0.5f, 1.0f / 650.0f, 0.3f);
     setRegister(WaterRegister::SWELL_SCROLL, frac(-s * 6 / 650 * 0.8660254), frac(-s * 6 / 650 * 0.5), 0.75f, 40.0f);
     const int32_t variant = getWaterTestValue(0);
-    setRegister(WaterRegister::VARIANT_OR_FLOW, variant >= 8 ? static_cast<float>(variant - 7) : 0.0f, 0.0f, 0.0f, 0.0f);
+    setRegister(WaterRegister::VARIANT_OR_FLOW, variant >= 8 ? static_cast<float>(variant - 7) : 0.0f, 0.0f, 0.0f,
+                0.0f);
     return true;
 }
 
 bool WaterRenderObjClass::setupRiverQuality()
 {
-    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    const WaterTransparencySetting* setting =
+        TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     if (m_riverShaders[QUALITY_RIVER] == nullptr || TheWritableGlobalData == nullptr ||
-        (waterClassicLook().on && !waterClassicLook().qualityWaterException) || getWaterQuality() < 1 || setting == nullptr)
+        (waterClassicLook().on && !waterClassicLook().qualityWaterException) || getWaterQuality() < 1 ||
+        setting == nullptr)
         return false;
     if (!setupQualityShading())
         return false;
@@ -263,7 +284,8 @@ bool WaterRenderObjClass::setupRiverQuality()
         m_speedSamplePhase = m_flowOffset;
         m_speedSampleTime = now;
     }
-    setRegister(WaterRegister::VARIANT_OR_FLOW, m_smoothedFlowSpeed, frac(0.5 * static_cast<double>(now) / 1000.0), 2.0f, 0.0f);
+    setRegister(WaterRegister::VARIANT_OR_FLOW, m_smoothedFlowSpeed, frac(0.5 * static_cast<double>(now) / 1000.0),
+                2.0f, 0.0f);
     RenderDevice::Set_Pixel_Shader(m_riverShaders[QUALITY_RIVER]);
     return true;
 }

@@ -3,22 +3,22 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 
+#include "BaseLib/Boxes.h"
+#include "BaseLib/File.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "BaseLib/File.h"
-#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
-#include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
@@ -36,7 +36,6 @@ constexpr uint32_t WATER_WAVE_VERTEX_FORMAT = 322; // position, diffuse, one coo
 constexpr uint32_t WATER_MESH_VERTEX_SIZE = 32;
 constexpr uint32_t WATER_MESH_VERTEX_FORMAT = 0x242; // position, diffuse, two coordinate pairs
 
-
 void waterReleasePixelShader(CorePixelShader*& shader)
 {
     if (shader != nullptr && RenderDevice::Get_Render_Backend() != nullptr)
@@ -53,7 +52,8 @@ void waterReleaseVertexShader(CoreVertexShader*& shader)
 
 TextureClass* waterLoadTexture(const char* name)
 {
-    return TheAssetManager != nullptr && name != nullptr && name[0] != '\0' ? TheAssetManager->Get_Texture(name) : nullptr;
+    return TheAssetManager != nullptr && name != nullptr && name[0] != '\0' ? TheAssetManager->Get_Texture(name)
+                                                                            : nullptr;
 }
 
 uint32_t waterRgb(const RGBAColorInt& c)
@@ -62,7 +62,10 @@ uint32_t waterRgb(const RGBAColorInt& c)
            static_cast<uint32_t>(c.blue & 0xFF);
 }
 
-uint32_t waterArgb(const RGBAColorInt& c) { return static_cast<uint32_t>(c.alpha & 0xFF) << 24 | waterRgb(c); }
+uint32_t waterArgb(const RGBAColorInt& c)
+{
+    return static_cast<uint32_t>(c.alpha & 0xFF) << 24 | waterRgb(c);
+}
 
 // Fills a texture's level 0 with one colour.
 void waterFillTexture(TextureClass* texture, uint32_t colour)
@@ -75,8 +78,8 @@ void waterFillTexture(TextureClass* texture, uint32_t colour)
         return;
     for (uint32_t y = 0; y < description.height; ++y)
         for (uint32_t x = 0; x < description.width; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(y) * locked.pitch)[x] =
-                colour;
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) +
+                                        static_cast<std::ptrdiff_t>(y) * locked.pitch)[x] = colour;
     RenderDevice::Unlock_Texture_Level(core, 0);
 }
 
@@ -133,7 +136,8 @@ void WaterRenderObjClass::Get_Local_Box(AxisBoxClass& box) const
 
 // ---- set-up ----
 
-int32_t WaterRenderObjClass::initWater(float waterLevel, float extentX, float extentY, SceneClass* scene, int32_t waterType)
+int32_t WaterRenderObjClass::initWater(float waterLevel, float extentX, float extentY, SceneClass* scene,
+                                       int32_t waterType)
 {
     // 1.
     m_animation = 0.0f;
@@ -296,7 +300,8 @@ void WaterRenderObjClass::fillWaveGrid()
     const uint32_t colour = m_settings[static_cast<std::size_t>(std::clamp(m_timeOfDay, 0, 4))].transparentDiffuse;
     for (int32_t j = 0; j < WAVE_GRID_POINTS; ++j)
         for (int32_t i = 0; i < WAVE_GRID_POINTS; ++i)
-            vertices[j * WAVE_GRID_POINTS + i] = {static_cast<float>(i), m_waterLevel, static_cast<float>(j), colour,
+            vertices[j * WAVE_GRID_POINTS + i] = {static_cast<float>(i),        m_waterLevel,
+                                                  static_cast<float>(j),        colour,
                                                   3.0f * static_cast<float>(i), 3.0f * static_cast<float>(j)};
 }
 
@@ -331,8 +336,8 @@ void WaterRenderObjClass::createDeviceResources()
         }
         if (m_gridVertexBuffer == nullptr) {
             m_gridVertexCount = WAVE_GRID_POINTS * WAVE_GRID_POINTS;
-            m_gridVertexBuffer = new DeviceVertexBufferClass(WATER_WAVE_VERTEX_FORMAT, static_cast<uint16_t>(m_gridVertexCount), 0,
-                                                             sizeof(WaterWaveVertex));
+            m_gridVertexBuffer = new DeviceVertexBufferClass(
+                WATER_WAVE_VERTEX_FORMAT, static_cast<uint16_t>(m_gridVertexCount), 0, sizeof(WaterWaveVertex));
             fillWaveGrid();
         }
         void* handle = nullptr;
@@ -353,7 +358,8 @@ void WaterRenderObjClass::createDeviceResources()
                 return;
         }
         if (m_waveTexture == nullptr)
-            m_waveTexture = new TextureClass(256, 256, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
+            m_waveTexture =
+                new TextureClass(256, 256, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
     }
     // 4.
     m_deviceStep = STEP_TRACKS;
@@ -408,14 +414,16 @@ void WaterRenderObjClass::bumpFromHeights(const uint8_t* heights, int32_t width,
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = heights + static_cast<std::size_t>(y) * static_cast<uint32_t>(width);
         const uint8_t* previous = heights + static_cast<std::size_t>(y > 0 ? y - 1 : y) * static_cast<uint32_t>(width);
-        const uint8_t* next = heights + static_cast<std::size_t>(y + 1 < height ? y + 1 : y) * static_cast<uint32_t>(width);
+        const uint8_t* next =
+            heights + static_cast<std::size_t>(y + 1 < height ? y + 1 : y) * static_cast<uint32_t>(width);
         for (int32_t x = 0; x < width; ++x) {
             const int32_t l = 256 - row[x > 0 ? x - 1 : x];
             const int32_t m = 256 - row[x];
             const int32_t r = 256 - row[x + 1 < width ? x + 1 : x];
             const int32_t du = m < l && m < r ? l - m : l - r;
             const int32_t dv = static_cast<int32_t>(next[x]) - static_cast<int32_t>(previous[x]);
-            uint8_t* texel = out + 2 * (static_cast<std::size_t>(y) * static_cast<uint32_t>(width) + static_cast<uint32_t>(x));
+            uint8_t* texel =
+                out + 2 * (static_cast<std::size_t>(y) * static_cast<uint32_t>(width) + static_cast<uint32_t>(x));
             texel[0] = static_cast<uint8_t>(du);
             texel[1] = static_cast<uint8_t>(dv);
         }
@@ -437,8 +445,8 @@ void WaterRenderObjClass::loadCausticFrames()
                 const uint32_t levels = RenderDevice::Get_Level_Count(picture->Peek_Device_Texture());
                 SurfaceClass::SurfaceDescription top;
                 picture->Get_Level_Description(top, 0);
-                frame = new TextureClass(top.Width, top.Height, YY3D_FORMAT_U8V8, levels, TextureBaseClass::POOL_MANAGED, false,
-                                         false);
+                frame = new TextureClass(top.Width, top.Height, YY3D_FORMAT_U8V8, levels,
+                                         TextureBaseClass::POOL_MANAGED, false, false);
                 CoreTexture* target = frame->Peek_Device_Texture();
                 for (uint32_t level = 0; target != nullptr && level < levels; ++level) {
                     YY3DSurfaceDesc description = {};
@@ -446,9 +454,11 @@ void WaterRenderObjClass::loadCausticFrames()
                     YY3DLockedRect to = {};
                     CoreTexture* source = picture->Peek_Device_Texture();
                     if (RenderDevice::Get_Level_Desc(source, level, &description) != YY3D_OK ||
-                        RenderDevice::Lock_Texture_Level(source, level, &from, nullptr, 0) != YY3D_OK || from.bits == nullptr)
+                        RenderDevice::Lock_Texture_Level(source, level, &from, nullptr, 0) != YY3D_OK ||
+                        from.bits == nullptr)
                         break;
-                    if (RenderDevice::Lock_Texture_Level(target, level, &to, nullptr, 0) != YY3D_OK || to.bits == nullptr) {
+                    if (RenderDevice::Lock_Texture_Level(target, level, &to, nullptr, 0) != YY3D_OK ||
+                        to.bits == nullptr) {
                         RenderDevice::Unlock_Texture_Level(source, level);
                         break;
                     }
@@ -458,8 +468,8 @@ void WaterRenderObjClass::loadCausticFrames()
                     std::vector<uint8_t> bump(2 * heights.size());
                     for (int32_t y = 0; y < h; ++y)
                         for (int32_t x = 0; x < w; ++x)
-                            heights[static_cast<std::size_t>(y * w + x)] =
-                                static_cast<const uint8_t*>(from.bits)[static_cast<std::ptrdiff_t>(y) * from.pitch + 4 * x];
+                            heights[static_cast<std::size_t>(y * w + x)] = static_cast<const uint8_t*>(
+                                from.bits)[static_cast<std::ptrdiff_t>(y) * from.pitch + 4 * x];
                     bumpFromHeights(heights.data(), w, h, bump.data());
                     for (int32_t y = 0; y < h; ++y)
                         std::copy_n(bump.data() + 2 * static_cast<std::size_t>(y * w), 2 * w,
@@ -610,7 +620,7 @@ void WaterRenderObjClass::interpolateAnimation(float fraction)
 bool WaterRenderObjClass::loadQualityTextures()
 {
     if (!m_qualityTried) {
-        static const char* const names[QUALITY_TEXTURES] = {"wellen.dds",         "schaum.dds",     "wind.dds",
+        static const char* const names[QUALITY_TEXTURES] = {"wellen.dds",        "schaum.dds",     "wind.dds",
                                                             "himmel_morgen.dds", "himmel_tag.dds", "himmel_abend.dds",
                                                             "himmel_nacht.dds"};
         for (std::size_t i = 0; i < m_qualityTextures.size(); ++i)
@@ -618,7 +628,8 @@ bool WaterRenderObjClass::loadQualityTextures()
                 m_qualityTextures[i] = loadOwnWaterTexture(names[i]);
         m_qualityTried = true;
     }
-    return std::all_of(m_qualityTextures.begin(), m_qualityTextures.end(), [](const TextureClass* t) { return t != nullptr; });
+    return std::all_of(m_qualityTextures.begin(), m_qualityTextures.end(),
+                       [](const TextureClass* t) { return t != nullptr; });
 }
 
 void WaterRenderObjClass::releaseQualityTextures()
@@ -630,7 +641,8 @@ void WaterRenderObjClass::releaseQualityTextures()
 
 TextureClass* WaterRenderObjClass::getStandingWaterTexture(int32_t kind)
 {
-    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    const WaterTransparencySetting* setting =
+        TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     if (setting == nullptr || !useFreeWaterTextures())
         return m_standingWaterTexture;
     AsciiString name = setting->standingWaterTexture;
@@ -663,8 +675,9 @@ uint32_t WaterRenderObjClass::waveNormalTexel(int32_t column, int32_t row)
     struct Wave {
         float fx, fy, a, p;
     };
-    static constexpr Wave waves[7] = {{1, 2, 1.0f, 0.0f},    {3, -1, 0.6f, 1.3f}, {-2, 3, 0.45f, 2.1f}, {5, 1, 0.3f, 4.0f},
-                                      {-4, -5, 0.2f, 0.7f}, {7, -3, 0.15f, 5.2f}, {2, 9, 0.1f, 3.3f}};
+    static constexpr Wave waves[7] = {{1, 2, 1.0f, 0.0f}, {3, -1, 0.6f, 1.3f},  {-2, 3, 0.45f, 2.1f},
+                                      {5, 1, 0.3f, 4.0f}, {-4, -5, 0.2f, 0.7f}, {7, -3, 0.15f, 5.2f},
+                                      {2, 9, 0.1f, 3.3f}};
     static const float total = [] {
         float sum = 0.0f;
         for (const Wave& w : waves)
@@ -689,16 +702,18 @@ uint32_t WaterRenderObjClass::waveNormalTexel(int32_t column, int32_t row)
 void WaterRenderObjClass::buildWaveNormalTexture()
 {
     Ref_Ptr_Release(m_waveNormalTexture);
-    auto* texture = new TextureClass(WAVE_NORMAL_SIZE, WAVE_NORMAL_SIZE, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED,
-                                     false, false);
+    auto* texture = new TextureClass(WAVE_NORMAL_SIZE, WAVE_NORMAL_SIZE, YY3D_FORMAT_A8R8G8B8, 1,
+                                     TextureBaseClass::POOL_MANAGED, false, false);
     CoreTexture* core = texture->Peek_Device_Texture();
     YY3DLockedRect locked = {};
-    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK || locked.bits == nullptr) {
+    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK ||
+        locked.bits == nullptr) {
         texture->Release_Ref();
         return;
     }
     for (int32_t row = 0; row < WAVE_NORMAL_SIZE; ++row) {
-        auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(row) * locked.pitch);
+        auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) +
+                                                   static_cast<std::ptrdiff_t>(row) * locked.pitch);
         for (int32_t column = 0; column < WAVE_NORMAL_SIZE; ++column)
             texels[column] = waveNormalTexel(column, row);
     }

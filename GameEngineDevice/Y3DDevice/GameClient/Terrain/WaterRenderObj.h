@@ -13,9 +13,9 @@
 //
 // Units: world units; times in milliseconds of the engine clock. Main thread only.
 
+#include "BaseLib/Matrix4x4.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 #include <array>
@@ -71,13 +71,20 @@ public:
         int32_t waterRepeatCount = 0;
         float skyTexelsPerUnit = 0.0f;
         uint32_t vertex00 = 0, vertex10 = 0, vertex11 = 0, vertex01 = 0; // 0xRRGGBB
-        uint32_t diffuse = 0, transparentDiffuse = 0;                     // 0xAARRGGBB
+        uint32_t diffuse = 0, transparentDiffuse = 0;                    // 0xAARRGGBB
         float uScrollPerMs = 0.0f, vScrollPerMs = 0.0f;
     };
 
     // How far createDeviceResources got (1..6; the step that failed when it stopped early).
-    enum DeviceStep : int32_t { STEP_NONE = 0, STEP_QUAD = 1, STEP_GRID = 2, STEP_WAVE = 3, STEP_TRACKS = 4,
-                                STEP_PIXEL_SHADERS = 5, STEP_TEXTURES = 6 };
+    enum DeviceStep : int32_t {
+        STEP_NONE = 0,
+        STEP_QUAD = 1,
+        STEP_GRID = 2,
+        STEP_WAVE = 3,
+        STEP_TRACKS = 4,
+        STEP_PIXEL_SHADERS = 5,
+        STEP_TEXTURES = 6
+    };
 
     WaterRenderObjClass();
 
@@ -250,7 +257,11 @@ public:
     void setGridTouched(bool touched) { m_gridTouched = touched; }
     bool isGridTouched() const { return m_gridTouched; }
     bool isRiverDrawn() const { return m_riverDrawn; }
-    void clearAreaFlags() { m_gridTouched = false; m_riverDrawn = false; }
+    void clearAreaFlags()
+    {
+        m_gridTouched = false;
+        m_riverDrawn = false;
+    }
     // The animation phase the areas move with (advanced by 0.002 per update).
     float getAnimationPhase() const { return m_flowOffset; }
 

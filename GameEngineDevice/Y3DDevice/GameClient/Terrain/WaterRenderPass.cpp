@@ -4,6 +4,8 @@
 // 4,096 tiles a frame.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 
+#include "BaseLib/Matrix4x4.h"
+#include "BaseLib/PolygonClip.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
@@ -15,8 +17,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
-#include "BaseLib/Matrix4x4.h"
-#include "BaseLib/PolygonClip.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
@@ -26,8 +26,8 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
-#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 #include <algorithm>
@@ -56,13 +56,20 @@ constexpr float MOON_HALF = 45.0f;
 const Vector3 MOON_POSITION(150.0f, 550.0f, 30.0f);
 
 // A shader preset drawing always in front (depth compare 7) without depth writes or culling.
-ShaderClass overlayShader(uint32_t preset) { return ShaderClass((preset & ~(0x7u | 0x8u | 0x80000u)) | 0x7u); }
+ShaderClass overlayShader(uint32_t preset)
+{
+    return ShaderClass((preset & ~(0x7u | 0x8u | 0x80000u)) | 0x7u);
+}
 
 // The fractional part keeping the sign (x - trunc(x)).
-float signedFraction(float x) { return std::isfinite(x) ? x - std::trunc(x) : 0.0f; }
+float signedFraction(float x)
+{
+    return std::isfinite(x) ? x - std::trunc(x) : 0.0f;
+}
 
 // Four vertices drawn as two triangles of the water's quad index buffer.
-void drawQuad(const WaterAreas::Vertex (&quad)[4], DeviceIndexBufferClass* indices, TextureClass* texture, uint32_t preset)
+void drawQuad(const WaterAreas::Vertex (&quad)[4], DeviceIndexBufferClass* indices, TextureClass* texture,
+              uint32_t preset)
 {
     DynamicVBAccessClass range(BUFFER_TYPE_DYNAMIC_DEVICE, WaterAreas::VERTEX_FORMAT, 4);
     if (!range.Is_Valid() || indices == nullptr)
@@ -83,7 +90,10 @@ void drawQuad(const WaterAreas::Vertex (&quad)[4], DeviceIndexBufferClass* indic
     RenderDevice::Draw_Triangles(0, 2, 0, 4);
 }
 
-bool terrainHasShroud() { return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr; }
+bool terrainHasShroud()
+{
+    return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr;
+}
 
 } // namespace
 
@@ -92,8 +102,8 @@ bool WaterRenderObjClass::s_reflectionPass = false;
 Matrix4x4 WaterRenderObjClass::seaTilePlacement(const SeaTile& tile)
 {
     return Matrix4x4(Vector4(40.0f, 0.0f, 0.0f, SEA_TILE_SIZE * static_cast<float>(tile.column)),
-                     Vector4(0.0f, 0.0f, 40.0f, SEA_TILE_SIZE * static_cast<float>(tile.row)), Vector4(0.0f, 1.0f, 0.0f, 0.0f),
-                     Vector4(0.0f, 0.0f, 0.0f, 1.0f));
+                     Vector4(0.0f, 0.0f, 40.0f, SEA_TILE_SIZE * static_cast<float>(tile.row)),
+                     Vector4(0.0f, 1.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 std::vector<WaterRenderObjClass::SeaTile> WaterRenderObjClass::seaTiles(float cx, float cy, float hx, float hy)
@@ -101,9 +111,7 @@ std::vector<WaterRenderObjClass::SeaTile> WaterRenderObjClass::seaTiles(float cx
     std::vector<SeaTile> tiles;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(hx) || !std::isfinite(hy))
         return tiles;
-    const auto first = [](float low) {
-        return static_cast<int32_t>(std::clamp(low / SEA_TILE_SIZE, -1.0e6f, 1.0e6f));
-    };
+    const auto first = [](float low) { return static_cast<int32_t>(std::clamp(low / SEA_TILE_SIZE, -1.0e6f, 1.0e6f)); };
     for (int32_t row = first(cy - hy); SEA_TILE_SIZE * static_cast<float>(row) < cy + hy; ++row)
         for (int32_t column = first(cx - hx); SEA_TILE_SIZE * static_cast<float>(column) < cx + hx; ++column) {
             if (tiles.size() >= static_cast<std::size_t>(MAX_SEA_TILES))
@@ -135,7 +143,8 @@ bool WaterRenderObjClass::clipSeaPlane(CameraClass& camera, AxisBoxClass* box)
         Vector3 high = visible[0];
         for (int32_t i = 1; i < visible.Count(); ++i) {
             low = Vector3(std::min(low.X, visible[i].X), std::min(low.Y, visible[i].Y), std::min(low.Z, visible[i].Z));
-            high = Vector3(std::max(high.X, visible[i].X), std::max(high.Y, visible[i].Y), std::max(high.Z, visible[i].Z));
+            high =
+                Vector3(std::max(high.X, visible[i].X), std::max(high.Y, visible[i].Y), std::max(high.Z, visible[i].Z));
         }
         box->Center = (low + high) * 0.5f;
         box->Extent = (high - low) * 0.5f;
@@ -168,11 +177,8 @@ void WaterRenderObjClass::Render(RenderInfoClass& info)
         RenderDevice::Invalidate_Cached_State();
         drawPolygonAreas();
         break;
-    case 2:
-        drawSeaPlane(info);
-        break;
-    default:
-        break;
+    case 2: drawSeaPlane(info); break;
+    default: break;
     }
     const GlobalData* global = TheWritableGlobalData;
     if (global != nullptr && global->drawSkyBox) {
@@ -240,8 +246,8 @@ void WaterRenderObjClass::drawSeaPlane(RenderInfoClass& info)
     RenderDevice::Disable_Texture_Stage(2);
     RenderDevice::Set_Render_State(ZWRITE, 0);
     // 5.
-    const float fixedRegisters[4][4] = {{0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
-                                        {0.0f, 0.0f, 0.0f, 1.0f}};
+    const float fixedRegisters[4][4] = {
+        {0.5f, -0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     RenderDevice::Set_Vertex_Shader_Constants(6, &fixedRegisters[0][0], 4);
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -330,8 +336,8 @@ void WaterRenderObjClass::replaceSkyboxTexture(const AsciiString& oldName, const
 
 void WaterRenderObjClass::preRenderWave(CameraClass& camera)
 {
-    if (m_waterType != 2 || s_reflectionPass || TheTerrainRenderObject == nullptr || TheTerrainRenderObject->getMap() == nullptr ||
-        !clipSeaPlane(camera, nullptr))
+    if (m_waterType != 2 || s_reflectionPass || TheTerrainRenderObject == nullptr ||
+        TheTerrainRenderObject->getMap() == nullptr || !clipSeaPlane(camera, nullptr))
         return;
     renderSeaReflection(camera);
 }
@@ -339,7 +345,8 @@ void WaterRenderObjClass::preRenderWave(CameraClass& camera)
 void WaterRenderObjClass::renderSeaReflection(CameraClass& camera)
 {
     if (m_reflectionTexture == nullptr)
-        m_reflectionTexture = RenderDevice::Create_Render_Target_Texture(REFLECTION_SIZE, REFLECTION_SIZE, YY3D_FORMAT_A8R8G8B8);
+        m_reflectionTexture =
+            RenderDevice::Create_Render_Target_Texture(REFLECTION_SIZE, REFLECTION_SIZE, YY3D_FORMAT_A8R8G8B8);
     CoreTexture* target = m_reflectionTexture != nullptr ? m_reflectionTexture->Peek_Device_Texture() : nullptr;
     if (target == nullptr)
         return;
@@ -357,7 +364,8 @@ void WaterRenderObjClass::renderSeaReflection(CameraClass& camera)
     if (ownFrame) {
         YY3D::Begin_Render(true, true, black);
     } else {
-        const YY3DViewport viewport = {0, 0, static_cast<uint32_t>(REFLECTION_SIZE), static_cast<uint32_t>(REFLECTION_SIZE), 0.0f, 1.0f};
+        const YY3DViewport viewport = {
+            0, 0, static_cast<uint32_t>(REFLECTION_SIZE), static_cast<uint32_t>(REFLECTION_SIZE), 0.0f, 1.0f};
         RenderDevice::Set_Viewport(viewport);
         RenderDevice::Clear(true, true, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0);
     }

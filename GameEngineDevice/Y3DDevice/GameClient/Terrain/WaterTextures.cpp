@@ -50,8 +50,8 @@ bool ownWaterCheckHeader(const TexConv::DdsContainer& dds, std::string* reason)
     if (dds.hasExtension || dds.cubeMap || dds.volume || (dds.pixelFormat.flags & TexConv::DDPF_FOURCC) != 0)
         return ownWaterRefuse(reason, "not an uncompressed 2D picture");
     const TexConv::DdsPixelFormat& pf = dds.pixelFormat;
-    if (pf.rgbBitCount != 32 || pf.redMask != 0x00FF0000u || pf.greenMask != 0x0000FF00u || pf.blueMask != 0x000000FFu ||
-        pf.alphaMask != 0xFF000000u)
+    if (pf.rgbBitCount != 32 || pf.redMask != 0x00FF0000u || pf.greenMask != 0x0000FF00u ||
+        pf.blueMask != 0x000000FFu || pf.alphaMask != 0xFF000000u)
         return ownWaterRefuse(reason, "not 32-bit BGRA");
     return true;
 }
@@ -107,7 +107,8 @@ TextureClass* textureFromOwnDds(const uint8_t* bytes, std::size_t size, std::str
     TexConv::DdsContainer dds;
     if (!TexConv::Parse_Dds_Container(bytes, size, dds, reason, true) || !ownWaterCheckHeader(dds, reason))
         return nullptr;
-    auto* texture = new TextureClass(dds.width, dds.height, YY3D_FORMAT_A8R8G8B8, 0, TextureBaseClass::POOL_MANAGED, false, false);
+    auto* texture =
+        new TextureClass(dds.width, dds.height, YY3D_FORMAT_A8R8G8B8, 0, TextureBaseClass::POOL_MANAGED, false, false);
     CoreTexture* core = texture->Peek_Device_Texture();
     const uint32_t levels = core != nullptr ? RenderDevice::Get_Level_Count(core) : 0;
     if (levels < 1 || levels > dds.mipLevels) {
@@ -151,7 +152,10 @@ int32_t repeatCountFromText(const char* text)
     return value <= 0 ? 1 : std::min(value, 200);
 }
 
-int32_t variantFromText(const char* text) { return waterLeadingInteger(text); }
+int32_t variantFromText(const char* text)
+{
+    return waterLeadingInteger(text);
+}
 
 void forgetWaterTestValues()
 {
@@ -174,7 +178,8 @@ bool useFreeWaterTextures()
         return false;
     if (global->waterTexture < 0)
         global->waterTexture = WaterTextureDetail::waterTextureSourceFor(
-            waterClassicLook().on, waterClassicLook().on ? std::string_view() : std::string_view(getString("Detail.WaterTexture").str()));
+            waterClassicLook().on,
+            waterClassicLook().on ? std::string_view() : std::string_view(getString("Detail.WaterTexture").str()));
     return global->waterTexture == 1;
 }
 
@@ -203,14 +208,16 @@ TextureClass* loadWaterTexture(const char* ownName, const char* gameName)
     if (useFreeWaterTextures())
         if (TextureClass* own = loadOwnWaterTexture(ownName); own != nullptr)
             return own;
-    return TheAssetManager != nullptr && gameName != nullptr && gameName[0] != '\0' ? TheAssetManager->Get_Texture(gameName)
-                                                                                    : nullptr;
+    return TheAssetManager != nullptr && gameName != nullptr && gameName[0] != '\0'
+               ? TheAssetManager->Get_Texture(gameName)
+               : nullptr;
 }
 
 bool isQualityWaterAvailable()
 {
     const GlobalData* global = TheWritableGlobalData;
-    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    const WaterTransparencySetting* setting =
+        TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     WaterRenderObjClass* water = TheWaterRenderObject;
     if (setting == nullptr || global == nullptr || water == nullptr)
         return false;
@@ -225,19 +232,24 @@ bool isQualityWaterAvailable()
     return water->hasQualityShading();
 }
 
-bool isQualityWaterActive() { return isQualityWaterAvailable() && TheWaterRenderObject->loadQualityTextures(); }
+bool isQualityWaterActive()
+{
+    return isQualityWaterAvailable() && TheWaterRenderObject->loadQualityTextures();
+}
 
 float getWaterMinOpacity()
 {
     if (isQualityWaterAvailable())
         return 1.0f;
-    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    const WaterTransparencySetting* setting =
+        TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     return setting != nullptr ? setting->minWaterOpacity : 1.0f;
 }
 
 float getWaterTurbidityRange()
 {
-    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    const WaterTransparencySetting* setting =
+        TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     return setting != nullptr ? std::clamp(3.0f * setting->effectiveTurbidityDepth(), 16.0f, 160.0f) : 30.0f;
 }
 

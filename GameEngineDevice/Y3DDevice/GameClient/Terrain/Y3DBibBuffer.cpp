@@ -74,7 +74,8 @@ int32_t Y3DBibBuffer::slotFor(bool byObject, uint32_t id)
     return -1;
 }
 
-void Y3DBibBuffer::place(int32_t slot, const Vector3 corners[4], bool highlight, ObjectID objectId, DrawableID drawableId)
+void Y3DBibBuffer::place(int32_t slot, const Vector3 corners[4], bool highlight, ObjectID objectId,
+                         DrawableID drawableId)
 {
     Bib& bib = m_bibs[static_cast<std::size_t>(slot)];
     std::copy(corners, corners + 4, bib.corners);
@@ -208,9 +209,8 @@ void Y3DBibBuffer::renderBibs()
     }
     if (m_indexCount > m_normalIndexCount) {
         RenderDevice::Set_Engine_Texture(0, m_highlightTexture);
-        RenderDevice::Draw_Triangles(static_cast<uint16_t>(m_normalIndexCount),
-                                     static_cast<uint16_t>((m_indexCount - m_normalIndexCount) / 3),
-                                     static_cast<uint16_t>(m_normalVertexCount),
-                                     static_cast<uint16_t>(m_vertexCount - m_normalVertexCount));
+        RenderDevice::Draw_Triangles(
+            static_cast<uint16_t>(m_normalIndexCount), static_cast<uint16_t>((m_indexCount - m_normalIndexCount) / 3),
+            static_cast<uint16_t>(m_normalVertexCount), static_cast<uint16_t>(m_vertexCount - m_normalVertexCount));
     }
 }

@@ -6,8 +6,8 @@
 // Up to 1,000 bibs, and the buffers hold all of them (4,000 vertices, 6,000 indices), so a large
 // base never loses bibs. Main thread only.
 
-#include "GameEngine/Common/System/GameType.h"
 #include "BaseLib/Vector3.h"
+#include "GameEngine/Common/System/GameType.h"
 
 #include <array>
 #include <cstdint>

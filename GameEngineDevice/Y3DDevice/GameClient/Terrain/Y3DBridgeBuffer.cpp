@@ -33,7 +33,8 @@ constexpr int32_t BRIDGE_SHROUD_SHADER = 5;
 // The texture's mip-level argument.
 constexpr uint32_t BRIDGE_TEXTURE_MIPS = 3;
 
-template <typename T> void dropBridgeRef(T*& object)
+template <typename T>
+void dropBridgeRef(T*& object)
 {
     if (object != nullptr)
         object->Release_Ref();
@@ -109,8 +110,8 @@ bool BridgeModel::load(const AsciiString& typeName, int32_t state, bool withText
     scale = type->bridgeScale;
     const AsciiString* const models[STATE_COUNT] = {&type->bridgeModelName, &type->bridgeModelNameDamaged,
                                                     &type->bridgeModelNameReallyDamaged, &type->bridgeModelNameBroken};
-    const AsciiString* const textures[STATE_COUNT] = {&type->texture, &type->textureDamaged, &type->textureReallyDamaged,
-                                                      &type->textureBroken};
+    const AsciiString* const textures[STATE_COUNT] = {&type->texture, &type->textureDamaged,
+                                                      &type->textureReallyDamaged, &type->textureBroken};
     const std::string modelName = models[state]->str();
     std::string parts[3] = {modelName + ".BRIDGE_LEFT", modelName + ".BRIDGE_SPAN", modelName + ".BRIDGE_RIGHT"};
     for (std::string& part : parts)
@@ -191,8 +192,7 @@ bool Y3DBridgeDecks::bridgeGeometry(const AsciiString& typeName, const Coord3D& 
 
 // ---- buffer ----
 
-Y3DBridgeBuffer::Y3DBridgeBuffer()
-    : m_records(MAX_BRIDGES), m_vertices(MAX_VERTICES), m_indices(MAX_INDICES)
+Y3DBridgeBuffer::Y3DBridgeBuffer() : m_records(MAX_BRIDGES), m_vertices(MAX_VERTICES), m_indices(MAX_INDICES)
 {
     clearAllBridges();
     createDeviceResources();
@@ -212,7 +212,10 @@ void Y3DBridgeBuffer::createDeviceResources()
     m_vertexCount = 0;
 }
 
-void Y3DBridgeBuffer::releaseDeviceResources() { dropBridgeRef(m_material); }
+void Y3DBridgeBuffer::releaseDeviceResources()
+{
+    dropBridgeRef(m_material);
+}
 
 void Y3DBridgeBuffer::clearAllBridges()
 {
@@ -315,7 +318,8 @@ void Y3DBridgeBuffer::buildBridge(Record& record)
     if (model.sectional && w > 0.0f) {
         const double fit = std::floor((static_cast<double>(length) - (model.modelLength - w) + w / 2.0) / w);
         // The spans must fit the shared buffer's room; a model that cannot is stretched whole.
-        const int32_t spanVertices = model.span->Peek_Model() != nullptr ? model.span->Peek_Model()->Get_Vertex_Count() : 0;
+        const int32_t spanVertices =
+            model.span->Peek_Model() != nullptr ? model.span->Peek_Model()->Get_Vertex_Count() : 0;
         const double room = spanVertices > 0 ? static_cast<double>(VERTEX_ROOM) / spanVertices : 1e9;
         if (fit > room) {
             logText(LogCategory::Client, LogLevel::Warn,
@@ -427,7 +431,8 @@ int32_t Y3DBridgeBuffer::drawBridges(const TerrainLogic* terrainLogic, TextureCl
     followLogic(terrainLogic);
     if (m_indexCount == 0 || m_vertexCount == 0)
         return 0;
-    DynamicVBAccessClass vertexRange(BUFFER_TYPE_DYNAMIC_DEVICE, DYNAMIC_FVF_TYPE, static_cast<uint32_t>(m_vertexCount));
+    DynamicVBAccessClass vertexRange(BUFFER_TYPE_DYNAMIC_DEVICE, DYNAMIC_FVF_TYPE,
+                                     static_cast<uint32_t>(m_vertexCount));
     DynamicIBAccessClass indexRange(BUFFER_TYPE_DYNAMIC_DEVICE, static_cast<uint32_t>(m_indexCount));
     if (!vertexRange.Is_Valid() || !indexRange.Is_Valid())
         return 0;
@@ -451,8 +456,9 @@ int32_t Y3DBridgeBuffer::drawBridges(const TerrainLogic* terrainLogic, TextureCl
         RenderDevice::Set_Dynamic_Vertex_Buffer(vertexRange);
     };
     const auto drawRange = [](const Record& record) {
-        RenderDevice::Draw_Triangles(static_cast<uint16_t>(record.firstIndex), static_cast<uint16_t>(record.indexCount / 3),
-                                     static_cast<uint16_t>(record.firstVertex), static_cast<uint16_t>(record.vertexCount));
+        RenderDevice::Draw_Triangles(
+            static_cast<uint16_t>(record.firstIndex), static_cast<uint16_t>(record.indexCount / 3),
+            static_cast<uint16_t>(record.firstVertex), static_cast<uint16_t>(record.vertexCount));
     };
     const auto drawable = [](const Record& record) {
         return record.visible && record.built && record.vertexCount > 0 && record.indexCount > 0;

@@ -14,10 +14,10 @@
 // Main thread only. Nothing here feeds the simulation except through `Y3DBridgeDecks`, which reads
 // only model files.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <string>
@@ -149,8 +149,8 @@ public:
 private:
     void buildBuffers();
     void buildBridge(Record& record);
-    bool placePart(Record& record, const MeshClass& mesh, const Matrix3D& transform, float offsetX, const Vector3& along,
-                   const Vector3& across, const Vector3& up, const Vector3* lightDirections);
+    bool placePart(Record& record, const MeshClass& mesh, const Matrix3D& transform, float offsetX,
+                   const Vector3& along, const Vector3& across, const Vector3& up, const Vector3* lightDirections);
 
     std::vector<Record> m_records;
     std::vector<Vertex> m_vertices;

@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
 
+#include "BaseLib/Frustum.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -9,7 +10,6 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
-#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
@@ -64,7 +64,8 @@ void Y3DPropBuffer::addProp(int32_t id, const Coord3D& location, float angle, fl
             logText(LogCategory::Client, LogLevel::Warn, line);
             return;
         }
-        RenderObjClass* model = TheAssetManager != nullptr ? TheAssetManager->Create_Render_Obj(modelName.str()) : nullptr;
+        RenderObjClass* model =
+            TheAssetManager != nullptr ? TheAssetManager->Create_Render_Obj(modelName.str()) : nullptr;
         if (model == nullptr)
             return;
         const SphereClass& sphere = model->Get_Bounding_Sphere();
@@ -100,7 +101,8 @@ void Y3DPropBuffer::removePropsUnderFootprint(const Coord3D& location, const Geo
         if (prop.renderObject == nullptr)
             continue;
         const float r = prop.boundsRadius;
-        const PlacedGeometry cylinder{prop.location, GeometryInfo(GEOMETRY_CYLINDER, false, 5.0f * r, 2.0f * r, 2.0f * r), 0.0f};
+        const PlacedGeometry cylinder{prop.location,
+                                      GeometryInfo(GEOMETRY_CYLINDER, false, 5.0f * r, 2.0f * r, 2.0f * r), 0.0f};
         if (!placedGeometriesCollide(structure, cylinder, nullptr))
             continue;
         prop.location = Coord3D{};

@@ -8,10 +8,10 @@
 // A prop of a 65th model is refused with one log line naming the model (it is not shown as the
 // first model's picture). Main thread only.
 
+#include "BaseLib/Vector3.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,7 +26,13 @@ class Y3DPropBuffer : public Snapshot {
 public:
     static constexpr int32_t MAX_PROPS = 4000;
     static constexpr int32_t MAX_TYPES = 64;
-    enum ShroudState : int32_t { SHROUD_UNKNOWN = 0, SHROUD_CLEAR = 1, SHROUD_PARTIAL = 2, SHROUD_FOGGED = 3, SHROUD_FULL = 4 };
+    enum ShroudState : int32_t {
+        SHROUD_UNKNOWN = 0,
+        SHROUD_CLEAR = 1,
+        SHROUD_PARTIAL = 2,
+        SHROUD_FOGGED = 3,
+        SHROUD_FULL = 4
+    };
 
     struct Prop {
         RenderObjClass* renderObject = nullptr; // reference held; null when removed

@@ -22,21 +22,33 @@
 namespace {
 
 // A limit that was never read (below 1) takes its cap; the reader clamps what it reads.
-int32_t limitOr(int32_t value, int32_t cap) { return value >= 1 ? std::min(value, cap) : cap; }
+int32_t limitOr(int32_t value, int32_t cap)
+{
+    return value >= 1 ? std::min(value, cap) : cap;
+}
 
 constexpr float CELL = 10.0f;
 constexpr float UNLISTED_WIDTH = 30.0f;
 constexpr float NO_RECORD_WIDTH = 8.0f;
-constexpr float ROW_LIFT = 0.078125f;        // 5/64 above the row's height
-constexpr float DECIMATION_LIMIT = 0.6875f;  // a row this far below the line between its neighbours stays
+constexpr float ROW_LIFT = 0.078125f;       // 5/64 above the row's height
+constexpr float DECIMATION_LIMIT = 0.6875f; // a row this far below the line between its neighbours stays
 constexpr float SEGMENT_V_OFFSET = 0.166015625f;
 constexpr float EQUAL_POINT_MOVE = 0.25f;
 
 using Point = Y3DRoadBuffer::Point;
 
-Point minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
-float length(const Point& p) { return std::sqrt(p.x * p.x + p.y * p.y); }
-float dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y; }
+Point minus(const Point& a, const Point& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+float length(const Point& p)
+{
+    return std::sqrt(p.x * p.x + p.y * p.y);
+}
+float dot(const Point& a, const Point& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
 Point unit(const Point& p)
 {
     const float l = length(p);
@@ -49,11 +61,23 @@ bool sameSegment(const Y3DRoadBuffer::Segment& a, const Y3DRoadBuffer::Segment& 
            (a.first.point == b.second.point && a.second.point == b.first.point);
 }
 
-void reverse(Y3DRoadBuffer::Segment& segment) { std::swap(segment.first, segment.second); }
+void reverse(Y3DRoadBuffer::Segment& segment)
+{
+    std::swap(segment.first, segment.second);
+}
 
-float cross(const Point& a, const Point& b) { return a.x * b.y - a.y * b.x; }
-Point plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-Point times(const Point& a, float f) { return {a.x * f, a.y * f}; }
+float cross(const Point& a, const Point& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+Point plus(const Point& a, const Point& b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Point times(const Point& a, float f)
+{
+    return {a.x * f, a.y * f};
+}
 // Turned counter-clockwise by `degrees`.
 Point rot(const Point& v, float degrees)
 {
@@ -75,7 +99,10 @@ bool intersect(const Point& a0, const Point& a1, const Point& b0, const Point& b
 }
 
 // The foot of p on the line through a along the unit direction u.
-Point foot(const Point& p, const Point& a, const Point& u) { return plus(a, times(u, dot(minus(p, a), u))); }
+Point foot(const Point& p, const Point& a, const Point& u)
+{
+    return plus(a, times(u, dot(minus(p, a), u)));
+}
 
 // The corners of one end: the left normal of the segment's direction times half the width in texture.
 void computeEndCorners(const Y3DRoadBuffer::Segment& segment, Y3DRoadBuffer::End& end)
@@ -108,7 +135,10 @@ Y3DRoadBuffer::Y3DRoadBuffer()
             addRecord(type->texture, type->getID());
 }
 
-Y3DRoadBuffer::~Y3DRoadBuffer() { releaseResources(); }
+Y3DRoadBuffer::~Y3DRoadBuffer()
+{
+    releaseResources();
+}
 
 void Y3DRoadBuffer::releaseResources()
 {
@@ -200,7 +230,8 @@ void Y3DRoadBuffer::loadRoads()
         segment.second.point = {next->getLocation()->x, next->getLocation()->y};
         if (segment.first.point == segment.second.point)
             segment.second.point.x += EQUAL_POINT_MOVE;
-        const TerrainRoadType* type = TheTerrainRoads != nullptr ? TheTerrainRoads->findRoad(object->getName()) : nullptr;
+        const TerrainRoadType* type =
+            TheTerrainRoads != nullptr ? TheTerrainRoads->findRoad(object->getName()) : nullptr;
         if (type != nullptr) {
             segment.width = type->roadWidth;
             segment.widthInTexture = type->roadWidthInTexture;
@@ -306,8 +337,8 @@ void Y3DRoadBuffer::moveChain(std::size_t at, bool before)
     // front of it, turned so that their first point is there; inserted after one: those ending at
     // its first point go behind it, their second point there. Each continues from the moved
     // segment's far end while the open end has exactly one connection.
-    std::size_t anchor = at;                       // the chain's open end
-    std::size_t blockEnd = before ? at + 1 : at;   // the last entry of the chain being grouped
+    std::size_t anchor = at;                     // the chain's open end
+    std::size_t blockEnd = before ? at + 1 : at; // the last entry of the chain being grouped
     for (;;) {
         const End& open = before ? m_segments[anchor].second : m_segments[anchor].first;
         if (open.connections != 1)
@@ -369,7 +400,7 @@ bool Y3DRoadBuffer::appendPiece(Segment piece)
 }
 
 std::vector<std::pair<std::size_t, Y3DRoadBuffer::End*>> Y3DRoadBuffer::armsAt(std::size_t asking, const Point& point,
-                                                                                 int32_t others)
+                                                                               int32_t others)
 {
     std::vector<std::pair<std::size_t, End*>> arms;
     Segment& own = m_segments[asking];
@@ -539,7 +570,9 @@ void Y3DRoadBuffer::makeFourWay(std::size_t asking, const Point& point)
         return;
     Point d[4];
     for (int k = 0; k < 4; ++k)
-        d[k] = unit(minus(farEnd(m_segments[arms[static_cast<std::size_t>(k)].first], arms[static_cast<std::size_t>(k)].second), point));
+        d[k] = unit(
+            minus(farEnd(m_segments[arms[static_cast<std::size_t>(k)].first], arms[static_cast<std::size_t>(k)].second),
+                  point));
     int ta = 0, tb = 1;
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
@@ -582,7 +615,7 @@ void Y3DRoadBuffer::buildPieceMesh(Segment& segment) const
     if (segment.kind >= KIND_Y && std::fabs(delta.x) < 0.25f && std::fabs(delta.y) < 0.25f)
         u = {1.0f, 0.0f};
     Point n = rot(u, 90.0f);
-    float alongLength = 0.0f, acrossLength = 0.0f;      // of the along and across vectors
+    float alongLength = 0.0f, acrossLength = 0.0f; // of the along and across vectors
     float lowAlong = 0.0f, highAlong = 0.0f, lowAcross = 0.0f, highAcross = 0.0f;
     float uOffset = 0.0f, vOffset = 0.0f, vScale = w;
     switch (segment.kind) {
@@ -625,8 +658,7 @@ void Y3DRoadBuffer::buildPieceMesh(Segment& segment) const
         vOffset = 0.830078125f;
         vScale = s;
         break;
-    default:
-        return;
+    default: return;
     }
     const Point& p = segment.first.point;
     const auto at = [&](float a, float c) { return plus(p, plus(times(u, a), times(n, c))); };
@@ -841,7 +873,8 @@ void Y3DRoadBuffer::buildCurveMesh(Segment& segment) const
         corners[1] = at(0.6f, 0.2f);
         corners[3] = at(0.1f, 2.2f);
     }
-    buildMesh(segment, segment.first.point, along, across, corners, 0.0078125f, tight ? 0.830078125f : 0.498046875f, w, w);
+    buildMesh(segment, segment.first.point, along, across, corners, 0.0078125f, tight ? 0.830078125f : 0.498046875f, w,
+              w);
 }
 
 void Y3DRoadBuffer::buildSegmentMesh(Segment& segment) const
@@ -851,7 +884,8 @@ void Y3DRoadBuffer::buildSegmentMesh(Segment& segment) const
     const float half = segment.width * segment.widthInTexture / 2.0f;
     const Point across{-direction.y * half, direction.x * half};
     const Point corners[4] = {segment.first.bottom, segment.second.bottom, segment.first.top, segment.second.top};
-    buildMesh(segment, segment.first.point, along, across, corners, 0.0f, SEGMENT_V_OFFSET, segment.width, segment.width);
+    buildMesh(segment, segment.first.point, along, across, corners, 0.0f, SEGMENT_V_OFFSET, segment.width,
+              segment.width);
 }
 
 void Y3DRoadBuffer::buildMesh(Segment& segment, const Point& base, const Point& along, const Point& across,
@@ -873,10 +907,10 @@ void Y3DRoadBuffer::buildMesh(Segment& segment, const Point& base, const Point& 
         row.height = -1.0e30f;
         for (int32_t k = 0; k < samples; ++k) {
             const float w = static_cast<float>(k) / static_cast<float>(samples - 1);
-            const Point p{corners[0].x + v * (corners[1].x - corners[0].x) + (1.0f - v) * w * (corners[2].x - corners[0].x) +
-                              v * w * (corners[3].x - corners[1].x),
-                          corners[0].y + v * (corners[1].y - corners[0].y) + (1.0f - v) * w * (corners[2].y - corners[0].y) +
-                              v * w * (corners[3].y - corners[1].y)};
+            const Point p{corners[0].x + v * (corners[1].x - corners[0].x) +
+                              (1.0f - v) * w * (corners[2].x - corners[0].x) + v * w * (corners[3].x - corners[1].x),
+                          corners[0].y + v * (corners[1].y - corners[0].y) +
+                              (1.0f - v) * w * (corners[2].y - corners[0].y) + v * w * (corners[3].y - corners[1].y)};
             row.height = std::max(row.height, maxCornerHeightAt(m_map, p.x, p.y));
             if (k == 0)
                 row.firstPoint = p;
@@ -919,8 +953,9 @@ void Y3DRoadBuffer::buildMesh(Segment& segment, const Point& base, const Point& 
     Row candidate = sampleRow(1);
     for (int32_t r = 1; r + 1 < rows; ++r) {
         const Row next = sampleRow(r + 1);
-        const float z = (next.height * static_cast<float>((r + 1) - r) + anchor.height * static_cast<float>(r - anchorIndex)) /
-                        static_cast<float>((r + 1) - anchorIndex);
+        const float z =
+            (next.height * static_cast<float>((r + 1) - r) + anchor.height * static_cast<float>(r - anchorIndex)) /
+            static_cast<float>((r + 1) - anchorIndex);
         const bool leftOut = m_decimate && z >= candidate.height && z < candidate.height + DECIMATION_LIMIT;
         if (!leftOut) {
             keep(candidate);
@@ -940,10 +975,9 @@ void Y3DRoadBuffer::colourSegment(Segment& segment) const
 {
     const int32_t border = m_map != nullptr ? m_map->getBorderSize() : 0;
     for (Vertex& vertex : segment.vertices) {
-        const uint32_t colour =
-            m_litColourAt ? m_litColourAt(border + static_cast<int32_t>(vertex.x / CELL + 0.5f),
-                                          border + static_cast<int32_t>(vertex.y / CELL + 0.5f))
-                          : 0xFFFFFFFFu;
+        const uint32_t colour = m_litColourAt ? m_litColourAt(border + static_cast<int32_t>(vertex.x / CELL + 0.5f),
+                                                              border + static_cast<int32_t>(vertex.y / CELL + 0.5f))
+                                              : 0xFFFFFFFFu;
         vertex.diffuse = colour | 0xFF000000u;
     }
 }

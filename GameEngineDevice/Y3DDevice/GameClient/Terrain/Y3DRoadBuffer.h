@@ -73,7 +73,7 @@ public:
         TextureClass* texture = nullptr; // one reference, released with the buffer
         int32_t typeId = 0;
         int32_t drawOrder = 0;
-        std::vector<Vertex> vertices; // MaxRoadVertex + 4 entries
+        std::vector<Vertex> vertices;  // MaxRoadVertex + 4 entries
         std::vector<uint16_t> indices; // MaxRoadIndex + 4 entries
         int32_t vertexCount = 0;
         int32_t indexCount = 0;
@@ -112,8 +112,8 @@ public:
     // manager's input 0 (the cloud and noise textures, either may be null, inputs 1 and 2) and its
     // triangles once per pass of road shader 7 to 10 (by the textures present). Returns the number
     // of types drawn.
-    int32_t drawRoads(TextureClass* cloud, TextureClass* noise, int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
-                      int32_t lastRow);
+    int32_t drawRoads(TextureClass* cloud, TextureClass* noise, int32_t firstColumn, int32_t lastColumn,
+                      int32_t firstRow, int32_t lastRow);
     // The shader number drawRoads uses for these textures.
     static int32_t roadShader(bool cloud, bool noise);
 

@@ -20,7 +20,10 @@ namespace {
 // The source surface is locked once at init and written directly afterwards.
 constexpr uint32_t KEEP_LOCK_FLAG = 0x8000;
 
-uint8_t shroudAlpha() { return TheWritableGlobalData != nullptr ? TheWritableGlobalData->shroudAlpha : 0; }
+uint8_t shroudAlpha()
+{
+    return TheWritableGlobalData != nullptr ? TheWritableGlobalData->shroudAlpha : 0;
+}
 
 } // namespace
 
@@ -103,11 +106,13 @@ void Y3DShroud::init(const WorldHeightMap* map, float cellWidth, float cellHeigh
                                                              static_cast<uint32_t>(m_cellsY + 1), YY3D_FORMAT_R5G6B5);
         if (m_source != nullptr) {
             YY3DLockedRect locked{};
-            if (RenderDevice::Lock_Surface(m_source, &locked, nullptr, KEEP_LOCK_FLAG) == YY3D_OK && locked.bits != nullptr) {
+            if (RenderDevice::Lock_Surface(m_source, &locked, nullptr, KEEP_LOCK_FLAG) == YY3D_OK &&
+                locked.bits != nullptr) {
                 RenderDevice::Unlock_Surface(m_source);
                 m_sourceBits = static_cast<uint8_t*>(locked.bits);
                 m_sourcePitch = locked.pitch;
-                std::memset(m_sourceBits, 0, static_cast<std::size_t>(m_cellsY + 1) * static_cast<std::size_t>(m_sourcePitch));
+                std::memset(m_sourceBits, 0,
+                            static_cast<std::size_t>(m_cellsY + 1) * static_cast<std::size_t>(m_sourcePitch));
             } else {
                 releaseSource();
             }
@@ -144,7 +149,8 @@ bool Y3DShroud::isClearOver(float x0, float y0, float x1, float y1) const
     const float columns[2] = {std::floor((x0 - m_offsetX) / m_cellWidth), std::floor((x1 - m_offsetX) / m_cellWidth)};
     const float rows[2] = {std::floor((y0 - m_offsetY) / m_cellHeight), std::floor((y1 - m_offsetY) / m_cellHeight)};
     if (columns[0] - REACH < 0.0f || rows[0] - REACH < 0.0f ||
-        columns[1] + REACH >= static_cast<float>(m_uploadedWidth) || rows[1] + REACH >= static_cast<float>(m_uploadedHeight))
+        columns[1] + REACH >= static_cast<float>(m_uploadedWidth) ||
+        rows[1] + REACH >= static_cast<float>(m_uploadedHeight))
         return false;
     for (auto y = static_cast<int32_t>(rows[0]) - REACH; y <= static_cast<int32_t>(rows[1]) + REACH; ++y) {
         const uint8_t* row = m_sourceBits + static_cast<std::ptrdiff_t>(y) * m_sourcePitch;

@@ -22,7 +22,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
@@ -43,7 +42,10 @@ Vector3 colourOf(int32_t rgb)
                    static_cast<float>(c & 0xFF) / 255.0f);
 }
 
-NameKeyType key(const char* name) { return TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(name) : NAMEKEY_INVALID; }
+NameKeyType key(const char* name)
+{
+    return TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(name) : NAMEKEY_INVALID;
+}
 
 } // namespace
 
@@ -107,7 +109,8 @@ void Y3DTerrainVisual::init()
         TheWaterRenderObject = m_water;
         const GlobalData* global = TheWritableGlobalData;
         const int32_t type = global != nullptr ? global->waterType : 0;
-        m_water->initWater(global != nullptr ? global->waterPositionZ : 0.0f, global != nullptr ? global->waterExtentX : 0.0f,
+        m_water->initWater(global != nullptr ? global->waterPositionZ : 0.0f,
+                           global != nullptr ? global->waterExtentX : 0.0f,
                            global != nullptr ? global->waterExtentY : 0.0f, m_scene, type);
         m_water->setUseCloudPlane(global != nullptr && global->useCloudPlane);
         placeWaterInScene();
@@ -266,7 +269,8 @@ bool Y3DTerrainVisual::intersectTerrain(const Coord3D* start, const Coord3D* end
     if (start == nullptr || end == nullptr || m_terrainRenderObject == nullptr)
         return false;
     CollisionResult hit;
-    RayCollisionQuery query(LineSegmentClass(Vector3(start->x, start->y, start->z), Vector3(end->x, end->y, end->z)), &hit);
+    RayCollisionQuery query(LineSegmentClass(Vector3(start->x, start->y, start->z), Vector3(end->x, end->y, end->z)),
+                            &hit);
     if (!m_terrainRenderObject->Cast_Ray(query))
         return false;
     if (result != nullptr)
@@ -287,7 +291,8 @@ std::array<Vector3, 4> Y3DTerrainVisual::bibCorners(const GeometryInfo& geometry
 
 void Y3DTerrainVisual::addFactionBib(const Object* object, bool highlight, float extraWidth)
 {
-    if (object == nullptr || liveHeightMap() == nullptr || m_terrainRenderObject == nullptr || object->getTemplate() == nullptr)
+    if (object == nullptr || liveHeightMap() == nullptr || m_terrainRenderObject == nullptr ||
+        object->getTemplate() == nullptr)
         return;
     const ThingTemplate* type = object->getTemplate()->getFinalOverride();
     std::array<Vector3, 4> corners =
@@ -334,7 +339,8 @@ void Y3DTerrainVisual::removeBibHighlighting()
         m_terrainRenderObject->removeHighlighting();
 }
 
-void Y3DTerrainVisual::removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle)
+void Y3DTerrainVisual::removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry,
+                                                          float angle)
 {
     if (position != nullptr && m_terrainRenderObject != nullptr)
         m_terrainRenderObject->removeObjectsUnderFootprint(*position, geometry, angle);
@@ -541,8 +547,9 @@ void Y3DTerrainVisual::xfer(Xfer& xfer)
                 if (!loading) {
                     std::memset(chunk, 0, sizeof(chunk));
                     if (heights != nullptr && static_cast<std::size_t>(offset) < heights->size())
-                        std::memcpy(chunk, heights->data() + offset,
-                                    std::min(static_cast<std::size_t>(n), heights->size() - static_cast<std::size_t>(offset)));
+                        std::memcpy(
+                            chunk, heights->data() + offset,
+                            std::min(static_cast<std::size_t>(n), heights->size() - static_cast<std::size_t>(offset)));
                 }
                 xfer.xferUser(chunk, n);
             }

@@ -20,9 +20,9 @@
 //
 // Main thread only.
 
+#include "BaseLib/Vector3.h"
 #include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "BaseLib/Vector3.h"
 
 #include <array>
 #include <memory>
@@ -73,7 +73,8 @@ public:
     void removeFactionBibDrawable(const Drawable* drawable) override;
     void removeAllBibs() override;
     void removeBibHighlighting() override;
-    void removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle) override;
+    void removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry,
+                                            float angle) override;
     // A prop of the map: id 1, the type's Scale, the model its first draw module shows at the current
     // time of day and weather; nothing for a type without a model draw.
     void addProp(const ThingTemplate* type, const Coord3D* location, float angle) override;
@@ -87,15 +88,22 @@ public:
     const WorldHeightMap* getLogicHeightMap() const override;
     void replaceSkyboxTextures(const AsciiString* oldNames[SKYBOX_TEXTURE_COUNT],
                                const AsciiString* newNames[SKYBOX_TEXTURE_COUNT]) override;
-    const AsciiString& currentSkyboxTexture(int32_t slot) const { return m_currentSkybox[static_cast<std::size_t>(slot)]; }
-    const AsciiString& initialSkyboxTexture(int32_t slot) const { return m_initialSkybox[static_cast<std::size_t>(slot)]; }
+    const AsciiString& currentSkyboxTexture(int32_t slot) const
+    {
+        return m_currentSkybox[static_cast<std::size_t>(slot)];
+    }
+    const AsciiString& initialSkyboxTexture(int32_t slot) const
+    {
+        return m_initialSkybox[static_cast<std::size_t>(slot)];
+    }
 
     // --- TerrainClient (the logic's requests, run from the logic-to-client queue).
     void loadTerrainVisual(const AsciiString& mapFile) override { load(mapFile); }
     void newMap() override {}
     void setTimeOfDay(int32_t timeOfDay) override;
     void setWaterGrid(const WaterGridSetting& setting) override;
-    void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames, const std::array<AsciiString, 5>& newNames) override;
+    void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames,
+                               const std::array<AsciiString, 5>& newNames) override;
     void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override;
     void refitCamera() override {}
     void pushWaterSurface(float x, float y, float velocity, float preferredHeight) override

@@ -1,5 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
 
+#include "BaseLib/Collision.h"
+#include "BaseLib/Frustum.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
@@ -15,8 +17,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "BaseLib/Collision.h"
-#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
@@ -29,9 +29,9 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
 #include <algorithm>
-#include <immintrin.h>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -54,7 +54,10 @@ void releaseRef(T*& object)
     }
 }
 
-bool finite(const Coord3D& c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); }
+bool finite(const Coord3D& c)
+{
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
+}
 
 // Tiles and side of a texture of `tiles` tiles.
 std::pair<int32_t, int32_t> tileBlock(int32_t tiles)
@@ -120,7 +123,10 @@ void Y3DTreeBuffer::releaseTypes()
     m_textureCount = 1;
 }
 
-void Y3DTreeBuffer::clearGrid() { m_grid.fill(-1); }
+void Y3DTreeBuffer::clearGrid()
+{
+    m_grid.fill(-1);
+}
 
 void Y3DTreeBuffer::setBounds(float minX, float minY, float maxX, float maxY)
 {
@@ -193,7 +199,8 @@ int32_t Y3DTreeBuffer::gridCell(float x, float y, float minX, float minY, float 
 void Y3DTreeBuffer::insertInGrid(int32_t index)
 {
     Tree& tree = getTree(index);
-    const int32_t cell = gridCell(tree.location.x, tree.location.y, m_boundsMinX, m_boundsMinY, m_boundsMaxX, m_boundsMaxY);
+    const int32_t cell =
+        gridCell(tree.location.x, tree.location.y, m_boundsMinX, m_boundsMinY, m_boundsMaxX, m_boundsMaxY);
     tree.nextInCell = m_grid[static_cast<std::size_t>(cell)];
     m_grid[static_cast<std::size_t>(cell)] = static_cast<int16_t>(index);
 }
@@ -202,7 +209,8 @@ int32_t Y3DTreeBuffer::findType(const AsciiString& model, const AsciiString& tex
 {
     for (std::size_t i = 0; i < m_types.size(); ++i) {
         const Y3DTreeDrawModuleData* data = m_types[i].data;
-        if (data != nullptr && data->modelName.compareNoCase(model.str()) == 0 && data->textureName.compareNoCase(texture.str()) == 0)
+        if (data != nullptr && data->modelName.compareNoCase(model.str()) == 0 &&
+            data->textureName.compareNoCase(texture.str()) == 0)
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -227,9 +235,9 @@ void Y3DTreeBuffer::addTree(DrawableID id, const Coord3D& location, float scale,
     tree.nextInCell = -1;
     if (data->moveOutwardTime > 2 || data->doTopple)
         insertInGrid(index);
-    tree.scale = randomScaleAmount > 0.0f
-                     ? scale * getClientRandomReal(1.0f - randomScaleAmount, 1.0f + randomScaleAmount, __FILE__, __LINE__)
-                     : scale;
+    tree.scale = randomScaleAmount > 0.0f ? scale * getClientRandomReal(1.0f - randomScaleAmount,
+                                                                        1.0f + randomScaleAmount, __FILE__, __LINE__)
+                                          : scale;
     tree.sin = std::sin(angle);
     tree.cos = std::cos(angle);
     const TreeType& t = getType(type);
@@ -354,7 +362,8 @@ void Y3DTreeBuffer::buildTextureAtlas()
         const std::string name = type.data->textureName.str();
         const std::size_t dot = name.rfind('.');
         const std::string own = (dot == std::string::npos ? name : name.substr(0, dot)) + "_tree.dds";
-        if (TheFileSystem != nullptr && TheFileSystem->doesFileExist("Art/Textures/" + own) && TheAssetManager != nullptr) {
+        if (TheFileSystem != nullptr && TheFileSystem->doesFileExist("Art/Textures/" + own) &&
+            TheAssetManager != nullptr) {
             type.ownTexture = TheAssetManager->Get_Texture(own.c_str());
             if (type.ownTexture != nullptr) {
                 type.ownTexture->Get_Filter().UAddressMode = 1;
@@ -423,7 +432,8 @@ void Y3DTreeBuffer::buildTextureAtlas()
                 continue;
             bool placedShared = false;
             for (std::size_t j = 0; j < i && !placedShared; ++j)
-                if (m_types[j].data->textureName.compareNoCase(type.data->textureName.str()) == 0 && m_types[j].tilesPerSide > 0) {
+                if (m_types[j].data->textureName.compareNoCase(type.data->textureName.str()) == 0 &&
+                    m_types[j].tilesPerSide > 0) {
                     type.atlasX = m_types[j].atlasX;
                     type.atlasY = m_types[j].atlasY;
                     placedShared = true;
@@ -457,10 +467,11 @@ void Y3DTreeBuffer::buildTextureAtlas()
                         const int32_t px = (l + m) * tileSize;
                         const int32_t py = (k + side - 1 - e) * tileSize;
                         for (int32_t row = 0; row < tileSize; ++row)
-                            std::memcpy(&pixels[(static_cast<std::size_t>(py + row) * edge + px) * TileData::PIXEL_BYTES],
-                                        tile->pixels() + static_cast<std::size_t>(tileSize - 1 - row) * tileSize *
-                                                             TileData::PIXEL_BYTES,
-                                        static_cast<std::size_t>(tileSize) * TileData::PIXEL_BYTES);
+                            std::memcpy(
+                                &pixels[(static_cast<std::size_t>(py + row) * edge + px) * TileData::PIXEL_BYTES],
+                                tile->pixels() +
+                                    static_cast<std::size_t>(tileSize - 1 - row) * tileSize * TileData::PIXEL_BYTES,
+                                static_cast<std::size_t>(tileSize) * TileData::PIXEL_BYTES);
                     }
                 break;
             }
@@ -492,7 +503,8 @@ Y3DTreeBuffer::ObjectLights Y3DTreeBuffer::objectLights()
         if (length > 0.0f)
             dir /= length;
         out.towardLight[static_cast<std::size_t>(i)] = -dir;
-        out.diffuse[static_cast<std::size_t>(i)] = Vector3(lights[i].diffuse.red, lights[i].diffuse.green, lights[i].diffuse.blue);
+        out.diffuse[static_cast<std::size_t>(i)] =
+            Vector3(lights[i].diffuse.red, lights[i].diffuse.green, lights[i].diffuse.blue);
     }
     return out;
 }
@@ -672,7 +684,8 @@ void Y3DTreeBuffer::fillBuffers()
                 const TreeType& type = getType(tree.type);
                 if (type.textureSlot != slot)
                     continue;
-                if (m_vertexCount[p] + type.vertexCount > MAX_VERTEX || m_indexCount[p] + 3 * type.polygonCount > MAX_INDEX) {
+                if (m_vertexCount[p] + type.vertexCount > MAX_VERTEX ||
+                    m_indexCount[p] + 3 * type.polygonCount > MAX_INDEX) {
                     full = true;
                     break;
                 }
@@ -730,7 +743,8 @@ void Y3DTreeBuffer::cull(CameraClass& camera)
 
 void Y3DTreeBuffer::drawShadows()
 {
-    Y3DProjectedShadowManager* manager = TheShadowManager != nullptr ? TheShadowManager->getProjectedShadowManager() : nullptr;
+    Y3DProjectedShadowManager* manager =
+        TheShadowManager != nullptr ? TheShadowManager->getProjectedShadowManager() : nullptr;
     if (m_shadowDecal == nullptr || manager == nullptr || TheWritableGlobalData == nullptr ||
         !TheWritableGlobalData->useShadowDecals || RenderDevice::Is_Shadow_Map_Active())
         return;

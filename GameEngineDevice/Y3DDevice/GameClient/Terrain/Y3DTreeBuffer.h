@@ -13,14 +13,14 @@
 // Random draws use the client generator; the sway reads currentTimeMs (display-side values: the
 // simulation never reads any of this). Main thread only.
 
-#include "GameEngine/Common/System/AsciiString.h"
-#include "GameEngine/Common/System/Coord.h"
-#include "GameEngine/Common/System/GameType.h"
-#include "GameEngine/Settings/Snapshot.h"
 #include "BaseLib/Matrix3D.h"
 #include "BaseLib/Vector2.h"
 #include "BaseLib/Vector3.h"
 #include "BaseLib/Vector3i.h"
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include <array>
 #include <cstdint>
@@ -124,8 +124,8 @@ public:
         int32_t textureSlot = 0;
         // The mesh's arrays, kept at creation (the mesh is held, so they stay).
         const Vector3* vertices = nullptr;
-        const Vector3* normals = nullptr; // null without vertex normals
-        const Vector2* uvs = nullptr;     // null without coordinates
+        const Vector3* normals = nullptr;  // null without vertex normals
+        const Vector2* uvs = nullptr;      // null without coordinates
         const uint32_t* colours = nullptr; // null without vertex colours
         const Vector3i16* polygons = nullptr;
         std::vector<uint16_t> corners; // the polygons' corners in one run (3 per polygon)
@@ -209,8 +209,14 @@ public:
     const std::vector<Batch>& getBatches() const { return m_batches; }
     int32_t getVertexCount(int32_t pair) const { return m_vertexCount[static_cast<std::size_t>(pair)]; }
     int32_t getIndexCount(int32_t pair) const { return m_indexCount[static_cast<std::size_t>(pair)]; }
-    DeviceVertexBufferClass* peekVertexBuffer(int32_t pair) const { return m_vertexBuffer[static_cast<std::size_t>(pair)]; }
-    DeviceIndexBufferClass* peekIndexBuffer(int32_t pair) const { return m_indexBuffer[static_cast<std::size_t>(pair)]; }
+    DeviceVertexBufferClass* peekVertexBuffer(int32_t pair) const
+    {
+        return m_vertexBuffer[static_cast<std::size_t>(pair)];
+    }
+    DeviceIndexBufferClass* peekIndexBuffer(int32_t pair) const
+    {
+        return m_indexBuffer[static_cast<std::size_t>(pair)];
+    }
     TextureClass* peekAtlas() const { return m_atlas; }
     // Whether "shaders\\Trees.vso" compiled (without it the trees draw unswayed).
     bool hasVertexShader() const { return m_vertexShader != nullptr; }

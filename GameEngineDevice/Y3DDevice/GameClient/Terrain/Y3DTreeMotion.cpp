@@ -1,8 +1,8 @@
 // The moving side of the tree buffer: the sway the vertex shader applies, trees bent aside by
 // passing units, trees toppled by heavy units, the in-place vertex refresh, and the draw itself.
-#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -53,7 +53,8 @@ void Y3DTreeBuffer::applyBreezeIfChanged()
     const float h = breeze.randomness * 0.5f;
     const float period = static_cast<float>(std::max<int16_t>(breeze.period, 1));
     for (std::size_t c = 0; c < SWAY_CHANNELS; ++c) {
-        m_channelSpeed[c] = std::max(100.0f / period * getClientRandomReal(1.0f - h, 1.0f + h, __FILE__, __LINE__), 0.0f);
+        m_channelSpeed[c] =
+            std::max(100.0f / period * getClientRandomReal(1.0f - h, 1.0f + h, __FILE__, __LINE__), 0.0f);
         m_channelPhase[c] = 0.0f;
         m_channelAmplitude[c] = getClientRandomReal(1.0f - h, 1.0f + h, __FILE__, __LINE__);
     }
@@ -82,10 +83,12 @@ void Y3DTreeBuffer::stepSway(uint32_t nowMs)
             while (phase >= 99.0f)
                 phase -= 99.0f;
         }
-        const auto k = static_cast<std::size_t>(std::clamp(static_cast<int32_t>(std::floor(phase)), 0, SWAY_POINTS - 2));
+        const auto k =
+            static_cast<std::size_t>(std::clamp(static_cast<int32_t>(std::floor(phase)), 0, SWAY_POINTS - 2));
         const float g = phase - static_cast<float>(k);
         const float fi = static_cast<float>(i);
-        const float gust = 1.0f + 0.3f * std::sin(1.7f * fi + 0.31f * m_swayTime) * std::sin(0.9f * fi + 0.17f * m_swayTime);
+        const float gust =
+            1.0f + 0.3f * std::sin(1.7f * fi + 0.31f * m_swayTime) * std::sin(0.9f * fi + 0.17f * m_swayTime);
         m_swayVectors[c] = (m_swayTable[k] * (1.0f - g) + m_swayTable[k + 1] * g) * (m_channelAmplitude[c] * gust);
     }
 }
@@ -146,7 +149,8 @@ void Y3DTreeBuffer::stepTopple(Tree& tree)
     const Y3DTreeDrawModuleData& data = *getType(tree.type).data;
     const PartitionManager* cells = ThePartitionManager;
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
-    if (cells != nullptr && local != nullptr && cells->shroudednessAtPoint(local->getPlayerIndex(), tree.location) == 3) {
+    if (cells != nullptr && local != nullptr &&
+        cells->shroudednessAtPoint(local->getPlayerIndex(), tree.location) == 3) {
         tree.toppleState = TOPPLE_FOGGED;
         return;
     }
@@ -229,7 +233,8 @@ void Y3DTreeBuffer::reactToMover(const Object& object)
                     if (tree.toppleState != TOPPLE_UPRIGHT)
                         continue;
                     const float length = std::sqrt(dx * dx + dy * dy);
-                    tree.toppleDirection = length > 0.0f ? Coord3D{dx / length, dy / length, 0.0f} : Coord3D{1.0f, 0.0f, 0.0f};
+                    tree.toppleDirection =
+                        length > 0.0f ? Coord3D{dx / length, dy / length, 0.0f} : Coord3D{1.0f, 0.0f, 0.0f};
                     const float speed = std::max(data.minimumToppleSpeed, 0.0f);
                     tree.toppleVelocity = speed * data.initialVelocityPercent;
                     tree.toppleAcceleration = speed * data.initialAccelPercent;
@@ -257,7 +262,8 @@ void Y3DTreeBuffer::reactToMover(const Object& object)
                         const bool left = facing->x * oy - facing->y * ox > 0.0f;
                         other.pushDirX = left ? -facing->y : facing->y;
                         other.pushDirY = left ? facing->x : -facing->x;
-                        other.pushSpeed = 1.0f / static_cast<float>(std::max(getType(other.type).data->moveOutwardTime, 1));
+                        other.pushSpeed =
+                            1.0f / static_cast<float>(std::max(getType(other.type).data->moveOutwardTime, 1));
                         m_refresh = true;
                     }
                 }
@@ -277,7 +283,8 @@ void Y3DTreeBuffer::refreshMovingTrees()
             Tree& tree = getTree(i);
             if (tree.buffer != j || tree.type < 0)
                 continue;
-            const bool moving = tree.pushSpeed != 0.0f || tree.toppleState == TOPPLE_FALLING || tree.toppleState == TOPPLE_FOGGED;
+            const bool moving =
+                tree.pushSpeed != 0.0f || tree.toppleState == TOPPLE_FALLING || tree.toppleState == TOPPLE_FOGGED;
             // A tree that came to rest in the last step is written once more, at rest.
             if (!moving && !tree.moved)
                 continue;
@@ -322,7 +329,8 @@ void Y3DTreeBuffer::setShaderConstants(CameraClass& camera)
         m_constants[32] = {shroud->getCellWidth() - shroud->getTextureOffsetX(),
                            shroud->getCellHeight() - shroud->getTextureOffsetY(), 0.0f, 0.0f};
         m_constants[33] = {1.0f / (static_cast<float>(shroud->getTextureWidth()) * shroud->getCellWidth()),
-                           1.0f / (static_cast<float>(shroud->getTextureHeight()) * shroud->getCellHeight()), 1.0f, 1.0f};
+                           1.0f / (static_cast<float>(shroud->getTextureHeight()) * shroud->getCellHeight()), 1.0f,
+                           1.0f};
     } else {
         m_constants[32] = {};
         m_constants[33] = {};
@@ -364,8 +372,8 @@ void Y3DTreeBuffer::drawBatches(CameraClass& camera)
             if (batch.buffer != j)
                 continue;
             RenderDevice::Set_Engine_Texture(0, batch.texture != nullptr ? batch.texture : m_atlas);
-            RenderDevice::Draw_Triangles(batch.startIndex, static_cast<uint16_t>(batch.indexCount / 3), batch.firstVertex,
-                                         batch.vertexCount);
+            RenderDevice::Draw_Triangles(batch.startIndex, static_cast<uint16_t>(batch.indexCount / 3),
+                                         batch.firstVertex, batch.vertexCount);
         }
     }
     RenderDevice::Set_FVF(VERTEX_FORMAT);

@@ -1,8 +1,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/StateMachine/StateMachine.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/InGameUI.h"
@@ -25,7 +25,10 @@ namespace {
 
 constexpr float FAR = 99999.9f;
 
-Vector3 toVector(const Coord3D& c) { return Vector3(c.x, c.y, c.z); }
+Vector3 toVector(const Coord3D& c)
+{
+    return Vector3(c.x, c.y, c.z);
+}
 
 Vector3 unitOf(const Vector3& v)
 {
@@ -33,12 +36,21 @@ Vector3 unitOf(const Vector3& v)
     return length > 0.0f ? v / length : v;
 }
 
-float dot(const Vector3& a, const Vector3& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+float dot(const Vector3& a, const Vector3& b)
+{
+    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
 
-float distanceXY(const Vector3& a, const Vector3& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
+float distanceXY(const Vector3& a, const Vector3& b)
+{
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+}
 
 // The AI update of an object, when it has that kind of AI.
-const AIUpdate* aiUpdateOf(const Object& object) { return dynamic_cast<const AIUpdate*>(object.getAI()); }
+const AIUpdate* aiUpdateOf(const Object& object)
+{
+    return dynamic_cast<const AIUpdate*>(object.getAI());
+}
 
 } // namespace
 
@@ -90,12 +102,13 @@ std::array<Vector3, 4> Y3DWaypointBuffer::footprintCorners(const Vector3& centre
     const float local[4][2] = {{-major, minor}, {major, minor}, {major, -minor}, {-major, -minor}};
     std::array<Vector3, 4> out;
     for (std::size_t i = 0; i < 4; ++i)
-        out[i] = Vector3(centre.X + local[i][0] * c - local[i][1] * s, centre.Y + local[i][0] * s + local[i][1] * c, centre.Z);
+        out[i] = Vector3(centre.X + local[i][0] * c - local[i][1] * s, centre.Y + local[i][0] * s + local[i][1] * c,
+                         centre.Z);
     return out;
 }
 
-Y3DWaypointBuffer::Route Y3DWaypointBuffer::rallyRoute(const Vector3& exit, const Vector3& natural, const Vector3& rally,
-                                                       const std::array<Vector3, 4>& corners)
+Y3DWaypointBuffer::Route Y3DWaypointBuffer::rallyRoute(const Vector3& exit, const Vector3& natural,
+                                                       const Vector3& rally, const std::array<Vector3, 4>& corners)
 {
     Route route;
     route.points.push_back(exit);
@@ -153,8 +166,9 @@ bool Y3DWaypointBuffer::rallyRouteOf(const Object& object, Route& route)
         return false;
     const GeometryInfo& geometry = object.getGeometryInfo();
     const Vector3 centre = toVector(*object.getPosition());
-    route = rallyRoute(toVector(e), toVector(natural), toVector(*rally),
-                       footprintCorners(centre, geometry.getMajorRadius(), geometry.getMinorRadius(), object.getOrientation()));
+    route = rallyRoute(
+        toVector(e), toVector(natural), toVector(*rally),
+        footprintCorners(centre, geometry.getMajorRadius(), geometry.getMinorRadius(), object.getOrientation()));
     return true;
 }
 
