@@ -16,6 +16,7 @@ bool isExpansionBuild()
 
 const Version& programVersion()
 {
-    static const Version version(1, 0, AsciiString(), AsciiString(ORVANE_BUILD_DATE), AsciiString(ORVANE_BUILD_TIME), false);
+    static const Version version(1, 0, AsciiString(), AsciiString(ORVANE_BUILD_DATE), AsciiString(ORVANE_BUILD_TIME),
+                                 false);
     return version;
 }

@@ -7,14 +7,16 @@
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
-#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/TerrainVisual.h"
@@ -22,11 +24,9 @@
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
-#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameState.h"
-#include "GameEngine/Common/System/SimulationThread.h"
 
 #include <memory>
 
@@ -87,8 +87,9 @@ public:
     const StartFaction* faction(int32_t index) override
     {
         refreshFactions();
-        return index >= 0 && index < static_cast<int32_t>(m_factions.size()) ? &m_factions[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+        return index >= 0 && index < static_cast<int32_t>(m_factions.size())
+                   ? &m_factions[static_cast<std::size_t>(index)]
+                   : nullptr;
     }
     int32_t findFaction(const AsciiString& name) override
     {
@@ -193,7 +194,10 @@ public:
     {
         return TheCampaignManager != nullptr && TheCampaignManager->currentCampaign() != nullptr;
     }
-    bool isChallengeCampaign() override { return TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign(); }
+    bool isChallengeCampaign() override
+    {
+        return TheCampaignManager != nullptr && TheCampaignManager->isChallengeCampaign();
+    }
     void clearCampaignPending() override
     {
         if (TheCampaignManager != nullptr)
@@ -232,7 +236,8 @@ private:
     void refreshFactions()
     {
         const int32_t count = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateCount() : 0;
-        if (static_cast<int32_t>(m_factions.size()) == count && (count == 0 || m_factions.front().name == ThePlayerTemplateStore->templateAt(0)->getName()))
+        if (static_cast<int32_t>(m_factions.size()) == count &&
+            (count == 0 || m_factions.front().name == ThePlayerTemplateStore->templateAt(0)->getName()))
             return;
         m_factions.clear();
         for (int32_t i = 0; i < count; ++i) {

@@ -17,13 +17,13 @@
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameLogic/AI/AIEventLog.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "GameEngine/GameLogic/Object/Object.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,7 +117,8 @@ void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches
     std::vector<int32_t> factions;
     if (ThePlayerTemplateStore != nullptr)
         for (int32_t i = 0; i < ThePlayerTemplateStore->templateCount(); ++i)
-            if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i); faction != nullptr && faction->isPlayableSide())
+            if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i);
+                faction != nullptr && faction->isPlayableSide())
                 factions.push_back(i);
     m_commandLineSkirmish = std::make_unique<SkirmishGameInfo>();
     SkirmishGameInfo& setup = *m_commandLineSkirmish;
@@ -142,7 +143,8 @@ void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches
     if (switches.runnerMode)
         enableFixedTimeStep();
     logFormat(LogCategory::Engine, LogLevel::Info, "a skirmish on %s starts, %d %s computer players, seed %d",
-              setup.getMap().str(), computers, switches.skirmishCommander ? "commander" : "classic", switches.skirmishSeed);
+              setup.getMap().str(), computers, switches.skirmishCommander ? "commander" : "classic",
+              switches.skirmishSeed);
     m_startServices.startSkirmish(setup, switches.skirmishSeed);
 }
 
@@ -156,7 +158,8 @@ void Win32GameEngine::endOfRunStep()
     ReplayRecorder* recorder = theReplayRecorder();
     bool ended = false;
     if (switches->aiStatsInterval > 0 && !isQuitting() && inGame && !m_victoryLineWritten && recorder != nullptr &&
-        recorder->getMode() != RecorderClass::PLAYBACK && TheGameLogic->aiEventLog().writeVictoryLine(TheGameLogic->getFrame())) {
+        recorder->getMode() != RecorderClass::PLAYBACK &&
+        TheGameLogic->aiEventLog().writeVictoryLine(TheGameLogic->getFrame())) {
         m_victoryLineWritten = true;
         ended = true;
     }
@@ -219,8 +222,8 @@ void Win32GameEngine::writeSkirmishOutcome()
     formatChecked(line, sizeof(line), "SKIRMISH frames %u crc %08X winner %s", frames, TheGameLogic->getCRC(),
                   winnerText().c_str());
     printLine(line);
-    if (const std::string replay = runningReplayPath(); theReplayRecorder() != nullptr &&
-                                                        theReplayRecorder()->getMode() == RecorderClass::RECORDING) {
+    if (const std::string replay = runningReplayPath();
+        theReplayRecorder() != nullptr && theReplayRecorder()->getMode() == RecorderClass::RECORDING) {
         formatChecked(line, sizeof(line), "REPLAY %s", replay.c_str());
         printLine(line);
     }
@@ -233,7 +236,8 @@ void Win32GameEngine::writeSkirmishOutcome()
 
 void Win32GameEngine::writeProgressEvery(uint32_t frames)
 {
-    if (const uint32_t frame = TheGameLogic->getFrame(); frame != 0 && frame % frames == 0 && frame != m_progressFrame) {
+    if (const uint32_t frame = TheGameLogic->getFrame();
+        frame != 0 && frame % frames == 0 && frame != m_progressFrame) {
         m_progressFrame = frame;
         writeSkirmishProgress();
     }

@@ -10,8 +10,8 @@
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DAssetServices.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGhostObject.h"
@@ -22,73 +22,72 @@
 #include "GameEngine/Network/LockstepEvents.h"
 #include "Main/EngineLockstepHost.h"
 
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "GameEngine/GameLogic/System/ActionManager.h"
-#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
-#include "Main/WindowPlacement.h"
-#include "Platform/Os/Window.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/WeatherSetting.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
-#include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
-#include "GameEngine/GameClient/FXList.h"
-#include "GameEngine/GameClient/GameTextManager.h"
-#include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GUI/Shell.h"
-#include "GameEngine/GameClient/Input/Win32Keyboard.h"
-#include "GameEngine/GameClient/Input/Win32Mouse.h"
-#include "GameEngine/GameClient/HeadlessDisplay.h"
-#include "GameEngine/GameClient/GlobalLanguage.h"
-#include "GameEngine/GameClient/LanguageFilter.h"
-#include "GameEngine/GameClient/IMEManagerInterface.h"
-#include "GameEngine/GameClient/LanguageName.h"
-#include "GameEngine/GameClient/MetaMap.h"
-#include "GameEngine/Common/INI/WeatherSetting.h"
-#include "GameEngine/GameClient/ParticleSystemManager.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
-#include "GameEngine/GameClient/Radar.h"
-#include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
-#include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 #include "GameEngine/Common/Thing/Y3DThingFactory.h"
 #include "GameEngine/FileSystem/FileIndex.h"
 #include "GameEngine/FileSystem/FileName.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
+#include "GameEngine/GameClient/FXList.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GameTextManager.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameClient/IMEManagerInterface.h"
+#include "GameEngine/GameClient/Input/Win32Keyboard.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameClient/MetaMap.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Radar.h"
+#include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/Armor.h"
 #include "GameEngine/GameLogic/Object/DamageFX.h"
-#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
-#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
-#include "GameEngine/GameLogic/System/CaveSystem.h"
-#include "GameEngine/GameLogic/System/GameBuildAssistant.h"
-#include "GameEngine/GameLogic/System/CrateSystem.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
-#include "GameEngine/GameLogic/System/VictoryConditions.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/CrateSystem.h"
+#include "GameEngine/GameLogic/System/GameBuildAssistant.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameState.h"
 #include "GameEngine/GameLogic/System/GameStateMap.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
+#include "Main/WindowPlacement.h"
 #include "Platform/Os/GlyphRasteriser.h"
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
+#include "Platform/Os/Window.h"
 
 #include <cstdio>
 #include <span>
@@ -300,8 +299,7 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
             m_challengeValdors->loadChallengeModeIni();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -589,7 +587,8 @@ std::string Win32GameEngine::runningReplayPath()
     const ReplayRecorder* recorder = theReplayRecorder();
     if (recorder == nullptr)
         return {};
-    return std::string(recorder->replayFolder().str()) + recorder->runningReplayName().str() + ReplayRecorder::replayExtension().str();
+    return std::string(recorder->replayFolder().str()) + recorder->runningReplayName().str() +
+           ReplayRecorder::replayExtension().str();
 }
 
 bool Win32GameEngine::isLogicBehind()
@@ -692,7 +691,8 @@ void Win32GameEngine::pumpWindowMessages()
     if (TheWin32Mouse != m_warpedMouse) {
         m_warpedMouse = TheWin32Mouse;
         if (m_warpedMouse != nullptr && m_window != nullptr) {
-            m_warpedMouse->setCursorWarp([window = m_window](int32_t x, int32_t y) { SDL_WarpMouseInWindow(window, x, y); });
+            m_warpedMouse->setCursorWarp(
+                [window = m_window](int32_t x, int32_t y) { SDL_WarpMouseInWindow(window, x, y); });
             int32_t scale = 0;
             if (const std::optional<std::string> text = settingValue("Controls.CursorScale"))
                 scale = std::atoi(text->c_str());
@@ -741,9 +741,7 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
         if (TheMouse != nullptr)
             TheMouse->setCursor(TheMouse->getCursor());
         return 1;
-    case Os::WM_CLOSE:
-        setQuitting(true);
-        return 0;
+    case Os::WM_CLOSE: setQuitting(true); return 0;
     case Os::WM_SETFOCUS:
     case Os::WM_KILLFOCUS:
         // Keys held across a focus change are let go, so the translators see every release.
@@ -813,8 +811,7 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
             TheWin32Mouse->onMouseMessage(client);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

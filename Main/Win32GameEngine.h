@@ -11,12 +11,12 @@
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "GameEngine/GameClient/IMEManager.h"
+#include "GameEngine/Settings/XferCRC.h"
+#include "GameEngineDevice/XAudio2Device/FileMediaLengths.h"
 #include "Main/EngineLobbyMatchStart.h"
 #include "Main/EngineStartServices.h"
-#include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/KeyboardSystem.h"
 #include "Platform/Os/MessagePump.h"
-#include "GameEngineDevice/XAudio2Device/FileMediaLengths.h"
 
 #include <chrono>
 
@@ -228,24 +228,24 @@ private:
     };
     PumpInputMethodSource m_inputMethodSource{m_pump.inputMethod()};
     Os::SdlKeyboardSystem m_keyboardSystem{&m_pump}; // the keyboard's key states and waiting messages
-    SDL_Window* m_window = nullptr;                   // null in a run without a window
-    Os::Window* m_mainWindow = nullptr;               // the device display's window; null: headless
+    SDL_Window* m_window = nullptr;                  // null in a run without a window
+    Os::Window* m_mainWindow = nullptr;              // the device display's window; null: headless
     // The file factory, asset manager and bone source of every run (made with the game client).
     std::shared_ptr<Y3DAssetServices> m_assetServices;
-    Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window
+    Win32Mouse* m_warpedMouse = nullptr; // the mouse given the cursor warp of the window
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
     EngineLobbyMatchStart m_lobbyMatchStart{m_startServices}; // the lobby's match start while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
-    std::string m_language; // empty until fixed
+    std::string m_language;          // empty until fixed
     bool m_active = true;
     bool m_firstGamePending = false; // the -karte start has neither read its map nor been abandoned
     std::unique_ptr<SkirmishGameInfo> m_commandLineSkirmish; // the setup of the -skirmishAI start
     bool m_victoryLineWritten = false;
     bool m_computerSidesChecked = false;
     bool m_outcomeWritten = false;
-    uint32_t m_progressFrame = 0;                           // the frame of the last progress line
+    uint32_t m_progressFrame = 0;                            // the frame of the last progress line
     std::chrono::steady_clock::time_point m_skirmishStarted; // when the command-line skirmish began
-    std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
-    std::unique_ptr<ChallengeValdors> m_challengeValdors; // TheChallengeValdors, made with the campaigns
-    std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists
+    std::unique_ptr<CampaignManager> m_campaigns;            // TheCampaignManager, made at the game client step
+    std::unique_ptr<ChallengeValdors> m_challengeValdors;    // TheChallengeValdors, made with the campaigns
+    std::unique_ptr<MapCache> m_mapCache;                    // TheMapCache while it exists
 };

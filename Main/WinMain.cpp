@@ -158,7 +158,8 @@ int main(int argc, char** argv)
 
     const char* title = isExpansionBuild() ? "Orvane Tidecrest" : "Orvane";
     std::string windowError;
-    std::unique_ptr<Os::Window> window = Os::Window::create(title, WindowWidth, WindowHeight, early.runner, &windowError);
+    std::unique_ptr<Os::Window> window =
+        Os::Window::create(title, WindowWidth, WindowHeight, early.runner, &windowError);
     if (!window) {
         logFormat(LogCategory::Engine, LogLevel::Warn, "no main window (%s); running without one", windowError.c_str());
     } else {
@@ -177,17 +178,20 @@ int main(int argc, char** argv)
 
     std::optional<Os::SingleInstanceLock> instance;
     if (!early.multipleInstances && !early.runner) {
-        Os::InstanceLockAttempt attempt = Os::SingleInstanceLock::tryAcquire(isExpansionBuild() ? "OrvaneTC" : "Orvane");
+        Os::InstanceLockAttempt attempt =
+            Os::SingleInstanceLock::tryAcquire(isExpansionBuild() ? "OrvaneTC" : "Orvane");
         if (attempt.outcome == Os::InstanceLockOutcome::HeldByAnother) {
-            showMessageForAWhile(title, "The program is already running. Start it with -mehrfach to run several instances.",
+            showMessageForAWhile(title,
+                                 "The program is already running. Start it with -mehrfach to run several instances.",
                                  RefusedStartBoxSeconds, InstanceRefusedExitCode);
             setProcessExitCode(InstanceRefusedExitCode);
             return finishProcessExitCode();
         }
         if (attempt.outcome == Os::InstanceLockOutcome::Unavailable) {
             // Not knowing is no reason to refuse the start.
-            logFormat(LogCategory::Engine, LogLevel::Warn, "single-instance check skipped: cannot open the lock file %s (%s)",
-                      attempt.path.c_str(), attempt.error.c_str());
+            logFormat(LogCategory::Engine, LogLevel::Warn,
+                      "single-instance check skipped: cannot open the lock file %s (%s)", attempt.path.c_str(),
+                      attempt.error.c_str());
             std::fprintf(stderr, "Warning: single-instance check skipped: cannot open the lock file %s (%s)\n",
                          attempt.path.c_str(), attempt.error.c_str());
         }
