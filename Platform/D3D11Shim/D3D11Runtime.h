@@ -7,20 +7,20 @@
 #include "Platform/D3D11Shim/D3D11Interfaces.h"
 
 struct D3D11Runtime {
-  using CreateDxgiFactory1 = HRESULT(REFIID iid, void** factory);
-  using CreateDevice = HRESULT(IDXGIAdapter* adapter, UINT driverType, void* software, UINT flags,
-                               const UINT* featureLevels, UINT featureLevelCount, UINT sdkVersion,
-                               ID3D11Device** device, UINT* featureLevel, ID3D11DeviceContext** immediateContext);
-  using Compile = HRESULT(LPCVOID source, SIZE_T length, LPCSTR sourceName, const D3D_SHADER_MACRO* defines,
-                          ID3DInclude* include, LPCSTR entryPoint, LPCSTR target, UINT flags1, UINT flags2,
-                          ID3DBlob** code, ID3DBlob** errors);
-  using Preprocess = HRESULT(LPCVOID source, SIZE_T length, LPCSTR sourceName, const D3D_SHADER_MACRO* defines,
-                             ID3DInclude* include, ID3DBlob** text, ID3DBlob** errors);
+    using CreateDxgiFactory1 = HRESULT(REFIID iid, void** factory);
+    using CreateDevice = HRESULT(IDXGIAdapter* adapter, UINT driverType, void* software, UINT flags,
+                                 const UINT* featureLevels, UINT featureLevelCount, UINT sdkVersion,
+                                 ID3D11Device** device, UINT* featureLevel, ID3D11DeviceContext** immediateContext);
+    using Compile = HRESULT(LPCVOID source, SIZE_T length, LPCSTR sourceName, const D3D_SHADER_MACRO* defines,
+                            ID3DInclude* include, LPCSTR entryPoint, LPCSTR target, UINT flags1, UINT flags2,
+                            ID3DBlob** code, ID3DBlob** errors);
+    using Preprocess = HRESULT(LPCVOID source, SIZE_T length, LPCSTR sourceName, const D3D_SHADER_MACRO* defines,
+                               ID3DInclude* include, ID3DBlob** text, ID3DBlob** errors);
 
-  CreateDxgiFactory1* createDxgiFactory1;
-  CreateDevice* createDevice;
-  Compile* compile;
-  Preprocess* preprocess;
+    CreateDxgiFactory1* createDxgiFactory1;
+    CreateDevice* createDevice;
+    Compile* compile;
+    Preprocess* preprocess;
 };
 
 // The runtime of this system.

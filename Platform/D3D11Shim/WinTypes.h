@@ -30,12 +30,18 @@ constexpr HRESULT DXGI_ERROR_DEVICE_RESET = static_cast<HRESULT>(0x887A0007u);
 constexpr HRESULT DXGI_ERROR_WAS_STILL_DRAWING = static_cast<HRESULT>(0x887A000Au);
 constexpr HRESULT DXGI_ERROR_UNSUPPORTED = static_cast<HRESULT>(0x887A0004u);
 
-constexpr bool SUCCEEDED(HRESULT code) { return code >= 0; }
-constexpr bool FAILED(HRESULT code) { return code < 0; }
+constexpr bool SUCCEEDED(HRESULT code)
+{
+    return code >= 0;
+}
+constexpr bool FAILED(HRESULT code)
+{
+    return code < 0;
+}
 
 struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
 };

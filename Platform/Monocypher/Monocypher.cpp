@@ -77,8 +77,8 @@ int crypto_aead_unlock(uint8_t* plain_text, const uint8_t mac[16], const uint8_t
 void crypto_blake2b_keyed_init(crypto_blake2b_ctx* ctx, size_t hash_size, const uint8_t* key, size_t key_size)
 {
     checkSizes(hash_size, key_size);
-    const int result = key_size > 0 ? blake2b_init_key(stateOf(ctx), hash_size, key, key_size)
-                                    : blake2b_init(stateOf(ctx), hash_size);
+    const int result =
+        key_size > 0 ? blake2b_init_key(stateOf(ctx), hash_size, key, key_size) : blake2b_init(stateOf(ctx), hash_size);
     if (result != 0)
         misuse("BLAKE2b initialisation refused");
     ctx->hash_size = hash_size;
@@ -104,8 +104,8 @@ void crypto_blake2b_final(crypto_blake2b_ctx* ctx, uint8_t* hash)
     crypto_wipe(ctx, sizeof(*ctx));
 }
 
-void crypto_blake2b_keyed(uint8_t* hash, size_t hash_size, const uint8_t* key, size_t key_size,
-                          const uint8_t* message, size_t message_size)
+void crypto_blake2b_keyed(uint8_t* hash, size_t hash_size, const uint8_t* key, size_t key_size, const uint8_t* message,
+                          size_t message_size)
 {
     crypto_blake2b_ctx ctx;
     crypto_blake2b_keyed_init(&ctx, hash_size, key, key_size);

@@ -33,8 +33,8 @@ typedef struct {
 } crypto_blake2b_ctx;
 
 void crypto_blake2b(uint8_t* hash, size_t hash_size, const uint8_t* message, size_t message_size);
-void crypto_blake2b_keyed(uint8_t* hash, size_t hash_size, const uint8_t* key, size_t key_size,
-                          const uint8_t* message, size_t message_size);
+void crypto_blake2b_keyed(uint8_t* hash, size_t hash_size, const uint8_t* key, size_t key_size, const uint8_t* message,
+                          size_t message_size);
 void crypto_blake2b_init(crypto_blake2b_ctx* ctx, size_t hash_size);
 void crypto_blake2b_keyed_init(crypto_blake2b_ctx* ctx, size_t hash_size, const uint8_t* key, size_t key_size);
 void crypto_blake2b_update(crypto_blake2b_ctx* ctx, const uint8_t* message, size_t message_size);
@@ -42,7 +42,8 @@ void crypto_blake2b_final(crypto_blake2b_ctx* ctx, uint8_t* hash);
 
 // X25519 shared secret (raw, not hashed) and public key; secret keys are clamped as the curve
 // prescribes.
-void crypto_x25519(uint8_t raw_shared_secret[32], const uint8_t your_secret_key[32], const uint8_t their_public_key[32]);
+void crypto_x25519(uint8_t raw_shared_secret[32], const uint8_t your_secret_key[32],
+                   const uint8_t their_public_key[32]);
 void crypto_x25519_public_key(uint8_t public_key[32], const uint8_t secret_key[32]);
 
 // Constant time: 0 when equal, -1 otherwise.

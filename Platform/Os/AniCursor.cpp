@@ -244,8 +244,8 @@ AniFrame scaleAniFrame(const AniFrame& frame, uint32_t size)
         for (uint32_t x = 0; x < size; ++x) {
             const uint32_t sx = static_cast<uint32_t>(static_cast<uint64_t>(x) * frame.width / size);
             const uint32_t sy = static_cast<uint32_t>(static_cast<uint64_t>(y) * frame.height / size);
-            std::memcpy(&scaled.bgra[(std::size_t{y} * size + x) * 4], &frame.bgra[(std::size_t{sy} * frame.width + sx) * 4],
-                        4);
+            std::memcpy(&scaled.bgra[(std::size_t{y} * size + x) * 4],
+                        &frame.bgra[(std::size_t{sy} * frame.width + sx) * 4], 4);
         }
     return scaled;
 }

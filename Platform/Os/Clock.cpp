@@ -8,9 +8,9 @@ namespace Os {
 
 LocalTime Clock::localTime() const
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm parts {};
+    std::tm parts{};
     const std::time_t seconds = now.tv_sec;
     ::localtime_r(&seconds, &parts);
     LocalTime time;

@@ -62,10 +62,7 @@ public:
 
     // The 32-bit millisecond multimedia timer: milliseconds on the steady clock, modulo 2^32.
     // Take differences with elapsedMilliseconds()/millisecondsReached(), never with `<`.
-    std::uint32_t multimediaTimeMs() const
-    {
-        return static_cast<std::uint32_t>(monotonicNanoseconds() / 1'000'000);
-    }
+    std::uint32_t multimediaTimeMs() const { return static_cast<std::uint32_t>(monotonicNanoseconds() / 1'000'000); }
 
     // High-resolution counter in ticks of PerformanceFrequency (nanoseconds).
     std::int64_t performanceCounter() const { return static_cast<std::int64_t>(monotonicNanoseconds()); }

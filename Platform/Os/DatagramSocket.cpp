@@ -130,15 +130,9 @@ public:
     {
         int level = SOL_SOCKET, name = 0;
         switch (option) {
-        case SocketOption::ReceiveBuffer:
-            name = SO_RCVBUF;
-            break;
-        case SocketOption::SendBuffer:
-            name = SO_SNDBUF;
-            break;
-        case SocketOption::Broadcast:
-            name = SO_BROADCAST;
-            break;
+        case SocketOption::ReceiveBuffer: name = SO_RCVBUF; break;
+        case SocketOption::SendBuffer: name = SO_SNDBUF; break;
+        case SocketOption::Broadcast: name = SO_BROADCAST; break;
         case SocketOption::IPv6Only:
             level = IPPROTO_IPV6;
             name = IPV6_V6ONLY;
@@ -246,17 +240,12 @@ private:
 int streamErrorFromErrno(int error)
 {
     switch (error) {
-    case EINPROGRESS:
-        return SocketErrorWouldBlock;
-    case ECONNREFUSED:
-        return SocketErrorConnectionRefused;
-    case ETIMEDOUT:
-        return SocketErrorTimedOut;
+    case EINPROGRESS: return SocketErrorWouldBlock;
+    case ECONNREFUSED: return SocketErrorConnectionRefused;
+    case ETIMEDOUT: return SocketErrorTimedOut;
     case ECONNRESET:
-    case EPIPE:
-        return SocketErrorConnectionReset;
-    default:
-        return socketErrorFromErrno(error);
+    case EPIPE: return SocketErrorConnectionReset;
+    default: return socketErrorFromErrno(error);
     }
 }
 
@@ -335,31 +324,20 @@ public:
 int socketErrorFromErrno(int error)
 {
     switch (error) {
-    case 0:
-        return SocketErrorNone;
-    case EAGAIN:
-        return SocketErrorWouldBlock;
-    case EMSGSIZE:
-        return SocketErrorMessageSize;
-    case ECONNREFUSED:
-        return SocketErrorConnectionReset;
-    case EADDRNOTAVAIL:
-        return SocketErrorAddressNotAvailable;
-    case EADDRINUSE:
-        return SocketErrorAddressInUse;
-    case EAFNOSUPPORT:
-        return SocketErrorFamilyNotSupported;
+    case 0: return SocketErrorNone;
+    case EAGAIN: return SocketErrorWouldBlock;
+    case EMSGSIZE: return SocketErrorMessageSize;
+    case ECONNREFUSED: return SocketErrorConnectionReset;
+    case EADDRNOTAVAIL: return SocketErrorAddressNotAvailable;
+    case EADDRINUSE: return SocketErrorAddressInUse;
+    case EAFNOSUPPORT: return SocketErrorFamilyNotSupported;
     case ENETUNREACH:
-    case EHOSTUNREACH:
-        return SocketErrorNetworkUnreachable;
+    case EHOSTUNREACH: return SocketErrorNetworkUnreachable;
     case EACCES:
-    case EPERM:
-        return SocketErrorAccess;
+    case EPERM: return SocketErrorAccess;
     case ENOBUFS:
-    case ENOMEM:
-        return SocketErrorNoBuffers;
-    default:
-        return SocketErrorInvalid;
+    case ENOMEM: return SocketErrorNoBuffers;
+    default: return SocketErrorInvalid;
     }
 }
 

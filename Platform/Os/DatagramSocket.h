@@ -56,11 +56,11 @@ struct ReceivedDatagram {
 };
 
 enum class SocketOption : uint8_t {
-    ReceiveBuffer,    // SO_RCVBUF, bytes
-    SendBuffer,       // SO_SNDBUF, bytes
-    Broadcast,        // SO_BROADCAST, IPv4
-    IPv6Only,         // IPV6_V6ONLY
-    ReceivePacketInfo, // IPV6_RECVPKTINFO
+    ReceiveBuffer,      // SO_RCVBUF, bytes
+    SendBuffer,         // SO_SNDBUF, bytes
+    Broadcast,          // SO_BROADCAST, IPv4
+    IPv6Only,           // IPV6_V6ONLY
+    ReceivePacketInfo,  // IPV6_RECVPKTINFO
     MulticastInterface, // IP_MULTICAST_IF: the IPv4 address (host order, as the int's bits) multicasts leave from
     MulticastTimeToLive // IP_MULTICAST_TTL, hops
 };

@@ -112,8 +112,8 @@ bool isFrenchLayout(const KeyboardLayoutNames& names)
 std::unique_ptr<KeyboardLayout> KeyboardLayout::create(const KeyboardLayoutNames& names)
 {
     // No environment names and no user include paths: the keymap depends on the names alone.
-    xkb_context* context = xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_ENVIRONMENT_NAMES |
-                                                                          XKB_CONTEXT_NO_DEFAULT_INCLUDES));
+    xkb_context* context = xkb_context_new(
+        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_ENVIRONMENT_NAMES | XKB_CONTEXT_NO_DEFAULT_INCLUDES));
     if (context == nullptr)
         return nullptr;
     xkb_context_include_path_append(context, "/usr/share/X11/xkb");
@@ -133,8 +133,7 @@ std::unique_ptr<KeyboardLayout> KeyboardLayout::create(const KeyboardLayoutNames
 
 KeyboardLayout::KeyboardLayout(KeyboardLayoutNames names, xkb_context* context, xkb_keymap* keymap)
     : m_names(std::move(names)), m_context(context), m_keymap(keymap)
-{
-}
+{}
 
 KeyboardLayout::~KeyboardLayout()
 {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <fstream>
 #include <ifaddrs.h>
-#include <net/if_arp.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <map>
 #include <net/if.h>
+#include <net/if_arp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,8 +48,7 @@ bool isTunnelType(int type, unsigned flags)
     case ARPHRD_IPGRE:
     case ARPHRD_NONE: // tun devices and other layer-3 tunnels
         return true;
-    default:
-        return (flags & IFF_POINTOPOINT) != 0 && type != ARPHRD_ETHER;
+    default: return (flags & IFF_POINTOPOINT) != 0 && type != ARPHRD_ETHER;
     }
 }
 
@@ -196,7 +195,8 @@ uint32_t routeGateway(uint32_t destination, uint32_t source)
     request.body.rtm_dst_len = 32;
     request.body.rtm_src_len = source != 0 ? 32 : 0;
     auto addAttribute = [&](unsigned short type, uint32_t value) {
-        auto* attribute = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&request) + NLMSG_ALIGN(request.header.nlmsg_len));
+        auto* attribute =
+            reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&request) + NLMSG_ALIGN(request.header.nlmsg_len));
         attribute->rta_type = type;
         attribute->rta_len = RTA_LENGTH(4);
         std::memcpy(RTA_DATA(attribute), &value, 4);

@@ -19,13 +19,13 @@ struct InterfaceAddress {
     SocketFamily family = SocketFamily::IPv4;
     uint8_t address[16] = {}; // network order; IPv4 in the first 4
     uint8_t prefixLength = 0;
-    bool up = false;          // administratively up and operationally running
+    bool up = false; // administratively up and operationally running
     bool loopback = false;
-    bool tunnel = false;      // a tunnel or point-to-point interface without a link layer
-    bool temporary = false;   // IPv6 privacy address with a random suffix
-    bool tentative = false;   // IPv6 duplicate address detection still running
-    bool deprecated = false;  // IPv6 preferred lifetime over
-    bool dadFailed = false;   // IPv6 duplicate address detection failed
+    bool tunnel = false;                     // a tunnel or point-to-point interface without a link layer
+    bool temporary = false;                  // IPv6 privacy address with a random suffix
+    bool tentative = false;                  // IPv6 duplicate address detection still running
+    bool deprecated = false;                 // IPv6 preferred lifetime over
+    bool dadFailed = false;                  // IPv6 duplicate address detection failed
     uint32_t preferredLifetime = UINT32_MAX; // seconds; UINT32_MAX is forever
 };
 

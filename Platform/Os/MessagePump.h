@@ -42,9 +42,9 @@ public:
 
 private:
     Report m_report = Report::Other;
-    uint32_t m_time = 0;    // the mapped time of the last noted report
-    uint32_t m_lag = 0;     // the smallest read time minus server time seen
-    bool m_mapped = false;  // m_lag holds
+    uint32_t m_time = 0;   // the mapped time of the last noted report
+    uint32_t m_lag = 0;    // the smallest read time minus server time seen
+    bool m_mapped = false; // m_lag holds
 };
 
 // Gets every message; its answer is the message's result (unused by the pump).

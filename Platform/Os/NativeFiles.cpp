@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <ctime>
 #include <unistd.h>
 
 namespace Os {
@@ -118,8 +118,8 @@ bool copyRange(int from, int to, off_t offset, off_t end, bool& kernelCopy)
         const ssize_t got = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - offset), 0);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
-                        errno == EPERM || errno == ETXTBSY)) {
+        if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EPERM ||
+                        errno == ETXTBSY)) {
             kernelCopy = false;
             break;
         }
@@ -330,7 +330,7 @@ int copyDiskFileReplacing(std::string_view diskFrom, std::string_view diskTo, co
 
 int linkDiskFileReplacing(std::string_view diskExisting, std::string_view diskLink)
 {
-    static std::atomic<unsigned> serial {0};
+    static std::atomic<unsigned> serial{0};
     const std::string link(diskLink);
     for (;;) {
         const std::string temporary =
@@ -356,7 +356,7 @@ std::optional<FileIdentity> diskFileIdentity(std::string_view diskPathText)
     struct stat info {};
     if (::stat(std::string(diskPathText).c_str(), &info) != 0)
         return std::nullopt;
-    return FileIdentity {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::optional<std::uint64_t> freeDiskSpace(std::string_view diskPathText)
@@ -498,7 +498,7 @@ bool touchFile(std::string_view path)
 
 std::uint64_t currentFileTime()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return fileTimeFromUnix(now.tv_sec, static_cast<std::uint32_t>(now.tv_nsec));
 }

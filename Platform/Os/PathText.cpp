@@ -73,7 +73,8 @@ std::string withForwardSlashes(std::string_view path)
 
 bool hasDriveLetter(std::string_view path)
 {
-    return path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
 std::string withoutLongPathPrefix(std::string_view path)

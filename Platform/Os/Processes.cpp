@@ -1,8 +1,8 @@
 #include "Platform/Os/Processes.h"
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <spawn.h>

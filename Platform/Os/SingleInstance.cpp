@@ -66,8 +66,7 @@ std::optional<SingleInstanceLock> SingleInstanceLock::acquire(std::string_view n
 
 SingleInstanceLock::SingleInstanceLock(SingleInstanceLock&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
-{
-}
+{}
 
 SingleInstanceLock& SingleInstanceLock::operator=(SingleInstanceLock&& other) noexcept
 {

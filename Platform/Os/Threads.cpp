@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -52,7 +52,8 @@ public:
         const long page = ::sysconf(_SC_PAGESIZE);
         m_guardBytes = page > 0 ? static_cast<std::size_t>(page) : 4096;
         m_mappedBytes = m_guardBytes + AlternateStackBytes;
-        void* memory = ::mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        void* memory =
+            ::mmap(nullptr, m_mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         if (memory == MAP_FAILED)
             return; // the thread runs on without one; a fault is then reported only while its stack lasts
         m_memory = static_cast<char*>(memory);

@@ -64,7 +64,8 @@ void wakeWaiters(const std::atomic<std::uint32_t>& word, int count);
 class Event {
 public:
     enum class Reset { Manual, Automatic };
-    explicit Event(Reset reset, bool initiallySet = false) : m_automatic(reset == Reset::Automatic), m_set(initiallySet) {}
+    explicit Event(Reset reset, bool initiallySet = false) : m_automatic(reset == Reset::Automatic), m_set(initiallySet)
+    {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 

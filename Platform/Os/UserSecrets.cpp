@@ -108,7 +108,8 @@ std::optional<std::string> protectForUser(std::string_view userFolder, std::stri
 
 std::optional<std::string> unprotectForUser(std::string_view userFolder, std::string_view text)
 {
-    if (text.size() % 2 != 0 || text.size() < 2 * (SecretNonceBytes + SecretTagBytes) || text.size() > 2 * (SecretNonceBytes + MaxSecretBytes + SecretTagBytes))
+    if (text.size() % 2 != 0 || text.size() < 2 * (SecretNonceBytes + SecretTagBytes) ||
+        text.size() > 2 * (SecretNonceBytes + MaxSecretBytes + SecretTagBytes))
         return std::nullopt;
     std::vector<uint8_t> sealed(text.size() / 2);
     for (std::size_t i = 0; i < sealed.size(); ++i) {

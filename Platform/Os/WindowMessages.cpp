@@ -231,7 +231,8 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, const Translat
         const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
         const int64_t position = makeLParam(event.button.x, event.button.y);
         if (down)
-            out.push_back(message(event.button.windowID, WM_SETCURSOR, event.button.windowID, makeLParam(HTCLIENT, number), time));
+            out.push_back(message(event.button.windowID, WM_SETCURSOR, event.button.windowID,
+                                  makeLParam(HTCLIENT, number), time));
         out.push_back(message(event.button.windowID, number, mouseKeyFlags(buttons), position, time));
         break;
     }
@@ -257,12 +258,8 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, const Translat
         }
         break;
     }
-    case SDL_KEYMAPCHANGED:
-        out.push_back(message(0, WM_INPUTLANGCHANGE, 0, 0, time));
-        break;
-    case SDL_QUIT:
-        out.push_back(message(0, WM_CLOSE, 0, 0, time));
-        break;
+    case SDL_KEYMAPCHANGED: out.push_back(message(0, WM_INPUTLANGCHANGE, 0, 0, time)); break;
+    case SDL_QUIT: out.push_back(message(0, WM_CLOSE, 0, 0, time)); break;
     case SDL_WINDOWEVENT: {
         const uint32_t window = event.window.windowID;
         switch (event.window.event) {
@@ -282,16 +279,12 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, const Translat
         case SDL_WINDOWEVENT_MOVED:
             out.push_back(message(window, WM_MOVE, 0, makeLParam(event.window.data1, event.window.data2), time));
             break;
-        case SDL_WINDOWEVENT_CLOSE:
-            out.push_back(message(window, WM_CLOSE, 0, 0, time));
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_CLOSE: out.push_back(message(window, WM_CLOSE, 0, 0, time)); break;
+        default: break;
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return out;
 }

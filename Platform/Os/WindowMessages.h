@@ -85,7 +85,7 @@ struct WindowMessage {
     uint32_t message = 0; // WM_*
     uint64_t wParam = 0;
     int64_t lParam = 0;
-    uint32_t time = 0;    // the 32-bit millisecond timer when the message was made
+    uint32_t time = 0; // the 32-bit millisecond timer when the message was made
 };
 
 // MAKELPARAM of two signed 16-bit values.
@@ -95,8 +95,14 @@ constexpr int64_t makeLParam(int low, int high)
                                 (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
 }
 // The signed low and high words of a message parameter (GET_X_LPARAM / GET_Y_LPARAM).
-constexpr int lowWordSigned(int64_t value) { return static_cast<int16_t>(value & 0xFFFF); }
-constexpr int highWordSigned(int64_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
+constexpr int lowWordSigned(int64_t value)
+{
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+constexpr int highWordSigned(int64_t value)
+{
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
+}
 
 // What translation needs besides the event: the window's position on the screen (for the wheel's
 // screen coordinates) and the time stamp of the messages.

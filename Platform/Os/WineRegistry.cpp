@@ -269,8 +269,7 @@ std::string expandEnvironmentText(std::string_view text, const EnvironmentLookup
 
 WinePrefix::WinePrefix(std::string folder, std::string home, EnvironmentLookup lookup)
     : m_folder(std::move(folder)), m_home(std::move(home)), m_lookup(std::move(lookup))
-{
-}
+{}
 
 std::unique_ptr<WinePrefix> WinePrefix::fromEnvironment(const EnvironmentLookup& lookup)
 {

@@ -44,45 +44,45 @@ inline constexpr uint32_t DDS_MISC_TEXTURECUBE = 0x4;
 
 // The pixel format record of the header.
 struct DdsPixelFormat {
-  uint32_t flags = 0;
-  uint32_t fourCC = 0;
-  uint32_t rgbBitCount = 0;
-  uint32_t redMask = 0;
-  uint32_t greenMask = 0;
-  uint32_t blueMask = 0;
-  uint32_t alphaMask = 0;
+    uint32_t flags = 0;
+    uint32_t fourCC = 0;
+    uint32_t rgbBitCount = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
 };
 
 // One mip level of one array item: where its bytes start in the file and how many there are.
 struct DdsLevel {
-  uint64_t offset = 0;
-  uint64_t size = 0; // rowPitch × rows × depth
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t depth = 0;
-  uint64_t rowPitch = 0; // bytes of one row (of 4 × 4 blocks for a block format)
-  uint32_t rows = 0;     // rows (of blocks) of one depth slice
+    uint64_t offset = 0;
+    uint64_t size = 0; // rowPitch × rows × depth
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+    uint64_t rowPitch = 0; // bytes of one row (of 4 × 4 blocks for a block format)
+    uint32_t rows = 0;     // rows (of blocks) of one depth slice
 };
 
 struct DdsContainer {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t depth = 1;      // above 1 only for a volume
-  uint32_t mipLevels = 1;
-  uint32_t arraySize = 1;  // items; a cube map has six faces per item
-  bool cubeMap = false;
-  bool volume = false;
-  bool hasExtension = false; // the "DX10" header was present
-  uint32_t dxgiFormat = 0;   // the GPU format: the extension's, or the one the pixel format stands for (0: none)
-  DdsPixelFormat pixelFormat;
-  bool blockCompressed = false;
-  uint32_t unitBytes = 0; // bytes per pixel, or per 4 × 4 block
-  uint64_t dataOffset = 0;
-  // Levels item by item (face by face), each item's levels from the largest.
-  std::vector<DdsLevel> levels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 1; // above 1 only for a volume
+    uint32_t mipLevels = 1;
+    uint32_t arraySize = 1; // items; a cube map has six faces per item
+    bool cubeMap = false;
+    bool volume = false;
+    bool hasExtension = false; // the "DX10" header was present
+    uint32_t dxgiFormat = 0;   // the GPU format: the extension's, or the one the pixel format stands for (0: none)
+    DdsPixelFormat pixelFormat;
+    bool blockCompressed = false;
+    uint32_t unitBytes = 0; // bytes per pixel, or per 4 × 4 block
+    uint64_t dataOffset = 0;
+    // Levels item by item (face by face), each item's levels from the largest.
+    std::vector<DdsLevel> levels;
 
-  const DdsLevel& Level(uint32_t item, uint32_t mip) const { return levels[size_t(item) * mipLevels + mip]; }
-  uint32_t Items() const { return arraySize * (cubeMap ? 6u : 1u); }
+    const DdsLevel& Level(uint32_t item, uint32_t mip) const { return levels[size_t(item) * mipLevels + mip]; }
+    uint32_t Items() const { return arraySize * (cubeMap ? 6u : 1u); }
 };
 
 // Reads the container of a whole file; false with a reason (English, for logs and test messages)

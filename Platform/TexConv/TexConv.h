@@ -27,21 +27,21 @@
 namespace TexConv {
 
 enum Format : uint32_t {
-  FORMAT_UNKNOWN = 0,
-  FORMAT_R8G8B8A8_UNORM = 28,
-  FORMAT_R8G8_UNORM = 49,
-  FORMAT_R8G8_SNORM = 51,
-  FORMAT_R8_UNORM = 61,
-  FORMAT_A8_UNORM = 65,
-  FORMAT_BC1_UNORM = 71,
-  FORMAT_BC2_UNORM = 74,
-  FORMAT_BC3_UNORM = 77,
-  FORMAT_B5G6R5_UNORM = 85,
-  FORMAT_B5G5R5A1_UNORM = 86,
-  FORMAT_B8G8R8A8_UNORM = 87,
-  FORMAT_B8G8R8X8_UNORM = 88,
-  FORMAT_BC7_UNORM = 98,
-  FORMAT_B4G4R4A4_UNORM = 115,
+    FORMAT_UNKNOWN = 0,
+    FORMAT_R8G8B8A8_UNORM = 28,
+    FORMAT_R8G8_UNORM = 49,
+    FORMAT_R8G8_SNORM = 51,
+    FORMAT_R8_UNORM = 61,
+    FORMAT_A8_UNORM = 65,
+    FORMAT_BC1_UNORM = 71,
+    FORMAT_BC2_UNORM = 74,
+    FORMAT_BC3_UNORM = 77,
+    FORMAT_B5G6R5_UNORM = 85,
+    FORMAT_B5G5R5A1_UNORM = 86,
+    FORMAT_B8G8R8A8_UNORM = 87,
+    FORMAT_B8G8R8X8_UNORM = 88,
+    FORMAT_BC7_UNORM = 98,
+    FORMAT_B4G4R4A4_UNORM = 115,
 };
 
 // Filter flags. Any combination with FILTER_FORCE_NON_WIC is accepted (every path here is the
@@ -62,51 +62,51 @@ inline constexpr float THRESHOLD_DEFAULT = 0.5f;
 // One 2D image: pixels row after row (rows of 4 × 4 blocks for a block format), rowPitch bytes
 // apart; slicePitch is rowPitch × rows. The pixels belong to whoever made the image.
 struct Image {
-  size_t width = 0;
-  size_t height = 0;
-  uint32_t format = FORMAT_UNKNOWN;
-  size_t rowPitch = 0;
-  size_t slicePitch = 0;
-  uint8_t* pixels = nullptr;
+    size_t width = 0;
+    size_t height = 0;
+    uint32_t format = FORMAT_UNKNOWN;
+    size_t rowPitch = 0;
+    size_t slicePitch = 0;
+    uint8_t* pixels = nullptr;
 };
 
 struct TexMetadata {
-  size_t width = 0;
-  size_t height = 0;
-  size_t depth = 1;
-  size_t arraySize = 1;
-  size_t mipLevels = 1;
-  uint32_t format = FORMAT_UNKNOWN;
+    size_t width = 0;
+    size_t height = 0;
+    size_t depth = 1;
+    size_t arraySize = 1;
+    size_t mipLevels = 1;
+    uint32_t format = FORMAT_UNKNOWN;
 };
 
 // Owns the pixels of a mip chain of one 2D image (level i is max(1, size >> i)), packed pitches.
 class ScratchImage {
 public:
-  ScratchImage() = default;
-  ScratchImage(ScratchImage&&) noexcept = default;
-  ScratchImage& operator=(ScratchImage&&) noexcept = default;
-  ScratchImage(const ScratchImage&) = delete;
-  ScratchImage& operator=(const ScratchImage&) = delete;
+    ScratchImage() = default;
+    ScratchImage(ScratchImage&&) noexcept = default;
+    ScratchImage& operator=(ScratchImage&&) noexcept = default;
+    ScratchImage(const ScratchImage&) = delete;
+    ScratchImage& operator=(const ScratchImage&) = delete;
 
-  // A zeroed chain; mipLevels 0 means the full chain down to 1 × 1.
-  HRESULT Initialize2D(uint32_t format, size_t width, size_t height, size_t mipLevels);
-  // One level holding a copy of the image's pixels (repacked to the packed pitch).
-  HRESULT InitializeFromImage(const Image& image);
-  void Release();
+    // A zeroed chain; mipLevels 0 means the full chain down to 1 × 1.
+    HRESULT Initialize2D(uint32_t format, size_t width, size_t height, size_t mipLevels);
+    // One level holding a copy of the image's pixels (repacked to the packed pitch).
+    HRESULT InitializeFromImage(const Image& image);
+    void Release();
 
-  // Null for a level past the chain (item and slice must be 0).
-  const Image* GetImage(size_t mip, size_t item, size_t slice) const;
-  const Image* GetImages() const { return images.empty() ? nullptr : images.data(); }
-  size_t GetImageCount() const { return images.size(); }
-  const TexMetadata& GetMetadata() const { return metadata; }
-  uint8_t* GetPixels() const { return pixels.get(); }
-  size_t GetPixelsSize() const { return pixelBytes; }
+    // Null for a level past the chain (item and slice must be 0).
+    const Image* GetImage(size_t mip, size_t item, size_t slice) const;
+    const Image* GetImages() const { return images.empty() ? nullptr : images.data(); }
+    size_t GetImageCount() const { return images.size(); }
+    const TexMetadata& GetMetadata() const { return metadata; }
+    uint8_t* GetPixels() const { return pixels.get(); }
+    size_t GetPixelsSize() const { return pixelBytes; }
 
 private:
-  TexMetadata metadata;
-  std::vector<Image> images;
-  std::unique_ptr<uint8_t[]> pixels;
-  size_t pixelBytes = 0;
+    TexMetadata metadata;
+    std::vector<Image> images;
+    std::unique_ptr<uint8_t[]> pixels;
+    size_t pixelBytes = 0;
 };
 
 // Whether the format is one of the table above.

@@ -11,20 +11,20 @@
 namespace TexConv {
 
 struct Colour {
-  float r = 0.0f;
-  float g = 0.0f;
-  float b = 0.0f;
-  float a = 1.0f;
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 1.0f;
 };
 
 // width × height colours, row by row.
 struct FloatImage {
-  size_t width = 0;
-  size_t height = 0;
-  std::vector<Colour> texels;
+    size_t width = 0;
+    size_t height = 0;
+    std::vector<Colour> texels;
 
-  Colour& At(size_t x, size_t y) { return texels[y * width + x]; }
-  const Colour& At(size_t x, size_t y) const { return texels[y * width + x]; }
+    Colour& At(size_t x, size_t y) { return texels[y * width + x]; }
+    const Colour& At(size_t x, size_t y) const { return texels[y * width + x]; }
 };
 
 // Whether the image names pixels, a size and a supported format, and its pitches hold its rows.

@@ -20,66 +20,66 @@ VK_DEFINE_HANDLE(VmaAllocator)
 VK_DEFINE_HANDLE(VmaAllocation)
 
 enum VmaAllocatorCreateFlagBits : VkFlags {
-  VMA_ALLOCATOR_CREATE_EXT_MEMORY_BUDGET_BIT = 0x00000008,
+    VMA_ALLOCATOR_CREATE_EXT_MEMORY_BUDGET_BIT = 0x00000008,
 };
 typedef VkFlags VmaAllocatorCreateFlags;
 
 enum VmaMemoryUsage : uint32_t {
-  VMA_MEMORY_USAGE_UNKNOWN = 0,
-  VMA_MEMORY_USAGE_AUTO = 7,
-  VMA_MEMORY_USAGE_AUTO_PREFER_DEVICE = 8,
-  VMA_MEMORY_USAGE_AUTO_PREFER_HOST = 9,
+    VMA_MEMORY_USAGE_UNKNOWN = 0,
+    VMA_MEMORY_USAGE_AUTO = 7,
+    VMA_MEMORY_USAGE_AUTO_PREFER_DEVICE = 8,
+    VMA_MEMORY_USAGE_AUTO_PREFER_HOST = 9,
 };
 
 enum VmaAllocationCreateFlagBits : VkFlags {
-  VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT = 0x00000001,
-  VMA_ALLOCATION_CREATE_MAPPED_BIT = 0x00000004,
-  VMA_ALLOCATION_CREATE_HOST_ACCESS_SEQUENTIAL_WRITE_BIT = 0x00000400,
-  VMA_ALLOCATION_CREATE_HOST_ACCESS_RANDOM_BIT = 0x00000800,
+    VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT = 0x00000001,
+    VMA_ALLOCATION_CREATE_MAPPED_BIT = 0x00000004,
+    VMA_ALLOCATION_CREATE_HOST_ACCESS_SEQUENTIAL_WRITE_BIT = 0x00000400,
+    VMA_ALLOCATION_CREATE_HOST_ACCESS_RANDOM_BIT = 0x00000800,
 };
 typedef VkFlags VmaAllocationCreateFlags;
 
 struct VmaVulkanFunctions {
-  PFN_vkGetInstanceProcAddr vkGetInstanceProcAddr;
-  PFN_vkGetDeviceProcAddr vkGetDeviceProcAddr;
+    PFN_vkGetInstanceProcAddr vkGetInstanceProcAddr;
+    PFN_vkGetDeviceProcAddr vkGetDeviceProcAddr;
 };
 
 struct VmaAllocatorCreateInfo {
-  VmaAllocatorCreateFlags flags;
-  VkPhysicalDevice physicalDevice;
-  VkDevice device;
-  const VmaVulkanFunctions* pVulkanFunctions; // required: both loader functions
-  VkInstance instance;
-  uint32_t vulkanApiVersion;
+    VmaAllocatorCreateFlags flags;
+    VkPhysicalDevice physicalDevice;
+    VkDevice device;
+    const VmaVulkanFunctions* pVulkanFunctions; // required: both loader functions
+    VkInstance instance;
+    uint32_t vulkanApiVersion;
 };
 
 struct VmaAllocationCreateInfo {
-  VmaAllocationCreateFlags flags;
-  VmaMemoryUsage usage;
-  VkMemoryPropertyFlags requiredFlags;
-  VkMemoryPropertyFlags preferredFlags;
-  uint32_t memoryTypeBits; // 0 = every type
+    VmaAllocationCreateFlags flags;
+    VmaMemoryUsage usage;
+    VkMemoryPropertyFlags requiredFlags;
+    VkMemoryPropertyFlags preferredFlags;
+    uint32_t memoryTypeBits; // 0 = every type
 };
 
 struct VmaAllocationInfo {
-  uint32_t memoryType;
-  VkDeviceMemory deviceMemory;
-  VkDeviceSize offset;
-  VkDeviceSize size;
-  void* pMappedData; // null unless the allocation is mapped
+    uint32_t memoryType;
+    VkDeviceMemory deviceMemory;
+    VkDeviceSize offset;
+    VkDeviceSize size;
+    void* pMappedData; // null unless the allocation is mapped
 };
 
 struct VmaStatistics {
-  uint32_t blockCount;
-  uint32_t allocationCount;
-  VkDeviceSize blockBytes;
-  VkDeviceSize allocationBytes;
+    uint32_t blockCount;
+    uint32_t allocationCount;
+    VkDeviceSize blockBytes;
+    VkDeviceSize allocationBytes;
 };
 
 struct VmaBudget {
-  VmaStatistics statistics;
-  VkDeviceSize usage;  // bytes in use on the heap
-  VkDeviceSize budget; // bytes the application may use on the heap
+    VmaStatistics statistics;
+    VkDeviceSize usage;  // bytes in use on the heap
+    VkDeviceSize budget; // bytes the application may use on the heap
 };
 
 // VK_ERROR_INITIALIZATION_FAILED when a required entry point is missing.
@@ -95,8 +95,8 @@ VkResult vmaCreateBuffer(VmaAllocator allocator, const VkBufferCreateInfo* buffe
 void vmaDestroyBuffer(VmaAllocator allocator, VkBuffer buffer, VmaAllocation allocation);
 
 VkResult vmaCreateImage(VmaAllocator allocator, const VkImageCreateInfo* imageCreateInfo,
-                        const VmaAllocationCreateInfo* allocationCreateInfo, VkImage* image,
-                        VmaAllocation* allocation, VmaAllocationInfo* allocationInfo);
+                        const VmaAllocationCreateInfo* allocationCreateInfo, VkImage* image, VmaAllocation* allocation,
+                        VmaAllocationInfo* allocationInfo);
 void vmaDestroyImage(VmaAllocator allocator, VkImage image, VmaAllocation allocation);
 
 // Writes one record per memory heap (VkPhysicalDeviceMemoryProperties::memoryHeapCount records).

@@ -143,8 +143,8 @@ class FAudioSource final : public FAudioVoiceOf<IXAudio2SourceVoice> {
 public:
     explicit FAudioSource(IXAudio2VoiceCallback* callback) : FAudioVoiceOf(nullptr)
     {
-        m_bridge.native = {bridgeBufferEnd, bridgeBufferStart, bridgeLoopEnd, bridgeStreamEnd,
-                           bridgeVoiceError, bridgePassEnd, bridgePassStart};
+        m_bridge.native = {bridgeBufferEnd,  bridgeBufferStart, bridgeLoopEnd,  bridgeStreamEnd,
+                           bridgeVoiceError, bridgePassEnd,     bridgePassStart};
         m_bridge.target = callback;
     }
     FAudioVoiceCallback* nativeCallback() { return m_bridge.target != nullptr ? &m_bridge.native : nullptr; }
@@ -205,7 +205,7 @@ public:
                               const XAUDIO2_VOICE_SENDS* sends, const XAUDIO2_EFFECT_CHAIN* /*effects*/) override
     {
         *voice = nullptr;
-        FAudioWaveFormatEx native{format->wFormatTag, format->nChannels,     format->nSamplesPerSec,
+        FAudioWaveFormatEx native{format->wFormatTag,      format->nChannels,   format->nSamplesPerSec,
                                   format->nAvgBytesPerSec, format->nBlockAlign, format->wBitsPerSample,
                                   format->cbSize};
         auto* source = new (std::nothrow) FAudioSource(callback);
@@ -223,8 +223,8 @@ public:
         *voice = source;
         return S_OK;
     }
-    HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 inputChannels, UINT32 inputSampleRate,
-                              UINT32 flags, UINT32 processingStage, const XAUDIO2_VOICE_SENDS* sends,
+    HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 inputChannels, UINT32 inputSampleRate, UINT32 flags,
+                              UINT32 processingStage, const XAUDIO2_VOICE_SENDS* sends,
                               const XAUDIO2_EFFECT_CHAIN* /*effects*/) override
     {
         *voice = nullptr;
