@@ -17,32 +17,38 @@ inline std::atomic<Hook> beginHook{nullptr};
 inline std::atomic<Hook> endHook{nullptr};
 
 // Null takes the hook away.
-inline void Set_Hook(Hook what) { hook.store(what); }
+inline void Set_Hook(Hook what)
+{
+    hook.store(what);
+}
 // The hooks that bracket a wait; null takes them away.
 inline void Set_Wait_Hooks(Hook begin, Hook end)
 {
-  beginHook.store(begin);
-  endHook.store(end);
+    beginHook.store(begin);
+    endHook.store(end);
 }
 
 inline void Slice_Passed()
 {
-  if (const Hook what = hook.load()) what();
+    if (const Hook what = hook.load())
+        what();
 }
 
 // One wait for the GPU, from construction to destruction. Waits nest.
 class Scope {
 public:
-  Scope()
-  {
-    if (const Hook what = beginHook.load()) what();
-  }
-  ~Scope()
-  {
-    if (const Hook what = endHook.load()) what();
-  }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
+    Scope()
+    {
+        if (const Hook what = beginHook.load())
+            what();
+    }
+    ~Scope()
+    {
+        if (const Hook what = endHook.load())
+            what();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
 };
 
 } // namespace GpuWait

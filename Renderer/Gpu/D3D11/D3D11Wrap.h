@@ -14,49 +14,50 @@
 template <class Base, class Native>
 class D3D11Wrap : public Base {
 public:
-  D3D11Wrap(Native* wrapped, uint32_t generation) : Base(GpuBackEndTag::D3D11, generation), native(wrapped) {}
+    D3D11Wrap(Native* wrapped, uint32_t generation) : Base(GpuBackEndTag::D3D11, generation), native(wrapped) {}
 
-  uint32_t AddRef() override { return ++count; }
-  uint32_t Release() override
-  {
-    uint32_t left = --count;
-    if (left == 0) delete this;
-    return left;
-  }
-  void* Get_Native() override { return native; }
+    uint32_t AddRef() override { return ++count; }
+    uint32_t Release() override
+    {
+        uint32_t left = --count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void* Get_Native() override { return native; }
 
 protected:
-  ~D3D11Wrap() override { native->Release(); }
-  Native* const native;
+    ~D3D11Wrap() override { native->Release(); }
+    Native* const native;
 
 private:
-  uint32_t count = 1;
+    uint32_t count = 1;
 };
 
 class D3D11Buffer final : public D3D11Wrap<GpuBuffer, ID3D11Buffer> {
 public:
-  using D3D11Wrap::D3D11Wrap;
-  void GetDesc(void* desc) override { native->GetDesc(static_cast<D3D11_BUFFER_DESC*>(desc)); }
+    using D3D11Wrap::D3D11Wrap;
+    void GetDesc(void* desc) override { native->GetDesc(static_cast<D3D11_BUFFER_DESC*>(desc)); }
 };
 
 class D3D11Texture final : public D3D11Wrap<GpuTexture2D, ID3D11Texture2D> {
 public:
-  using D3D11Wrap::D3D11Wrap;
-  void GetDesc(void* desc) override { native->GetDesc(static_cast<D3D11_TEXTURE2D_DESC*>(desc)); }
+    using D3D11Wrap::D3D11Wrap;
+    void GetDesc(void* desc) override { native->GetDesc(static_cast<D3D11_TEXTURE2D_DESC*>(desc)); }
 };
 
 class D3D11Blob final : public D3D11Wrap<GpuBlob, ID3DBlob> {
 public:
-  using D3D11Wrap::D3D11Wrap;
-  void* GetBufferPointer() override { return native->GetBufferPointer(); }
-  uint64_t GetBufferSize() override { return native->GetBufferSize(); }
+    using D3D11Wrap::D3D11Wrap;
+    void* GetBufferPointer() override { return native->GetBufferPointer(); }
+    uint64_t GetBufferSize() override { return native->GetBufferSize(); }
 };
 
 // The wrappers without extra slots.
 template <class Base, class Native>
 class D3D11Plain final : public D3D11Wrap<Base, Native> {
 public:
-  using D3D11Wrap<Base, Native>::D3D11Wrap;
+    using D3D11Wrap<Base, Native>::D3D11Wrap;
 };
 
 using D3D11ShaderResourceView = D3D11Plain<GpuShaderResourceView, ID3D11ShaderResourceView>;
@@ -78,6 +79,7 @@ using D3D11Query = D3D11Plain<GpuQuery, ID3D11Query>;
 template <class Native>
 Native* D3D11_Native_Of(GpuObject* object, uint32_t generation)
 {
-  if (object == nullptr || !Is_Own_Gpu_Object(object, GpuBackEndTag::D3D11, generation)) return nullptr;
-  return static_cast<Native*>(object->Get_Native());
+    if (object == nullptr || !Is_Own_Gpu_Object(object, GpuBackEndTag::D3D11, generation))
+        return nullptr;
+    return static_cast<Native*>(object->Get_Native());
 }

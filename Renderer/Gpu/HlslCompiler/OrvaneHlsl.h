@@ -40,8 +40,8 @@ typedef struct OrvaneHlslCompiler OrvaneHlslCompiler;
 
 /* One preprocessor definition. A null or empty definition defines the bare name (as 1). */
 typedef struct OrvaneHlslDefine {
-  const char* name;
-  const char* definition;
+    const char* name;
+    const char* definition;
 } OrvaneHlslDefine;
 
 /* Include resolution. open answers 0 with the file's bytes for the name exactly as the source wrote
@@ -51,21 +51,21 @@ typedef int32_t (*OrvaneHlslIncludeOpen)(void* context, const char* name, const 
 typedef void (*OrvaneHlslIncludeClose)(void* context, const void* data);
 
 typedef struct OrvaneHlslSource {
-  const char* text;      /* not NUL-terminated: length bytes */
-  size_t length;
-  const char* name;      /* for messages; null or empty: "shader.hlsl" */
-  const OrvaneHlslDefine* defines;
-  uint32_t defineCount;
-  OrvaneHlslIncludeOpen includeOpen; /* null: every include fails */
-  OrvaneHlslIncludeClose includeClose;
-  void* includeContext;
+    const char* text; /* not NUL-terminated: length bytes */
+    size_t length;
+    const char* name; /* for messages; null or empty: "shader.hlsl" */
+    const OrvaneHlslDefine* defines;
+    uint32_t defineCount;
+    OrvaneHlslIncludeOpen includeOpen; /* null: every include fails */
+    OrvaneHlslIncludeClose includeClose;
+    void* includeContext;
 } OrvaneHlslSource;
 
 typedef struct OrvaneHlslResult {
-  void* output;          /* SPIR-V words (compile) or preprocessed text (preprocess); null when none */
-  size_t outputSize;     /* bytes; a text is followed by one NUL byte not counted here */
-  char* messages;        /* errors and warnings, NUL-terminated; null when there are none */
-  size_t messagesLength; /* characters, without the NUL */
+    void* output;          /* SPIR-V words (compile) or preprocessed text (preprocess); null when none */
+    size_t outputSize;     /* bytes; a text is followed by one NUL byte not counted here */
+    char* messages;        /* errors and warnings, NUL-terminated; null when there are none */
+    size_t messagesLength; /* characters, without the NUL */
 } OrvaneHlslResult;
 
 /* Creates a compiler object; ORVANE_HLSL_E_INVALIDARG for another ABI version. */
@@ -78,8 +78,7 @@ int32_t orvane_hlsl_compile(OrvaneHlslCompiler* compiler, const OrvaneHlslSource
                             const char* profile, uint32_t flags, OrvaneHlslResult* result);
 
 /* The source with definitions applied and includes expanded. */
-int32_t orvane_hlsl_preprocess(OrvaneHlslCompiler* compiler, const OrvaneHlslSource* source,
-                               OrvaneHlslResult* result);
+int32_t orvane_hlsl_preprocess(OrvaneHlslCompiler* compiler, const OrvaneHlslSource* source, OrvaneHlslResult* result);
 
 /* Everything besides the source that decides the output: the front end's full version and the
  * version of this library's own layout passes over its SPIR-V (register check, Direct3D packing), which

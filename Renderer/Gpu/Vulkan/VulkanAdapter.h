@@ -12,26 +12,26 @@ namespace vkdev {
 
 // One physical device; zero-filled before it is described.
 struct VulkanAdapterInfo {
-  char name[256];
-  uint32_t apiVersion;
-  uint32_t driverVersion;
-  uint32_t vendorID;
-  uint32_t deviceID;
-  uint32_t deviceType;
-  uint64_t deviceLocalMemory; // bytes of all DEVICE_LOCAL heaps
-  bool hasSwapchain;
-  bool presentsToWindows;     // a graphics queue family can present to windows
-  bool dynamicRendering;      // needs apiVersion >= 1.3
-  bool synchronization2;      // needs apiVersion >= 1.3
-  bool tessellationShader;
-  bool samplerAnisotropy;
-  bool textureCompressionBC;
-  bool depthClamp;
-  bool depthBiasClamp;
-  bool colorTarget;           // B8G8R8A8_UNORM: sampled, colour attachment, blend
-  bool depthD24S8;
-  bool depthD32S8;
-  bool scalarBlockLayout;     // constant buffers use Direct3D's packing
+    char name[256];
+    uint32_t apiVersion;
+    uint32_t driverVersion;
+    uint32_t vendorID;
+    uint32_t deviceID;
+    uint32_t deviceType;
+    uint64_t deviceLocalMemory; // bytes of all DEVICE_LOCAL heaps
+    bool hasSwapchain;
+    bool presentsToWindows; // a graphics queue family can present to windows
+    bool dynamicRendering;  // needs apiVersion >= 1.3
+    bool synchronization2;  // needs apiVersion >= 1.3
+    bool tessellationShader;
+    bool samplerAnisotropy;
+    bool textureCompressionBC;
+    bool depthClamp;
+    bool depthBiasClamp;
+    bool colorTarget; // B8G8R8A8_UNORM: sampled, colour attachment, blend
+    bool depthD24S8;
+    bool depthD32S8;
+    bool scalarBlockLayout; // constant buffers use Direct3D's packing
 };
 
 // Fills info for the physical device (instance-level entry points must be loaded).

@@ -14,8 +14,8 @@ constexpr uint32_t DEPTH_STENCIL = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_S
 constexpr uint32_t I = VK_COMPONENT_SWIZZLE_IDENTITY;
 
 struct FormatRow {
-  uint32_t dxgi;
-  VulkanFormatInfo info;
+    uint32_t dxgi;
+    VulkanFormatInfo info;
 };
 
 constexpr FormatRow FORMAT_TABLE[] = {
@@ -46,7 +46,9 @@ constexpr FormatRow FORMAT_TABLE[] = {
     {DXGI_FORMAT_A8_UNORM,
      {VK_FORMAT_R8_UNORM,
       {VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_R},
-      COLOR, 1, 1}},
+      COLOR,
+      1,
+      1}},
     {DXGI_FORMAT_BC1_TYPELESS, {VK_FORMAT_BC1_RGBA_UNORM_BLOCK, {I, I, I, I}, COLOR, 8, 4}},
     {DXGI_FORMAT_BC1_UNORM, {VK_FORMAT_BC1_RGBA_UNORM_BLOCK, {I, I, I, I}, COLOR, 8, 4}},
     {DXGI_FORMAT_BC2_TYPELESS, {VK_FORMAT_BC2_UNORM_BLOCK, {I, I, I, I}, COLOR, 16, 4}},
@@ -73,62 +75,70 @@ constexpr VulkanFormatInfo DEPTH_D32S8 = {VK_FORMAT_D32_SFLOAT_S8_UINT, {I, I, I
 
 const VulkanFormatInfo* Vulkan_Format_Info(uint32_t dxgiFormat, uint32_t depthFormat)
 {
-  if (dxgiFormat == DXGI_FORMAT_R24G8_TYPELESS || dxgiFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ||
-      dxgiFormat == DXGI_FORMAT_R24_UNORM_X8_TYPELESS) {
-    return depthFormat == VK_FORMAT_D32_SFLOAT_S8_UINT ? &DEPTH_D32S8 : &DEPTH_D24S8;
-  }
-  for (const FormatRow& row : FORMAT_TABLE) {
-    if (row.dxgi == dxgiFormat) return &row.info;
-  }
-  return &UNDEFINED_FORMAT;
+    if (dxgiFormat == DXGI_FORMAT_R24G8_TYPELESS || dxgiFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ||
+        dxgiFormat == DXGI_FORMAT_R24_UNORM_X8_TYPELESS) {
+        return depthFormat == VK_FORMAT_D32_SFLOAT_S8_UINT ? &DEPTH_D32S8 : &DEPTH_D24S8;
+    }
+    for (const FormatRow& row : FORMAT_TABLE) {
+        if (row.dxgi == dxgiFormat)
+            return &row.info;
+    }
+    return &UNDEFINED_FORMAT;
 }
 
 uint64_t Vulkan_Format_Bytes(const VulkanFormatInfo* info, uint32_t width, uint32_t height)
 {
-  const uint64_t block = info->blockSize != 0 ? info->blockSize : 1;
-  const uint64_t columns = std::max<uint64_t>(1, (uint64_t(width) + block - 1) / block);
-  const uint64_t rows = std::max<uint64_t>(1, (uint64_t(height) + block - 1) / block);
-  return columns * info->bytesPerBlock * rows;
+    const uint64_t block = info->blockSize != 0 ? info->blockSize : 1;
+    const uint64_t columns = std::max<uint64_t>(1, (uint64_t(width) + block - 1) / block);
+    const uint64_t rows = std::max<uint64_t>(1, (uint64_t(height) + block - 1) / block);
+    return columns * info->bytesPerBlock * rows;
 }
 
 namespace {
 
 // First (typeless) and last member of each format family, in DXGI numbering.
-constexpr uint32_t FORMAT_FAMILIES[][2] = {{1, 4},   {5, 8},   {9, 14},  {15, 18}, {19, 22}, {23, 25},
-                                           {27, 32}, {33, 38}, {39, 43}, {44, 47}, {48, 52}, {53, 59},
-                                           {60, 64}, {70, 72}, {73, 75}, {76, 78}, {79, 81}, {82, 84},
-                                           {90, 91}, {92, 93}, {94, 96}, {97, 99}};
+constexpr uint32_t FORMAT_FAMILIES[][2] = {
+    {1, 4},   {5, 8},   {9, 14},  {15, 18}, {19, 22}, {23, 25}, {27, 32}, {33, 38}, {39, 43}, {44, 47}, {48, 52},
+    {53, 59}, {60, 64}, {70, 72}, {73, 75}, {76, 78}, {79, 81}, {82, 84}, {90, 91}, {92, 93}, {94, 96}, {97, 99}};
 
 } // namespace
 
 bool Dxgi_Is_Typeless(uint32_t dxgiFormat)
 {
-  for (const auto& family : FORMAT_FAMILIES) {
-    if (dxgiFormat == family[0]) return true;
-  }
-  return false;
+    for (const auto& family : FORMAT_FAMILIES) {
+        if (dxgiFormat == family[0])
+            return true;
+    }
+    return false;
 }
 
 uint32_t Dxgi_Format_Family(uint32_t dxgiFormat)
 {
-  if (dxgiFormat == DXGI_FORMAT_B8G8R8A8_UNORM) return DXGI_FORMAT_B8G8R8A8_TYPELESS;
-  if (dxgiFormat == DXGI_FORMAT_B8G8R8X8_UNORM) return DXGI_FORMAT_B8G8R8X8_TYPELESS;
-  for (const auto& family : FORMAT_FAMILIES) {
-    if (dxgiFormat >= family[0] && dxgiFormat <= family[1]) return family[0];
-  }
-  return dxgiFormat;
+    if (dxgiFormat == DXGI_FORMAT_B8G8R8A8_UNORM)
+        return DXGI_FORMAT_B8G8R8A8_TYPELESS;
+    if (dxgiFormat == DXGI_FORMAT_B8G8R8X8_UNORM)
+        return DXGI_FORMAT_B8G8R8X8_TYPELESS;
+    for (const auto& family : FORMAT_FAMILIES) {
+        if (dxgiFormat >= family[0] && dxgiFormat <= family[1])
+            return family[0];
+    }
+    return dxgiFormat;
 }
 
 void Vulkan_Format_Pitch(const VulkanFormatInfo* info, uint32_t width, uint32_t height, uint32_t* rowPitch,
                          uint32_t* rowCount)
 {
-  const uint32_t block = info->blockSize != 0 ? info->blockSize : 1;
-  uint32_t columns = width / block + (width % block != 0 ? 1 : 0);
-  uint32_t rows = height / block + (height % block != 0 ? 1 : 0);
-  if (columns == 0) columns = 1;
-  if (rows == 0) rows = 1;
-  if (rowPitch) *rowPitch = columns * info->bytesPerBlock;
-  if (rowCount) *rowCount = rows;
+    const uint32_t block = info->blockSize != 0 ? info->blockSize : 1;
+    uint32_t columns = width / block + (width % block != 0 ? 1 : 0);
+    uint32_t rows = height / block + (height % block != 0 ? 1 : 0);
+    if (columns == 0)
+        columns = 1;
+    if (rows == 0)
+        rows = 1;
+    if (rowPitch)
+        *rowPitch = columns * info->bytesPerBlock;
+    if (rowCount)
+        *rowCount = rows;
 }
 
 } // namespace vkdev

@@ -9,11 +9,11 @@ namespace vkdev {
 
 // Eight unsigned 32-bit fields, in this order.
 struct VulkanFormatInfo {
-  uint32_t format;         // VkFormat
-  uint32_t swizzle[4];     // VkComponentSwizzle for r, g, b, a (0 identity, 1 zero, 2 one, 3 R)
-  uint32_t aspect;         // VkImageAspectFlags (1 colour, 2 depth, 6 depth + stencil)
-  uint32_t bytesPerBlock;  // bytes of one texel, or of one 4 × 4 block when compressed
-  uint32_t blockSize;      // 1, or 4 for block-compressed formats
+    uint32_t format;        // VkFormat
+    uint32_t swizzle[4];    // VkComponentSwizzle for r, g, b, a (0 identity, 1 zero, 2 one, 3 R)
+    uint32_t aspect;        // VkImageAspectFlags (1 colour, 2 depth, 6 depth + stencil)
+    uint32_t bytesPerBlock; // bytes of one texel, or of one 4 × 4 block when compressed
+    uint32_t blockSize;     // 1, or 4 for block-compressed formats
 };
 
 // The record for a DXGI format. The R24G8 family (44-46) maps onto the device's depth format

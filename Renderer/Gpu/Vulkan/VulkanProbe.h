@@ -16,13 +16,13 @@ inline constexpr uint32_t PROBE_MAX_DEVICES = 8;
 
 // Working state of one probe run.
 struct VulkanProbeState {
-  bool loaderFound;
-  uint32_t instanceVersion;
-  bool instanceCreated;
-  uint32_t describedCount;
-  VulkanAdapterInfo adapters[PROBE_MAX_DEVICES];
-  int chosen;        // index into adapters, -1 for none
-  char reason[256];  // why the checks failed
+    bool loaderFound;
+    uint32_t instanceVersion;
+    bool instanceCreated;
+    uint32_t describedCount;
+    VulkanAdapterInfo adapters[PROBE_MAX_DEVICES];
+    int chosen;       // index into adapters, -1 for none
+    char reason[256]; // why the checks failed
 };
 
 // The checks of the probe without the shader compiler, in order; the first failing one ends the run

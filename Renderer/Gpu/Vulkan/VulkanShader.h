@@ -21,47 +21,47 @@ namespace vkdev {
 // How much of a module shader creation checks before Vulkan sees it. The device always asks for Full:
 // code can come from a disk cache, and invalid SPIR-V handed to a driver is undefined behaviour.
 enum class SpirvCheck {
-  Full,          // the reflection reader's structure checks, then the compiler library's validation
-  Structure_Only // the reflection reader's checks alone (tests with modules built in code)
+    Full,          // the reflection reader's structure checks, then the compiler library's validation
+    Structure_Only // the reflection reader's checks alone (tests with modules built in code)
 };
 
 // The part every shader object shares; a shader's Get_Native returns it.
 class ShaderBase : public NativeHolder {
 public:
-  ShaderBase(const ShaderBase&) = delete;
-  ShaderBase& operator=(const ShaderBase&) = delete;
+    ShaderBase(const ShaderBase&) = delete;
+    ShaderBase& operator=(const ShaderBase&) = delete;
 
-  uint32_t Get_Stage_Index() const { return stageIndex; }
-  // From the device's object ids; pipeline keys name shaders by it.
-  uint64_t Get_Object_Id() const { return objectId; }
-  const std::vector<uint32_t>& Get_Words() const { return words; }
-  const SpirvReflection& Get_Reflection() const { return reflection; }
-  VkShaderModule Get_Default_Module() const { return defaultModule; }
-  size_t Get_Linked_Module_Count() const { return linkedModules.size(); }
-  // The modules go; the code and its reflection stay.
-  void Drop_Native() override;
+    uint32_t Get_Stage_Index() const { return stageIndex; }
+    // From the device's object ids; pipeline keys name shaders by it.
+    uint64_t Get_Object_Id() const { return objectId; }
+    const std::vector<uint32_t>& Get_Words() const { return words; }
+    const SpirvReflection& Get_Reflection() const { return reflection; }
+    VkShaderModule Get_Default_Module() const { return defaultModule; }
+    size_t Get_Linked_Module_Count() const { return linkedModules.size(); }
+    // The modules go; the code and its reflection stay.
+    void Drop_Native() override;
 
 protected:
-  ShaderBase(DeviceResources& device, uint32_t stageIndex);
-  // Hands every module to the device's deferred destruction, then gives up the device hold.
-  ~ShaderBase();
+    ShaderBase(DeviceResources& device, uint32_t stageIndex);
+    // Hands every module to the device's deferred destruction, then gives up the device hold.
+    ~ShaderBase();
 
-  // Copies and reflects the code and makes the default module: S_OK, E_INVALIDARG for a module the
-  // reader or the validation rejects, E_FAIL when Vulkan refuses the module.
-  HRESULT Init(const void* code, size_t length, SpirvCheck check);
+    // Copies and reflects the code and makes the default module: S_OK, E_INVALIDARG for a module the
+    // reader or the validation rejects, E_FAIL when Vulkan refuses the module.
+    HRESULT Init(const void* code, size_t length, SpirvCheck check);
 
 private:
-  friend VkShaderModule GetLinkedModule(ShaderBase& shader, const ShaderBase* previous);
+    friend VkShaderModule GetLinkedModule(ShaderBase& shader, const ShaderBase* previous);
 
-  DeviceResources& device;
-  const uint32_t stageIndex;
-  const uint64_t objectId;
-  std::vector<uint32_t> words;
-  SpirvReflection reflection{};
-  VkShaderModule defaultModule = VK_NULL_HANDLE;
-  SpirvCheck check = SpirvCheck::Full; // applied to the linked modules as well
-  // {previous-stage shader's object id, linked module or none when the default module serves}.
-  std::vector<std::pair<uint64_t, VkShaderModule>> linkedModules;
+    DeviceResources& device;
+    const uint32_t stageIndex;
+    const uint64_t objectId;
+    std::vector<uint32_t> words;
+    SpirvReflection reflection{};
+    VkShaderModule defaultModule = VK_NULL_HANDLE;
+    SpirvCheck check = SpirvCheck::Full; // applied to the linked modules as well
+    // {previous-stage shader's object id, linked module or none when the default module serves}.
+    std::vector<std::pair<uint64_t, VkShaderModule>> linkedModules;
 };
 
 // A shader object for one GPU interface (GpuVertexShader, GpuPixelShader, GpuHullShader,
@@ -69,22 +69,22 @@ private:
 template <class Interface>
 class Shader final : public Interface, public ShaderBase {
 public:
-  Shader(DeviceResources& device, uint32_t stageIndex)
-      : Interface(GpuBackEndTag::Vulkan, device.Get_Device_Generation()), ShaderBase(device, stageIndex)
-  {
-  }
-  uint32_t AddRef() override { return ++count; }
-  uint32_t Release() override
-  {
-    const uint32_t left = --count;
-    if (left == 0) delete this;
-    return left;
-  }
-  void* Get_Native() override { return static_cast<ShaderBase*>(this); }
-  using ShaderBase::Init;
+    Shader(DeviceResources& device, uint32_t stageIndex)
+        : Interface(GpuBackEndTag::Vulkan, device.Get_Device_Generation()), ShaderBase(device, stageIndex)
+    {}
+    uint32_t AddRef() override { return ++count; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void* Get_Native() override { return static_cast<ShaderBase*>(this); }
+    using ShaderBase::Init;
 
 private:
-  std::atomic<uint32_t> count{1};
+    std::atomic<uint32_t> count{1};
 };
 
 // GpuDevice::Create*Shader: E_INVALIDARG for missing code or a length below 20 or not a multiple of

@@ -17,30 +17,30 @@ namespace vkdev {
 // Stage index: also the descriptor set number of the stage's resources and the order of the set
 // layouts in the pipeline layout.
 enum ShaderStageIndex : uint32_t {
-  SHADER_STAGE_VERTEX = 0,
-  SHADER_STAGE_PIXEL = 1,
-  SHADER_STAGE_HULL = 2,
-  SHADER_STAGE_DOMAIN = 3,
-  SHADER_STAGE_COUNT = 4,
+    SHADER_STAGE_VERTEX = 0,
+    SHADER_STAGE_PIXEL = 1,
+    SHADER_STAGE_HULL = 2,
+    SHADER_STAGE_DOMAIN = 3,
+    SHADER_STAGE_COUNT = 4,
 };
 
 inline constexpr uint32_t SPIRV_MAX_INTERFACE_ENTRIES = 32;
 
 struct SpirvInterfaceEntry {
-  char semanticName[32];  // without trailing digits, upper-cased, NUL-terminated
-  uint32_t semanticIndex; // the trailing digits, 0 without
-  int32_t location;       // -1 for a built-in or a variable without Location
-  uint32_t variableId;
+    char semanticName[32];  // without trailing digits, upper-cased, NUL-terminated
+    uint32_t semanticIndex; // the trailing digits, 0 without
+    int32_t location;       // -1 for a built-in or a variable without Location
+    uint32_t variableId;
 };
 
 struct SpirvReflection {
-  uint32_t constantBufferMask; // bit n: binding n (n < 16)
-  uint32_t textureMask;        // bit n: binding 16 + n
-  uint32_t samplerMask;        // bit n: binding 32 + n
-  uint32_t inputCount;
-  SpirvInterfaceEntry inputs[SPIRV_MAX_INTERFACE_ENTRIES];
-  uint32_t outputCount;
-  SpirvInterfaceEntry outputs[SPIRV_MAX_INTERFACE_ENTRIES];
+    uint32_t constantBufferMask; // bit n: binding n (n < 16)
+    uint32_t textureMask;        // bit n: binding 16 + n
+    uint32_t samplerMask;        // bit n: binding 32 + n
+    uint32_t inputCount;
+    SpirvInterfaceEntry inputs[SPIRV_MAX_INTERFACE_ENTRIES];
+    uint32_t outputCount;
+    SpirvInterfaceEntry outputs[SPIRV_MAX_INTERFACE_ENTRIES];
 };
 
 // Checks the module and fills the record, then rewrites the words for Vulkan: the SPV_GOOGLE

@@ -27,11 +27,11 @@ bool Make_Effect_Target(GpuDevice& device, uint32_t width, uint32_t height, uint
                         GpuRef<GpuShaderResourceView>* view);
 
 struct BloomTarget {
-  GpuRef<GpuTexture2D> texture;
-  GpuRef<GpuRenderTargetView> targetView;
-  GpuRef<GpuShaderResourceView> view;
-  uint32_t width = 0;
-  uint32_t height = 0;
+    GpuRef<GpuTexture2D> texture;
+    GpuRef<GpuRenderTargetView> targetView;
+    GpuRef<GpuShaderResourceView> view;
+    uint32_t width = 0;
+    uint32_t height = 0;
 };
 
 inline constexpr uint32_t SSAO_SHADERS = 3; // SSAO_PASS 0-2
@@ -40,99 +40,99 @@ inline constexpr uint32_t GTAO_SHADERS = 2; // GTAO_PASS 0-1
 // Temporal anti-aliasing: the state of the view being drawn, the two histories it alternates between
 // and what the last resolve saw.
 struct TemporalAaState {
-  bool wanted = false; // on for the view being drawn
-  bool active = false; // taken at the begin of the view; the post chain leaves FXAA out while set
-  bool failed = false; // a shader failed; cleared with the effect resources
-  bool historyValid = false;
-  uint32_t jitterBase = 0; // frame counter at the restart of the jitter sequence
-  uint32_t stamp = 0;      // frame counter + 1 of the last resolve
-  BloomTarget history[2];
-  uint32_t historyFormat = 0;
-  uint32_t current = 0; // the history written next
-  float previousViewProjection[16] = {};
-  int32_t previousRect[4] = {};
-  GpuRef<GpuBuffer> constantBuffer;
-  GpuRef<GpuPixelShader> shaders[2];
-  float jittered[16] = {}; // the last answer of Get_Jittered_Projection
+    bool wanted = false; // on for the view being drawn
+    bool active = false; // taken at the begin of the view; the post chain leaves FXAA out while set
+    bool failed = false; // a shader failed; cleared with the effect resources
+    bool historyValid = false;
+    uint32_t jitterBase = 0; // frame counter at the restart of the jitter sequence
+    uint32_t stamp = 0;      // frame counter + 1 of the last resolve
+    BloomTarget history[2];
+    uint32_t historyFormat = 0;
+    uint32_t current = 0; // the history written next
+    float previousViewProjection[16] = {};
+    int32_t previousRect[4] = {};
+    GpuRef<GpuBuffer> constantBuffer;
+    GpuRef<GpuPixelShader> shaders[2];
+    float jittered[16] = {}; // the last answer of Get_Jittered_Projection
 };
 
 struct EffectPassState {
-  // Fullscreen kit. `unavailable` outlives every release: only a new binding of the core clears it.
-  bool unavailable = false;
-  GpuRef<GpuVertexShader> fullscreenShader;
-  GpuRef<GpuBuffer> constantBuffer;
-  EffectConstants constants = {};
-  bool constantsChanged = false;
-  GpuRef<GpuSamplerState> linearClamp;
-  GpuRef<GpuBlendState> blendOpaqueRgb;
-  GpuRef<GpuBlendState> blendOpaqueRgba;
-  GpuRef<GpuBlendState> blendMultiply;
-  GpuRef<GpuBlendState> blendAdditive;
-  GpuRef<GpuBlendState> blendPremultiplied;
-  GpuRef<GpuDepthStencilState> depthOff;
-  GpuRef<GpuRasterizerState> noCull;
+    // Fullscreen kit. `unavailable` outlives every release: only a new binding of the core clears it.
+    bool unavailable = false;
+    GpuRef<GpuVertexShader> fullscreenShader;
+    GpuRef<GpuBuffer> constantBuffer;
+    EffectConstants constants = {};
+    bool constantsChanged = false;
+    GpuRef<GpuSamplerState> linearClamp;
+    GpuRef<GpuBlendState> blendOpaqueRgb;
+    GpuRef<GpuBlendState> blendOpaqueRgba;
+    GpuRef<GpuBlendState> blendMultiply;
+    GpuRef<GpuBlendState> blendAdditive;
+    GpuRef<GpuBlendState> blendPremultiplied;
+    GpuRef<GpuDepthStencilState> depthOff;
+    GpuRef<GpuRasterizerState> noCull;
 
-  // Scene copy (ping-pong partner) and the views on the multisample resolve texture.
-  GpuRef<GpuTexture2D> copyTexture;
-  GpuRef<GpuRenderTargetView> copyTargetView;
-  GpuRef<GpuShaderResourceView> copyView;
-  GpuRef<GpuShaderResourceView> resolveView;
-  GpuRef<GpuRenderTargetView> resolveTargetView;
+    // Scene copy (ping-pong partner) and the views on the multisample resolve texture.
+    GpuRef<GpuTexture2D> copyTexture;
+    GpuRef<GpuRenderTargetView> copyTargetView;
+    GpuRef<GpuShaderResourceView> copyView;
+    GpuRef<GpuShaderResourceView> resolveView;
+    GpuRef<GpuRenderTargetView> resolveTargetView;
 
-  // Readable copy of the scene depth.
-  GpuRef<GpuTexture2D> depthCopy;
-  GpuRef<GpuRenderTargetView> depthCopyTargetView;
-  CoreTexture* depthCopyObject = nullptr;
-  bool depthReady = false;
-  bool depthResolveFailed = false;
-  GpuRef<GpuPixelShader> depthResolveShader;
+    // Readable copy of the scene depth.
+    GpuRef<GpuTexture2D> depthCopy;
+    GpuRef<GpuRenderTargetView> depthCopyTargetView;
+    CoreTexture* depthCopyObject = nullptr;
+    bool depthReady = false;
+    bool depthResolveFailed = false;
+    GpuRef<GpuPixelShader> depthResolveShader;
 
-  // Colour copy of the scene.
-  GpuRef<GpuTexture2D> colourCopy;
-  GpuRef<GpuRenderTargetView> colourCopyTargetView;
-  CoreTexture* colourCopyObject = nullptr;
-  bool colourCopyReady = false;
+    // Colour copy of the scene.
+    GpuRef<GpuTexture2D> colourCopy;
+    GpuRef<GpuRenderTargetView> colourCopyTargetView;
+    CoreTexture* colourCopyObject = nullptr;
+    bool colourCopyReady = false;
 
-  // Scene conversion (without, with tone mapping) and the gamma pass.
-  GpuRef<GpuPixelShader> convertShaders[2];
-  GpuRef<GpuPixelShader> gammaShader;
+    // Scene conversion (without, with tone mapping) and the gamma pass.
+    GpuRef<GpuPixelShader> convertShaders[2];
+    GpuRef<GpuPixelShader> gammaShader;
 
-  // Frame flags.
-  bool softDraw = false;
-  bool particleSectionOpen = false;
-  uint32_t copyRequest = 0;
-  uint32_t finishedFrame = 0; // frame counter + 1 of the last end-of-scene run
-  float savedView[16] = {};
-  float savedProjection[16] = {};
+    // Frame flags.
+    bool softDraw = false;
+    bool particleSectionOpen = false;
+    uint32_t copyRequest = 0;
+    uint32_t finishedFrame = 0; // frame counter + 1 of the last end-of-scene run
+    float savedView[16] = {};
+    float savedProjection[16] = {};
 
-  // Bloom and heat.
-  BloomTarget bloom[BLOOM_TARGETS];
-  GpuRef<GpuPixelShader> bloomShaders[BLOOM_SHADERS];
-  GpuRef<GpuPixelShader> postShaders[POST_VARIANTS]; // by pass word; word 16 is the heat apply
-  bool earlyBloomDone = false;
+    // Bloom and heat.
+    BloomTarget bloom[BLOOM_TARGETS];
+    GpuRef<GpuPixelShader> bloomShaders[BLOOM_SHADERS];
+    GpuRef<GpuPixelShader> postShaders[POST_VARIANTS]; // by pass word; word 16 is the heat apply
+    bool earlyBloomDone = false;
 
-  // Point lights of slot 108 and the light block.
-  PointLightRecord lights[MAX_POINT_LIGHTS] = {};
-  uint32_t lightCount = 0;
-  PostLightConstants lightBlock = {};
-  GpuRef<GpuBuffer> lightBuffer;
+    // Point lights of slot 108 and the light block.
+    PointLightRecord lights[MAX_POINT_LIGHTS] = {};
+    uint32_t lightCount = 0;
+    PostLightConstants lightBlock = {};
+    GpuRef<GpuBuffer> lightBuffer;
 
-  // Render scale.
-  bool scaleActive = false;
-  bool scaleFailed = false;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  float mipBias = 0.0f;
-  GpuRef<GpuPixelShader> upscaleShaders[UPSCALE_FILTERS];
-  GpuRef<GpuBuffer> upscaleBuffer;
-  GpuRef<GpuBlendState> upscaleBlend;
+    // Render scale.
+    bool scaleActive = false;
+    bool scaleFailed = false;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float mipBias = 0.0f;
+    GpuRef<GpuPixelShader> upscaleShaders[UPSCALE_FILTERS];
+    GpuRef<GpuBuffer> upscaleBuffer;
+    GpuRef<GpuBlendState> upscaleBlend;
 
-  // Ambient occlusion: two half-size SSAO terms and the GTAO term at scene size (8-bit, one channel).
-  BloomTarget ssao[2];
-  GpuRef<GpuPixelShader> ssaoShaders[SSAO_SHADERS];
-  BloomTarget gtao;
-  GpuRef<GpuPixelShader> gtaoShaders[GTAO_SHADERS];
-  bool gtaoFailed = false;
+    // Ambient occlusion: two half-size SSAO terms and the GTAO term at scene size (8-bit, one channel).
+    BloomTarget ssao[2];
+    GpuRef<GpuPixelShader> ssaoShaders[SSAO_SHADERS];
+    BloomTarget gtao;
+    GpuRef<GpuPixelShader> gtaoShaders[GTAO_SHADERS];
+    bool gtaoFailed = false;
 
-  TemporalAaState temporal;
+    TemporalAaState temporal;
 };

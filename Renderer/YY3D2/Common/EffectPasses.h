@@ -8,9 +8,9 @@
 
 // A point light for the post chain's light glow (slot 108): world position, radius and colour.
 struct PointLightRecord {
-  float x, y, z;
-  float radius;
-  float red, green, blue;
+    float x, y, z;
+    float radius;
+    float red, green, blue;
 };
 static_assert(sizeof(PointLightRecord) == 28, "a point light is seven floats");
 
@@ -19,45 +19,45 @@ inline constexpr uint32_t MAX_POST_LIGHTS = 32;
 
 // The fullscreen passes' constants (pixel constant slot 4), 64 floats; the entries are named below.
 struct EffectConstants {
-  float effect[64];
+    float effect[64];
 };
 static_assert(sizeof(EffectConstants) == 256, "EffectConstants is 256 bytes");
 
 enum EffectConstantIndex : uint32_t {
-  EC_INV_TARGET = 0,      // 1 / target width, 1 / target height
-  EC_TARGET = 2,          // target width, height
-  EC_RECT = 4,            // view rectangle left, top, right, bottom
-  EC_PROJECTION = 8,      // P00, P11, P20, P21, P22, P23, P32, P33
-  EC_DEPTH_RANGE = 16,    // min depth, max depth, 1 / (max - min), 0
-  EC_AMBIENT_OCCLUSION = 20, // radius, strength, depth bias (SSAO only), fade distance
-  EC_SHARPEN = 24,
-  EC_SOFT_PARTICLES = 28, // 1 / fade distance, mode, 0, 0, P22, P23, P32, P33, min depth, max depth, 1 / range, 0
-  EC_GRADE = 25,          // three grade parameters
-  EC_GAMMA = 40,          // 1 / gamma, brightness, contrast, contrast term
-  EC_INV_SOURCE = 44,     // 1 / source width, height (bloom steps)
-  EC_BLOOM_RESPONSE = 46, // threshold and knee of the bright pass
-  EC_BLOOM_STRENGTH = 48,
-  EC_GLOW_LIMIT = 49,
-  EC_HEAT_STRENGTH = 50,
-  EC_TIME_PHASE = 51,
-  EC_HAZE = 52,           // strength, distance, 1 / depth of the haze band
-  EC_OUTPUT_ENCODING = 55,
-  EC_TONEMAP = 56,        // knee, night factor, 0, 0
-  EC_RECT_COPY = 60,
+    EC_INV_TARGET = 0,         // 1 / target width, 1 / target height
+    EC_TARGET = 2,             // target width, height
+    EC_RECT = 4,               // view rectangle left, top, right, bottom
+    EC_PROJECTION = 8,         // P00, P11, P20, P21, P22, P23, P32, P33
+    EC_DEPTH_RANGE = 16,       // min depth, max depth, 1 / (max - min), 0
+    EC_AMBIENT_OCCLUSION = 20, // radius, strength, depth bias (SSAO only), fade distance
+    EC_SHARPEN = 24,
+    EC_SOFT_PARTICLES = 28, // 1 / fade distance, mode, 0, 0, P22, P23, P32, P33, min depth, max depth, 1 / range, 0
+    EC_GRADE = 25,          // three grade parameters
+    EC_GAMMA = 40,          // 1 / gamma, brightness, contrast, contrast term
+    EC_INV_SOURCE = 44,     // 1 / source width, height (bloom steps)
+    EC_BLOOM_RESPONSE = 46, // threshold and knee of the bright pass
+    EC_BLOOM_STRENGTH = 48,
+    EC_GLOW_LIMIT = 49,
+    EC_HEAT_STRENGTH = 50,
+    EC_TIME_PHASE = 51,
+    EC_HAZE = 52, // strength, distance, 1 / depth of the haze band
+    EC_OUTPUT_ENCODING = 55,
+    EC_TONEMAP = 56, // knee, night factor, 0, 0
+    EC_RECT_COPY = 60,
 };
 
 // The upscale pass's constants (pixel constant slot 5), 16 floats: 1 / scene size, scene size,
 // source rectangle, destination rectangle, sharpness, three zeros.
 struct UpscaleConstants {
-  float upscale[16];
+    float upscale[16];
 };
 static_assert(sizeof(UpscaleConstants) == 64, "the upscale block is 64 bytes");
 
 // The post chain's light block (pixel constant slot 8).
 struct PostLightConstants {
-  float lightHeader[4];        // count, strength, 0, 0
-  float lightPositions[32][4]; // view-space x, y, z, radius
-  float lightColours[32][4];   // red, green, blue, 0
+    float lightHeader[4];        // count, strength, 0, 0
+    float lightPositions[32][4]; // view-space x, y, z, radius
+    float lightColours[32][4];   // red, green, blue, 0
 };
 static_assert(sizeof(PostLightConstants) == 1040, "the post-light block is 1040 bytes");
 
@@ -66,10 +66,10 @@ static_assert(sizeof(PostLightConstants) == 1040, "the post-light block is 1040 
 // history), the weight of the new image, 1 when the reprojection is usable, and this frame's jitter
 // less one half.
 struct TemporalResolveConstants {
-  float reprojection[16];
-  float newWeight;
-  float reprojectionUsable;
-  float jitter[2];
+    float reprojection[16];
+    float newWeight;
+    float reprojectionUsable;
+    float jitter[2];
 };
 static_assert(sizeof(TemporalResolveConstants) == 80, "the resolve block is 80 bytes");
 
@@ -84,13 +84,13 @@ bool Invert_View_Matrix(const float view[16], float out[16]);
 
 // Pass-word bits of the post variants ("post.ps.hlsl"); word 16 is the heat apply of "heat.ps.hlsl".
 enum PostPassBits : uint32_t {
-  POST_FXAA = 0x01,
-  POST_CAS = 0x02,
-  POST_GRADE = 0x04,
-  POST_HAZE = 0x08,
-  POST_HEAT = 0x10,
-  POST_LIGHTS = 0x20,
-  POST_DEBAND = 0x40,
+    POST_FXAA = 0x01,
+    POST_CAS = 0x02,
+    POST_GRADE = 0x04,
+    POST_HAZE = 0x08,
+    POST_HEAT = 0x10,
+    POST_LIGHTS = 0x20,
+    POST_DEBAND = 0x40,
 };
 
 // The defines of a post variant, in bit order; false for a word that is no post variant (0, above
@@ -99,11 +99,11 @@ bool Post_Variant_Defines(uint32_t passWord, const char* names[6], uint32_t* cou
 
 // What the post chain runs this view, after the permission rules.
 struct PostChainChoice {
-  uint32_t flags = 0;  // the effect flags word
-  bool heat = false;   // heat permitted and its shaders present
-  bool haze = false;   // haze permitted and the depth ready
-  bool lights = false; // the light buffer is in use
-  bool temporalActive = false;
+    uint32_t flags = 0;  // the effect flags word
+    bool heat = false;   // heat permitted and its shaders present
+    bool haze = false;   // haze permitted and the depth ready
+    bool lights = false; // the light buffer is in use
+    bool temporalActive = false;
 };
 // The pass words in order (at most four); returns their count.
 uint32_t Post_Pass_List(const PostChainChoice& choice, uint32_t words[4]);
@@ -125,17 +125,17 @@ int32_t Nearest_Pixel(double value);
 
 // The render-scale geometry of a view: false when the view is drawn unscaled.
 struct RenderScaleGeometry {
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  float mipBias = 0.0f;
-  bool supersampling = false; // factor above 1: the scene targets are larger than the window
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float mipBias = 0.0f;
+    bool supersampling = false; // factor above 1: the scene targets are larger than the window
 };
 bool Compute_Render_Scale(float factor, uint32_t windowWidth, uint32_t windowHeight, uint32_t sceneWidth,
                           uint32_t sceneHeight, RenderScaleGeometry* geometry);
 
 // A window rectangle mapped by the scale; a width or height of at least 1.
 struct PixelRect {
-  int32_t x, y, width, height;
+    int32_t x, y, width, height;
 };
 PixelRect Scale_Rect_By(float scaleX, float scaleY, const PixelRect& rect);
 

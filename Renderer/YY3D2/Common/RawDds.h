@@ -19,10 +19,10 @@ inline constexpr uint32_t RAW_DDS_MAX_LEVELS = 13;
 inline constexpr uint64_t RAW_DDS_MAX_FILE_BYTES = 4ull * ((1ull << 26) - 1) / 3 + RAW_DDS_HEADER_BYTES;
 
 struct RawDdsLayout {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t levels = 0;
-  uint64_t offsets[RAW_DDS_MAX_LEVELS] = {}; // of each level's first byte in the file
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t levels = 0;
+    uint64_t offsets[RAW_DDS_MAX_LEVELS] = {}; // of each level's first byte in the file
 };
 
 // Checks a whole file image; false with a reason (English, for the log and tests) for anything but

@@ -28,8 +28,8 @@
 inline constexpr uint32_t SHADER_CACHE_HEADER_BYTES = 24;
 inline constexpr uint32_t SHADER_CACHE_MAX_CODE_BYTES = 0xFFFFFF;
 inline constexpr uint64_t SHADER_CACHE_SIZE_LIMIT = 16ull * 1024 * 1024;
-inline constexpr uint64_t SHADER_CACHE_TMP_MAX_AGE = 864000000000ull;      // one day, FILETIME units
-inline constexpr uint64_t SHADER_CACHE_CSO_MAX_AGE = 25920000000000ull;    // thirty days
+inline constexpr uint64_t SHADER_CACHE_TMP_MAX_AGE = 864000000000ull;   // one day, FILETIME units
+inline constexpr uint64_t SHADER_CACHE_CSO_MAX_AGE = 25920000000000ull; // thirty days
 inline constexpr uint32_t SHADER_COMPILE_FLAGS = 0x8000;
 inline constexpr size_t SHADER_ERROR_LIST_LIMIT = 512; // the failure list stays below this length
 
@@ -51,8 +51,8 @@ std::unique_ptr<char[]> Load_Shader_Source(const char* fileName, uint32_t* lengt
 // Resolves includes by their file name inside the shader folder.
 class RenderShaderInclude final : public GpuShaderInclude {
 public:
-  HRESULT Open(const char* fileName, const void** data, uint32_t* bytes) override;
-  HRESULT Close(const void* data) override;
+    HRESULT Open(const char* fileName, const void** data, uint32_t* bytes) override;
+    HRESULT Close(const void* data) override;
 };
 
 // The cache key of a compile; 0 (never cached) without a current device or when preprocessing fails.

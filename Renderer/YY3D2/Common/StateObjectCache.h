@@ -19,79 +19,82 @@ inline constexpr uint32_t TARGET_MODE_WRITES_ALPHA_ONLY = 2;
 template <class Object>
 class StateObjectCache {
 public:
-  static constexpr uint32_t CAPACITY = 128;
+    static constexpr uint32_t CAPACITY = 128;
 
-  StateObjectCache() = default;
-  ~StateObjectCache() { Clear(); }
-  StateObjectCache(const StateObjectCache&) = delete;
-  StateObjectCache& operator=(const StateObjectCache&) = delete;
+    StateObjectCache() = default;
+    ~StateObjectCache() { Clear(); }
+    StateObjectCache(const StateObjectCache&) = delete;
+    StateObjectCache& operator=(const StateObjectCache&) = delete;
 
-  // The object of the key, moved to the front; null on a miss (counted).
-  Object* Find(const StateObjectKey& key)
-  {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (keys[i] != key) continue;
-      if (i == 0) {
-        ++frontHits;
-      } else {
-        ++hits;
-        std::swap(keys[i], keys[0]);
-        std::swap(objects[i], objects[0]);
-      }
-      return objects[0];
+    // The object of the key, moved to the front; null on a miss (counted).
+    Object* Find(const StateObjectKey& key)
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (keys[i] != key)
+                continue;
+            if (i == 0) {
+                ++frontHits;
+            } else {
+                ++hits;
+                std::swap(keys[i], keys[0]);
+                std::swap(objects[i], objects[0]);
+            }
+            return objects[0];
+        }
+        ++misses;
+        return nullptr;
     }
-    ++misses;
-    return nullptr;
-  }
 
-  // Takes the object's reference and puts it first. A full cache is emptied first: the answer is
-  // then true, and the caller must forget what it bound of this kind, since a new object may reuse
-  // the address of a released one.
-  bool Insert(const StateObjectKey& key, Object* object)
-  {
-    const bool emptied = count == CAPACITY;
-    if (emptied) Clear();
-    keys[count] = key;
-    objects[count] = object;
-    std::swap(keys[count], keys[0]);
-    std::swap(objects[count], objects[0]);
-    ++count;
-    return emptied;
-  }
-
-  void Clear()
-  {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (objects[i] != nullptr) objects[i]->Release();
-      objects[i] = nullptr;
+    // Takes the object's reference and puts it first. A full cache is emptied first: the answer is
+    // then true, and the caller must forget what it bound of this kind, since a new object may reuse
+    // the address of a released one.
+    bool Insert(const StateObjectKey& key, Object* object)
+    {
+        const bool emptied = count == CAPACITY;
+        if (emptied)
+            Clear();
+        keys[count] = key;
+        objects[count] = object;
+        std::swap(keys[count], keys[0]);
+        std::swap(objects[count], objects[0]);
+        ++count;
+        return emptied;
     }
-    count = 0;
-  }
 
-  uint32_t Size() const { return count; }
+    void Clear()
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (objects[i] != nullptr)
+                objects[i]->Release();
+            objects[i] = nullptr;
+        }
+        count = 0;
+    }
 
-  uint64_t hits = 0, frontHits = 0, misses = 0;
+    uint32_t Size() const { return count; }
+
+    uint64_t hits = 0, frontHits = 0, misses = 0;
 
 private:
-  StateObjectKey keys[CAPACITY] = {};
-  Object* objects[CAPACITY] = {};
-  uint32_t count = 0;
+    StateObjectKey keys[CAPACITY] = {};
+    Object* objects[CAPACITY] = {};
+    uint32_t count = 0;
 };
 
 // The four caches of a device.
 struct StateObjectCaches {
-  StateObjectCache<GpuBlendState> blend;
-  StateObjectCache<GpuDepthStencilState> depthStencil;
-  StateObjectCache<GpuRasterizerState> rasterizer;
-  StateObjectCache<GpuSamplerState> sampler;
+    StateObjectCache<GpuBlendState> blend;
+    StateObjectCache<GpuDepthStencilState> depthStencil;
+    StateObjectCache<GpuRasterizerState> rasterizer;
+    StateObjectCache<GpuSamplerState> sampler;
 
-  void Clear()
-  {
-    blend.Clear();
-    depthStencil.Clear();
-    rasterizer.Clear();
-    sampler.Clear();
-  }
+    void Clear()
+    {
+        blend.Clear();
+        depthStencil.Clear();
+        rasterizer.Clear();
+        sampler.Clear();
+    }
 };
 
 // Keys from the stored render states (256 values) and a stage's sampler states (16 values).

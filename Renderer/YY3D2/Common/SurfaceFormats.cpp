@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "Platform/Os/Display.h"
 #include "BaseLib/TargaImage.h"
+#include "Platform/Os/Display.h"
 
 namespace {
 
 struct EngineFormatRow {
-  const char* name;
-  uint32_t device;
-  uint32_t bytes;
+    const char* name;
+    uint32_t device;
+    uint32_t bytes;
 };
 
 constexpr EngineFormatRow ENGINE_FORMATS[YY3D_FORMAT_COUNT] = {
@@ -43,8 +43,8 @@ constexpr EngineFormatRow ENGINE_FORMATS[YY3D_FORMAT_COUNT] = {
 };
 
 struct DeviceNameRow {
-  uint32_t device;
-  const char* name;
+    uint32_t device;
+    const char* name;
 };
 
 constexpr DeviceNameRow DEVICE_FORMAT_NAMES[] = {
@@ -88,153 +88,164 @@ constexpr DeviceNameRow DEVICE_FORMAT_NAMES[] = {
 
 bool Supported(const TextureFormatCaps& caps, uint32_t format)
 {
-  return format < YY3D_FORMAT_COUNT && caps.supported[format];
+    return format < YY3D_FORMAT_COUNT && caps.supported[format];
 }
 
 // The low-depth forms of step 3 of the format choice: true when format was replaced.
 bool Low_Depth_Form(uint32_t* format, const TextureFormatCaps& caps)
 {
-  if (caps.bitDepth > 16) return false;
-  if (*format == YY3D_FORMAT_R8G8B8 || *format == YY3D_FORMAT_X8R8G8B8) {
-    *format = YY3D_FORMAT_R5G6B5;
-    return true;
-  }
-  if (*format == YY3D_FORMAT_A8R8G8B8) {
-    *format = YY3D_FORMAT_A4R4G4B4;
-    return true;
-  }
-  return false;
+    if (caps.bitDepth > 16)
+        return false;
+    if (*format == YY3D_FORMAT_R8G8B8 || *format == YY3D_FORMAT_X8R8G8B8) {
+        *format = YY3D_FORMAT_R5G6B5;
+        return true;
+    }
+    if (*format == YY3D_FORMAT_A8R8G8B8) {
+        *format = YY3D_FORMAT_A4R4G4B4;
+        return true;
+    }
+    return false;
 }
 
 uint32_t Supported_Or_Fallback(uint32_t format, const TextureFormatCaps& caps)
 {
-  if (Supported(caps, format)) return format;
-  for (uint32_t fallback : {YY3D_FORMAT_A8R8G8B8, YY3D_FORMAT_A4R4G4B4, YY3D_FORMAT_X8R8G8B8}) {
-    if (Supported(caps, fallback)) return fallback;
-  }
-  return YY3D_FORMAT_R5G6B5;
+    if (Supported(caps, format))
+        return format;
+    for (uint32_t fallback : {YY3D_FORMAT_A8R8G8B8, YY3D_FORMAT_A4R4G4B4, YY3D_FORMAT_X8R8G8B8}) {
+        if (Supported(caps, fallback))
+            return fallback;
+    }
+    return YY3D_FORMAT_R5G6B5;
 }
 
 } // namespace
 
 uint32_t Get_Bytes_Per_Pixel(uint32_t engineFormat)
 {
-  return engineFormat < YY3D_FORMAT_COUNT ? ENGINE_FORMATS[engineFormat].bytes : 0;
+    return engineFormat < YY3D_FORMAT_COUNT ? ENGINE_FORMATS[engineFormat].bytes : 0;
 }
 
 const char* Get_Engine_Format_Name(uint32_t engineFormat)
 {
-  return engineFormat < YY3D_FORMAT_COUNT ? ENGINE_FORMATS[engineFormat].name : "Unknown";
+    return engineFormat < YY3D_FORMAT_COUNT ? ENGINE_FORMATS[engineFormat].name : "Unknown";
 }
 
 const char* Get_Device_Format_Name(uint32_t deviceFormat)
 {
-  for (const DeviceNameRow& row : DEVICE_FORMAT_NAMES) {
-    if (row.device == deviceFormat) return row.name;
-  }
-  return "Unknown";
+    for (const DeviceNameRow& row : DEVICE_FORMAT_NAMES) {
+        if (row.device == deviceFormat)
+            return row.name;
+    }
+    return "Unknown";
 }
 
 uint32_t Engine_To_Device_Format(uint32_t engineFormat)
 {
-  return engineFormat < YY3D_FORMAT_COUNT ? ENGINE_FORMATS[engineFormat].device : 0;
+    return engineFormat < YY3D_FORMAT_COUNT ? ENGINE_FORMATS[engineFormat].device : 0;
 }
 
 uint32_t Device_To_Engine_Format(uint32_t deviceFormat)
 {
-  if (deviceFormat == 0) return YY3D_FORMAT_UNKNOWN;
-  for (uint32_t format = 1; format < YY3D_FORMAT_COUNT; ++format) {
-    if (ENGINE_FORMATS[format].device == deviceFormat) return format;
-  }
-  return YY3D_FORMAT_UNKNOWN;
+    if (deviceFormat == 0)
+        return YY3D_FORMAT_UNKNOWN;
+    for (uint32_t format = 1; format < YY3D_FORMAT_COUNT; ++format) {
+        if (ENGINE_FORMATS[format].device == deviceFormat)
+            return format;
+    }
+    return YY3D_FORMAT_UNKNOWN;
 }
 
 uint32_t Get_Valid_Texture_Format(uint32_t format, bool allowCompressed, const TextureFormatCaps& caps)
 {
-  if (caps.compressedTextures && allowCompressed) {
-    if (format == YY3D_FORMAT_DXT1) {
-      if (!Supported(caps, YY3D_FORMAT_DXT1) && Supported(caps, YY3D_FORMAT_DXT2)) format = YY3D_FORMAT_DXT2;
+    if (caps.compressedTextures && allowCompressed) {
+        if (format == YY3D_FORMAT_DXT1) {
+            if (!Supported(caps, YY3D_FORMAT_DXT1) && Supported(caps, YY3D_FORMAT_DXT2))
+                format = YY3D_FORMAT_DXT2;
+        } else if (format >= YY3D_FORMAT_DXT2 && format <= YY3D_FORMAT_BC7) {
+            if (!Supported(caps, format))
+                format = YY3D_FORMAT_A8R8G8B8;
+        } else if (format == YY3D_FORMAT_R8G8B8) {
+            format = YY3D_FORMAT_X8R8G8B8;
+        }
+    } else if (format == YY3D_FORMAT_DXT1 || format == YY3D_FORMAT_R8G8B8) {
+        format = YY3D_FORMAT_X8R8G8B8;
     } else if (format >= YY3D_FORMAT_DXT2 && format <= YY3D_FORMAT_BC7) {
-      if (!Supported(caps, format)) format = YY3D_FORMAT_A8R8G8B8;
-    } else if (format == YY3D_FORMAT_R8G8B8) {
-      format = YY3D_FORMAT_X8R8G8B8;
+        format = YY3D_FORMAT_A8R8G8B8;
     }
-  } else if (format == YY3D_FORMAT_DXT1 || format == YY3D_FORMAT_R8G8B8) {
-    format = YY3D_FORMAT_X8R8G8B8;
-  } else if (format >= YY3D_FORMAT_DXT2 && format <= YY3D_FORMAT_BC7) {
-    format = YY3D_FORMAT_A8R8G8B8;
-  }
-  if (Low_Depth_Form(&format, caps)) return format;
-  return Supported_Or_Fallback(format, caps);
+    if (Low_Depth_Form(&format, caps))
+        return format;
+    return Supported_Or_Fallback(format, caps);
 }
 
 TargaTextureFormat Get_Targa_Texture_Format(const TGAHeader& header, const TextureFormatCaps& caps)
 {
-  TargaTextureFormat result = {YY3D_FORMAT_UNKNOWN, YY3D_FORMAT_UNKNOWN, 0};
-  switch (header.PixelDepth) {
-  case 8:
-    result.sourceFormat = header.ColorMapType == 1 ? YY3D_FORMAT_P8
-                          : header.ImageType == 3  ? YY3D_FORMAT_L8
-                                                   : YY3D_FORMAT_A8;
-    result.sourceBytesPerPixel = 1;
-    break;
-  case 16:
-    result.sourceFormat = YY3D_FORMAT_A1R5G5B5;
-    result.sourceBytesPerPixel = 2;
-    break;
-  case 24:
-    result.sourceFormat = YY3D_FORMAT_R8G8B8;
-    result.sourceBytesPerPixel = 3;
-    break;
-  case 32:
-    result.sourceFormat = YY3D_FORMAT_A8R8G8B8;
-    result.sourceBytesPerPixel = 4;
-    break;
-  default:
-    break;
-  }
-  uint32_t texture = result.sourceFormat;
-  if (texture == YY3D_FORMAT_P8 || texture == YY3D_FORMAT_L8 || texture == YY3D_FORMAT_R8G8B8) {
-    texture = YY3D_FORMAT_X8R8G8B8;
-  }
-  if (Low_Depth_Form(&texture, caps)) {
-    result.textureFormat = texture;
+    TargaTextureFormat result = {YY3D_FORMAT_UNKNOWN, YY3D_FORMAT_UNKNOWN, 0};
+    switch (header.PixelDepth) {
+    case 8:
+        result.sourceFormat = header.ColorMapType == 1 ? YY3D_FORMAT_P8
+                              : header.ImageType == 3  ? YY3D_FORMAT_L8
+                                                       : YY3D_FORMAT_A8;
+        result.sourceBytesPerPixel = 1;
+        break;
+    case 16:
+        result.sourceFormat = YY3D_FORMAT_A1R5G5B5;
+        result.sourceBytesPerPixel = 2;
+        break;
+    case 24:
+        result.sourceFormat = YY3D_FORMAT_R8G8B8;
+        result.sourceBytesPerPixel = 3;
+        break;
+    case 32:
+        result.sourceFormat = YY3D_FORMAT_A8R8G8B8;
+        result.sourceBytesPerPixel = 4;
+        break;
+    default: break;
+    }
+    uint32_t texture = result.sourceFormat;
+    if (texture == YY3D_FORMAT_P8 || texture == YY3D_FORMAT_L8 || texture == YY3D_FORMAT_R8G8B8) {
+        texture = YY3D_FORMAT_X8R8G8B8;
+    }
+    if (Low_Depth_Form(&texture, caps)) {
+        result.textureFormat = texture;
+        return result;
+    }
+    result.textureFormat = Supported_Or_Fallback(texture, caps);
     return result;
-  }
-  result.textureFormat = Supported_Or_Fallback(texture, caps);
-  return result;
 }
 
 uint32_t DisplayModeList::Enumerate(Os::DisplayServices& display)
 {
-  count = 0;
-  Os::DisplayMode mode = {};
-  for (uint32_t index = 0; count < MAX_MODES && display.displayMode(index, &mode); ++index) {
-    if (mode.bitsPerPixel == 32 && mode.width != 0 && mode.height != 0) modes[count++] = {mode.width, mode.height};
-  }
-  std::sort(modes, modes + count, [](const Mode& a, const Mode& b) {
-    return a.width != b.width ? a.width < b.width : a.height < b.height;
-  });
-  Mode* end = std::unique(modes, modes + count,
-                          [](const Mode& a, const Mode& b) { return a.width == b.width && a.height == b.height; });
-  count = static_cast<uint32_t>(end - modes);
-  return count;
+    count = 0;
+    Os::DisplayMode mode = {};
+    for (uint32_t index = 0; count < MAX_MODES && display.displayMode(index, &mode); ++index) {
+        if (mode.bitsPerPixel == 32 && mode.width != 0 && mode.height != 0)
+            modes[count++] = {mode.width, mode.height};
+    }
+    std::sort(modes, modes + count, [](const Mode& a, const Mode& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+    Mode* end = std::unique(modes, modes + count,
+                            [](const Mode& a, const Mode& b) { return a.width == b.width && a.height == b.height; });
+    count = static_cast<uint32_t>(end - modes);
+    return count;
 }
 
 bool DisplayModeList::Get_Display_Mode_Size(uint32_t index, uint32_t* width, uint32_t* height) const
 {
-  if (index >= count || width == nullptr || height == nullptr) return false;
-  *width = modes[index].width;
-  *height = modes[index].height;
-  return true;
+    if (index >= count || width == nullptr || height == nullptr)
+        return false;
+    *width = modes[index].width;
+    *height = modes[index].height;
+    return true;
 }
 
 bool Get_Monitor_Size(Os::DisplayServices& display, uint32_t* width, uint32_t* height)
 {
-  int w = 0;
-  int h = 0;
-  if (width == nullptr || height == nullptr || !display.primaryMonitorSize(&w, &h)) return false;
-  *width = static_cast<uint32_t>(w);
-  *height = static_cast<uint32_t>(h);
-  return true;
+    int w = 0;
+    int h = 0;
+    if (width == nullptr || height == nullptr || !display.primaryMonitorSize(&w, &h))
+        return false;
+    *width = static_cast<uint32_t>(w);
+    *height = static_cast<uint32_t>(h);
+    return true;
 }

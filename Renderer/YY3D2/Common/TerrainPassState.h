@@ -29,22 +29,22 @@ inline constexpr uint32_t TESSELLATION_VERTEX_KEYS = 256;
 
 // The blocks as the shaders declare them (terrain.ps, ffp.vs, terraintess.*).
 struct TerrainDetailConstants {
-  float detailHeader[6][4];
-  uint32_t detailClasses[256][4];
+    float detailHeader[6][4];
+    uint32_t detailClasses[256][4];
 };
 struct TerrainRockConstants {
-  float rock[7][4];
-  uint32_t rockColours[256][4];
+    float rock[7][4];
+    uint32_t rockColours[256][4];
 };
 struct TerrainReliefConstants {
-  float relief[4][4];
+    float relief[4][4];
 };
 struct TerrainLightConstants {
-  float terrainLight[154][4];
+    float terrainLight[154][4];
 };
 struct TessellationConstants {
-  float tessHeader[8][4];
-  float tessClasses[256][4];
+    float tessHeader[8][4];
+    float tessClasses[256][4];
 };
 static_assert(sizeof(TerrainDetailConstants) == TERRAIN_DETAIL_CONSTANT_BYTES);
 static_assert(sizeof(TerrainRockConstants) == TERRAIN_ROCK_CONSTANT_BYTES);
@@ -57,7 +57,7 @@ inline constexpr uint32_t TERRAIN_DETAIL_CONSTANT_SLOT = 6;
 inline constexpr uint32_t TERRAIN_ROCK_CONSTANT_SLOT = 7;
 inline constexpr uint32_t TERRAIN_LIGHT_CONSTANT_SLOT = 8; // vertex and pixel stage
 inline constexpr uint32_t TERRAIN_RELIEF_CONSTANT_SLOT = 12;
-inline constexpr uint32_t TESSELLATION_CONSTANT_SLOT = 13; // hull and domain stage
+inline constexpr uint32_t TESSELLATION_CONSTANT_SLOT = 13;   // hull and domain stage
 inline constexpr uint32_t TERRAIN_HEIGHT_RESOURCE_SLOT = 11; // pixel and vertex stage
 
 // The pixel-shader variants a terrain shader's record owns (its derived slots): DETAIL at 0, ROCK at
@@ -75,115 +75,115 @@ inline constexpr int32_t TERRAIN_TEXTURES_LOADED = 1;
 
 // A texture made from a file or from CPU data, with its shader view.
 struct TerrainTexture {
-  GpuRef<GpuTexture2D> texture;
-  GpuRef<GpuShaderResourceView> view;
-  void Reset()
-  {
-    view.Reset();
-    texture.Reset();
-  }
+    GpuRef<GpuTexture2D> texture;
+    GpuRef<GpuShaderResourceView> view;
+    void Reset()
+    {
+        view.Reset();
+        texture.Reset();
+    }
 };
 
 // A sampler remade when the anisotropy or the bias it was made with change.
 struct LayerSampler {
-  GpuRef<GpuSamplerState> sampler;
-  uint32_t anisotropy = 0;
-  float bias = 0.0f;
+    GpuRef<GpuSamplerState> sampler;
+    uint32_t anisotropy = 0;
+    float bias = 0.0f;
 };
 
 enum TessellationQueryState : uint8_t { TESS_QUERY_FREE = 0, TESS_QUERY_RUNNING = 1, TESS_QUERY_ENDED = 2 };
 
 struct TerrainPassState {
-  // ---- surface shading ----
-  bool terrainPass = false;
-  bool passTimed = false;
-  uint32_t passTimedFrame = 0;
-  bool passTimedOnce = false; // passTimedFrame holds a frame
+    // ---- surface shading ----
+    bool terrainPass = false;
+    bool passTimed = false;
+    uint32_t passTimedFrame = 0;
+    bool passTimedOnce = false; // passTimedFrame holds a frame
 
-  // Detail table.
-  bool gridValid = false;
-  float atlasWidth = 0, atlasHeight = 0, inversePitch = 0, inverseTileSize = 0;
-  int32_t columns = 0, rows = 0;
-  uint32_t classWords[TERRAIN_DETAIL_CELLS] = {};
-  uint32_t averageColours[TERRAIN_DETAIL_CELLS] = {};
-  uint32_t classCount = 0;
-  uint32_t snowCount = 0;
-  float snowColour[3] = {};
+    // Detail table.
+    bool gridValid = false;
+    float atlasWidth = 0, atlasHeight = 0, inversePitch = 0, inverseTileSize = 0;
+    int32_t columns = 0, rows = 0;
+    uint32_t classWords[TERRAIN_DETAIL_CELLS] = {};
+    uint32_t averageColours[TERRAIN_DETAIL_CELLS] = {};
+    uint32_t classCount = 0;
+    uint32_t snowCount = 0;
+    float snowColour[3] = {};
 
-  // Height field.
-  std::vector<uint8_t> heights;
-  uint32_t heightWidth = 0, heightHeight = 0, heightBorder = 0;
-  float cellSize = 0, heightScale = 0, lowestHeight = 0;
-  TerrainTexture heightTexture;
-  bool rebuildHeight = false;
+    // Height field.
+    std::vector<uint8_t> heights;
+    uint32_t heightWidth = 0, heightHeight = 0, heightBorder = 0;
+    float cellSize = 0, heightScale = 0, lowestHeight = 0;
+    TerrainTexture heightTexture;
+    bool rebuildHeight = false;
 
-  // Detail layer.
-  TerrainTexture detailA, detailB;
-  LayerSampler detailSampler;
-  GpuRef<GpuBuffer> detailBuffer;
-  uint32_t detailConstants[TERRAIN_DETAIL_CONSTANT_BYTES / 4] = {};
-  bool detailDirty = false, detailLoaded = false, detailFailed = false;
+    // Detail layer.
+    TerrainTexture detailA, detailB;
+    LayerSampler detailSampler;
+    GpuRef<GpuBuffer> detailBuffer;
+    uint32_t detailConstants[TERRAIN_DETAIL_CONSTANT_BYTES / 4] = {};
+    bool detailDirty = false, detailLoaded = false, detailFailed = false;
 
-  // Rock layer.
-  TerrainTexture rockCoarse, rockFine;
-  LayerSampler rockSampler;
-  GpuRef<GpuSamplerState> clampSampler;
-  GpuRef<GpuBuffer> rockBuffer;
-  float rockConstants[TERRAIN_ROCK_CONSTANT_BYTES / 4] = {};
-  bool rockDirty = false, rockLoaded = false, rockFailed = false;
+    // Rock layer.
+    TerrainTexture rockCoarse, rockFine;
+    LayerSampler rockSampler;
+    GpuRef<GpuSamplerState> clampSampler;
+    GpuRef<GpuBuffer> rockBuffer;
+    float rockConstants[TERRAIN_ROCK_CONSTANT_BYTES / 4] = {};
+    bool rockDirty = false, rockLoaded = false, rockFailed = false;
 
-  // Relief layer.
-  const TerrainTextureRecord* reliefRecord = nullptr;
-  GpuRef<GpuShaderResourceView> reliefView;
-  GpuRef<GpuBuffer> reliefBuffer;
-  float reliefConstants[TERRAIN_RELIEF_CONSTANT_BYTES / 4] = {};
-  bool reliefDirty = false, reliefFailed = false;
+    // Relief layer.
+    const TerrainTextureRecord* reliefRecord = nullptr;
+    GpuRef<GpuShaderResourceView> reliefView;
+    GpuRef<GpuBuffer> reliefBuffer;
+    float reliefConstants[TERRAIN_RELIEF_CONSTANT_BYTES / 4] = {};
+    bool reliefDirty = false, reliefFailed = false;
 
-  // The layers chosen for the draw being prepared.
-  bool drawDetail = false, drawRock = false, drawRelief = false, drawLight = false;
-  // Stage 3 of the fixed-function block carries the world position (the rock, relief and light
-  // layers read it there); the block is rebuilt when this changes.
-  bool worldOnStage3 = false;
+    // The layers chosen for the draw being prepared.
+    bool drawDetail = false, drawRock = false, drawRelief = false, drawLight = false;
+    // Stage 3 of the fixed-function block carries the world position (the rock, relief and light
+    // layers read it there); the block is rebuilt when this changes.
+    bool worldOnStage3 = false;
 
-  // ---- terrain lights ----
-  // The per-view block's terrain rows: ambient, three (direction, in use), three (colour, 0).
-  float terrainLighting[28] = {};
-  static_assert(sizeof terrainLighting == 112, "the per-view block's seven terrain rows");
-  float lightBlock[TERRAIN_LIGHT_CONSTANT_BYTES / 4] = {};
-  GpuRef<GpuBuffer> lightBuffer;
-  bool lightDirty = false;
-  bool lightsEnabled = false;
-  uint32_t mostLights = 0;
-  // What the vertex stage has at slots 8 and 11 (not retained), so only changes are sent.
-  const void* vertexBlockBound = nullptr;
-  bool lightBlockOnVertex = false; // the light block may be at vertex slot 8 now
-  const void* vertexHeightBound = nullptr;
+    // ---- terrain lights ----
+    // The per-view block's terrain rows: ambient, three (direction, in use), three (colour, 0).
+    float terrainLighting[28] = {};
+    static_assert(sizeof terrainLighting == 112, "the per-view block's seven terrain rows");
+    float lightBlock[TERRAIN_LIGHT_CONSTANT_BYTES / 4] = {};
+    GpuRef<GpuBuffer> lightBuffer;
+    bool lightDirty = false;
+    bool lightsEnabled = false;
+    uint32_t mostLights = 0;
+    // What the vertex stage has at slots 8 and 11 (not retained), so only changes are sent.
+    const void* vertexBlockBound = nullptr;
+    bool lightBlockOnVertex = false; // the light block may be at vertex slot 8 now
+    const void* vertexHeightBound = nullptr;
 
-  // ---- tessellation ----
-  bool tessOn = false;
-  const TerrainTextureRecord* classRecord = nullptr;
-  GpuRef<GpuShaderResourceView> classView;
-  float scaleU = 0, scaleV = 0;
-  std::vector<uint8_t> classHeights; // RGBA8
-  std::vector<uint8_t> mask;
-  uint32_t classWidth = 0, classHeight = 0;
-  TerrainTexture classHeightTexture, maskTexture;
-  bool anyDisplacement = false;
-  GpuRef<GpuHullShader> hullShader;
-  GpuRef<GpuDomainShader> domainShader;
-  CorePixelShader* probeShader = nullptr; // owned
-  bool resourcesMade = false;
-  CoreVertexShader* vertexVariants[TESSELLATION_VERTEX_KEYS] = {}; // owned
-  uint64_t vertexFailed = 0; // by key modulo 64
-  GpuRef<GpuBuffer> tessBuffer;
-  float tessConstants[TESSELLATION_CONSTANT_BYTES / 4] = {};
-  bool tessDirty = false;
-  GpuRef<GpuSamplerState> tessClamp, tessWrap;
-  bool stagesBound = false, drawnThisFrame = false;
-  float rockDisplacement = 0;
-  bool tessFailed = false;
-  GpuRef<GpuQuery> queries[TESSELLATION_QUERIES];
-  uint8_t queryState[TESSELLATION_QUERIES] = {};
-  int32_t runningQuery = -1;
-  bool drawTessellated = false; // the draw being prepared
+    // ---- tessellation ----
+    bool tessOn = false;
+    const TerrainTextureRecord* classRecord = nullptr;
+    GpuRef<GpuShaderResourceView> classView;
+    float scaleU = 0, scaleV = 0;
+    std::vector<uint8_t> classHeights; // RGBA8
+    std::vector<uint8_t> mask;
+    uint32_t classWidth = 0, classHeight = 0;
+    TerrainTexture classHeightTexture, maskTexture;
+    bool anyDisplacement = false;
+    GpuRef<GpuHullShader> hullShader;
+    GpuRef<GpuDomainShader> domainShader;
+    CorePixelShader* probeShader = nullptr; // owned
+    bool resourcesMade = false;
+    CoreVertexShader* vertexVariants[TESSELLATION_VERTEX_KEYS] = {}; // owned
+    uint64_t vertexFailed = 0;                                       // by key modulo 64
+    GpuRef<GpuBuffer> tessBuffer;
+    float tessConstants[TESSELLATION_CONSTANT_BYTES / 4] = {};
+    bool tessDirty = false;
+    GpuRef<GpuSamplerState> tessClamp, tessWrap;
+    bool stagesBound = false, drawnThisFrame = false;
+    float rockDisplacement = 0;
+    bool tessFailed = false;
+    GpuRef<GpuQuery> queries[TESSELLATION_QUERIES];
+    uint8_t queryState[TESSELLATION_QUERIES] = {};
+    int32_t runningQuery = -1;
+    bool drawTessellated = false; // the draw being prepared
 };

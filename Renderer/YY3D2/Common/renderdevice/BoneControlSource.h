@@ -9,8 +9,8 @@ class Animatable3DObjClass;
 
 class BoneControlSourceClass {
 public:
-  virtual void Apply_Bone_Controls(Animatable3DObjClass& object) = 0;
+    virtual void Apply_Bone_Controls(Animatable3DObjClass& object) = 0;
 
 protected:
-  ~BoneControlSourceClass() = default;
+    ~BoneControlSourceClass() = default;
 };

@@ -22,28 +22,28 @@ inline constexpr uint32_t DYNAMIC_FVF_TYPE = 0x252;
 
 class FVFInfoClass {
 public:
-  // With code 0 the vertex size is `stride` and every offset 0; otherwise a non-zero stride
-  // overrides the size the code gives.
-  explicit FVFInfoClass(uint32_t code, uint32_t stride = 0);
-  virtual ~FVFInfoClass() = default;
+    // With code 0 the vertex size is `stride` and every offset 0; otherwise a non-zero stride
+    // overrides the size the code gives.
+    explicit FVFInfoClass(uint32_t code, uint32_t stride = 0);
+    virtual ~FVFInfoClass() = default;
 
-  uint32_t Get_FVF() const { return code; }
-  uint32_t Get_FVF_Size() const { return vertexSize; }
-  uint32_t Get_Location_Offset() const { return 0; }
-  uint32_t Get_Blend_Offset() const { return blendOffset; }
-  uint32_t Get_Normal_Offset() const { return normalOffset; }
-  uint32_t Get_Diffuse_Offset() const { return diffuseOffset; }
-  uint32_t Get_Specular_Offset() const { return specularOffset; }
-  uint32_t Get_Tex_Offset(uint32_t set) const { return set < 8 ? textureOffsets[set] : 0; }
+    uint32_t Get_FVF() const { return code; }
+    uint32_t Get_FVF_Size() const { return vertexSize; }
+    uint32_t Get_Location_Offset() const { return 0; }
+    uint32_t Get_Blend_Offset() const { return blendOffset; }
+    uint32_t Get_Normal_Offset() const { return normalOffset; }
+    uint32_t Get_Diffuse_Offset() const { return diffuseOffset; }
+    uint32_t Get_Specular_Offset() const { return specularOffset; }
+    uint32_t Get_Tex_Offset(uint32_t set) const { return set < 8 ? textureOffsets[set] : 0; }
 
 private:
-  uint32_t code;
-  uint32_t vertexSize = 0;
-  uint32_t blendOffset = 0;
-  uint32_t normalOffset = 0;
-  uint32_t diffuseOffset = 0;
-  uint32_t specularOffset = 0;
-  uint32_t textureOffsets[8] = {};
+    uint32_t code;
+    uint32_t vertexSize = 0;
+    uint32_t blendOffset = 0;
+    uint32_t normalOffset = 0;
+    uint32_t diffuseOffset = 0;
+    uint32_t specularOffset = 0;
+    uint32_t textureOffsets[8] = {};
 };
 
 // Writes the declaration elements of `code` into `elements` while one more still fits before the

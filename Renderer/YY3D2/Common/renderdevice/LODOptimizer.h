@@ -13,22 +13,22 @@ class RenderObjClass;
 
 class LODOptimizer {
 public:
-  static constexpr int32_t GROWTH = 100;
+    static constexpr int32_t GROWTH = 100;
 
-  // Appends the object with one reference and adds its LOD cost to the total; answers the new total.
-  // A full array grows by 100 entries, keeping the order.
-  static float Add_Object(RenderObjClass* object);
-  // Releases every listed object; count and total 0, the array stays.
-  static void Clear();
-  // Clear, then the array goes (capacity 0).
-  static void Free();
+    // Appends the object with one reference and adds its LOD cost to the total; answers the new total.
+    // A full array grows by 100 entries, keeping the order.
+    static float Add_Object(RenderObjClass* object);
+    // Releases every listed object; count and total 0, the array stays.
+    static void Clear();
+    // Clear, then the array goes (capacity 0).
+    static void Free();
 
-  static int32_t Get_Count() { return count; }
-  static int32_t Get_Capacity() { return capacity; }
-  static RenderObjClass* Peek_Object(int32_t index) { return objects[index]; }
+    static int32_t Get_Count() { return count; }
+    static int32_t Get_Capacity() { return capacity; }
+    static RenderObjClass* Peek_Object(int32_t index) { return objects[index]; }
 
 private:
-  static inline std::unique_ptr<RenderObjClass*[]> objects;
-  static inline int32_t capacity = 0;
-  static inline int32_t count = 0;
+    static inline std::unique_ptr<RenderObjClass*[]> objects;
+    static inline int32_t capacity = 0;
+    static inline int32_t count = 0;
 };

@@ -22,10 +22,10 @@ inline constexpr float FULL_COMPONENT = 0.9961f;
 } // namespace LineShaderBits
 
 struct LineVertex {
-  Vector3 position;
-  uint32_t colour;
-  float u;
-  float v;
+    Vector3 position;
+    uint32_t colour;
+    float u;
+    float v;
 };
 
 // Each component clamped to 0..1, times 255, truncated, packed A8R8G8B8.

@@ -20,55 +20,55 @@ class TextureClass;
 
 class LineGroupClass {
 public:
-  enum LineModeEnum : uint32_t { LINE_MODE_PYRAMIDS = 0, LINE_MODE_PRISMS = 1 };
-  static constexpr uint32_t FLAG_WORLD_SPACE = 0;
-  static constexpr uint32_t DEFAULT_SHADER = 0x94033;
+    enum LineModeEnum : uint32_t { LINE_MODE_PYRAMIDS = 0, LINE_MODE_PRISMS = 1 };
+    static constexpr uint32_t FLAG_WORLD_SPACE = 0;
+    static constexpr uint32_t DEFAULT_SHADER = 0x94033;
 
-  LineGroupClass() = default;
-  virtual ~LineGroupClass();
-  LineGroupClass(const LineGroupClass&) = delete;
-  LineGroupClass& operator=(const LineGroupClass&) = delete;
+    LineGroupClass() = default;
+    virtual ~LineGroupClass();
+    LineGroupClass(const LineGroupClass&) = delete;
+    LineGroupClass& operator=(const LineGroupClass&) = delete;
 
-  // Takes a reference on each new array and releases the one it replaces. Without an index list a
-  // negative count becomes the number of head positions.
-  void Set_Arrays(ShareBufferClass<Vector3>* heads, ShareBufferClass<Vector3>* tails,
-                  ShareBufferClass<Vector4>* headColours, ShareBufferClass<Vector4>* tailColours,
-                  ShareBufferClass<uint32_t>* indices, ShareBufferClass<float>* sizes, ShareBufferClass<float>* frames,
-                  int32_t count);
-  void Set_Flag(uint32_t bit, bool on);
-  void Set_Line_Color(float red, float green, float blue) { headColour = {red, green, blue, headColour.W}; }
-  void Set_Line_Alpha(float alpha) { headColour.W = alpha; }
-  void Set_Line_Size(float size) { defaultSize = size; }
-  void Set_Line_Frame(float frame) { defaultFrame = frame; }
-  void Set_Tail_Color(float red, float green, float blue, float alpha) { tailColour = {red, green, blue, alpha}; }
-  void Set_Line_Mode(uint32_t mode) { lineMode = mode; }
-  void Set_Shader(const ShaderClass& word) { shader = word; }
-  const ShaderClass& Get_Shader() const { return shader; }
-  void Set_Texture(TextureClass* texture);
-  TextureClass* Get_Texture() const;
+    // Takes a reference on each new array and releases the one it replaces. Without an index list a
+    // negative count becomes the number of head positions.
+    void Set_Arrays(ShareBufferClass<Vector3>* heads, ShareBufferClass<Vector3>* tails,
+                    ShareBufferClass<Vector4>* headColours, ShareBufferClass<Vector4>* tailColours,
+                    ShareBufferClass<uint32_t>* indices, ShareBufferClass<float>* sizes,
+                    ShareBufferClass<float>* frames, int32_t count);
+    void Set_Flag(uint32_t bit, bool on);
+    void Set_Line_Color(float red, float green, float blue) { headColour = {red, green, blue, headColour.W}; }
+    void Set_Line_Alpha(float alpha) { headColour.W = alpha; }
+    void Set_Line_Size(float size) { defaultSize = size; }
+    void Set_Line_Frame(float frame) { defaultFrame = frame; }
+    void Set_Tail_Color(float red, float green, float blue, float alpha) { tailColour = {red, green, blue, alpha}; }
+    void Set_Line_Mode(uint32_t mode) { lineMode = mode; }
+    void Set_Shader(const ShaderClass& word) { shader = word; }
+    const ShaderClass& Get_Shader() const { return shader; }
+    void Set_Texture(TextureClass* texture);
+    TextureClass* Get_Texture() const;
 
-  // Draws the segments. With flag 0 the positions are world positions and the segments face the
-  // camera of the current view; otherwise they are camera-space positions.
-  void Render(RenderInfoClass& info);
+    // Draws the segments. With flag 0 the positions are world positions and the segments face the
+    // camera of the current view; otherwise they are camera-space positions.
+    void Render(RenderInfoClass& info);
 
-  // Segments per draw: within 65,535 vertices and 21,845 triangles.
-  static uint32_t Segments_Per_Batch(uint32_t mode);
+    // Segments per draw: within 65,535 vertices and 21,845 triangles.
+    static uint32_t Segments_Per_Batch(uint32_t mode);
 
 private:
-  ShareBufferClass<Vector3>* heads = nullptr;
-  ShareBufferClass<Vector3>* tails = nullptr;
-  ShareBufferClass<Vector4>* headColours = nullptr;
-  ShareBufferClass<Vector4>* tailColours = nullptr;
-  ShareBufferClass<uint32_t>* indices = nullptr;
-  ShareBufferClass<float>* sizes = nullptr;
-  ShareBufferClass<float>* frames = nullptr;
-  int32_t count = 0;
-  TextureClass* texture = nullptr;
-  ShaderClass shader{DEFAULT_SHADER};
-  uint32_t flags = 0;
-  float defaultSize = 0.0f;
-  Vector4 headColour{1.0f, 1.0f, 1.0f, 1.0f};
-  float defaultFrame = 0.0f;
-  Vector4 tailColour{0.0f, 0.0f, 0.0f, 0.0f};
-  uint32_t lineMode = LINE_MODE_PYRAMIDS;
+    ShareBufferClass<Vector3>* heads = nullptr;
+    ShareBufferClass<Vector3>* tails = nullptr;
+    ShareBufferClass<Vector4>* headColours = nullptr;
+    ShareBufferClass<Vector4>* tailColours = nullptr;
+    ShareBufferClass<uint32_t>* indices = nullptr;
+    ShareBufferClass<float>* sizes = nullptr;
+    ShareBufferClass<float>* frames = nullptr;
+    int32_t count = 0;
+    TextureClass* texture = nullptr;
+    ShaderClass shader{DEFAULT_SHADER};
+    uint32_t flags = 0;
+    float defaultSize = 0.0f;
+    Vector4 headColour{1.0f, 1.0f, 1.0f, 1.0f};
+    float defaultFrame = 0.0f;
+    Vector4 tailColour{0.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t lineMode = LINE_MODE_PYRAMIDS;
 };

@@ -17,10 +17,10 @@ inline constexpr uint32_t PRIMITIVE_TRANSLUCENT_WORD = 0x000884B3;
 inline constexpr uint32_t PRIMITIVE_TEXTURED_WORD = 0x000984B3;
 
 struct PrimitiveVertex {
-  Vector3 position;
-  Vector3 normal;
-  uint32_t colour = 0;
-  Vector2 uv;
+    Vector3 position;
+    Vector3 normal;
+    uint32_t colour = 0;
+    Vector2 uv;
 };
 
 // Each component times 255, truncated (no clamping: callers keep them in 0..1), packed A8R8G8B8.

@@ -22,18 +22,18 @@ bool Write_Chunk(ChunkWriterClass& writer, uint32_t id, const void* bytes, int c
 
 class RenderObjPersistFactoryClass final : public PersistFactoryClass {
 public:
-  static constexpr uint32_t CHUNK_ID = 0x10000;
-  static constexpr uint32_t OBJECT_CHUNK = 0x555040;
-  static constexpr uint8_t MICRO_IDENTITY = 0;
-  static constexpr uint8_t MICRO_NAME = 1;
-  static constexpr uint8_t MICRO_TRANSFORM = 2;
-  static constexpr int NAME_SIZE = 64;
+    static constexpr uint32_t CHUNK_ID = 0x10000;
+    static constexpr uint32_t OBJECT_CHUNK = 0x555040;
+    static constexpr uint8_t MICRO_IDENTITY = 0;
+    static constexpr uint8_t MICRO_NAME = 1;
+    static constexpr uint8_t MICRO_TRANSFORM = 2;
+    static constexpr int NAME_SIZE = 64;
 
-  static const RenderObjPersistFactoryClass& Instance();
+    static const RenderObjPersistFactoryClass& Instance();
 
-  uint32_t Chunk_ID() const override { return CHUNK_ID; }
-  // The render object (one reference, the caller's) registered with the pointer remapper under its
-  // saved identity; null only when not even the null object can be made.
-  PersistClass* Load(ChunkReaderClass& reader) const override;
-  bool Save(ChunkWriterClass& writer, PersistClass* object) const override;
+    uint32_t Chunk_ID() const override { return CHUNK_ID; }
+    // The render object (one reference, the caller's) registered with the pointer remapper under its
+    // saved identity; null only when not even the null object can be made.
+    PersistClass* Load(ChunkReaderClass& reader) const override;
+    bool Save(ChunkWriterClass& writer, PersistClass* object) const override;
 };

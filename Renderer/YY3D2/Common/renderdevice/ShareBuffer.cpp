@@ -2,4 +2,7 @@
 
 #include "BaseLib/Crc.h"
 
-void UVBufferClass::Update_CRC() { crc = Compute_CRC32(array, static_cast<size_t>(count) * sizeof(Vector2), 0); }
+void UVBufferClass::Update_CRC()
+{
+    crc = Compute_CRC32(array, static_cast<size_t>(count) * sizeof(Vector2), 0);
+}

@@ -17,32 +17,32 @@
 #include <cstdint>
 #include <vector>
 
-#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "BaseLib/Boxes.h"
 #include "BaseLib/DLList.h"
 #include "BaseLib/Vector3.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 // One particle: its position, then what the render core's particle draws read.
 struct SortingParticleRecord {
-  float position[3];
-  uint8_t data[12];
+    float position[3];
+    uint8_t data[12];
 };
 static_assert(sizeof(SortingParticleRecord) == 24);
 
 // The particle draw parameters, passed unchanged to the render core's particle draws.
 struct SortingParticleParameters {
-  uint8_t data[36];
+    uint8_t data[36];
 };
 static_assert(sizeof(SortingParticleParameters) == 36);
 
 // One pool triangle (or particle: its number within the node and two zero words). The indices are
 // relative to the node's first copied vertex.
 struct SortingPoolRecord {
-  uint16_t indices[3];
-  uint16_t node;
-  float key;
+    uint16_t indices[3];
+    uint16_t node;
+    float key;
 };
 static_assert(sizeof(SortingPoolRecord) == 12);
 
@@ -52,69 +52,69 @@ static_assert(sizeof(SortingPoolRecord) == 12);
 void Sort_Pool_Records(SortingPoolRecord* records, uint32_t count);
 
 struct SortingNodeStruct : public DLNodeClass<SortingNodeStruct>, public Y3DMPO {
-  MEMORY_POOL_GLUE_WITH_NAME(SortingNodeStruct, "SortingNodeStruct")
+    MEMORY_POOL_GLUE_WITH_NAME(SortingNodeStruct, "SortingNodeStruct")
 
 public:
-  static constexpr uint32_t NEW_NODE_SHADER = 0x8441B;
+    static constexpr uint32_t NEW_NODE_SHADER = 0x8441B;
 
-  RenderStateRecord state;
-  SphereClass sphere;
-  Vector3 viewCentre;
-  uint16_t startIndex = 0;
-  uint16_t polygonCount = 0;
-  uint16_t minVertexIndex = 0;
-  uint16_t vertexCount = 0;
-  bool particles = false;
-  uint32_t firstParticle = 0;
-  SortingParticleParameters parameters = {};
+    RenderStateRecord state;
+    SphereClass sphere;
+    Vector3 viewCentre;
+    uint16_t startIndex = 0;
+    uint16_t polygonCount = 0;
+    uint16_t minVertexIndex = 0;
+    uint16_t vertexCount = 0;
+    bool particles = false;
+    uint32_t firstParticle = 0;
+    SortingParticleParameters parameters = {};
 };
 
 class SortingRendererClass {
 public:
-  static constexpr uint32_t MAX_POOL_NODES = 4096;
-  static constexpr uint32_t MAX_PARTICLES_PER_NODE = 32768;
-  static constexpr uint32_t MAX_BATCH_VERTICES = 65535;
-  static constexpr uint32_t MAX_BATCH_TRIANGLES = 21845;
+    static constexpr uint32_t MAX_POOL_NODES = 4096;
+    static constexpr uint32_t MAX_PARTICLES_PER_NODE = 32768;
+    static constexpr uint32_t MAX_BATCH_VERTICES = 65535;
+    static constexpr uint32_t MAX_BATCH_TRIANGLES = 21845;
 
-  // Queues an indexed triangle-list draw with the current device state; without a sphere the
-  // centre (0, 0, 0) and radius 0 are used.
-  static void Insert_Triangles(const SphereClass& sphere, uint16_t startIndex, uint16_t polygonCount,
-                               uint16_t minVertexIndex, uint16_t vertexCount);
-  static void Insert_Triangles(uint16_t startIndex, uint16_t polygonCount, uint16_t minVertexIndex,
-                               uint16_t vertexCount);
-  // Queues particles (world space) in nodes of at most 32768.
-  static void Insert_Particles(const SortingParticleRecord* particles, uint32_t count,
-                               const SortingParticleParameters& parameters);
-  // Draws everything queued; afterwards no buffer is bound and view and world are as before.
-  static void Flush();
-  static void Flush_Sorting_Pool();
-  static void Apply_Node_State(const SortingNodeStruct& node);
-  // The pool ranges ask for at least n vertices and n / 2 triangles while the device's dynamic
-  // buffers are smaller (default 32768).
-  static void Set_Min_Vertex_Buffer_Size(uint32_t n);
-  // Destroys every node and frees the record and particle arrays.
-  static void Deinit();
+    // Queues an indexed triangle-list draw with the current device state; without a sphere the
+    // centre (0, 0, 0) and radius 0 are used.
+    static void Insert_Triangles(const SphereClass& sphere, uint16_t startIndex, uint16_t polygonCount,
+                                 uint16_t minVertexIndex, uint16_t vertexCount);
+    static void Insert_Triangles(uint16_t startIndex, uint16_t polygonCount, uint16_t minVertexIndex,
+                                 uint16_t vertexCount);
+    // Queues particles (world space) in nodes of at most 32768.
+    static void Insert_Particles(const SortingParticleRecord* particles, uint32_t count,
+                                 const SortingParticleParameters& parameters);
+    // Draws everything queued; afterwards no buffer is bound and view and world are as before.
+    static void Flush();
+    static void Flush_Sorting_Pool();
+    static void Apply_Node_State(const SortingNodeStruct& node);
+    // The pool ranges ask for at least n vertices and n / 2 triangles while the device's dynamic
+    // buffers are smaller (default 32768).
+    static void Set_Min_Vertex_Buffer_Size(uint32_t n);
+    // Destroys every node and frees the record and particle arrays.
+    static void Deinit();
 
-  // Queued nodes (sorted chain) and nodes kept for reuse (free chain).
-  static uint32_t Get_Queued_Count();
-  static uint32_t Get_Free_Count();
+    // Queued nodes (sorted chain) and nodes kept for reuse (free chain).
+    static uint32_t Get_Queued_Count();
+    static uint32_t Get_Free_Count();
 
 private:
-  static SortingNodeStruct* Take_Node();
-  static void Insert_Sorted(SortingNodeStruct* node);
-  static void Recycle(SortingNodeStruct* node);
-  static bool Pool_Node_Is_Readable(const SortingNodeStruct& node);
-  static void Build_Pool_Records();
-  static void Draw_Pool_Batch(uint32_t first, uint32_t end, bool wholePool, bool uploaded, uint32_t& particlesDrawn);
+    static SortingNodeStruct* Take_Node();
+    static void Insert_Sorted(SortingNodeStruct* node);
+    static void Recycle(SortingNodeStruct* node);
+    static bool Pool_Node_Is_Readable(const SortingNodeStruct& node);
+    static void Build_Pool_Records();
+    static void Draw_Pool_Batch(uint32_t first, uint32_t end, bool wholePool, bool uploaded, uint32_t& particlesDrawn);
 
-  static inline DLListClass<SortingNodeStruct> sortedChain;
-  static inline DLListClass<SortingNodeStruct> freeChain;
-  static inline std::vector<SortingNodeStruct*> pool;
-  static inline uint32_t poolPolygons = 0;
-  static inline uint32_t poolVertices = 0;
-  static inline std::vector<SortingPoolRecord> records;
-  static inline std::vector<SortingParticleRecord> particleArray;
-  static inline std::vector<SortingParticleRecord> drawOrderParticles;
-  static inline uint32_t minVertexCount = 32768;
-  static inline uint32_t minPolygonCount = 16384;
+    static inline DLListClass<SortingNodeStruct> sortedChain;
+    static inline DLListClass<SortingNodeStruct> freeChain;
+    static inline std::vector<SortingNodeStruct*> pool;
+    static inline uint32_t poolPolygons = 0;
+    static inline uint32_t poolVertices = 0;
+    static inline std::vector<SortingPoolRecord> records;
+    static inline std::vector<SortingParticleRecord> particleArray;
+    static inline std::vector<SortingParticleRecord> drawOrderParticles;
+    static inline uint32_t minVertexCount = 32768;
+    static inline uint32_t minPolygonCount = 16384;
 };

@@ -55,10 +55,10 @@ bool Get_Texture_File_Size(const char* name, uint32_t& width, uint32_t& height);
 
 // What a load will make of a file: the full (fitted) size, the levels skipped and the level count.
 struct LoadPlan {
-  uint32_t fullWidth = 0;
-  uint32_t fullHeight = 0;
-  uint32_t skip = 0;
-  uint32_t levelCount = 0;
+    uint32_t fullWidth = 0;
+    uint32_t fullHeight = 0;
+    uint32_t skip = 0;
+    uint32_t levelCount = 0;
 };
 // A DDS file whose first level is width × height with `levels` loadable levels.
 LoadPlan Plan_Dds_Load(uint32_t width, uint32_t height, uint32_t levels, int32_t levelsWanted, bool reducible,
