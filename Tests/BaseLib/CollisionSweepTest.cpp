@@ -48,8 +48,7 @@ using Tests::expectNear;
 TEST(CollisionSweepTest, AxisBoxAgainstTriangle)
 {
     // Unit half-extent box against the floor; fractions worked out by hand.
-    const struct
-    {
+    const struct {
         const char* name;
         Vector3 center;
         Vector3 move;
@@ -80,7 +79,7 @@ TEST(CollisionSweepTest, AxisBoxAgainstTriangle)
         EXPECT_EQ(result.StartBad, c.startBad) << c.name;
         EXPECT_NEAR(result.Fraction, c.fraction, 1e-6f) << c.name;
         EXPECT_EQ(result.Normal, c.normal) << c.name;
-        EXPECT_EQ(result.ContactPoint, Vector3(7, 7, 7)) << c.name;  // never written by the axis-aligned sweep
+        EXPECT_EQ(result.ContactPoint, Vector3(7, 7, 7)) << c.name; // never written by the axis-aligned sweep
     }
 }
 
@@ -90,8 +89,7 @@ TEST(CollisionSweepTest, TriangleSweepsAcceptEqualFractionsAndBreakNormalTies)
     const Vector3 down(0, 0, -8);
     const Vector3 slant(4, 0, -8);
     // The hit is at 0.5 with normal (0, 0, 1) in every case.
-    const struct
-    {
+    const struct {
         const char* name;
         Vector3 move;
         float oldFraction;
@@ -164,11 +162,10 @@ TEST(CollisionSweepTest, OrientedBoxAgainstTriangleGivesContactPoints)
 
 TEST(CollisionSweepTest, OrientedBoxOverlapsTriangleBySeparatingAxes)
 {
-    const TriClass corner = makeTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});  // hypotenuse x + y = 4
+    const TriClass corner = makeTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0}); // hypotenuse x + y = 4
     const Matrix3x3 none;
     const Matrix3x3 diamond = rotation(0, 0, PI / 4);
-    const struct
-    {
+    const struct {
         const char* name;
         Vector3 center;
         Vector3 extent;
@@ -184,14 +181,30 @@ TEST(CollisionSweepTest, OrientedBoxOverlapsTriangleBySeparatingAxes)
         {"past the hypotenuse", {2.9f, 2.9f, 0}, {0.5f, 0.5f, 0.5f}, none, corner, false},
         {"over the hypotenuse", {2.4f, 2.4f, 0}, {0.5f, 0.5f, 0.5f}, none, corner, true},
         // The box's bounds overlap the triangle; only the turned box face separates them.
-        {"past a turned face", {0, 0, 0}, {1, 1, 1}, diamond,
-         makeTriangle({1.2f, 0.5f, 0}, {3, 0.5f, 0}, {3, 3, 0}), false},
-        {"turned box corner inside", {0, 0, 0}, {1, 1, 1}, diamond,
-         makeTriangle({1, -0.5f, 0}, {3, -0.5f, 0}, {3, 3, 0}), true},
-        {"degenerate triangle (a segment) through the box", {0, 0, 0}, {1, 1, 1}, diamond,
-         makeTriangle({-3, 0, 0}, {3, 0, 0}, {0, 0, 0}), true},
-        {"degenerate triangle beside the box", {0, 0, 0}, {1, 1, 1}, diamond,
-         makeTriangle({-3, 3, 0}, {3, 3, 0}, {0, 3, 0}), false},
+        {"past a turned face",
+         {0, 0, 0},
+         {1, 1, 1},
+         diamond,
+         makeTriangle({1.2f, 0.5f, 0}, {3, 0.5f, 0}, {3, 3, 0}),
+         false},
+        {"turned box corner inside",
+         {0, 0, 0},
+         {1, 1, 1},
+         diamond,
+         makeTriangle({1, -0.5f, 0}, {3, -0.5f, 0}, {3, 3, 0}),
+         true},
+        {"degenerate triangle (a segment) through the box",
+         {0, 0, 0},
+         {1, 1, 1},
+         diamond,
+         makeTriangle({-3, 0, 0}, {3, 0, 0}, {0, 0, 0}),
+         true},
+        {"degenerate triangle beside the box",
+         {0, 0, 0},
+         {1, 1, 1},
+         diamond,
+         makeTriangle({-3, 3, 0}, {3, 3, 0}, {0, 3, 0}),
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Collision_Overlap_OBBox_Triangle(OrientedBoxClass(c.center, c.extent, c.basis), c.triangle),
@@ -206,21 +219,23 @@ TEST(CollisionSweepTest, BoxesAgainstOrientedBoxes)
     const OrientedBoxClass diamond({0, 0, 0}, {1, 1, 1}, rotation(0, 0, PI / 4));
     const AxisBoxClass unit({0, 0, 0}, {1, 1, 1});
     const Vector3 still;
-    const float faceOnCorner = (4.0f - ROOT2) / 8.0f;  // flat face x = -4 reaches x = -sqrt 2
+    const float faceOnCorner = (4.0f - ROOT2) / 8.0f; // flat face x = -4 reaches x = -sqrt 2
     {
         CollisionResult result;
-        ASSERT_TRUE(Collision_Sweep_AABox_OBBox(AxisBoxClass({-5, 0, 0}, {1, 1, 1}), {8, 0, 0}, diamond, still, result));
+        ASSERT_TRUE(
+            Collision_Sweep_AABox_OBBox(AxisBoxClass({-5, 0, 0}, {1, 1, 1}), {8, 0, 0}, diamond, still, result));
         EXPECT_NEAR(result.Fraction, faceOnCorner, 1e-6f);
         expectNear(result.Normal, {-1, 0, 0});
         // Both moving toward each other: only the relative motion counts.
         CollisionResult relative;
-        ASSERT_TRUE(Collision_Sweep_AABox_OBBox(AxisBoxClass({-5, 0, 0}, {1, 1, 1}), {4, 0, 0}, diamond, {-4, 0, 0},
-                                                relative));
+        ASSERT_TRUE(
+            Collision_Sweep_AABox_OBBox(AxisBoxClass({-5, 0, 0}, {1, 1, 1}), {4, 0, 0}, diamond, {-4, 0, 0}, relative));
         EXPECT_NEAR(relative.Fraction, faceOnCorner, 1e-6f);
         // A hit no nearer than the current one leaves the result alone.
         CollisionResult nearer;
         nearer.Fraction = 0.2f;
-        EXPECT_FALSE(Collision_Sweep_AABox_OBBox(AxisBoxClass({-5, 0, 0}, {1, 1, 1}), {8, 0, 0}, diamond, still, nearer));
+        EXPECT_FALSE(
+            Collision_Sweep_AABox_OBBox(AxisBoxClass({-5, 0, 0}, {1, 1, 1}), {8, 0, 0}, diamond, still, nearer));
         EXPECT_EQ(nearer.Fraction, 0.2f);
         // Passing beside it.
         CollisionResult miss;

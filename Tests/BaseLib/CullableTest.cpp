@@ -9,8 +9,7 @@
 namespace {
 
 // Records the hook calls as "+name", "-name", "~name" (re-filed).
-class RecordingSystem : public CullSystemClass
-{
+class RecordingSystem : public CullSystemClass {
 public:
     std::vector<std::string> Calls;
 
@@ -59,7 +58,7 @@ TEST(CullableTest, MembershipAndRefiling)
     first.Add_Object(*a);
     first.Add_Object(*b);
     first.Add_Object(*c);
-    first.Add_Object(*b);  // already a member: nothing
+    first.Add_Object(*b); // already a member: nothing
     EXPECT_EQ(first.Get_Object_Count(), 3);
     EXPECT_TRUE(first.Contains(*b));
     EXPECT_EQ(b->Get_Culling_System(), &first);
@@ -101,7 +100,7 @@ TEST(CullableTest, DestroyedSystemReleasesItsMembers)
     }
     EXPECT_EQ(a->Get_Culling_System(), nullptr);
     EXPECT_EQ(b->Get_Culling_System(), nullptr);
-    a->Set_Cull_Box(AxisBoxClass({1, 1, 1}, {1, 1, 1}));  // no system left to ask
+    a->Set_Cull_Box(AxisBoxClass({1, 1, 1}, {1, 1, 1})); // no system left to ask
     RecordingSystem other;
     other.Add_Object(*a);
     EXPECT_EQ(other.Calls, (Calls{"+1"}));

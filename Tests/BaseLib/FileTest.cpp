@@ -13,7 +13,8 @@ TEST(RawFileTest, WindowLimitsPositionsSizeAndReads)
     Tests::TempFolder folder;
     const std::string path = folder.writeFile("Data/Archive.big", "0123456789");
     for (bool buffered : {false, true}) {
-        std::unique_ptr<RawFileClass> file = buffered ? std::make_unique<BufferedFileClass>() : std::make_unique<RawFileClass>();
+        std::unique_ptr<RawFileClass> file =
+            buffered ? std::make_unique<BufferedFileClass>() : std::make_unique<RawFileClass>();
         // Windows-style name in another case resolves to the file on disk.
         ASSERT_TRUE(file->Open((folder.path() + "\\data\\ARCHIVE.BIG").c_str(), FileClass::READ)) << buffered;
         EXPECT_EQ(file->Size(), 10);

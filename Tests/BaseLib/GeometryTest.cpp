@@ -21,21 +21,22 @@ TEST(FrustumTest, BoxSphereAndPointClassification)
 {
     const FrustumClass frustum = makeFrustum();
     const Vector3 half(0.5f, 0.5f, 0.5f);
-    const struct
-    {
+    const struct {
         Vector3 center;
         int expected;
     } boxes[] = {
-        {{0.0f, 0.0f, 0.0f}, 1},     // unit box at the eye: in front of the near plane
-        {{0.0f, 0.0f, -10.0f}, 2},   // between near and far
-        {{0.0f, 0.0f, -1.0f}, 8},    // crossing the near plane
-        {{0.0f, 0.0f, -100.0f}, 8},  // crossing the far plane
-        {{20.0f, 0.0f, -10.0f}, 1},  // beside the view
-        {{10.0f, 0.0f, -10.0f}, 8},  // on the right plane
+        {{0.0f, 0.0f, 0.0f}, 1},    // unit box at the eye: in front of the near plane
+        {{0.0f, 0.0f, -10.0f}, 2},  // between near and far
+        {{0.0f, 0.0f, -1.0f}, 8},   // crossing the near plane
+        {{0.0f, 0.0f, -100.0f}, 8}, // crossing the far plane
+        {{20.0f, 0.0f, -10.0f}, 1}, // beside the view
+        {{10.0f, 0.0f, -10.0f}, 8}, // on the right plane
     };
     for (const auto& box : boxes) {
-        EXPECT_EQ(testBoxAgainstFrustum(frustum, box.center, half), box.expected) << box.center.X << "," << box.center.Z;
-        EXPECT_EQ(testSphereAgainstFrustum(frustum, box.center, 0.5f), box.expected) << box.center.X << "," << box.center.Z;
+        EXPECT_EQ(testBoxAgainstFrustum(frustum, box.center, half), box.expected)
+            << box.center.X << "," << box.center.Z;
+        EXPECT_EQ(testSphereAgainstFrustum(frustum, box.center, 0.5f), box.expected)
+            << box.center.X << "," << box.center.Z;
     }
 
     // Both distances positive are read as distances in front of the camera.
@@ -44,7 +45,7 @@ TEST(FrustumTest, BoxSphereAndPointClassification)
     EXPECT_EQ(positive.Corners[0], frustum.Corners[0]);
 
     EXPECT_EQ(Frustum_Test_Point(frustum, 0.0f, 0.0f, -5.0f), 2);
-    EXPECT_EQ(Frustum_Test_Point(frustum, 0.0f, 0.0f, -1.0f), 8);  // on the near plane
+    EXPECT_EQ(Frustum_Test_Point(frustum, 0.0f, 0.0f, -1.0f), 8); // on the near plane
     EXPECT_EQ(Frustum_Test_Point(frustum, 0.0f, 0.0f, 1.0f), 1);
 
     // A moved camera moves the frustum: looking along +x from (50, 0, 0).
@@ -78,7 +79,7 @@ TEST(CollisionTest, SegmentsAgainstBoxesAndTriangles)
     OrientedBoxClass oriented({0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 1.0f}, turn.Get_Rotation());
     CollisionResult orientedResult;
     ASSERT_TRUE(Collision_Ray_OBBox(hit, oriented, orientedResult));
-    EXPECT_NEAR(orientedResult.Fraction, 0.25f, 1e-6f);  // the long side now lies along x
+    EXPECT_NEAR(orientedResult.Fraction, 0.25f, 1e-6f); // the long side now lies along x
     EXPECT_NEAR(orientedResult.Normal.X, -1.0f, 1e-6f);
 
     EXPECT_EQ(Collision_Test_AABox_Segment(box.Center, box.Extent, LineSegmentClass({0, 0, 0}, {0.5f, 0, 0})), 2);
@@ -96,7 +97,7 @@ TEST(CollisionTest, SegmentsAgainstBoxesAndTriangles)
     CollisionResult triangleResult;
     ASSERT_TRUE(down.Intersect_Triangle(triangle, triangleResult));
     EXPECT_FLOAT_EQ(triangleResult.Fraction, 0.5f);
-    EXPECT_FALSE(down.Intersect_Triangle(triangle, triangleResult));  // same fraction: not nearer
+    EXPECT_FALSE(down.Intersect_Triangle(triangle, triangleResult)); // same fraction: not nearer
     CollisionResult miss;
     EXPECT_FALSE(LineSegmentClass({3.0f, 3.0f, 1.0f}, {3.0f, 3.0f, -1.0f}).Intersect_Triangle(triangle, miss));
     EXPECT_FALSE(LineSegmentClass({0.5f, 0.5f, 1.0f}, {1.5f, 0.5f, 1.0f}).Intersect_Triangle(triangle, miss));
@@ -121,14 +122,14 @@ TEST(CollisionTest, LinesBoxesAndSpheres)
     EXPECT_EQ(a.Nearest_Point({-3.0f, 1.0f, 0.0f}), Vector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(a.Nearest_Point({1.0f, 5.0f, 0.0f}), Vector3(1.0f, 0.0f, 0.0f));
     const LineSegmentClass point({1, 1, 1}, {1, 1, 1});
-    EXPECT_EQ(point.Get_Dir(), Vector3());  // zero length keeps the difference
+    EXPECT_EQ(point.Get_Dir(), Vector3()); // zero length keeps the difference
 
     const AxisBoxClass box({0, 0, 0}, {1, 1, 1});
-    EXPECT_TRUE(Collision_Overlap_AABox_AABox(box, AxisBoxClass({2, 0, 0}, {1, 1, 1})));  // touching
+    EXPECT_TRUE(Collision_Overlap_AABox_AABox(box, AxisBoxClass({2, 0, 0}, {1, 1, 1}))); // touching
     EXPECT_FALSE(Collision_Overlap_AABox_AABox(box, AxisBoxClass({2.1f, 0, 0}, {1, 1, 1})));
     Matrix3D turn;
     turn.Rotate_Z(std::numbers::pi_v<float> / 4.0f);
-    const OrientedBoxClass diamond({2.3f, 0, 0}, {1, 1, 1}, turn.Get_Rotation());  // corner reaches x = 0.886
+    const OrientedBoxClass diamond({2.3f, 0, 0}, {1, 1, 1}, turn.Get_Rotation()); // corner reaches x = 0.886
     EXPECT_TRUE(Collision_Overlap_AABox_OBBox(box, diamond));
     EXPECT_TRUE(Collision_Overlap_OBBox_AABox(diamond, box));
     const OrientedBoxClass far({2.5f, 0, 0}, {1, 1, 1}, turn.Get_Rotation());

@@ -121,8 +121,7 @@ TEST(Matrix3DTest, OwnAxisRotationsFollowTheColumnRules)
 
 TEST(Matrix3DTest, SetFromDirection)
 {
-    struct Case
-    {
+    struct Case {
         Vector3 direction;
         Vector3 xAxis;
         Vector3 yAxis;
@@ -131,9 +130,9 @@ TEST(Matrix3DTest, SetFromDirection)
         {{3.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
         {{0.0f, -2.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
         {{1.0f, 1.0f, std::sqrt(2.0f)}, {0.5f, 0.5f, std::sqrt(0.5f)}, {-std::sqrt(0.5f), std::sqrt(0.5f), 0.0f}},
-        {{0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}},  // straight up: heading 0
+        {{0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}}, // straight up: heading 0
         {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}},
-        {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},  // zero: identity rotation
+        {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}, // zero: identity rotation
     };
     const Vector3 position(4.0f, -1.0f, 2.0f);
     for (const Case& c : cases) {
@@ -183,7 +182,7 @@ TEST(Matrix3DTest, InterpolateEndsExactlyAndSlerpsBetween)
     Matrix3D::Lerp(a, b, 1.0f, out);
     EXPECT_EQ(out, b);
     Matrix3D::Interpolate(a, b, 0.5f, out);
-    EXPECT_NEAR(out.Get_Z_Rotation(), 0.8f, 2e-3f);  // table-driven slerp
+    EXPECT_NEAR(out.Get_Z_Rotation(), 0.8f, 2e-3f); // table-driven slerp
     expectNear(out.Get_Translation(), {5.0f, -3.0f, 1.0f});
     // Output aliasing an input.
     Matrix3D alias = a;
@@ -211,7 +210,8 @@ TEST(Matrix3DTest, TransformPointsMatchesTheSinglePointTransformExactly)
     const Matrix3D m = skewedTransform();
     Vector3 src[19];
     for (int i = 0; i < 19; ++i) {
-        src[i].Set(0.1f * static_cast<float>(i) - 0.7f, 1.0f / static_cast<float>(i + 3), -3.3f * static_cast<float>(i));
+        src[i].Set(0.1f * static_cast<float>(i) - 0.7f, 1.0f / static_cast<float>(i + 3),
+                   -3.3f * static_cast<float>(i));
     }
     for (const int count : {0, 7, 8, 19}) {
         Vector3 dst[20];
@@ -268,9 +268,12 @@ TEST(QuaternionTest, BuildAndSlerp)
     for (const Vector3& axis : {Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)}) {
         for (const float angle : {0.3f, 3.0f}) {
             Matrix3D m;
-            if (axis.X != 0.0f) m.Rotate_X(angle);
-            if (axis.Y != 0.0f) m.Rotate_Y(angle);
-            if (axis.Z != 0.0f) m.Rotate_Z(angle);
+            if (axis.X != 0.0f)
+                m.Rotate_X(angle);
+            if (axis.Y != 0.0f)
+                m.Rotate_Y(angle);
+            if (axis.Z != 0.0f)
+                m.Rotate_Z(angle);
             const Quaternion q = Build_Quaternion(m);
             EXPECT_NEAR(Quaternion::Dot_Product(q, q), 1.0f, 1e-5f);
             expectNear(Matrix3D(Build_Matrix3x3(q), {}), m);
@@ -278,7 +281,7 @@ TEST(QuaternionTest, BuildAndSlerp)
     }
 
     const Quaternion a(0.0f, 0.0f, 0.0f, 1.0f);
-    const Quaternion b(0.0f, 0.0f, std::sin(0.5f), std::cos(0.5f));  // 1 radian about z
+    const Quaternion b(0.0f, 0.0f, std::sin(0.5f), std::cos(0.5f)); // 1 radian about z
     Quaternion out;
     slerpQuaternion(out, a, b, 0.5f);
     EXPECT_NEAR(out.Z, std::sin(0.25f), 2e-3f);
@@ -319,11 +322,20 @@ TEST(FastMathTest, TablesAndIntegers)
     EXPECT_NEAR(Fast_Acos(0.3f), std::acos(0.3f), 2e-3f);
     EXPECT_NEAR(Fast_Asin(-0.5f), std::asin(-0.5f), 1e-6f);
     EXPECT_FLOAT_EQ(Fast_Acos(-2.0f), PI);
-    EXPECT_NEAR(Fast_Acos(2.0f), 0.0625f, 1e-3f);  // last entry, acos(1 - 1/512)
+    EXPECT_NEAR(Fast_Acos(2.0f), 0.0625f, 1e-3f); // last entry, acos(1 - 1/512)
     EXPECT_NEAR(Fast_Inv_Sin_Of_Acos(0.0f), 1.0f, 1e-6f);
 
-    const struct { uint32_t in, out; } powers[] = {
-        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {200, 256}, {256, 256}, {257, 512}, {0x80000000u, 0x80000000u}, {0xFFFFFFFFu, 0x80000000u}};
+    const struct {
+        uint32_t in, out;
+    } powers[] = {{0, 1},
+                  {1, 1},
+                  {2, 2},
+                  {3, 4},
+                  {200, 256},
+                  {256, 256},
+                  {257, 512},
+                  {0x80000000u, 0x80000000u},
+                  {0xFFFFFFFFu, 0x80000000u}};
     for (const auto& p : powers) {
         EXPECT_EQ(Next_Power_Of_Two(p.in), p.out) << p.in;
         EXPECT_EQ(nearestPowerOfTwo(p.in), p.out) << p.in;

@@ -28,8 +28,8 @@ public:
     bool Load(ChunkReaderClass& reader) override
     {
         uint64_t partner = 0;
-        const bool read = reader.Next_Chunk() && reader.Read_Bytes(&Intensity, 4) == 4 &&
-                          reader.Read_Bytes(&partner, 8) == 8;
+        const bool read =
+            reader.Next_Chunk() && reader.Read_Bytes(&Intensity, 4) == 4 && reader.Read_Bytes(&partner, 8) == 8;
         reader.Leave_Chunk();
         Partner = reinterpret_cast<LampClass*>(static_cast<uintptr_t>(partner));
         Request_Pointer_Remap(reinterpret_cast<void**>(&Partner));

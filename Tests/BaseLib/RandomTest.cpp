@@ -7,7 +7,7 @@
 
 TEST(RandomTest, MersenneTwisterWithItsOwnSeedingRule)
 {
-    Random_Generator generator;  // 4357: word 0 = 4357, each following word = 69069 x the previous one
+    Random_Generator generator; // 4357: word 0 = 4357, each following word = 69069 x the previous one
     EXPECT_EQ(generator(), 0xD13C8AF5u);
     EXPECT_EQ(generator(), 0xFFC27482u);
     EXPECT_EQ(generator(), 0x82A6958Bu);
@@ -57,7 +57,7 @@ TEST(RandomTest, CounterGeneratorRepeatsForTheSameWords)
 
 TEST(RandomTest, RandomizersStayInsideTheirVolumes)
 {
-    Vector3SolidBoxRandomizer box({1.0f, 2.0f, -3.0f});  // negative extent clamps to 0
+    Vector3SolidBoxRandomizer box({1.0f, 2.0f, -3.0f}); // negative extent clamps to 0
     Vector3SolidSphereRandomizer sphere(2.0f);
     Vector3HollowSphereRandomizer hollow(3.0f);
     Vector3SolidCylinderRandomizer cylinder(4.0f, 0.5f);
@@ -87,7 +87,7 @@ TEST(RandomTest, RandomizersStayInsideTheirVolumes)
     EXPECT_EQ(v.Y, replay.Signed_Unit() * 2.0f);
 
     auto clone = cylinder.Clone();
-    clone->Scale(-1.0f);  // negative factor counts as 0
+    clone->Scale(-1.0f); // negative factor counts as 0
     EXPECT_EQ(clone->Class_ID(), Vector3Randomizer::CLASSID_SOLIDCYLINDER);
     EXPECT_EQ(clone->Get_Maximum_Extent(), 0.0f);
     EXPECT_EQ(cylinder.Get_Maximum_Extent(), 4.0f);

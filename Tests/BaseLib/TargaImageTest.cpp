@@ -12,8 +12,9 @@ namespace {
 std::string header(int idLength, int mapType, int imageType, int mapLength, int mapDepth, int width, int height,
                    int depth, int descriptor)
 {
-    const int h[18] = {idLength, mapType, imageType, 0, 0, mapLength & 0xFF, mapLength >> 8, mapDepth, 0, 0, 0, 0,
-                       width & 0xFF, width >> 8, height & 0xFF, height >> 8, depth, descriptor};
+    const int h[18] = {idLength,      mapType,     imageType, 0,         0, mapLength & 0xFF, mapLength >> 8,
+                       mapDepth,      0,           0,         0,         0, width & 0xFF,     width >> 8,
+                       height & 0xFF, height >> 8, depth,     descriptor};
     std::string out;
     for (int b : h)
         out.push_back(static_cast<char>(b));
@@ -45,17 +46,17 @@ TEST(TargaImageTest, RawRunLengthAndRowOrders)
     factory.Add("raw.tga", header(3, 0, 2, 0, 0, 2, 2, 32, 8) + "id!" + Pixels);
     factory.Add("top.tga", header(0, 0, 2, 0, 0, 2, 2, 32, 8 | 0x20) + Pixels);
     // Run-length: one repeated pixel (count 2), then two literal pixels.
-    factory.Add("rle.tga", header(0, 0, 10, 0, 0, 2, 2, 32, 8) +
-                               raw({0x81, 1, 2, 3, 4, 0x01, 9, 10, 11, 12, 13, 14, 15, 16}));
+    factory.Add("rle.tga",
+                header(0, 0, 10, 0, 0, 2, 2, 32, 8) + raw({0x81, 1, 2, 3, 4, 0x01, 9, 10, 11, 12, 13, 14, 15, 16}));
 
     const struct {
         const char* file;
         bool invert;
         std::string expected;
     } cases[] = {
-        {"raw.tga", true, Pixels},       // bottom row first already: kept
-        {"top.tga", false, Pixels},      // without the flag: file order
-        {"top.tga", true, RowsSwapped},  // top first: reversed to bottom first
+        {"raw.tga", true, Pixels},      // bottom row first already: kept
+        {"top.tga", false, Pixels},     // without the flag: file order
+        {"top.tga", true, RowsSwapped}, // top first: reversed to bottom first
         {"rle.tga", true, raw({1, 2, 3, 4, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16})},
     };
     for (const auto& row : cases) {

@@ -1,5 +1,5 @@
-#include "GameEngine/Common/System/EngineLog.h"
 #include "BaseLib/Thread.h"
+#include "GameEngine/Common/System/EngineLog.h"
 
 #include "Platform/Os/Threads.h"
 

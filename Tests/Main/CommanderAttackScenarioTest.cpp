@@ -48,7 +48,8 @@ std::string alliedCommandersSetup()
         if (commander)
             setup.slotAt(i)->setComputerKind(COMPUTER_KIND_NEW);
         if (ThePlayerTemplateStore != nullptr)
-            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(commander ? "SampleBlue" : "SampleRed")));
+            setup.slotAt(i)->setPlayerTemplate(
+                ThePlayerTemplateStore->indexOfName(AsciiString(commander ? "SampleBlue" : "SampleRed")));
     }
     return formatGameInfoText(&setup).str();
 }
@@ -61,7 +62,8 @@ void placeArmies()
     int32_t commanders = 0;
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
         auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i));
-        const auto* commander = player != nullptr ? dynamic_cast<const AICommanderPlayer*>(player->getComputerOpponent()) : nullptr;
+        const auto* commander =
+            player != nullptr ? dynamic_cast<const AICommanderPlayer*>(player->getComputerOpponent()) : nullptr;
         if (commander == nullptr || !commander->isBaseCenterValid())
             continue;
         ++commanders;
@@ -69,8 +71,8 @@ void placeArmies()
         for (int k = 0; k < ARMY_ROVERS; ++k) {
             Object* unit = TheThingFactory->createObject(rover, player->getDefaultTeam());
             ASSERT_NE(unit, nullptr);
-            unit->setPosition({base.x + 20.0f * static_cast<float>(k % 4) - 30.0f, base.y + 20.0f * static_cast<float>(k / 4) + 40.0f,
-                               base.z});
+            unit->setPosition({base.x + 20.0f * static_cast<float>(k % 4) - 30.0f,
+                               base.y + 20.0f * static_cast<float>(k / 4) + 40.0f, base.z});
         }
     }
     EXPECT_EQ(commanders, 2);

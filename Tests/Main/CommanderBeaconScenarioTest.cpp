@@ -43,7 +43,8 @@ GamePlayer* playerOnStart(int32_t start)
 {
     for (int32_t i = 0; ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i)
         if (auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i));
-            player != nullptr && player != ThePlayerList->getNeutralPlayer() && player->getMultiplayerStartIndex() == start)
+            player != nullptr && player != ThePlayerList->getNeutralPlayer() &&
+            player->getMultiplayerStartIndex() == start)
             return player;
     return nullptr;
 }
@@ -51,7 +52,8 @@ GamePlayer* playerOnStart(int32_t start)
 Coord3D startOf(int32_t start)
 {
     const std::string name = "Player_" + std::to_string(start + 1) + "_Start";
-    const Waypoint* waypoint = TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(AsciiString(name.c_str())) : nullptr;
+    const Waypoint* waypoint =
+        TheTerrainLogic != nullptr ? TheTerrainLogic->getWaypointByName(AsciiString(name.c_str())) : nullptr;
     return waypoint != nullptr ? *waypoint->getLocation() : Coord3D{};
 }
 
@@ -92,8 +94,8 @@ BeaconMatch playBeaconMatch()
         const Coord3D home = startOf(COMMANDER_START);
         for (int32_t i = 0; i < COMMANDER_ROVERS; ++i) {
             Object* unit = TheThingFactory->createObject(rover, commander->getDefaultTeam());
-            unit->setPosition({home.x + 60.0f + 30.0f * static_cast<float>(i % 4), home.y + 60.0f + 30.0f * static_cast<float>(i / 4),
-                               home.z});
+            unit->setPosition({home.x + 60.0f + 30.0f * static_cast<float>(i % 4),
+                               home.y + 60.0f + 30.0f * static_cast<float>(i / 4), home.z});
         }
     });
     // The human's beacon beyond the marked corner, away from the human's workshop.
@@ -102,7 +104,8 @@ BeaconMatch playBeaconMatch()
         Coord3D target{corner.x + 70.0f, corner.y + 70.0f, corner.z};
         bool tooMany = false;
         if (TheGameLogic->placeBeacon(playerOnStart(HUMAN_START), target, tooMany) != nullptr)
-            played.beaconPlace = std::to_string(static_cast<int32_t>(target.x)) + " " + std::to_string(static_cast<int32_t>(target.y));
+            played.beaconPlace =
+                std::to_string(static_cast<int32_t>(target.x)) + " " + std::to_string(static_cast<int32_t>(target.y));
     });
     match.run(3000);
     EXPECT_EQ(match.fatal(), "");
@@ -132,7 +135,8 @@ TEST(CommanderBeaconScenario, HumanAllyBeaconLeadsAnAttack)
     const BeaconMatch first = playBeaconMatch();
     ASSERT_FALSE(first.beaconPlace.empty()) << "the human's beacon was placed";
     std::size_t at = 0;
-    const std::string marked = nextLine(first.lines, at, {"KIMARKIERUNG ", " art angriff ort " + first.beaconPlace + " gegner "});
+    const std::string marked =
+        nextLine(first.lines, at, {"KIMARKIERUNG ", " art angriff ort " + first.beaconPlace + " gegner "});
     ASSERT_FALSE(marked.empty()) << "the beacon is an attack target";
     EXPECT_EQ(marked.find("gegner -1"), std::string::npos) << "it names the enemy of that corner: " << marked;
     std::size_t focusAt = 0;

@@ -115,7 +115,8 @@ TEST(CommanderQuadMatch, FourCommandersToAWinner)
     EXPECT_EQ(equal, serial.uninterruptedCrcs.size()) << "first difference at frame " << frames / 2 + equal + 1;
 
     const QuadRun parallel = playQuad("4", frames, 0);
-    std::printf("lines compared between the 0- and 4-worker runs: %zu and %zu\n", serial.lines.size(), parallel.lines.size());
+    std::printf("lines compared between the 0- and 4-worker runs: %zu and %zu\n", serial.lines.size(),
+                parallel.lines.size());
     EXPECT_EQ(parallel.lines, serial.lines);
 }
 

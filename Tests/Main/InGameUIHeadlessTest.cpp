@@ -2,15 +2,15 @@
 // at the flush, stamped with the frame it was queued in, and its post-draw shows it.
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/System/GameState.h"
 #include "Tests/Support/HeadlessMatch.h"
-#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/RecordingDisplay.h"
 
 #include <gtest/gtest.h>

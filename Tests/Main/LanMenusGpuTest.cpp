@@ -183,8 +183,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
         run.folder.makeFolder("home/Documents/Orvane/Tidecrest");
         std::ofstream(run.folder.path("home/Documents/Orvane/Tidecrest/Options.ini")) << "UseAlternateMouse = yes\n";
         Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
-        command.arguments.insert(command.arguments.end(), {"-netzLokal", instance, "-mehrfach", "-crcLog", "diag.txt",
-                                                           "-crcLogInterval", "1"});
+        command.arguments.insert(command.arguments.end(),
+                                 {"-netzLokal", instance, "-mehrfach", "-crcLog", "diag.txt", "-crcLogInterval", "1"});
         command.timeoutSeconds = 570;
         return command;
     };
@@ -315,13 +315,16 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
             const float distance = std::hypot(targetX - before->x, targetY - before->y);
             user.click(aim->first, aim->second, 3);
             const unsigned orderFrame = game.last().frame;
-            const bool driving = game.waitForFrames(90, [&](const LoggedFrame& f) {
-                                         const std::optional<LoggedObject> o = findObject(f, rover.id);
-                                         return o && std::hypot(targetX - o->x, targetY - o->y) < distance - 5.0f;
-                                     }).has_value();
+            const bool driving =
+                game.waitForFrames(90,
+                                   [&](const LoggedFrame& f) {
+                                       const std::optional<LoggedObject> o = findObject(f, rover.id);
+                                       return o && std::hypot(targetX - o->x, targetY - o->y) < distance - 5.0f;
+                                   })
+                    .has_value();
             std::cout << "the " << who << "'s move order at frame " << orderFrame << ": rover " << rover.id << " from "
-                      << before->x << ", " << before->y << " to " << targetX << ", " << targetY << " (screen " << aim->first
-                      << ", " << aim->second << ")" << (driving ? "" : " not obeyed") << std::endl;
+                      << before->x << ", " << before->y << " to " << targetX << ", " << targetY << " (screen "
+                      << aim->first << ", " << aim->second << ")" << (driving ? "" : " not obeyed") << std::endl;
             if (driving) {
                 user.move(at(60, 300).first, at(60, 300).second);
                 return orderFrame;
@@ -335,7 +338,9 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     bool hostShot = false, memberShot = false, ordered = false;
     unsigned hostOrder = 0, memberOrder = 0;
     // Both play at least 600 frames, and 90 past the later order.
-    const auto goal = [&] { return std::max<long>(MatchFrames, static_cast<long>(std::max(hostOrder, memberOrder)) + 90); };
+    const auto goal = [&] {
+        return std::max<long>(MatchFrames, static_cast<long>(std::max(hostOrder, memberOrder)) + 90);
+    };
     for (int tries = 0; tries < 3000 && (!ordered || lastFrame(hostRun) < goal() || lastFrame(memberRun) < goal());
          ++tries) {
         if (hostProgram.ended() || memberProgram.ended())
@@ -388,8 +393,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
         // Surrender is offered to a player in the match.
         const auto [surrenderX, surrenderY] = at(320, 329);
         EXPECT_TRUE(host.waitForColour(surrenderX, surrenderY, 60, 90, 150, 5)) << "the host is offered no Surrender";
-        const bool asked = host.clickUntil(at(400, 379).first, at(400, 379).second, yesFill.first, yesFill.second, 60, 90,
-                                           150, 10, 3);
+        const bool asked =
+            host.clickUntil(at(400, 379).first, at(400, 379).second, yesFill.first, yesFill.second, 60, 90, 150, 10, 3);
         EXPECT_TRUE(asked) << "Exit asked the host nothing";
         return asked;
     };
@@ -406,7 +411,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
             for (int polls = 0; polls < 150 && !victory && !memberScore; ++polls) {
                 const std::vector<uint8_t> seen = member.capture();
                 const auto shows = [&](std::pair<int, int> place, int r, int g, int b) {
-                    const Tests::ShotColour c = Tests::Shot_Pixel(seen, MENU_WIDTH, MENU_HEIGHT, place.first, place.second);
+                    const Tests::ShotColour c =
+                        Tests::Shot_Pixel(seen, MENU_WIDTH, MENU_HEIGHT, place.first, place.second);
                     return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
                 };
                 // Its fill inside each of its four corners and its text.
@@ -426,7 +432,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
         EXPECT_TRUE(memberScore) << "the member's score screen never showed";
         saveCapture("LanMatchMemberScore", member.capture());
         host.raise();
-        EXPECT_TRUE(host.waitForColour(scoreFill.first, scoreFill.second, 60, 90, 150, 30)) << "the host's score screen never showed";
+        EXPECT_TRUE(host.waitForColour(scoreFill.first, scoreFill.second, 60, 90, 150, 30))
+            << "the host's score screen never showed";
         saveCapture("LanMatchHostScore", host.capture());
     }
     const long hostLast = lastFrame(hostRun);
@@ -446,7 +453,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     const auto startRevision = [](const std::string& log) {
         const std::string marker = "the match starts with setup revision ";
         const std::size_t at = log.find(marker);
-        return at == std::string::npos ? std::string() : log.substr(at + marker.size(), log.find('\n', at) - at - marker.size());
+        return at == std::string::npos ? std::string()
+                                       : log.substr(at + marker.size(), log.find('\n', at) - at - marker.size());
     };
     const std::string hostRevision = startRevision(hostRun.engineLog());
     std::cout << "setup revision at the start: host " << hostRevision << ", member "

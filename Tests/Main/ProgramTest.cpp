@@ -4,6 +4,15 @@
 // the single-instance lock, the crash folder of a crashed run, and a recorded skirmish played back
 // by the program.
 
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/CrashHandler.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/SimulationThread.h"
+#include "GameEngine/Common/System/Version.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
@@ -13,15 +22,6 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FileText.h"
-#include "GameEngine/Common/RTS/PlayerTemplate.h"
-#include "GameEngine/Common/System/Version.h"
-#include "GameEngine/Common/System/CrashHandler.h"
-#include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/Common/System/FrameClock.h"
-#include "GameEngine/Common/System/LogLine.h"
-#include "GameEngine/Common/System/SimulationThread.h"
-#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
-#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/MapWriter/SampleMaps.h"
@@ -30,8 +30,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +41,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -145,7 +145,8 @@ TEST(Program, BaseGameProgramRunsOnTheSampleData)
     for (const std::vector<std::string>& arguments : runs) {
         Tests::TempFolder folder;
         Tests::copySampleData(folder);
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"),
+                              std::filesystem::copy_options::recursive);
         const RunResult result = ProgramRun(folder, BaseProgram).run(arguments, 120);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << arguments.size() << " words\n" << result.output;
@@ -165,9 +166,11 @@ public:
     SampleMapRun()
     {
         Tests::copySampleData(folder);
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"),
+                              std::filesystem::copy_options::recursive);
     }
-    RunResult run(std::vector<std::string> extra, const char* map = "Maps\\RidgeLake\\RidgeLake.map", const char* frames = "20")
+    RunResult run(std::vector<std::string> extra, const char* map = "Maps\\RidgeLake\\RidgeLake.map",
+                  const char* frames = "20")
     {
         std::vector<std::string> arguments{"-runner", "-quitAfter", frames, "-karte", map};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -208,7 +211,8 @@ TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
         const RunResult result = sample.run({}, c.map);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 3) << c.map << "\n" << result.output;
-        EXPECT_NE(result.output.find(std::string("Error: -karte: game start abandoned: ") + c.reason), std::string::npos)
+        EXPECT_NE(result.output.find(std::string("Error: -karte: game start abandoned: ") + c.reason),
+                  std::string::npos)
             << result.output;
         const std::string log = engineLogText(sample.folder);
         EXPECT_EQ(log.find(std::string("a game on ") + c.map + " starts"), std::string::npos) << log;
@@ -464,8 +468,8 @@ TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
     const std::string indexPath = outside.path("Index/FileIndex.txt");
 
     const ProgramRun program(folder);
-    const RunResult result = program.run(
-        {"-runner", "-quitAfter", "5", "-mod", outside.path("TestMod"), "-dateiIndexAusgeben", indexPath});
+    const RunResult result =
+        program.run({"-runner", "-quitAfter", "5", "-mod", outside.path("TestMod"), "-dateiIndexAusgeben", indexPath});
     EXPECT_FALSE(result.timedOut);
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
@@ -476,8 +480,7 @@ TEST(Program, FileIndexOfSampleDataNamesTheSourceOfEachFile)
     };
     EXPECT_TRUE(sourceOf("maps\\sample\\sample.map").ends_with("Maps.big")) << sourceOf("maps\\sample\\sample.map");
     EXPECT_TRUE(sourceOf("art\\textures\\shared.tga").ends_with("Maps.big")) << sourceOf("art\\textures\\shared.tga");
-    EXPECT_TRUE(sourceOf("data\\ini\\modoverride.ini").ends_with("TestMod"))
-        << sourceOf("data\\ini\\modoverride.ini");
+    EXPECT_TRUE(sourceOf("data\\ini\\modoverride.ini").ends_with("TestMod")) << sourceOf("data\\ini\\modoverride.ini");
     EXPECT_EQ(sourceOf("data\\ini\\sampledata.ini"), "loose");
     EXPECT_EQ(sourceOf("data\\ini\\gamedata.ini"), "loose");
 }
@@ -492,9 +495,11 @@ TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
     for (const char* help : {"-help", "-H", "--help", "/?"}) {
         const RunResult result = program.run({help}, 30);
         EXPECT_EQ(result.exitCode, 0) << help << "\n" << result.output;
-        for (const char* line : {"\n  -karte <text>                     starts a game on this map right after start-up\n",
-                                 "\n  -quitAfter <number>               ends the run after this many frames\n",
-                                 "\n  -runner                           runs without a window", "\n  -logUploads <number> <number>     logs "})
+        for (const char* line :
+             {"\n  -karte <text>                     starts a game on this map right after start-up\n",
+              "\n  -quitAfter <number>               ends the run after this many frames\n",
+              "\n  -runner                           runs without a window",
+              "\n  -logUploads <number> <number>     logs "})
             EXPECT_NE(result.output.find(line), std::string::npos) << help << ": " << line << "\n" << result.output;
         EXPECT_EQ(result.output.find("unknown switch"), std::string::npos) << result.output;
     }
@@ -504,8 +509,7 @@ TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
     };
     for (const Case& c : {Case{{"-runner", "-quitAfter", "5", "-karta", "x"}, 7},
                           Case{{"-runner", "-quitAfter", "5", "-xres", "wide"}, 7},
-                          Case{{"-runner", "-quitAfter", "5"}, 0},
-                          Case{{"-quitAfter", "5", "-karta", "x"}, 0}}) {
+                          Case{{"-runner", "-quitAfter", "5"}, 0}, Case{{"-quitAfter", "5", "-karta", "x"}, 0}}) {
         const RunResult result = program.run(c.arguments, 60);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.size() << " words\n" << result.output;
     }
@@ -565,7 +569,8 @@ TEST(Program, SecondInstanceIsRefusedUnlessMehrfachAndNeverWritesTheFirstOnesLog
     EXPECT_NE(allowed.output.find("Engine log: " + secondLog + " (EngineLog.txt is written by another instance)"),
               std::string::npos)
         << allowed.output;
-    EXPECT_EQ(allowed.output.find("Engine log: "), allowed.output.rfind("Engine log: ")) << "named once\n" << allowed.output;
+    EXPECT_EQ(allowed.output.find("Engine log: "), allowed.output.rfind("Engine log: ")) << "named once\n"
+                                                                                         << allowed.output;
     EXPECT_NE(Tests::readFileText(secondLog).find("EXIT code 0"), std::string::npos);
     EXPECT_EQ(engineLogText(folder), firstLog);
     ::close(logFd);
@@ -580,14 +585,16 @@ TEST(Program, StartsWithWarningsWhenTheLockOrTheLogCannotBeOpened)
     const ProgramRun program(folder);
     folder.makeFolder("run/OrvaneTC.lock"); // not a file this process can open
     folder.writeFile("blocked", "a file where a folder should be");
-    const RunResult result = program.run({"-benutzerdaten", folder.path("blocked/data"), "-quitAfter", "5", "-quitAfter=9"}, 60);
+    const RunResult result =
+        program.run({"-benutzerdaten", folder.path("blocked/data"), "-quitAfter", "5", "-quitAfter=9"}, 60);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("Warning: single-instance check skipped: cannot open the lock file " +
                                  folder.path("run/OrvaneTC.lock") + " (Is a directory)"),
               std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find("Engine log: not written: " + folder.path("blocked") + ": a file of that name is in the way"),
+    EXPECT_NE(result.output.find("Engine log: not written: " + folder.path("blocked") +
+                                 ": a file of that name is in the way"),
               std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("Warning: command line: unknown switch -quitAfter=9 ignored"), std::string::npos)
@@ -709,7 +716,8 @@ public:
     RunResult playBack(const std::string& replay) const
     {
         std::filesystem::remove(match.folder.path("pb.txt"));
-        return ProgramRun(match.folder).run({"-replay", replay, "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
+        return ProgramRun(match.folder)
+            .run({"-replay", replay, "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
     }
     std::string engineLog() const { return engineLogText(match.folder); }
     static int objectCount()
@@ -786,8 +794,8 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
     const std::size_t line = log.find("REPLAY bad record at offset ");
     ASSERT_NE(line, std::string::npos) << log;
     const std::size_t end = log.find("END replay", line);
-    std::printf("damaged replay: exit code %d after %.1f s, record at offset %ld; %s\n", broken.exitCode, seconds, damaged,
-                log.substr(line, log.find('\n', line) - line).c_str());
+    std::printf("damaged replay: exit code %d after %.1f s, record at offset %ld; %s\n", broken.exitCode, seconds,
+                damaged, log.substr(line, log.find('\n', line) - line).c_str());
     EXPECT_NE(end, std::string::npos) << log; // the runner ends right after
 }
 
@@ -857,7 +865,8 @@ std::vector<std::pair<std::string, std::string>> saveBlocks(const std::vector<ui
     for (std::string name = string(); name != "SG_EOF"; name = string()) {
         int32_t size = 0;
         std::memcpy(&size, &file.at(at), 4);
-        blocks.emplace_back(name, std::string(reinterpret_cast<const char*>(&file.at(at + 4)), static_cast<std::size_t>(size)));
+        blocks.emplace_back(
+            name, std::string(reinterpret_cast<const char*>(&file.at(at + 4)), static_cast<std::size_t>(size)));
         at += 4 + static_cast<std::size_t>(size);
     }
     return blocks;
@@ -918,8 +927,10 @@ std::vector<std::string> blocksSavedAgainDiffering(const std::vector<uint8_t>& s
             int32_t mapSize = 0;
             std::memcpy(&mapSize, &before[at], 4);
             at += 4 + static_cast<std::size_t>(mapSize) + 4;
-            std::fill(before.begin() + static_cast<std::ptrdiff_t>(at), before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
-            std::fill(after.begin() + static_cast<std::ptrdiff_t>(at), after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+            std::fill(before.begin() + static_cast<std::ptrdiff_t>(at),
+                      before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+            std::fill(after.begin() + static_cast<std::ptrdiff_t>(at),
+                      after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
         }
         if (sizeOnly.count(name) != 0 ? before.size() == after.size() : before == after)
             continue;
@@ -931,8 +942,8 @@ std::vector<std::string> blocksSavedAgainDiffering(const std::vector<uint8_t>& s
             --to;
         if (name == "CHUNK_ScriptEngine" && before.size() == after.size() && to - from <= 32)
             continue;
-        differing.push_back(name + " from byte " + std::to_string(from) + " of " + std::to_string(before.size()) + " (now " +
-                            std::to_string(after.size()) + " bytes)");
+        differing.push_back(name + " from byte " + std::to_string(from) + " of " + std::to_string(before.size()) +
+                            " (now " + std::to_string(after.size()) + " bytes)");
     }
     return differing;
 }
@@ -949,7 +960,8 @@ std::pair<std::vector<uint8_t>, std::vector<uint32_t>> playAndSave(uint32_t save
     EXPECT_TRUE(match.start(replaySetupText(), RESUME_SEED));
     match.bot({1, 2}, 30);
     // The start takes updates of its own before the first logic frame.
-    for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < saveAfter || TheGameLogic->isNewGamePending()); ++update)
+    for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < saveAfter || TheGameLogic->isNewGamePending());
+         ++update)
         match.run(1);
     EXPECT_EQ(TheGameLogic->getFrame(), saveAfter);
     std::vector<uint8_t> saved = match.save();
@@ -987,13 +999,12 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
         for (const auto& block : saveBlocks(saved))
             names.push_back(block.first);
         if (saveAfter == 1u) {
-            const std::vector<std::string> expected{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameStateMap",
-                                                    "CHUNK_TerrainLogic", "CHUNK_TeamFactory", "CHUNK_Players",
-                                                    "CHUNK_GameLogic", "CHUNK_Radar", "CHUNK_ScriptEngine",
-                                                    "CHUNK_SidesList", "CHUNK_TacticalView", "CHUNK_GameClient",
-                                                    "CHUNK_Partition",
-                                                    "CHUNK_ParticleSystem", "CHUNK_GhostObject", "CHUNK_AI",
-                                                    "CHUNK_InGameUI"};
+            const std::vector<std::string> expected{"CHUNK_GameState",    "CHUNK_Campaign",       "CHUNK_GameStateMap",
+                                                    "CHUNK_TerrainLogic", "CHUNK_TeamFactory",    "CHUNK_Players",
+                                                    "CHUNK_GameLogic",    "CHUNK_Radar",          "CHUNK_ScriptEngine",
+                                                    "CHUNK_SidesList",    "CHUNK_TacticalView",   "CHUNK_GameClient",
+                                                    "CHUNK_Partition",    "CHUNK_ParticleSystem", "CHUNK_GhostObject",
+                                                    "CHUNK_AI",           "CHUNK_InGameUI"};
             EXPECT_EQ(names, expected);
         }
     }
@@ -1016,7 +1027,8 @@ TEST(SaveGameResume, DamagedSaveFilesAreRefusedAndLeaveNoGame)
         EXPECT_EQ(match.fatal(), "") << what;
     };
     for (std::size_t sixteenth = 0; sixteenth < 16; ++sixteenth) {
-        const std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() * sixteenth / 16));
+        const std::vector<uint8_t> cut(saved.begin(),
+                                       saved.begin() + static_cast<std::ptrdiff_t>(saved.size() * sixteenth / 16));
         refused(cut, "cut at " + std::to_string(cut.size()));
     }
     for (const std::size_t field : blockSizeFields(saved)) {
@@ -1127,8 +1139,9 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
     {
         std::vector<uint8_t> bytes = saved;
         bytes.at(logic.dataAt) = 99;
-        cases.push_back({"a version newer than the build's", bytes, "CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
-                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 15", true});
+        cases.push_back(
+            {"a version newer than the build's", bytes, "CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
+             "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 15", true});
     }
     {
         std::vector<uint8_t> bytes = saved;
@@ -1139,13 +1152,15 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
     {
         std::vector<uint8_t> bytes = saved;
         const auto first = saved.begin() + static_cast<std::ptrdiff_t>(radar.nameAt);
-        const auto last = saved.begin() + static_cast<std::ptrdiff_t>(radar.dataAt + static_cast<std::size_t>(radar.size));
+        const auto last =
+            saved.begin() + static_cast<std::ptrdiff_t>(radar.dataAt + static_cast<std::size_t>(radar.size));
         const std::size_t again = radar.dataAt + static_cast<std::size_t>(radar.size);
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(again), first, last);
         cases.push_back({"a block met twice", bytes, "CHUNK_Radar at byte " + std::to_string(again),
                          "block CHUNK_Radar at byte " + std::to_string(again) + " appears a second time", true});
     }
-    cases.push_back({"save kind 7", withInt(saved, state.dataAt + 1, 7), "CHUNK_GameState at byte " + std::to_string(state.nameAt),
+    cases.push_back({"save kind 7", withInt(saved, state.dataAt + 1, 7),
+                     "CHUNK_GameState at byte " + std::to_string(state.nameAt),
                      "save kind 7 of CHUNK_GameState at byte " + std::to_string(state.nameAt) + " is neither 0", true});
     {
         std::vector<uint8_t> bytes = saved;
@@ -1156,13 +1171,15 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
     }
     // The base game's save (the last field of the information block names the program that wrote
     // it) in this expansion build.
-    cases.push_back({"the other program's save", withInt(saved, state.dataAt + static_cast<std::size_t>(state.size) - 4, 0),
-                     "CHUNK_GameState", "the base game wrote this save", true});
+    cases.push_back({"the other program's save",
+                     withInt(saved, state.dataAt + static_cast<std::size_t>(state.size) - 4, 0), "CHUNK_GameState",
+                     "the base game wrote this save", true});
     {
         // The players' block four bytes short, the file's other blocks where they were.
         std::vector<uint8_t> bytes = withInt(saved, players.sizeAt, players.size - 4);
-        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size) - 4),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size)));
+        bytes.erase(
+            bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size) - 4),
+            bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size)));
         cases.push_back({"a block cut short", bytes, "block CHUNK_Players at byte " + std::to_string(players.nameAt),
                          "invalid data", false});
     }
@@ -1170,10 +1187,12 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
         // The first object type's name in the logic's type table, a zero byte in its middle.
         std::vector<uint8_t> bytes = saved;
         const std::string name = "SampleTrooper";
-        const auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(logic.dataAt), bytes.end(), name.begin(), name.end());
+        const auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(logic.dataAt), bytes.end(),
+                                       name.begin(), name.end());
         ASSERT_NE(found, bytes.end());
         found[6] = 0;
-        cases.push_back({"a zero byte inside a string", bytes, "block CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
+        cases.push_back({"a zero byte inside a string", bytes,
+                         "block CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
                          "a value outside what the block allows", false});
     }
 
@@ -1283,7 +1302,8 @@ TEST(ReplayRoundTrip, ALiveFileWrittenInPiecesPlaysBackWithTheRecordedCRCs)
     const std::string livePath = match.folder.path("live.rep");
     std::FILE* out = std::fopen(livePath.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(headerEnd), out), static_cast<std::size_t>(headerEnd));
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(headerEnd), out),
+              static_cast<std::size_t>(headerEnd));
     std::fflush(out);
     ReplayRecorder* recorder = theReplayRecorder();
     ASSERT_NE(recorder, nullptr);
@@ -1388,8 +1408,8 @@ TEST(ReplayFixture, AnEarlierRecordingPlaysBackWithItsCRCs)
     Tests::copySampleData(folder);
     std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.rep", folder.path("fixture.rep"));
-    const RunResult result =
-        ProgramRun(folder).run({"-replay", folder.path("fixture.rep"), "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
+    const RunResult result = ProgramRun(folder).run(
+        {"-replay", folder.path("fixture.rep"), "-runner", "-crcLog", "pb.txt", "-crcLogInterval", "1"}, 300);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(engineLogText(folder).find("DESYNC"), std::string::npos) << engineLogText(folder);
@@ -1480,7 +1500,8 @@ struct EngineClockInstalled {
 // has ended), writing its crash reports into a folder of its own.
 struct WatchedMatch {
     explicit WatchedMatch(std::vector<std::string> arguments)
-        : match(std::move(arguments)), crashes(match.folder.makeFolder("crashes")), previousCrashFolder(crashBaseFolder())
+        : match(std::move(arguments)), crashes(match.folder.makeFolder("crashes")),
+          previousCrashFolder(crashBaseFolder())
     {
         setCrashBaseFolder(crashes);
     }
@@ -1558,12 +1579,14 @@ TEST(EngineWatchdog, AStalledSimulationThreadWritesAHangReportNamingTheRunningRe
     const std::vector<std::filesystem::path> reports = watched.reports();
     ASSERT_EQ(reports.size(), 1u);
     const std::string summary = Tests::readFileText(reports[0] / "Summary.txt");
-    EXPECT_NE(summary.find("Reason: Hang\nDetail: simulation thread silent for 11000 ms\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Reason: Hang\nDetail: simulation thread silent for 11000 ms\n"), std::string::npos)
+        << summary;
     const std::string replay = Os::diskPath(watched.match.replayPath());
     ASSERT_FALSE(replay.empty());
     EXPECT_NE(summary.find("Running replay: " + replay + "\n"), std::string::npos) << summary;
     EXPECT_TRUE(std::filesystem::exists(reports[0] / std::filesystem::path(replay).filename()));
-    EXPECT_NE(Tests::readFileText(reports[0] / "Stack.txt").find("Hung thread (simulation thread):"), std::string::npos);
+    EXPECT_NE(Tests::readFileText(reports[0] / "Stack.txt").find("Hung thread (simulation thread):"),
+              std::string::npos);
 }
 
 // Two engines, one after the other in the same process: each makes the modules of its own definitions
@@ -1599,9 +1622,10 @@ SkirmishRunResult runDuel(const char* frames)
     std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
     const std::string crcLog = folder.path("a.txt");
     SkirmishRunResult result;
-    result.run = ProgramRun(folder).run({"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-skirmishSeed", "7",
-                                         "-quitAfter", frames, "-crcLog", crcLog, "-aiStats", "900"},
-                                        600);
+    result.run =
+        ProgramRun(folder).run({"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-skirmishSeed", "7",
+                                "-quitAfter", frames, "-crcLog", crcLog, "-aiStats", "900"},
+                               600);
     result.log = Tests::readFileText(crcLog);
     return result;
 }
@@ -1624,8 +1648,9 @@ struct SkirmishOutcome {
 SkirmishOutcome playSkirmish(const Tests::TempFolder& folder, const char* map, int computers, int seed,
                              std::vector<std::string> more = {})
 {
-    std::vector<std::string> switches{"-runner", "-karte", map, "-skirmishAI", std::to_string(computers),
-                                      "-skirmishSeed", std::to_string(seed), "-quitAfter", "36000"};
+    std::vector<std::string> switches{
+        "-runner",    "-karte", map, "-skirmishAI", std::to_string(computers), "-skirmishSeed", std::to_string(seed),
+        "-quitAfter", "36000"};
     switches.insert(switches.end(), more.begin(), more.end());
     const RunResult result = ProgramRun(folder).run(switches, 600);
     SkirmishOutcome outcome;
@@ -1657,7 +1682,9 @@ TEST(SkirmishRun, SampleGamesEndWithAWinner)
         const char* map;
         int computers;
         int seed;
-    } games[] = {{"Maps\\Duel\\Duel.map", 2, 1}, {"Maps\\Duel\\Duel.map", 2, 2}, {"Maps\\Duel\\Duel.map", 2, 7},
+    } games[] = {{"Maps\\Duel\\Duel.map", 2, 1},
+                 {"Maps\\Duel\\Duel.map", 2, 2},
+                 {"Maps\\Duel\\Duel.map", 2, 7},
                  {"Maps\\Quad\\Quad.map", 4, 2}};
     for (const auto& game : games) {
         const SkirmishOutcome outcome = playSkirmish(folder, game.map, game.computers, game.seed);
@@ -1675,8 +1702,8 @@ TEST(SkirmishRun, FourCommandersOnQuadEndWithAWinner)
     Tests::TempFolder folder;
     copySkirmishData(folder);
     const std::string log = folder.path("commanders.txt");
-    const SkirmishOutcome outcome =
-        playSkirmish(folder, "Maps\\Quad\\Quad.map", 4, 2, {"-skirmishCommander", "-crcLog", log, "-crcLogInterval", "3000"});
+    const SkirmishOutcome outcome = playSkirmish(folder, "Maps\\Quad\\Quad.map", 4, 2,
+                                                 {"-skirmishCommander", "-crcLog", log, "-crcLogInterval", "3000"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_LT(outcome.frames, 35999u);
     EXPECT_NE(outcome.winner, "");
@@ -1699,9 +1726,10 @@ TEST(SkirmishRun, BothRidgeLakeComputersGiveOrders)
     Tests::TempFolder folder;
     copySkirmishData(folder);
     const std::string crcLog = folder.path("a.txt");
-    const RunResult result = ProgramRun(folder).run({"-runner", "-karte", "Maps\\RidgeLake\\RidgeLake.map", "-skirmishAI", "2",
-                                                     "-quitAfter", "1800", "-crcLog", crcLog, "-aiStats", "900"},
-                                                    600);
+    const RunResult result =
+        ProgramRun(folder).run({"-runner", "-karte", "Maps\\RidgeLake\\RidgeLake.map", "-skirmishAI", "2", "-quitAfter",
+                                "1800", "-crcLog", crcLog, "-aiStats", "900"},
+                               600);
     EXPECT_FALSE(result.timedOut);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     std::set<int> ordering;
@@ -1742,7 +1770,8 @@ TEST(SkirmishRun, FortySeedsAreMostlyDecided)
         EXPECT_GE(decided, set.least) << set.map << ", " << set.computers << " opponents";
         if (set.computers == 2 && std::string(set.map).find("Duel") != std::string::npos) {
             EXPECT_LE(3 * firstSpotWins, 2 * decided) << "spot 1 wins " << firstSpotWins << " of " << decided;
-            EXPECT_LE(3 * (decided - firstSpotWins), 2 * decided) << "spot 2 wins " << decided - firstSpotWins << " of " << decided;
+            EXPECT_LE(3 * (decided - firstSpotWins), 2 * decided)
+                << "spot 2 wins " << decided - firstSpotWins << " of " << decided;
         }
     }
 }
@@ -1772,7 +1801,8 @@ TEST(SkirmishRun, AMapWithoutSkirmishSidesIsRefused)
 
 TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
 {
-    const char* frames = std::getenv("ORVANE_SKIRMISH_FRAMES") != nullptr ? std::getenv("ORVANE_SKIRMISH_FRAMES") : "3000";
+    const char* frames =
+        std::getenv("ORVANE_SKIRMISH_FRAMES") != nullptr ? std::getenv("ORVANE_SKIRMISH_FRAMES") : "3000";
     const auto started = std::chrono::steady_clock::now();
     const SkirmishRunResult first = runDuel(frames);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -1786,7 +1816,8 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     // outcome.
     const std::size_t progress = first.run.output.find("PROGRESS frame 1800 | 0/");
     ASSERT_NE(progress, std::string::npos) << first.run.output;
-    const std::string progressLine = first.run.output.substr(progress, first.run.output.find('\n', progress) - progress);
+    const std::string progressLine =
+        first.run.output.substr(progress, first.run.output.find('\n', progress) - progress);
     EXPECT_NE(progressLine.find(" | 1/"), std::string::npos) << progressLine;
     EXPECT_NE(progressLine.find(" structures "), std::string::npos) << progressLine;
     EXPECT_NE(progressLine.find(" money "), std::string::npos) << progressLine;
@@ -1811,7 +1842,8 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
         // The economy lasts: some player earns more than the map's first few loads (the old five-box
         // warehouses held 1,200 credits in all) and builds more than its first structures.
         int32_t mostIncome = 0;
-        for (std::size_t at = first.log.find(" einnahmen "); at != std::string::npos; at = first.log.find(" einnahmen ", at + 1))
+        for (std::size_t at = first.log.find(" einnahmen "); at != std::string::npos;
+             at = first.log.find(" einnahmen ", at + 1))
             mostIncome = std::max(mostIncome, std::atoi(first.log.c_str() + at + 11));
         EXPECT_GT(mostIncome, 5000);
         EXPECT_GE(countOf(first.log, " art gebaeude "), 6u);
@@ -1854,7 +1886,8 @@ std::string duelSetupText(SlotState firstState = SLOT_MED_AI)
         setup.slotAt(i)->setState(i == 0 ? firstState : SLOT_MED_AI);
         setup.slotAt(i)->setStartPosition(i);
         if (ThePlayerTemplateStore != nullptr)
-            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+            setup.slotAt(i)->setPlayerTemplate(
+                ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
     }
     return formatGameInfoText(&setup).str();
 }
@@ -1897,7 +1930,8 @@ TEST(CommanderMatch, OpensAndResumes)
         setup.slotAt(i)->setState(i == 0 ? SLOT_BRUTAL_AI : SLOT_MED_AI);
         setup.slotAt(i)->setStartPosition(i);
         if (ThePlayerTemplateStore != nullptr)
-            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+            setup.slotAt(i)->setPlayerTemplate(
+                ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
     }
     setup.slotAt(0)->setComputerKind(COMPUTER_KIND_NEW);
     setup.slotAt(0)->setComputerPersonality(PERSONALITY_TURTLE);
@@ -1947,7 +1981,8 @@ std::string commanderProductionLog(uint32_t startingMoney, uint32_t frames)
         setup.slotAt(i)->setState(i == 0 ? SLOT_BRUTAL_AI : SLOT_EASY_AI);
         setup.slotAt(i)->setStartPosition(i);
         if (ThePlayerTemplateStore != nullptr)
-            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+            setup.slotAt(i)->setPlayerTemplate(
+                ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
     }
     setup.slotAt(0)->setComputerKind(COMPUTER_KIND_NEW);
     if (!match.start(formatGameInfoText(&setup).str(), 5)) {
@@ -2023,7 +2058,8 @@ std::string runnerDuelSetupText()
 {
     std::vector<int32_t> factions;
     for (int32_t i = 0; ThePlayerTemplateStore != nullptr && i < ThePlayerTemplateStore->templateCount(); ++i)
-        if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i); faction != nullptr && faction->isPlayableSide())
+        if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i);
+            faction != nullptr && faction->isPlayableSide())
             factions.push_back(i);
     SkirmishGameInfo setup;
     setup.setMap("Maps\\Duel\\Duel.map");
@@ -2073,7 +2109,8 @@ void resumeFromSaves(const ResumedDuel& duel)
         ASSERT_EQ(match.fatal(), "");
         ASSERT_TRUE(match.start(duel.setupText(), duel.seed));
         const uint32_t lastNeeded = runOn == 0 ? LAST_FRAME : duel.saveFrames.back() + runOn;
-        for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < 1 || TheGameLogic->isNewGamePending()); ++update)
+        for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < 1 || TheGameLogic->isNewGamePending());
+             ++update)
             match.run(1);
         while (TheGameLogic->getFrame() < lastNeeded && match.fatal().empty()) {
             const uint32_t frame = TheGameLogic->getFrame();
@@ -2090,9 +2127,11 @@ void resumeFromSaves(const ResumedDuel& duel)
         endFrame = TheGameLogic->getFrame();
         ASSERT_EQ(match.fatal(), "");
         if (runOn == 0) {
-            ASSERT_TRUE(TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0) << "no victory by frame " << endFrame;
+            ASSERT_TRUE(TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
+                << "no victory by frame " << endFrame;
         }
-        std::printf("uninterrupted duel of seed %d: frames 1 to %u, final CRC %08X\n", duel.seed, endFrame, uninterrupted[endFrame]);
+        std::printf("uninterrupted duel of seed %d: frames 1 to %u, final CRC %08X\n", duel.seed, endFrame,
+                    uninterrupted[endFrame]);
     }
     for (const uint32_t saveFrame : duel.saveFrames) {
         SCOPED_TRACE("seed " + std::to_string(duel.seed) + " saved at frame " + std::to_string(saveFrame));
@@ -2120,9 +2159,10 @@ void resumeFromSaves(const ResumedDuel& duel)
         EXPECT_EQ(second.fatal(), "");
         EXPECT_EQ(TheGameLogic->getFrame(), last);
         EXPECT_EQ(differing, 0u) << "from frame " << firstDiffering;
-        std::printf("seed %d saved at %u: %u frames compared to frame %u, %u differ; CRC at %u %08X (uninterrupted %08X)\n",
-                    duel.seed, saveFrame, compared, TheGameLogic->getFrame(), differing, TheGameLogic->getFrame(),
-                    TheGameLogic->getCRC(), uninterrupted[last]);
+        std::printf(
+            "seed %d saved at %u: %u frames compared to frame %u, %u differ; CRC at %u %08X (uninterrupted %08X)\n",
+            duel.seed, saveFrame, compared, TheGameLogic->getFrame(), differing, TheGameLogic->getFrame(),
+            TheGameLogic->getCRC(), uninterrupted[last]);
     }
 }
 

@@ -13,7 +13,8 @@ namespace Tests {
 inline void copySampleData(const TempFolder& folder)
 {
     std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
-    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", folder.path("Window"), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", folder.path("Window"),
+                          std::filesystem::copy_options::recursive);
     std::filesystem::copy(ORVANE_SAMPLE_DATA "/Art", folder.path("Art"), std::filesystem::copy_options::recursive);
 }
 

@@ -39,14 +39,16 @@ constexpr int HEIGHT = 240;
 // the program's own textures (water) beside it and `arguments` as the process command line.
 class WindowedEngineFolder {
 public:
-    explicit WindowedEngineFolder(std::vector<std::string> arguments) : m_previousFolder(std::filesystem::current_path())
+    explicit WindowedEngineFolder(std::vector<std::string> arguments)
+        : m_previousFolder(std::filesystem::current_path())
     {
         const std::filesystem::path data(ORVANE_SAMPLE_DATA);
         for (const char* entry : {"Data", "Maps", "Window", "Art", "langdata.dat"})
             std::filesystem::create_symlink(data / entry, folder.path(entry));
         folder.makeFolder("ProjectData");
         std::filesystem::create_symlink(data / "ProjectData" / "Text", folder.path("ProjectData/Text"));
-        std::filesystem::create_symlink(std::filesystem::path(ORVANE_TC_PROGRAM).parent_path() / "ProjectData" / "Textures",
+        std::filesystem::create_symlink(std::filesystem::path(ORVANE_TC_PROGRAM).parent_path() / "ProjectData" /
+                                            "Textures",
                                         folder.path("ProjectData/Textures"));
         folder.makeFolder("home");
         folder.makeFolder("cache");
@@ -95,8 +97,9 @@ struct GroundProbe {
 TEST(SampleMapFrame, FirstFrameShowsTheLitGround)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
-    WindowedEngineFolder run({"-win", "-xres", "320", "-yres", "240", "-vulkan", "-karte", "Maps\\RidgeLake\\RidgeLake.map",
-                              "-fixedTimeStep", "-shotAfter", "40", "-shotDir", "shots", "-crcLog", "diag.txt"});
+    WindowedEngineFolder run({"-win", "-xres", "320", "-yres", "240", "-vulkan", "-karte",
+                              "Maps\\RidgeLake\\RidgeLake.map", "-fixedTimeStep", "-shotAfter", "40", "-shotDir",
+                              "shots", "-crcLog", "diag.txt"});
     run.folder.makeFolder("log");
     ASSERT_TRUE(theEngineLog().openFile(run.folder.path("log")));
     const std::string logFile = theEngineLog().filePath();
@@ -130,23 +133,27 @@ TEST(SampleMapFrame, FirstFrameShowsTheLitGround)
         for (GroundProbe& probe : probes) {
             Coord3D normal{};
             const Coord3D world{probe.x, probe.y, TheTerrainLogic->getGroundHeight(probe.x, probe.y, &normal)};
-            ASSERT_EQ(TheTacticalView->worldToScreen(&world, &probe.pixel), 0) << probe.ground << " is outside the view";
+            ASSERT_EQ(TheTacticalView->worldToScreen(&world, &probe.pixel), 0)
+                << probe.ground << " is outside the view";
             // The light shines along its position vector: the ground facing against it is lit.
-            const float facing = std::max(0.0f, -(normal.x * light.lightPos.x + normal.y * light.lightPos.y +
-                                                  normal.z * light.lightPos.z) / length);
+            const float facing = std::max(
+                0.0f,
+                -(normal.x * light.lightPos.x + normal.y * light.lightPos.y + normal.z * light.lightPos.z) / length);
             const float ambient[3] = {light.ambient.red, light.ambient.green, light.ambient.blue};
             const float diffuse[3] = {light.diffuse.red, light.diffuse.green, light.diffuse.blue};
             const int tile[3] = {probe.r, probe.g, probe.b};
             for (int c = 0; c < 3; ++c)
-                probe.expected[c] = static_cast<int>(
-                    std::lround(std::min(255.0f, static_cast<float>(tile[c]) * std::min(1.0f, ambient[c] + diffuse[c] * facing))));
+                probe.expected[c] = static_cast<int>(std::lround(
+                    std::min(255.0f, static_cast<float>(tile[c]) * std::min(1.0f, ambient[c] + diffuse[c] * facing))));
         }
         engine.shutdown();
     }
-    const std::vector<uint8_t> pixels = Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000040.bmp")), WIDTH, HEIGHT);
+    const std::vector<uint8_t> pixels =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000040.bmp")), WIDTH, HEIGHT);
     ASSERT_FALSE(pixels.empty()) << "no capture of frame 40\n"
                                  << Tests::readFileText(logFile) << Tests::readFileText(run.folder.path("diag.txt"));
-    std::cout << "capture: " << std::filesystem::absolute(Tests::Save_Shot("SampleMapFirstFrame", pixels, WIDTH, HEIGHT)).string()
+    std::cout << "capture: "
+              << std::filesystem::absolute(Tests::Save_Shot("SampleMapFirstFrame", pixels, WIDTH, HEIGHT)).string()
               << std::endl;
     for (const GroundProbe& probe : probes) {
         const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, probe.pixel.x, probe.pixel.y);
@@ -160,4 +167,3 @@ TEST(SampleMapFrame, FirstFrameShowsTheLitGround)
 }
 
 } // namespace
-

@@ -7,8 +7,8 @@
 // back on the device display computes the CRCs its headless recording computed.
 
 #include "Tests/Main/CaptureFile.h"
-#include "Tests/Main/ScreenUser.h"
 #include "Tests/Main/CrcLog.h"
+#include "Tests/Main/ScreenUser.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/ShotCheck.h"
@@ -17,19 +17,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,8 +124,9 @@ TEST(SampleMapFrame, TheRadarShowsTheMap)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
     Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
-    child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep",
-                                                   "-shotAfter", "17,60", "-shotDir", "shots", "-quitAfter", "70"});
+    child.arguments.insert(child.arguments.end(),
+                           {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep", "-shotAfter",
+                            "17,60", "-shotDir", "shots", "-quitAfter", "70"});
     const Tests::ChildResult result = Tests::runChild(child);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -202,9 +203,9 @@ TEST(SampleMapFrame, TheDuelIsDrawnWhileTheDriverCompilesItsShaders)
         Tests::ChildRun child = runs[static_cast<std::size_t>(i)]->command(true, MENU_WIDTH, MENU_HEIGHT);
         // The slowest form: no shader binary kept even within the run.
         child.environment["MESA_SHADER_CACHE_DISABLE"] = "true";
-        child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2",
-                                                       "-fixedTimeStep", "-shotAfter", "60", "-shotDir", "shots",
-                                                       "-quitAfter", "70"});
+        child.arguments.insert(child.arguments.end(),
+                               {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep", "-shotAfter",
+                                "60", "-shotDir", "shots", "-quitAfter", "70"});
         threads.emplace_back([child, &results, i] { results[static_cast<std::size_t>(i)] = Tests::runChild(child); });
     }
     for (std::thread& thread : threads)
@@ -270,9 +271,9 @@ TEST(SampleMapFrame, ARunnerWithAWindowDrawsItsFramesAndReportsALostCapture)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
     Tests::ChildRun child = run.command(true, WIDTH, HEIGHT);
-    child.arguments.insert(child.arguments.end(), {"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2",
-                                                   "-fixedTimeStep", "-shotAfter", "60,90", "-shotDir", "shots",
-                                                   "-quitAfter", "70", "-crcLog", "diag.txt"});
+    child.arguments.insert(child.arguments.end(),
+                           {"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep",
+                            "-shotAfter", "60,90", "-shotDir", "shots", "-quitAfter", "70", "-crcLog", "diag.txt"});
     const Tests::ChildResult result = Tests::runChild(child);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 7) << result.output;
@@ -421,7 +422,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             saveCapture("SampleMapFrameNoMenu", user.capture());
             user.closeWindow(); // the program ends now, not at its time-out
             const std::string log = run.engineLog();
-            FAIL() << "the default menu never showed; the engine log ends:\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+            FAIL() << "the default menu never showed; the engine log ends:\n"
+                   << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
         }
 
         // Options: the screen over the menu, the border hidden.
@@ -564,9 +566,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         for (int clicks = 0; clicks < 3 && !descriptionShown; ++clicks) {
             user.click(firstCommandX, firstCommandY);
             user.move(optionsX, optionsY);
-            descriptionShown = waitFor(described, 5, [&](const auto& pixels) {
-                return descriptionText(pixels).count > noDescription + 20;
-            });
+            descriptionShown = waitFor(
+                described, 5, [&](const auto& pixels) { return descriptionText(pixels).count > noDescription + 20; });
         }
         EXPECT_TRUE(descriptionShown) << "a click on a command showed no description";
         saveCapture("SampleMapFrameKeyboardCommand", described);
@@ -592,7 +593,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         bool keyShown = false;
         for (int presses = 0; presses < 2 && !keyShown; ++presses) {
             user.pressKey(XK_a);
-            keyShown = waitFor(combined, 10, [&](const auto& pixels) { return entryText(pixels).count > prefixPixels + 12; });
+            keyShown =
+                waitFor(combined, 10, [&](const auto& pixels) { return entryText(pixels).count > prefixPixels + 12; });
         }
         user.holdKey(XK_Control_L, false);
         saveCapture("SampleMapFrameKeyboardHotkey", combined);
@@ -614,7 +616,9 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         // The click that switches the mod on also chooses it: its description ("No description.")
         // takes the place of the hint (x 105..500, y 170..197 of the layout). A click the busy
         // program did not take is given again; one it took is not (a second would switch it off).
-        const auto hintText = [&](const std::vector<uint8_t>& pixels) { return brightIn(pixels, 105, 170, 500, 197).count; };
+        const auto hintText = [&](const std::vector<uint8_t>& pixels) {
+            return brightIn(pixels, 105, 170, 500, 197).count;
+        };
         std::vector<uint8_t> modsPage = user.capture();
         const std::size_t hint = hintText(modsPage);
         bool chosen = false;
@@ -647,7 +651,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         ASSERT_TRUE(boxShown) << "no restart question";
         const auto [noX, noY] = *noButton(asked);
         user.click(noX, noY);
-        for (int tries = 0; tries < 75 && Tests::readFileText(settingsFile).find("Active = beta") == std::string::npos; ++tries)
+        for (int tries = 0; tries < 75 && Tests::readFileText(settingsFile).find("Active = beta") == std::string::npos;
+             ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::string settingsText = Tests::readFileText(settingsFile);
         EXPECT_NE(settingsText.find("Active = beta"), std::string::npos) << settingsText;
@@ -662,7 +667,6 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
         EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
         borderIs(true, "the border never came back at the end");
-
 
         // Credits (the fifth row): the menu goes and the credits' lines come up from the bottom edge;
         // a second later the highest line stands higher. Esc returns to the menu.
@@ -791,15 +795,19 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             if (!barShown)
                 std::cout << "mission " << number + 1 << ": the load screen's bar was not caught" << std::endl;
             const std::optional<LoggedFrame> first = game.waitForFrame(300, [](const LoggedFrame& f) {
-                return std::any_of(f.objects.begin(), f.objects.end(), [](const LoggedObject& o) { return o.name == "SampleRover"; });
+                return std::any_of(f.objects.begin(), f.objects.end(),
+                                   [](const LoggedObject& o) { return o.name == "SampleRover"; });
             });
             ASSERT_TRUE(first) << "mission " << number + 1 << ": no frame with the player's units";
             std::string started = run.engineLog();
-            std::transform(started.begin(), started.end(), started.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(started.begin(), started.end(), started.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             EXPECT_NE(started.find(std::string("a game on ") + mission.map + " starts"), std::string::npos)
-                << mission.map << "\n" << run.engineLog();
+                << mission.map << "\n"
+                << run.engineLog();
             // A new map opens with a fade of 33 logic frames: the first frame is captured past it.
-            EXPECT_TRUE(game.waitForFrames(120, [](const LoggedFrame& f) { return f.frame > 34; })) << "the mission stopped";
+            EXPECT_TRUE(game.waitForFrames(120, [](const LoggedFrame& f) { return f.frame > 34; }))
+                << "the mission stopped";
             saveCapture((tag + "FirstFrame").c_str(), user.capture());
             unsigned rover = 0;
             for (const LoggedObject& object : first->objects)
@@ -825,23 +833,29 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             bool driving = false;
             for (int clicks = 0; clicks < 3 && !driving && !ended; ++clicks) {
                 user.click(aim->first, aim->second);
-                driving = game.waitForFrames(90, [&](const LoggedFrame& f) {
-                              const std::optional<LoggedObject> o = findObject(f, rover);
-                              return o && std::hypot(targetX - o->x, targetY - o->y) < away - 5.0f;
-                          }).has_value();
+                driving = game.waitForFrames(90,
+                                             [&](const LoggedFrame& f) {
+                                                 const std::optional<LoggedObject> o = findObject(f, rover);
+                                                 return o && std::hypot(targetX - o->x, targetY - o->y) < away - 5.0f;
+                                             })
+                              .has_value();
             }
             user.move(90, 440);
             ASSERT_TRUE(driving) << "mission " << number + 1 << ": the rover at " << from.x << ", " << from.y
                                  << " did not drive to " << targetX << ", " << targetY;
             // The way is under 300 units: the victory and its score screen within 3,600 frames.
             std::vector<uint8_t> score;
-            const bool won = game.waitForFrames(3600, [&](const LoggedFrame&) {
-                score = user.capture();
-                if (score.empty())
-                    return false;
-                const Tests::ShotColour c = Tests::Shot_Pixel(score, MENU_WIDTH, MENU_HEIGHT, scoreX, scoreY);
-                return std::abs(c.r - 24) <= 12 && std::abs(c.g - 40) <= 12 && std::abs(c.b - 72) <= 12;
-            }).has_value();
+            const bool won = game.waitForFrames(3600,
+                                                [&](const LoggedFrame&) {
+                                                    score = user.capture();
+                                                    if (score.empty())
+                                                        return false;
+                                                    const Tests::ShotColour c = Tests::Shot_Pixel(
+                                                        score, MENU_WIDTH, MENU_HEIGHT, scoreX, scoreY);
+                                                    return std::abs(c.r - 24) <= 12 && std::abs(c.g - 40) <= 12 &&
+                                                           std::abs(c.b - 72) <= 12;
+                                                })
+                                 .has_value();
             if (!won) {
                 const std::optional<LoggedObject> now = findObject(game.last(), rover);
                 saveCapture((tag + "NoVictory").c_str(), user.capture());
@@ -935,15 +949,25 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
 {
     constexpr float pi = 3.14159265f;
     const auto open = [](float px, float py) {
-        for (const auto& [yardX, yardY] : {std::pair{250.0f, 220.0f}, std::pair{320.0f, 320.0f}, std::pair{390.0f, 420.0f}})
+        for (const auto& [yardX, yardY] :
+             {std::pair{250.0f, 220.0f}, std::pair{320.0f, 320.0f}, std::pair{390.0f, 420.0f}})
             if (std::hypot(px - yardX, py - yardY) < 60.0f)
                 return false;
-        for (const auto& [treeX, treeY] : {std::pair{90.0f, 90.0f}, {112.0f, 100.0f}, {96.0f, 122.0f}, {130.0f, 84.0f},
-                                           {540.0f, 96.0f}, {562.0f, 128.0f}, {250.0f, 118.0f}, {256.0f, 146.0f},
-                                           {392.0f, 150.0f}, {40.0f, 200.0f}})
-            if (std::hypot(px - treeX, py - treeY) < 30.0f || std::hypot(px - (640.0f - treeX), py - (640.0f - treeY)) < 30.0f)
+        for (const auto& [treeX, treeY] : {std::pair{90.0f, 90.0f},
+                                           {112.0f, 100.0f},
+                                           {96.0f, 122.0f},
+                                           {130.0f, 84.0f},
+                                           {540.0f, 96.0f},
+                                           {562.0f, 128.0f},
+                                           {250.0f, 118.0f},
+                                           {256.0f, 146.0f},
+                                           {392.0f, 150.0f},
+                                           {40.0f, 200.0f}})
+            if (std::hypot(px - treeX, py - treeY) < 30.0f ||
+                std::hypot(px - (640.0f - treeX), py - (640.0f - treeY)) < 30.0f)
                 return false;
-        const bool onAPond = px > 255.0f && px < 385.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
+        const bool onAPond =
+            px > 255.0f && px < 385.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
         return !onAPond && px > 40.0f && px < 600.0f && py > 40.0f && py < 600.0f;
     };
     const auto offFootprint = [](float wayX, float wayY, const std::pair<float, float>& shop) {
@@ -970,8 +994,8 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
     const float towards = x < 320.0f ? 0.0f : pi;
     std::vector<std::pair<float, float>> places;
     for (const float distance : {200.0f, 160.0f, 120.0f})
-        for (const float turn : {90.0f, -90.0f, 75.0f, -75.0f, 105.0f, -105.0f, 60.0f, -60.0f, 120.0f, -120.0f, 40.0f,
-                                 -40.0f, 135.0f, -135.0f, 25.0f, -25.0f, 150.0f, -150.0f, 0.0f, 180.0f}) {
+        for (const float turn : {90.0f, -90.0f, 75.0f,  -75.0f,  105.0f, -105.0f, 60.0f,  -60.0f,  120.0f, -120.0f,
+                                 40.0f, -40.0f, 135.0f, -135.0f, 25.0f,  -25.0f,  150.0f, -150.0f, 0.0f,   180.0f}) {
             const float angle = towards + turn * pi / 180.0f;
             const float px = x + distance * std::cos(angle);
             const float py = y + distance * std::sin(angle);
@@ -1088,8 +1112,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             text << "the last logged frame " << now.frame << ", the pointer at " << now.pointerX << ", " << now.pointerY
                  << "; its objects:";
             for (const LoggedObject& o : now.objects)
-                text << "\n  " << o.id << " " << o.name << " at " << o.x << ", " << o.y << " (screen " << o.screenX << ", "
-                     << o.screenY << ")" << (o.selected ? " selected" : "");
+                text << "\n  " << o.id << " " << o.name << " at " << o.x << ", " << o.y << " (screen " << o.screenX
+                     << ", " << o.screenY << ")" << (o.selected ? " selected" : "");
             const auto tail = [](const std::string& log, int lines) {
                 std::size_t from = log.size() > 0 ? log.size() - 1 : 0;
                 for (int n = 0; n < lines && from > 0; ++n) {
@@ -1098,8 +1122,9 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                 }
                 return log.substr(from);
             };
-            text << "\nthe diagnostic log ends:\n" << tail(Tests::readFileText(run.folder.path("diag.txt")), 12)
-                 << "\nthe engine log ends:\n" << tail(run.engineLog(), 30);
+            text << "\nthe diagnostic log ends:\n"
+                 << tail(Tests::readFileText(run.folder.path("diag.txt")), 12) << "\nthe engine log ends:\n"
+                 << tail(run.engineLog(), 30);
             return text.str();
         };
         // Where the pointer rests while the game plays on: the command bar's empty left part (a hint
@@ -1107,7 +1132,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const int restX = 90;
         const int restY = 440;
         // The rover: a click on it selects it in the in-game interface, and its health bar shows.
-        const std::optional<LoggedFrame> started = logged.waitForFrames([](const LoggedFrame& f) { return !f.objects.empty(); });
+        const std::optional<LoggedFrame> started =
+            logged.waitForFrames([](const LoggedFrame& f) { return !f.objects.empty(); });
         ASSERT_TRUE(started) << "no object of the player logged";
         unsigned roverId = 0;
         unsigned workshopId = 0;
@@ -1130,7 +1156,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                               << " did not select it";
         // A new map opens with a fade of 33 logic frames, during which no bar is drawn: the capture
         // is taken once the game is past it.
-        EXPECT_TRUE(logged.waitForFrames([](const LoggedFrame& f) { return f.frame > 34; })) << "the game stopped: " << seen();
+        EXPECT_TRUE(logged.waitForFrames([](const LoggedFrame& f) { return f.frame > 34; }))
+            << "the game stopped: " << seen();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::vector<uint8_t> picked = user.capture();
         saveCapture("SampleMapFrameRoverSelected", picked);
@@ -1138,7 +1165,9 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "health bar pixels above the rover: " << roverBar << std::endl;
         EXPECT_GE(roverBar, 20u) << "no health bar above the selected rover";
 
-        const auto aimAtGround = [&](float x, float y, int fromX, int fromY) { return logged.aimAtGround(user, x, y, fromX, fromY); };
+        const auto aimAtGround = [&](float x, float y, int fromX, int fromY) {
+            return logged.aimAtGround(user, x, y, fromX, fromY);
+        };
 
         // A right click 120 to 200 world units from the rover on open ground that the window shows,
         // out of the way of the opponent's first attack if it can be, given while the rover stands still.
@@ -1180,8 +1209,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                 if (aim)
                     break;
             }
-            ASSERT_TRUE(aim) << "no place of the window shows open ground 120 to 200 world units from the rover at " << from.x
-                             << ", " << from.y;
+            ASSERT_TRUE(aim) << "no place of the window shows open ground 120 to 200 world units from the rover at "
+                             << from.x << ", " << from.y;
             const auto [aimX, aimY] = *aim;
             // A click the busy game missed (the software renderer's frames are slow) is given again.
             // The rover obeys when it comes 5 units nearer to the target: an idle rover also drives
@@ -1191,7 +1220,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             bool driving = false;
             for (int tries = 0; tries < 3 && !driving; ++tries) {
                 if (tries > 0)
-                    std::cout << "the right click at frame " << orderFrame << " was not obeyed: given again" << std::endl;
+                    std::cout << "the right click at frame " << orderFrame << " was not obeyed: given again"
+                              << std::endl;
                 user.click(aimX, aimY, 3);
                 orderFrame = diag().frame;
                 // Three seconds of the game's time: the wheels may back away and turn first.
@@ -1201,11 +1231,12 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                           }).has_value();
             }
             EXPECT_TRUE(driving) << "the right click did not move the rover";
-            const std::optional<LoggedObject> atClick = standing(Tests::readFileText(run.folder.path("diag.txt")), clickFrame);
+            const std::optional<LoggedObject> atClick =
+                standing(Tests::readFileText(run.folder.path("diag.txt")), clickFrame);
             ordered = atClick && atClick->x == from.x && atClick->y == from.y;
             std::cout << "move order at frame " << orderFrame << ": from " << from.x << ", " << from.y << " facing "
-                      << from.facing << " to " << targetX << ", " << targetY << " (screen " << aimX << ", " << aimY << ")"
-                      << (ordered ? "" : "; the rover was driving") << std::endl;
+                      << from.facing << " to " << targetX << ", " << targetY << " (screen " << aimX << ", " << aimY
+                      << ")" << (ordered ? "" : "; the rover was driving") << std::endl;
         }
         ASSERT_TRUE(ordered) << "the rover was driving at each of four move orders";
         user.move(restX, restY);
@@ -1232,7 +1263,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // A busy program draws the selection a few frames after it logged it: the capture that shows
         // the bar, within ten seconds.
         std::vector<uint8_t> chosen = user.capture();
-        for (int tries = 0; tries < 50 && healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY) < 40; ++tries) {
+        for (int tries = 0; tries < 50 && healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY) < 40;
+             ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             chosen = user.capture();
         }
@@ -1276,10 +1308,12 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             }
             EXPECT_TRUE(select(dozerId)) << "the click on the dozer did not select it";
             user.click(buttonX, buttonY);
-            const std::optional<std::pair<int, int>> site = aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
+            const std::optional<std::pair<int, int>> site =
+                aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
             ASSERT_TRUE(site) << "no place of the window shows the ground at " << siteX << ", " << siteY;
-            std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", " << site->second
-                      << "; the first workshop at " << workshopSeen.x << ", " << workshopSeen.y << ")" << std::endl;
+            std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", "
+                      << site->second << "; the first workshop at " << workshopSeen.x << ", " << workshopSeen.y << ")"
+                      << std::endl;
             user.click(site->first, site->second);
             placeFrame = diag().frame;
             user.move(restX, restY);
@@ -1289,15 +1323,19 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             if (workshopMade)
                 placed = after;
         }
-        ASSERT_TRUE(placed) << "three placements made no second workshop (the last at frame " << placeFrame << "): " << seen();
-        std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame << std::endl;
+        ASSERT_TRUE(placed) << "three placements made no second workshop (the last at frame " << placeFrame
+                            << "): " << seen();
+        std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame
+                  << std::endl;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         saveCapture("SampleMapFrameWorkshopPlaced", user.capture());
 
         // Within 1,800 frames of the training order a new rover exists.
         const auto [built, roverBuilt] = waitForAnother("SampleRover", roverId, buildFrame, 1800);
-        ASSERT_TRUE(built) << "the game stopped before the rover was built (ordered at frame " << buildFrame << "): " << seen();
-        EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << "): " << seen();
+        ASSERT_TRUE(built) << "the game stopped before the rover was built (ordered at frame " << buildFrame
+                           << "): " << seen();
+        EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame
+                                << "): " << seen();
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
 
@@ -1363,7 +1401,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_TRUE(std::filesystem::exists(saveFile)) << "no save file written";
         const std::string saved = Tests::readFileText(saveFile);
-        EXPECT_NE(saved.find(std::string("k\0e\0p\0t\0", 8)), std::string::npos) << "the typed description is not saved";
+        EXPECT_NE(saved.find(std::string("k\0e\0p\0t\0", 8)), std::string::npos)
+            << "the typed description is not saved";
         std::cout << "save written: " << saveFile << " (" << saved.size() << " bytes)" << std::endl;
         // The popup closed; the quit menu under it takes the pointer again. The quit menu holds the
         // skirmish: the save is of the last frame played.
@@ -1418,7 +1457,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         EXPECT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, border3X, border3Y, 167, 134, 94, 15, 4))
             << "Load/Replay did not open its buttons";
         const auto [loadFillX, loadFillY] = at(272, 455);
-        const bool listed = user.clickUntil(leftRow(1).first, leftRow(1).second, loadFillX, loadFillY, 60, 90, 150, 15, 4);
+        const bool listed =
+            user.clickUntil(leftRow(1).first, leftRow(1).second, loadFillX, loadFillY, 60, 90, 150, 15, 4);
         saveCapture("SampleMapFrameSaveList", user.capture());
         ASSERT_TRUE(listed) << "Load Game did not show the saves\n" << run.engineLog();
         firstGameLog = Tests::readFileText(run.folder.path("diag.txt"));
@@ -1426,7 +1466,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const auto [loadX, loadY] = at(329, 455);
         user.click(loadX, loadY);
         user.move(restX, restY);
-        for (int tries = 0; tries < 300 && run.engineLog().find("save/load: 00000000.sav loaded") == std::string::npos && !ended;
+        for (int tries = 0;
+             tries < 300 && run.engineLog().find("save/load: 00000000.sav loaded") == std::string::npos && !ended;
              ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_NE(run.engineLog().find("save/load: 00000000.sav loaded"), std::string::npos) << run.engineLog();
@@ -1443,9 +1484,11 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             const std::map<unsigned, std::string> crcs = loadedCRCs();
             const std::string log = run.engineLog();
             user.closeWindow(); // the program ends now, not at its time-out
-            FAIL() << "the loaded game did not play 300 frames (saved at frame " << savedFrame << "); its CRC lines: "
-                   << crcs.size() << (crcs.empty() ? std::string() : ", frames " + std::to_string(crcs.begin()->first) + " to " +
-                                                                          std::to_string(crcs.rbegin()->first))
+            FAIL() << "the loaded game did not play 300 frames (saved at frame " << savedFrame
+                   << "); its CRC lines: " << crcs.size()
+                   << (crcs.empty() ? std::string()
+                                    : ", frames " + std::to_string(crcs.begin()->first) + " to " +
+                                          std::to_string(crcs.rbegin()->first))
                    << "; the last logged frame " << logged.last().frame << "; the engine log ends:\n"
                    << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
         }
@@ -1498,7 +1541,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         EXPECT_TRUE(user.clickUntil(listBackX, listBackY, singleX, singleY, 60, 90, 150, 15, 4))
             << "the list's Back did not return to the main menu";
         if (!user.waitForColour(lastRowFillX, lastRowFillY, 60, 90, 150, 5)) {
-            EXPECT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, lastRowFillX, lastRowFillY, 60, 90, 150, 15, 4))
+            EXPECT_TRUE(
+                user.clickUntil(leftRow(2).first, leftRow(2).second, lastRowFillX, lastRowFillY, 60, 90, 150, 15, 4))
                 << "the Load/Replay buttons' Back did not return to the default menu";
         }
         for (int tries = 0; tries < 60 && !ended; ++tries) {
@@ -1570,7 +1614,8 @@ TEST(DeviceClientCrcGpuTest, ADeviceDisplayPlaybackComputesTheHeadlessCRCs)
     EXPECT_NE(log.find("display: device, 320 x 240"), std::string::npos) << log;
     EXPECT_EQ(log.find("DESYNC"), std::string::npos) << log;
 
-    const std::map<uint32_t, std::string> recorded = Tests::crcLogLines(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt");
+    const std::map<uint32_t, std::string> recorded =
+        Tests::crcLogLines(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt");
     const std::map<uint32_t, std::string> played = Tests::crcLogLines(run.folder.path("pb.txt"));
     int compared = 0;
     for (const auto& [frame, crc] : played) {

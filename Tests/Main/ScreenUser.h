@@ -57,7 +57,8 @@ public:
         folder.makeFolder("ProjectData");
         std::filesystem::create_symlink(std::filesystem::path(ORVANE_SAMPLE_DATA) / "ProjectData" / "Text",
                                         folder.path("ProjectData/Text"));
-        std::filesystem::create_symlink(built.parent_path() / "ProjectData" / "Textures", folder.path("ProjectData/Textures"));
+        std::filesystem::create_symlink(built.parent_path() / "ProjectData" / "Textures",
+                                        folder.path("ProjectData/Textures"));
         folder.makeFolder("home");
         folder.makeFolder("run");
         folder.makeFolder("cache");
@@ -111,7 +112,10 @@ public:
                                                        "-quitAfter", quit, "-crcLog", "diag.txt"});
         return Tests::runChild(child);
     }
-    std::string engineLog() const { return Tests::readFileText(folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt")); }
+    std::string engineLog() const
+    {
+        return Tests::readFileText(folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt"));
+    }
 
     // A test that failed leaves its run folder (the logs, the saves, the replays) without the program's copy.
     ~WindowedRun()
@@ -181,9 +185,9 @@ public:
     std::vector<uint8_t> capture() const
     {
         std::vector<uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4);
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), m_left, m_top,
-                                  static_cast<unsigned int>(m_width), static_cast<unsigned int>(m_height), AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(m_display, DefaultRootWindow(m_display), m_left, m_top, static_cast<unsigned int>(m_width),
+                      static_cast<unsigned int>(m_height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return {};
         for (int y = 0; y < m_height; ++y)
@@ -291,7 +295,8 @@ public:
     {
         std::size_t count = 0;
         for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-            count += std::abs(pixels[i + 2] - r) <= 12 && std::abs(pixels[i + 1] - g) <= 12 && std::abs(pixels[i] - b) <= 12;
+            count +=
+                std::abs(pixels[i + 2] - r) <= 12 && std::abs(pixels[i + 1] - g) <= 12 && std::abs(pixels[i] - b) <= 12;
         return count;
     }
     unsigned long window() const { return m_window; }
@@ -349,8 +354,7 @@ public:
               m_result = Tests::runChild(command);
               m_ended = true;
           })
-    {
-    }
+    {}
     ~ProgramThread()
     {
         if (m_thread.joinable())
@@ -538,7 +542,8 @@ public:
             if (std::abs(determinant) < 1.0e-6f)
                 return std::nullopt;
             // (Kept off the window's edges, where the pointer scrolls the view.)
-            screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24, MENU_WIDTH - 24);
+            screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24,
+                                 MENU_WIDTH - 24);
             screenY = std::clamp(screenY + static_cast<int>(std::lround((a * dy - c * dx) / determinant)), 24, 350);
         }
         return std::nullopt;

@@ -115,7 +115,8 @@ CargoLog playScriptDemo(bool save)
     // The demo's victory would end the game while the plane still turns over the map: its script is
     // switched off before it can run.
     match.at(5, [] {
-        if (Script* triumph = TheScriptEngine != nullptr ? TheScriptEngine->findScript(AsciiString("Triumph")) : nullptr)
+        if (Script* triumph =
+                TheScriptEngine != nullptr ? TheScriptEngine->findScript(AsciiString("Triumph")) : nullptr)
             triumph->active = false;
     });
     CargoWatch watch;

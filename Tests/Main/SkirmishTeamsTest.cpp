@@ -90,7 +90,8 @@ std::string firstStandingTeam(int32_t seed, uint32_t frames)
         const uint32_t now = TheGameLogic->getFrame();
         std::set<const Player*> standing; // players with a living structure
         for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->hasKindOf(structure) && !object->isEffectivelyDead() && object->getControllingPlayer() != nullptr)
+            if (object->hasKindOf(structure) && !object->isEffectivelyDead() &&
+                object->getControllingPlayer() != nullptr)
                 standing.insert(object->getControllingPlayer());
         for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
             const Player* player = ThePlayerList->getNthPlayer(i);
@@ -127,9 +128,9 @@ std::string firstStandingTeam(int32_t seed, uint32_t frames)
                     return;
                 }
                 if (now - watch.since >= 1800 && enemyStands && found.empty())
-                    found = "frame " + std::to_string(now) + ": team " + attack->getPrototype().getName().str() + " of player " +
-                            std::to_string(i) + " (" + std::to_string(members.size()) + " members) stood since frame " +
-                            std::to_string(watch.since);
+                    found = "frame " + std::to_string(now) + ": team " + attack->getPrototype().getName().str() +
+                            " of player " + std::to_string(i) + " (" + std::to_string(members.size()) +
+                            " members) stood since frame " + std::to_string(watch.since);
             });
             if (!found.empty())
                 return found;
@@ -165,7 +166,8 @@ TEST(SkirmishRun, ABeatenSideBuysATruckAgain)
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
     static const KindOfType harvester = KindOfMaskType::bitOf("HARVESTER");
     Player* side = nullptr; // the first computer side with a workshop
-    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && side == nullptr; object = object->getNextObject())
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && side == nullptr;
+         object = object->getNextObject())
         if (object->getTemplate()->getName() == "SampleWorkshop" && object->getControllingPlayer() != nullptr &&
             object->getControllingPlayer()->isComputerPlayer())
             side = object->getControllingPlayer();
@@ -173,7 +175,10 @@ TEST(SkirmishRun, ABeatenSideBuysATruckAgain)
     const auto harvesters = [&] {
         int count = 0;
         for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-            count += object->getControllingPlayer() == side && object->hasKindOf(harvester) && !object->isEffectivelyDead() ? 1 : 0;
+            count +=
+                object->getControllingPlayer() == side && object->hasKindOf(harvester) && !object->isEffectivelyDead()
+                    ? 1
+                    : 0;
         return count;
     };
     // Its units die, and what its factories still make dies as it comes out, until nothing is queued.

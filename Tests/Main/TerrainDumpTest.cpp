@@ -35,9 +35,9 @@ TEST(TerrainDumpProgram, WritesTheSampleAtlasAndSummary)
     run.errorFile = folder.path("err.txt");
     const ChildResult result = runChild(run);
     ASSERT_EQ(result.exitCode, 0) << result.output << result.error;
-    for (const char* line : {"chunk \"GlobalLighting\" v3 ", "texture classes 3\n", "blended tiles 3\n",
-                             "  SampleMeadow first tile 0 tiles 4 width 2 atlas 4, 4 loaded 4\n",
-                             "atlas 2048 x 256 scale 1 written to "})
+    for (const char* line :
+         {"chunk \"GlobalLighting\" v3 ", "texture classes 3\n", "blended tiles 3\n",
+          "  SampleMeadow first tile 0 tiles 4 width 2 atlas 4, 4 loaded 4\n", "atlas 2048 x 256 scale 1 written to "})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
 
     // The same atlas built here.
@@ -81,7 +81,7 @@ TEST(TerrainDumpProgram, WritesTheSampleAtlasAndSummary)
         return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
     };
     EXPECT_EQ(pixel(300, 100), (std::array<uint8_t, 4>{128, 160, 176, 255})); // shingle
-    EXPECT_EQ(pixel(10, 10), (std::array<uint8_t, 4>{56, 128, 72, 255}));    // meadow
+    EXPECT_EQ(pixel(10, 10), (std::array<uint8_t, 4>{56, 128, 72, 255}));     // meadow
     EXPECT_EQ(pixel(500, 10), (std::array<uint8_t, 4>{0, 0, 0, 0}));          // nothing placed
 
     const std::string bitmap = readFileText(folder.path("atlas.bmp"));

@@ -4,57 +4,57 @@
 // audio manager's records among them), the object types, the switches and settings in the global
 // data, and the reset that drops a map's overrides.
 
+#include "Main/Win32GameEngine.h"
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/Rank.h"
-#include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/RTS/Science.h"
-#include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
-#include "GameEngine/GameClient/FXList.h"
+#include "GameEngine/Common/Thing/Y3DModuleFactory.h"
+#include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
-#include "GameEngine/GameLogic/Object/Armor.h"
-#include "GameEngine/GameLogic/Object/DamageFX.h"
+#include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Object/Armor.h"
+#include "GameEngine/GameLogic/Object/DamageFX.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/System/CrateSystem.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
-#include "GameEngine/Common/Thing/Y3DModuleFactory.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
-#include "GameEngine/FileSystem/FileSystemSubsystems.h"
-#include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
-#include "GameEngine/Common/System/LogicAudioQueue.h"
-#include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
 #include "Tests/Support/WindowInputDriver.h"
-#include "Main/Win32GameEngine.h"
 
+#include "GameEngineDevice/XAudio2Device/XAudio2AudioManager.h"
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/Main/SampleData.h"
-#include "Tests/Support/FileText.h"
-#include "GameEngineDevice/XAudio2Device/XAudio2AudioManager.h"
 #include "Tests/Support/FakeXAudio2.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -161,8 +161,7 @@ public:
 // exists, with `arguments` as the process command line.
 class SampleDataFolder {
 public:
-    explicit SampleDataFolder(std::vector<std::string> arguments)
-        : m_previousFolder(std::filesystem::current_path())
+    explicit SampleDataFolder(std::vector<std::string> arguments) : m_previousFolder(std::filesystem::current_path())
     {
         Tests::copySampleData(m_folder);
         m_folder.makeFolder("home");
@@ -217,15 +216,16 @@ struct StartedOnSampleData {
 TEST(Win32GameEngine, StartsOnSampleDataWithDefinitionsSwitchesAndSettingsInTheGlobalData)
 {
     StartedOnSampleData<> started({"-maxZoom", "1.1", "-xres", "640"}, [&](const Tests::TempFolder& folder) {
-        folder.writeFile("Data/INI/MapOverride.ini",
-                         "GameData\n  MaxCameraHeight = 500.0\nEnd\nWaterTransparency\n  TransparentWaterDepth = 9.0\nEnd\n");
+        folder.writeFile(
+            "Data/INI/MapOverride.ini",
+            "GameData\n  MaxCameraHeight = 500.0\nEnd\nWaterTransparency\n  TransparentWaterDepth = 9.0\nEnd\n");
     });
     SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheWritableGlobalData, nullptr);
     GlobalData& base = *TheWritableGlobalData;
     EXPECT_EQ(engine.commandLineTarget(), static_cast<CommandLineTarget*>(&base));
-    EXPECT_FLOAT_EQ(base.minCameraHeight, 120.0f);  // default file only
+    EXPECT_FLOAT_EQ(base.minCameraHeight, 120.0f); // default file only
     EXPECT_FLOAT_EQ(base.maxCameraHeight, 340.0f); // normal file over the default file
     EXPECT_FLOAT_EQ(base.maxZoomFactor, 1.1f);     // the switch, after the files
     EXPECT_EQ(base.xResolution, 640);
@@ -313,11 +313,11 @@ TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
     engine.update();
     ASSERT_EQ(engine.fatal, "");
     // The key's frame also brings the position of the click's frame end: the hover follows it.
-    EXPECT_EQ(driver.linesOf("Button"),
-              (std::vector<std::string>{"input Button WMSG_LEFT_DOWN 40,40", "input Button WMSG_LEFT_UP 40,40",
-                                        "system Button WMSG_INPUT_FOCUS 1", "input Button WMSG_KEY 30 2",
-                                        "input Button WMSG_MOUSE_POSITION 40,40",
-                                        "input Button WMSG_MOUSE_ENTERING 40,40"}));
+    EXPECT_EQ(
+        driver.linesOf("Button"),
+        (std::vector<std::string>{"input Button WMSG_LEFT_DOWN 40,40", "input Button WMSG_LEFT_UP 40,40",
+                                  "system Button WMSG_INPUT_FOCUS 1", "input Button WMSG_KEY 30 2",
+                                  "input Button WMSG_MOUSE_POSITION 40,40", "input Button WMSG_MOUSE_ENTERING 40,40"}));
     TheWindowManager->winDestroy(button);
 
     // The scroll lock asks the setting each time (any case of "no" keeps the cursor free).
@@ -428,7 +428,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
 
     const CommandButton* stopButton = client.commandButtons().findCommandButton("SampleCommand_Stop");
     ASSERT_NE(stopButton, nullptr);
-    EXPECT_STREQ(stopButton->definition().textLabel.str(), "SAMPLE:Stop");             // default file
+    EXPECT_STREQ(stopButton->definition().textLabel.str(), "SAMPLE:Stop");            // default file
     EXPECT_STREQ(stopButton->definition().descriptLabel.str(), "SAMPLE:StopTooltip"); // normal file
     EXPECT_NE(client.commandButtons().findCommandButton("SampleCommand_Sell"), nullptr);
 
@@ -499,8 +499,7 @@ TEST(Win32GameEngine, StartsWithTheSampleSciencesRanksAndSpecialPowers)
     EXPECT_EQ(TheSpecialPowerStore->findTemplate("SpecialAbilitySampleScan")->definition().detectionTime,
               600u); // 20 seconds from the default template
 
-    engine.definitionLoader()->loadFile("Data\\INI\\MapProgression.ini", DefinitionLoadMode::CreateOverrides,
-                                        nullptr);
+    engine.definitionLoader()->loadFile("Data\\INI\\MapProgression.ini", DefinitionLoadMode::CreateOverrides, nullptr);
     EXPECT_EQ(TheRankInfoStore->rankInfo(2)->definition().skillPointsNeeded, 1);
     EXPECT_NE(TheSpecialPowerStore->findTemplate("MapStrike"), nullptr);
     engine.reset();
@@ -519,7 +518,7 @@ TEST(Win32GameEngine, StartsWithTheSampleAIData)
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheAI, nullptr);
     const TAiData& ai = TheAI->getAiData();
-    EXPECT_EQ(ai.forceIdleFrames, 3u);                       // default file: 67 ms
+    EXPECT_EQ(ai.forceIdleFrames, 3u);                      // default file: 67 ms
     EXPECT_EQ(ai.skirmishBaseDefenseExtraDistance, 150.0f); // normal file
     ASSERT_NE(ai.findSideInfo("SampleFaction"), nullptr);
     const AISkillSet& skills = ai.findSideInfo("SampleFaction")->skillSets[0];
@@ -826,7 +825,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_EQ(armorUpgrade->getUpgradeMask().words[0], uint64_t{1} << 4); // after DefaultUpgrade
         EXPECT_EQ(armorUpgrade->getUpgradeType(), UPGRADE_TYPE_PLAYER);
         ASSERT_NE(TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_SampleRadar")), nullptr);
-        EXPECT_EQ(TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_SampleRadar"))->getUpgradeType(), UPGRADE_TYPE_OBJECT);
+        EXPECT_EQ(TheUpgradeCenter->findUpgrade(AsciiString("Upgrade_SampleRadar"))->getUpgradeType(),
+                  UPGRADE_TYPE_OBJECT);
         UpgradeMaskType resolved;
         ASSERT_NE(TheXferServices, nullptr);
         EXPECT_TRUE(TheXferServices->findUpgradeMask(AsciiString("Upgrade_SampleArmor"), resolved));
@@ -874,7 +874,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                              .str(),
                          "SampleBeacon")
                 << faction;
-        EXPECT_STREQ(things.findTemplateByName("SampleWorkshop")->getCommandSetString().str(), "SampleWorkshopCommandSet");
+        EXPECT_STREQ(things.findTemplateByName("SampleWorkshop")->getCommandSetString().str(),
+                     "SampleWorkshopCommandSet");
         EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
             return line.find("CommandSet block") != std::string::npos && line.find("skipped") != std::string::npos;
         }));
@@ -922,7 +923,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         // The locomotor store read the sample locomotors at its own step.
         ASSERT_NE(TheLocomotorStore, nullptr);
         EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 9u);
-        const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
+        const LocomotorTemplate* wheels =
+            TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);
         EXPECT_TRUE(wheels->values().canMoveBackward);
@@ -1003,9 +1005,7 @@ TEST(Win32GameEngine, ReadsTheRoversBarrelsThroughTheBoneSource)
 TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameDataCRC)
 {
     const auto gameDataCRC = [](const char* file, const char* content) {
-        StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) {
-            folder.writeFile(file, content);
-        });
+        StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) { folder.writeFile(file, content); });
         SampleDataEngine& engine = started.engine;
         EXPECT_EQ(engine.fatal, "") << file;
         return TheWritableGlobalData != nullptr ? TheWritableGlobalData->getGameDataCRC() : 0u;
@@ -1015,11 +1015,10 @@ TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameD
     EXPECT_EQ(gameDataCRC("Data/INI/ParticleSystem.ini", "ParticleSystem Other\n  Gravity = 2\nEnd\n"), base);
     EXPECT_EQ(gameDataCRC("Data/INI/MappedImages/HandCreated/More.ini", "MappedImage More\nEnd\n"), base);
 
-    for (const char* file : {"Data/INI/ParticleSystem.ini", "Data/INI/Default/Video.ini",
-                             "Data/INI/DrawGroupInfo.ini", "Data/INI/Default/ControlBarScheme.ini"}) {
-        StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) {
-            std::filesystem::remove(folder.path(file));
-        });
+    for (const char* file : {"Data/INI/ParticleSystem.ini", "Data/INI/Default/Video.ini", "Data/INI/DrawGroupInfo.ini",
+                             "Data/INI/Default/ControlBarScheme.ini"}) {
+        StartedOnSampleData<> started(
+            {}, [&](const Tests::TempFolder& folder) { std::filesystem::remove(folder.path(file)); });
         SampleDataEngine& engine = started.engine;
         EXPECT_NE(engine.fatal, "") << file;
         // The bare error code names no file; the engine log does.

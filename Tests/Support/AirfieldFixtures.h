@@ -39,7 +39,9 @@ inline Coord3D airfieldParkingBone(int32_t column, int32_t row)
 inline void addAirfieldBones(ScopedBoneTable& bones, const char* type)
 {
     std::vector<BoneTable::Bone> list;
-    const auto add = [&list](const std::string& name, float x, float y) { list.push_back(ScopedBoneTable::bone(name.c_str(), x, y)); };
+    const auto add = [&list](const std::string& name, float x, float y) {
+        list.push_back(ScopedBoneTable::bone(name.c_str(), x, y));
+    };
     for (int32_t column = 1; column <= 2; ++column) {
         const std::string runway = "Runway" + std::to_string(column);
         for (int32_t row = 1; row <= 2; ++row) {
@@ -78,8 +80,7 @@ inline std::string airfieldDefinitions(const std::string& parkingLines = "")
            "  Behavior = ProductionUpdate ModuleTag_Production\n  End\n"
            "  Behavior = ParkingPlaceBehavior ModuleTag_Parking\n    NumRows = 2\n    NumCols = 2\n"
            "    HasRunways = Yes\n    ApproachHeight = 50\n" +
-           parkingLines +
-           "  End\n  Geometry = BOX\n  GeometryMajorRadius = 60\n  GeometryMinorRadius = 60\nEnd\n";
+           parkingLines + "  End\n  Geometry = BOX\n  GeometryMajorRadius = 60\n  GeometryMinorRadius = 60\nEnd\n";
 }
 
 // Carrier bones: space (runway r, slot s) stands at (20r, 30s); runway r takes off from (20r, 100)
@@ -92,7 +93,9 @@ inline Coord3D deckSpace(int32_t runway, int32_t slot)
 inline void addCarrierBones(ScopedBoneTable& bones, const char* type)
 {
     std::vector<BoneTable::Bone> list;
-    const auto add = [&list](const std::string& name, float x, float y) { list.push_back(ScopedBoneTable::bone(name.c_str(), x, y)); };
+    const auto add = [&list](const std::string& name, float x, float y) {
+        list.push_back(ScopedBoneTable::bone(name.c_str(), x, y));
+    };
     for (int32_t runway = 1; runway <= 2; ++runway) {
         const std::string number = std::to_string(runway);
         for (int32_t slot = 1; slot <= 3; ++slot)

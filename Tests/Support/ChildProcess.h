@@ -21,7 +21,7 @@ namespace Tests {
 
 struct ChildRun {
     std::string program;
-    std::vector<std::string> arguments;                           // after the program's own name
+    std::vector<std::string> arguments;                            // after the program's own name
     std::map<std::string, std::optional<std::string>> environment; // set, or unset when none
     std::string outputFile;                                        // standard output
     std::string errorFile;                                         // standard error; "": with the output

@@ -17,20 +17,21 @@
 
 namespace Tests {
 
-inline const char* const ClientModuleTypes = "Object TestPost\nEnd\n"
-                                "Object TestLaser\n"
-                                "  ClientUpdate = LaserUpdate ModuleTag_Laser\n"
-                                "    PunchThroughScalar = 1.5\n"
-                                "    MuzzleParticleSystem = LaserMuzzle\n"
-                                "    TargetParticleSystem = LaserHit\n"
-                                "  End\nEnd\n"
-                                "Object TestBeacon\n"
-                                "  ClientUpdate = BeaconClientUpdate ModuleTag_Beacon\n  End\nEnd\n"
-                                "Object TestTree\n"
-                                "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
-                                "  ClientUpdate = SwayClientUpdate ModuleTag_Sway\n  End\nEnd\n"
-                                "Object TestBoned\n"
-                                "  ClientUpdate = AnimatedParticleSysBoneClientUpdate ModuleTag_Bones\n  End\nEnd\n";
+inline const char* const ClientModuleTypes =
+    "Object TestPost\nEnd\n"
+    "Object TestLaser\n"
+    "  ClientUpdate = LaserUpdate ModuleTag_Laser\n"
+    "    PunchThroughScalar = 1.5\n"
+    "    MuzzleParticleSystem = LaserMuzzle\n"
+    "    TargetParticleSystem = LaserHit\n"
+    "  End\nEnd\n"
+    "Object TestBeacon\n"
+    "  ClientUpdate = BeaconClientUpdate ModuleTag_Beacon\n  End\nEnd\n"
+    "Object TestTree\n"
+    "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
+    "  ClientUpdate = SwayClientUpdate ModuleTag_Sway\n  End\nEnd\n"
+    "Object TestBoned\n"
+    "  ClientUpdate = AnimatedParticleSysBoneClientUpdate ModuleTag_Bones\n  End\nEnd\n";
 
 // A game client that keeps the radar events it is handed.
 class RadarClient : public TestGameClient {
@@ -90,7 +91,8 @@ public:
         object->getDrawable()->setPosition({x, 0.0f, 0.0f});
     }
     Drawable* make(const char* type) { return client.allocateDrawable(particles.c.h.thing(type), 0); }
-    template <class M> static M* module(Drawable* drawable)
+    template <class M>
+    static M* module(Drawable* drawable)
     {
         return dynamic_cast<M*>(drawable->clientUpdateModules()[0]);
     }

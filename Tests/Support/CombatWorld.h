@@ -92,7 +92,8 @@ public:
     }
     void setFlatMap(int32_t width, int32_t height)
     {
-        setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
+        setMap(std::vector<std::string>(static_cast<std::size_t>(height),
+                                        std::string(static_cast<std::size_t>(width), '0')));
     }
 
     // A unit of `player`'s team at (x, y) on the ground, facing `angle`, seen by every player.

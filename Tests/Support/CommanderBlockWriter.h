@@ -42,12 +42,13 @@ public:
     struct DroppedInt {};
     struct HelpBeaconFlag {};
     struct BeaconKind {};
-    using Member = std::variant<int32_t AICommanderPlayer::*, uint32_t AICommanderPlayer::*, float AICommanderPlayer::*,
-                                bool AICommanderPlayer::*, ObjectID AICommanderPlayer::*, Coord3D AICommanderPlayer::*,
-                                AsciiString AICommanderPlayer::*, std::vector<ObjectID> AICommanderPlayer::*,
-                                std::vector<Sighting> AICommanderPlayer::*, std::vector<DefenseSite> AICommanderPlayer::*,
-                                std::vector<BuildOrder> AICommanderPlayer::*, PlannerBlock, DroppedInt, HelpBeaconFlag,
-                                BeaconKind>;
+    using Member =
+        std::variant<int32_t AICommanderPlayer::*, uint32_t AICommanderPlayer::*, float AICommanderPlayer::*,
+                     bool AICommanderPlayer::*, ObjectID AICommanderPlayer::*, Coord3D AICommanderPlayer::*,
+                     AsciiString AICommanderPlayer::*, std::vector<ObjectID> AICommanderPlayer::*,
+                     std::vector<Sighting> AICommanderPlayer::*, std::vector<DefenseSite> AICommanderPlayer::*,
+                     std::vector<BuildOrder> AICommanderPlayer::*, PlannerBlock, DroppedInt, HelpBeaconFlag,
+                     BeaconKind>;
     struct Field {
         int since;
         int last; // the last version holding it

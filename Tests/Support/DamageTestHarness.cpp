@@ -48,7 +48,8 @@ void DamageBody::attemptDamage(DamageInfo& damage)
     if (health <= 0.0f) {
         dead = true;
         getObject()->setEffectivelyDead(true);
-        if (Object* killer = TheGameLogic->findObjectByID(damage.in.sourceID); killer != nullptr && killer != getObject())
+        if (Object* killer = TheGameLogic->findObjectByID(damage.in.sourceID);
+            killer != nullptr && killer != getObject())
             killer->awardKillCredit(getObject());
         getObject()->onDie(damage);
     }
@@ -109,15 +110,16 @@ void StickyBombUpdate::detonate()
 
 DamageTestHarness::DamageTestHarness()
 {
-    for (const char* pool : {"DamageBody", "TestDestroyDie", "TestPhysicsBehavior", "TestProjectile", "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
+    for (const char* pool : {"DamageBody", "TestDestroyDie", "TestPhysicsBehavior", "TestProjectile",
+                             "TestStickyBombUpdate", "TestProjectileStreamUpdate"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     modules.registerModuleKind(&DamageBody::createInstance, &createModuleDataOf<DamageBodyData>, MODULE_KIND_BEHAVIOR,
                                "DamageBody", MODULE_IFACE_BODY);
     modules.registerModuleKind(&DestroyDie::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                "DestroyDie", MODULE_IFACE_DIE);
-    modules.registerModuleKind(&PhysicsBehavior::createInstance, &createModuleDataOf<ModuleData>,
-                               MODULE_KIND_BEHAVIOR, "PhysicsBehavior", MODULE_IFACE_UPDATE);
+    modules.registerModuleKind(&PhysicsBehavior::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                               "PhysicsBehavior", MODULE_IFACE_UPDATE);
     modules.registerModuleKind(&TestProjectile::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
                                "TestProjectile", MODULE_IFACE_UPDATE);
     modules.registerModuleKind(&StickyBombUpdate::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,

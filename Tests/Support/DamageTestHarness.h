@@ -25,11 +25,11 @@
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "Tests/Support/PhysicsStub.h"
-#include "Tests/Support/LogicTestHarness.h"
-#include "Tests/Support/RecordingLogicAudio.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
+#include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/PhysicsStub.h"
+#include "Tests/Support/RecordingLogicAudio.h"
 #include "Tests/Support/SnapshotFile.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -163,7 +163,8 @@ public:
     static Coord3D at(const Coord3D& offset) { return {ORIGIN.x + offset.x, ORIGIN.y + offset.y, offset.z}; }
     // An object of the type at ORIGIN + `offset`, for player `player` (-1: neutral).
     Object* place(const char* type, int32_t player, const Coord3D& offset);
-    template <typename Module> static Module* module(const Object* object)
+    template <typename Module>
+    static Module* module(const Object* object)
     {
         for (BehaviorModule* candidate : object->getModules())
             if (auto* found = dynamic_cast<Module*>(candidate))

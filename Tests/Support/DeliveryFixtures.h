@@ -95,7 +95,8 @@ public:
     int count(const char* type) const
     {
         int n = 0;
-        for (Object* object = runner.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+        for (Object* object = runner.h.logic.logic.getFirstObject(); object != nullptr;
+             object = object->getNextObject())
             if (object->getTemplate()->getName() == type && !object->testStatus(OBJECT_STATUS_DESTROYED))
                 ++n;
         return n;

@@ -16,8 +16,8 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
-#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/HeadlessView.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/ShownMessages.h"
 
@@ -82,7 +82,8 @@ public:
     }
     void preloadAssets(uint32_t timeOfDay) override { record("preload " + std::to_string(timeOfDay)); }
     int32_t getBarrelCount(int32_t slot) const override { return barrels[slot]; }
-    int32_t getPristineBonePositions(const char*, int32_t, Coord3D* positions, Matrix3D*, int32_t maximum) const override
+    int32_t getPristineBonePositions(const char*, int32_t, Coord3D* positions, Matrix3D*,
+                                     int32_t maximum) const override
     {
         const int32_t found = std::min(bones, maximum);
         for (int32_t i = 0; i < found && positions != nullptr; ++i)
@@ -99,7 +100,10 @@ public:
     int32_t bones = 0;
 
 private:
-    void record(const std::string& call) { drawCalls().push_back("draw " + std::to_string(getData().label) + ": " + call); }
+    void record(const std::string& call)
+    {
+        drawCalls().push_back("draw " + std::to_string(getData().label) + ": " + call);
+    }
 };
 
 class CountingClientUpdate : public ClientUpdateModule {
@@ -183,7 +187,10 @@ public:
     // The logic's requests, each recorded by name.
     void message(const UnicodeString&, uint32_t) override { shown.push_back("message"); }
     void militarySubtitle(const AsciiString&, int32_t, uint32_t) override { shown.push_back("subtitle"); }
-    void floatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override { shown.push_back("floating text"); }
+    void floatingText(const UnicodeString&, const Coord3D&, Color, uint32_t) override
+    {
+        shown.push_back("floating text");
+    }
     void addWorldAnimation(const Anim2DTemplate*, const Coord3D&, int32_t, float, float, uint32_t) override
     {
         shown.push_back("world animation");

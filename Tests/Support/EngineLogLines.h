@@ -8,7 +8,7 @@
 
 inline size_t Log_Lines_Containing(const std::string& text)
 {
-  const std::vector<std::string> lines = theEngineLog().recentLines();
-  return static_cast<size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
 }

@@ -3,8 +3,8 @@
 // are named after their texture file (those listed in `missing` are not found), models are empty
 // records, images come from `images` by name. Safe from several threads.
 
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 #include "BaseLib/Matrix3D.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 
 #include <atomic>
 #include <map>

@@ -34,8 +34,14 @@ public:
         void setPlayerName(int row, const UnicodeString& name) override { add("menu name", row, name); }
         void setPlayerVotes(int row, int32_t votes) override { add("menu votes", row, votes); }
         void setPlayerTimeout(int row, int32_t ms) override { add("menu timeout", row, ms); }
-        void add(const char* what, int row, const UnicodeString& name) { calls.push_back(std::string(what) + " " + std::to_string(row) + " " + narrow(name)); }
-        void add(const char* what, int row, int32_t value) { calls.push_back(std::string(what) + " " + std::to_string(row) + " " + std::to_string(value)); }
+        void add(const char* what, int row, const UnicodeString& name)
+        {
+            calls.push_back(std::string(what) + " " + std::to_string(row) + " " + narrow(name));
+        }
+        void add(const char* what, int row, int32_t value)
+        {
+            calls.push_back(std::string(what) + " " + std::to_string(row) + " " + std::to_string(value));
+        }
         std::vector<std::string>& calls;
         bool visible = false;
     };
@@ -56,7 +62,8 @@ public:
         explicit Lobby(std::vector<std::string>& calls) : calls(calls) {}
         void addChatLine(const UnicodeString& name, int32_t color, const UnicodeString& line, int32_t kind) override
         {
-            calls.push_back("lobby " + narrow(name) + " " + std::to_string(color) + " " + narrow(line) + " " + std::to_string(kind));
+            calls.push_back("lobby " + narrow(name) + " " + std::to_string(color) + " " + narrow(line) + " " +
+                            std::to_string(kind));
         }
         std::vector<std::string>& calls;
     };
@@ -84,7 +91,10 @@ public:
         name.format(u"P%d", slot);
         return name;
     }
-    void setLoadProgress(int slot, int32_t percent) override { calls.push_back("progress " + std::to_string(slot) + " " + std::to_string(percent)); }
+    void setLoadProgress(int slot, int32_t percent) override
+    {
+        calls.push_back("progress " + std::to_string(slot) + " " + std::to_string(percent));
+    }
     void setPlayerLoaded(int slot) override { calls.push_back("loaded " + std::to_string(slot)); }
     void stopWaitingForLoad() override { calls.push_back("stop load wait"); }
     RecorderClass* recorder() override { return nullptr; }

@@ -80,8 +80,8 @@ public:
             if (request.size() == 12 && request[1] == 1) {
                 const uint16_t port = uint16_t((request[4] << 8) | request[5]);
                 const uint16_t external = uint16_t((request[6] << 8) | request[7]);
-                const uint32_t lifetime = uint32_t(request[8]) << 24 | uint32_t(request[9]) << 16 |
-                                          uint32_t(request[10]) << 8 | request[11];
+                const uint32_t lifetime =
+                    uint32_t(request[8]) << 24 | uint32_t(request[9]) << 16 | uint32_t(request[10]) << 8 | request[11];
                 return {{mapAnswer(129, 0, port, external, lifetime)}};
             }
             return {};

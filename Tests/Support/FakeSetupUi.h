@@ -39,7 +39,7 @@ public:
     // Set by the test.
     double screenScale = 1.0;
     bool failCreation = false;
-    std::deque<bool> answers;                                      // yes/no questions; none left: no
+    std::deque<bool> answers;                                       // yes/no questions; none left: no
     std::deque<std::optional<std::filesystem::path>> folderChoices; // none left: cancelled
     // Run by runLoop one after another before it waits for events (the user's clicks).
     std::deque<std::function<void(orvsetup::SetupUiHandler&)>> userActions;

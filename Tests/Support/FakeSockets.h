@@ -60,7 +60,8 @@ public:
         from = next.from;
         return int(next.bytes.size());
     }
-    int send(const uint8_t* bytes, std::size_t length, const Os::SocketAddress& to, const Os::PacketInfo* packetInfo) override
+    int send(const uint8_t* bytes, std::size_t length, const Os::SocketAddress& to,
+             const Os::PacketInfo* packetInfo) override
     {
         if (sendError != Os::SocketErrorNone)
             return failWith(sendError);
@@ -118,8 +119,8 @@ public:
     int sendError = Os::SocketErrorNone;
     uint16_t boundPort = 0;
     int error = Os::SocketErrorNone;
-    std::function<void(uint32_t milliseconds)> idleWait;               // a wait found nothing to read
-    std::function<void(FakeDatagramSocket&, const Sent&)> onSend;     // answers a request as it goes out
+    std::function<void(uint32_t milliseconds)> idleWait;          // a wait found nothing to read
+    std::function<void(FakeDatagramSocket&, const Sent&)> onSend; // answers a request as it goes out
 
 private:
     bool fail(int code)

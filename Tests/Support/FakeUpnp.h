@@ -44,8 +44,7 @@ public:
         uint32_t from = UpnpDeviceAddress; // host order
     };
 
-    explicit FakeSsdpResponder(std::vector<Answer> answers, uint32_t address = UpnpDeviceAddress,
-                               uint16_t port = 1900)
+    explicit FakeSsdpResponder(std::vector<Answer> answers, uint32_t address = UpnpDeviceAddress, uint16_t port = 1900)
         : m_answers(std::move(answers))
     {
         m_socket = openFakeUdpSocket(address, port);
@@ -131,8 +130,10 @@ inline std::string fakeDescription(const std::vector<FakeService>& services, con
         text += "<URLBase>" + urlBase + "</URLBase>\r\n";
     text += "<device><deviceType>urn:schemas-upnp-org:device:InternetGatewayDevice:1</deviceType>\r\n<serviceList>\r\n";
     for (const FakeService& service : services) {
-        text += "<service>\r\n <serviceType>" + service.type + "</serviceType>\r\n <serviceId>urn:upnp-org:serviceId:x</serviceId>\r\n"
-                " <controlURL>" + service.controlUrl + "</controlURL>\r\n <SCPDURL>/scpd.xml</SCPDURL>\r\n</service>\r\n";
+        text += "<service>\r\n <serviceType>" + service.type +
+                "</serviceType>\r\n <serviceId>urn:upnp-org:serviceId:x</serviceId>\r\n"
+                " <controlURL>" +
+                service.controlUrl + "</controlURL>\r\n <SCPDURL>/scpd.xml</SCPDURL>\r\n</service>\r\n";
     }
     text += "</serviceList></device>\r\n</root>\r\n";
     return text;
@@ -147,18 +148,20 @@ inline std::string fakeHttpAnswer(int status, const std::string& body)
 // A SOAP answer: status 200 with the action's response holding `values`, or a fault with `errorCode`.
 inline std::string fakeSoapAnswer(const std::string& action, const std::string& values)
 {
-    return fakeHttpAnswer(200, "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                               "<s:Body><u:" + action + "Response xmlns:u=\"x\">" + values + "</u:" + action +
-                                   "Response></s:Body></s:Envelope>\r\n");
+    return fakeHttpAnswer(
+        200, "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+             "<s:Body><u:" +
+                 action + "Response xmlns:u=\"x\">" + values + "</u:" + action + "Response></s:Body></s:Envelope>\r\n");
 }
 inline std::string fakeSoapFault(int errorCode)
 {
-    return fakeHttpAnswer(500, "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                               "<s:Body><s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring>"
-                               "<detail><UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\"><errorCode>" +
-                                   std::to_string(errorCode) +
-                                   "</errorCode><errorDescription>x</errorDescription></UPnPError></detail></s:Fault>"
-                                   "</s:Body></s:Envelope>\r\n");
+    return fakeHttpAnswer(
+        500, "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+             "<s:Body><s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring>"
+             "<detail><UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\"><errorCode>" +
+                 std::to_string(errorCode) +
+                 "</errorCode><errorDescription>x</errorDescription></UPnPError></detail></s:Fault>"
+                 "</s:Body></s:Envelope>\r\n");
 }
 
 class FakeUpnpDevice {
@@ -223,7 +226,8 @@ private:
             return {{found == m_descriptions.end() ? fakeHttpAnswer(404, "") : fakeHttpAnswer(200, found->second)}};
         }
         const std::size_t hash = request.find('#');
-        const std::string action = hash == std::string::npos ? "" : request.substr(hash + 1, request.find('"', hash) - hash - 1);
+        const std::string action =
+            hash == std::string::npos ? "" : request.substr(hash + 1, request.find('"', hash) - hash - 1);
         m_calls.push_back({action, body});
         if (m_answerer) {
             std::string answer = m_answerer(action, body);
@@ -238,7 +242,8 @@ private:
         if (action == "GetExternalIPAddress")
             return fakeSoapAnswer(action, "<NewExternalIPAddress>198.51.100.7</NewExternalIPAddress>");
         if (action == "GetFirewallStatus")
-            return fakeSoapAnswer(action, "<FirewallEnabled>1</FirewallEnabled><InboundPinholeAllowed>1</InboundPinholeAllowed>");
+            return fakeSoapAnswer(
+                action, "<FirewallEnabled>1</FirewallEnabled><InboundPinholeAllowed>1</InboundPinholeAllowed>");
         if (action == "AddPinhole")
             return fakeSoapAnswer(action, "<UniqueID>" + std::to_string(++m_nextPinholeId) + "</UniqueID>");
         return fakeSoapAnswer(action, "");

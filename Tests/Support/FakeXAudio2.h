@@ -43,7 +43,7 @@ struct FakeVoiceState {
     XAUDIO2_BUFFER buffer{};
     bool submitted = false;
     bool bufferEnded = false;
-    UINT32 queued = 0;                        // submitted buffers the mixer has not finished
+    UINT32 queued = 0;                       // submitted buffers the mixer has not finished
     std::vector<XAUDIO2_BUFFER> submissions; // every buffer submitted, in order
     int flushes = 0;
     bool started = false;
@@ -82,7 +82,7 @@ public:
     HRESULT creationResult = S_OK;
     HRESULT masteringResult = S_OK;
     HRESULT sourceVoiceResult = S_OK; // a failure makes CreateSourceVoice give no voice
-    UINT32 masteringChannels = 2; // the device's channel count when asked for the default
+    UINT32 masteringChannels = 2;     // the device's channel count when asked for the default
     DWORD channelMask = SPEAKER_STEREO_MASK;
     // False: calls are neither listed nor checked (benchmarks).
     bool recordCalls = true;
@@ -160,8 +160,8 @@ public:
     HRESULT CreateSourceVoice(IXAudio2SourceVoice** voice, const WAVEFORMATEX* format, UINT32 flags,
                               float maxFrequencyRatio, IXAudio2VoiceCallback* callback,
                               const XAUDIO2_VOICE_SENDS* sends, const XAUDIO2_EFFECT_CHAIN* effects) override;
-    HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 inputChannels, UINT32 inputSampleRate,
-                              UINT32 flags, UINT32 processingStage, const XAUDIO2_VOICE_SENDS* sends,
+    HRESULT CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 inputChannels, UINT32 inputSampleRate, UINT32 flags,
+                              UINT32 processingStage, const XAUDIO2_VOICE_SENDS* sends,
                               const XAUDIO2_EFFECT_CHAIN* effects) override;
     HRESULT CreateMasteringVoice(IXAudio2MasteringVoice** voice, UINT32 inputChannels, UINT32 inputSampleRate,
                                  UINT32 flags, const char16_t* deviceId, const XAUDIO2_EFFECT_CHAIN* effects,
@@ -327,10 +327,9 @@ public:
     }
 };
 
-inline HRESULT FakeXAudio2::CreateSourceVoice(IXAudio2SourceVoice** voice, const WAVEFORMATEX* format,
-                                              UINT32 /*flags*/, float /*maxFrequencyRatio*/,
-                                              IXAudio2VoiceCallback* callback, const XAUDIO2_VOICE_SENDS* sends,
-                                              const XAUDIO2_EFFECT_CHAIN* /*effects*/)
+inline HRESULT FakeXAudio2::CreateSourceVoice(IXAudio2SourceVoice** voice, const WAVEFORMATEX* format, UINT32 /*flags*/,
+                                              float /*maxFrequencyRatio*/, IXAudio2VoiceCallback* callback,
+                                              const XAUDIO2_VOICE_SENDS* sends, const XAUDIO2_EFFECT_CHAIN* /*effects*/)
 {
     if (FAILED(sourceVoiceResult)) {
         record("CreateSourceVoice failed");
@@ -354,8 +353,8 @@ inline HRESULT FakeXAudio2::CreateSourceVoice(IXAudio2SourceVoice** voice, const
     return S_OK;
 }
 
-inline HRESULT FakeXAudio2::CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 inputChannels,
-                                              UINT32 inputSampleRate, UINT32 /*flags*/, UINT32 /*processingStage*/,
+inline HRESULT FakeXAudio2::CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT32 inputChannels, UINT32 inputSampleRate,
+                                              UINT32 /*flags*/, UINT32 /*processingStage*/,
                                               const XAUDIO2_VOICE_SENDS* /*sends*/,
                                               const XAUDIO2_EFFECT_CHAIN* /*effects*/)
 {
@@ -371,8 +370,7 @@ inline HRESULT FakeXAudio2::CreateSubmixVoice(IXAudio2SubmixVoice** voice, UINT3
 }
 
 inline HRESULT FakeXAudio2::CreateMasteringVoice(IXAudio2MasteringVoice** voice, UINT32 /*inputChannels*/,
-                                                 UINT32 inputSampleRate, UINT32 /*flags*/,
-                                                 const char16_t* /*deviceId*/,
+                                                 UINT32 inputSampleRate, UINT32 /*flags*/, const char16_t* /*deviceId*/,
                                                  const XAUDIO2_EFFECT_CHAIN* /*effects*/,
                                                  AUDIO_STREAM_CATEGORY /*category*/)
 {

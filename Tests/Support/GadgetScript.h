@@ -87,9 +87,9 @@ private:
     static uint8_t keyCode(const std::string& name)
     {
         static const std::pair<const char*, uint8_t> names[] = {
-            {"TAB", KEY_TAB},   {"ENTER", KEY_ENTER}, {"SPACE", KEY_SPACE}, {"BACKSPACE", KEY_BACKSPACE},
-            {"ESC", KEY_ESC},   {"HOME", KEY_HOME},   {"LEFT", KEY_LEFT},   {"RIGHT", KEY_RIGHT},
-            {"UP", KEY_UP},     {"DOWN", KEY_DOWN}};
+            {"TAB", KEY_TAB}, {"ENTER", KEY_ENTER}, {"SPACE", KEY_SPACE}, {"BACKSPACE", KEY_BACKSPACE},
+            {"ESC", KEY_ESC}, {"HOME", KEY_HOME},   {"LEFT", KEY_LEFT},   {"RIGHT", KEY_RIGHT},
+            {"UP", KEY_UP},   {"DOWN", KEY_DOWN}};
         for (const auto& [keyName, code] : names)
             if (name == keyName)
                 return code;

@@ -12,20 +12,20 @@ class EngineFrame;
 
 class WindowFrame {
 public:
-  WindowFrame(int width, int height);
-  ~WindowFrame();
-  WindowFrame(const WindowFrame&) = delete;
-  WindowFrame& operator=(const WindowFrame&) = delete;
+    WindowFrame(int width, int height);
+    ~WindowFrame();
+    WindowFrame(const WindowFrame&) = delete;
+    WindowFrame& operator=(const WindowFrame&) = delete;
 
-  // The library front on the window; an empty text on success.
-  std::string Start();
-  // What the window shows: B, G, R, A bytes, top row first.
-  std::vector<uint8_t> Read() const;
+    // The library front on the window; an empty text on success.
+    std::string Start();
+    // What the window shows: B, G, R, A bytes, top row first.
+    std::vector<uint8_t> Read() const;
 
 private:
-  int width;
-  int height;
-  std::unique_ptr<EngineFrame> frame;
+    int width;
+    int height;
+    std::unique_ptr<EngineFrame> frame;
 };
 
 } // namespace GpuTest

@@ -20,9 +20,9 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/NetworkInterface.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/System/Watchdog.h"
@@ -99,9 +99,12 @@ public:
     // `arguments`: the engine's command line after the program name.
     explicit HeadlessMatch(std::vector<std::string> arguments) : m_previousFolder(std::filesystem::current_path())
     {
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", folder.path("Window"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", folder.path("Window"),
+                              std::filesystem::copy_options::recursive);
         // The models too: the rules read their bones (exits, docks), so a match without them would
         // compute another game than the program on the same data.
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Art", folder.path("Art"), std::filesystem::copy_options::recursive);
@@ -147,7 +150,8 @@ public:
     // writes (every registered block) under `fileName` in the save folder, as bytes.
     std::vector<uint8_t> save(const char* fileName = "match.sav") const
     {
-        if (TheGameState == nullptr || TheGameState->saveGame(AsciiString(fileName), UnicodeString(), SAVE_FILE_TYPE_NORMAL) != SAVE_CODE_OK)
+        if (TheGameState == nullptr ||
+            TheGameState->saveGame(AsciiString(fileName), UnicodeString(), SAVE_FILE_TYPE_NORMAL) != SAVE_CODE_OK)
             return {};
         std::string bytes;
         Os::readRegularFile(TheGameState->savePath(AsciiString(fileName)).str(), 256u << 20, bytes);
@@ -167,7 +171,8 @@ public:
     {
         const AsciiString path = TheGameState->savePath(AsciiString(fileName));
         Os::createFolders(TheGameState->saveFolder().str());
-        Os::writeFileAtomically(path.str(), std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size()));
+        Os::writeFileAtomically(path.str(),
+                                std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size()));
         SaveGameEntry entry;
         entry.fileName = fileName;
         return TheGameState->loadGame(entry);
@@ -200,7 +205,8 @@ public:
                 m_actions.erase(due);
             }
             // In a network match an update may not step the logic: the bot orders once per frame.
-            if (m_botInterval > 0 && TheGameLogic->isInGame() && frame % m_botInterval == 0 && frame + 1 != m_botFrame) {
+            if (m_botInterval > 0 && TheGameLogic->isInGame() && frame % m_botInterval == 0 &&
+                frame + 1 != m_botFrame) {
                 m_botFrame = frame + 1;
                 for (int32_t player : m_botPlayers)
                     botOrder(player, frame);
@@ -317,8 +323,9 @@ private:
             if (TheThingFactory != nullptr && TheThingFactory->firstTemplate() != nullptr && !own.empty()) {
                 auto* build = new GameMessage(MSG_DOZER_CONSTRUCT, player);
                 build->pushInteger(TheThingFactory->firstTemplate()->getTemplateID());
-                build->pushLocation({static_cast<float>(botRandom(state) % 1000) / 1000.0f * TheGameLogic->getMapWidth(),
-                                     static_cast<float>(botRandom(state) % 1000) / 1000.0f * TheGameLogic->getMapHeight(), 0.0f});
+                build->pushLocation(
+                    {static_cast<float>(botRandom(state) % 1000) / 1000.0f * TheGameLogic->getMapWidth(),
+                     static_cast<float>(botRandom(state) % 1000) / 1000.0f * TheGameLogic->getMapHeight(), 0.0f});
                 build->pushReal(0.0f);
                 post(build);
             }

@@ -72,12 +72,13 @@ protected:
     }
     static std::string rect(int x1, int y1, int x2, int y2)
     {
-        return "UPPERLEFT: " + std::to_string(x1) + " " + std::to_string(y1) + ", BOTTOMRIGHT: " +
-               std::to_string(x2) + " " + std::to_string(y2) + ", CREATIONRESOLUTION: 800 600";
+        return "UPPERLEFT: " + std::to_string(x1) + " " + std::to_string(y1) + ", BOTTOMRIGHT: " + std::to_string(x2) +
+               " " + std::to_string(y2) + ", CREATIONRESOLUTION: 800 600";
     }
 
 public:
-    GameWindow* load(const std::string& text, WindowLayoutInfo* info = nullptr, const std::string& source = "a layout text")
+    GameWindow* load(const std::string& text, WindowLayoutInfo* info = nullptr,
+                     const std::string& source = "a layout text")
     {
         return world.manager.loadWindowText(text, info, source);
     }
@@ -106,8 +107,7 @@ private:
 // The game file system over a temporary folder, for files loaded by name.
 class WindowLayoutTest : public LayoutReaderTest {
 protected:
-    WindowLayoutTest()
-        : local(folder.path()), m_savedFiles{TheLocalFileSystem, TheArchiveFileSystem, TheFileSystem}
+    WindowLayoutTest() : local(folder.path()), m_savedFiles{TheLocalFileSystem, TheArchiveFileSystem, TheFileSystem}
     {
         TheLocalFileSystem = &local;
         TheArchiveFileSystem = &archives;

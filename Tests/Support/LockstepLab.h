@@ -96,10 +96,7 @@ private:
         std::vector<uint8_t> bytes;
         Os::SocketAddress source;
     };
-    static uint64_t keyOf(const Os::SocketAddress& address)
-    {
-        return uint64_t(valueOf(address)) << 16 | address.port;
-    }
+    static uint64_t keyOf(const Os::SocketAddress& address) { return uint64_t(valueOf(address)) << 16 | address.port; }
     static uint32_t valueOf(const Os::SocketAddress& address)
     {
         return uint32_t(address.address[0]) << 24 | uint32_t(address.address[1]) << 16 |
@@ -148,10 +145,11 @@ private:
         }
         int send(const uint8_t* bytes, std::size_t length, const Os::SocketAddress& to, const Os::PacketInfo*) override
         {
-            m_owner.m_log.push_back({m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port,
-                                     to.port, length});
+            m_owner.m_log.push_back(
+                {m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port, to.port, length});
             if (m_owner.m_capture)
-                m_owner.m_captured.push_back({valueOf(m_local), valueOf(to), std::vector<uint8_t>(bytes, bytes + length)});
+                m_owner.m_captured.push_back(
+                    {valueOf(m_local), valueOf(to), std::vector<uint8_t>(bytes, bytes + length)});
             if (m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) != 0)
                 return int(length);
             if (m_owner.m_relay && valueOf(to) == m_owner.m_relay->first && to.port == m_owner.m_relay->second) {
@@ -216,8 +214,8 @@ private:
     {
         Os::SocketAddress self;
         const uint32_t relayAddress = m_relay->first;
-        const uint8_t address[4] = {uint8_t(relayAddress >> 24), uint8_t(relayAddress >> 16), uint8_t(relayAddress >> 8),
-                                    uint8_t(relayAddress)};
+        const uint8_t address[4] = {uint8_t(relayAddress >> 24), uint8_t(relayAddress >> 16),
+                                    uint8_t(relayAddress >> 8), uint8_t(relayAddress)};
         std::memcpy(self.address, address, 4);
         self.port = m_relay->second;
         RendezvousMessage registration;
@@ -349,7 +347,8 @@ public:
                 if (!deriveSessionKeys(peer->keys, other->keys.publicKey, context, sizeof(context), keys))
                     throw std::runtime_error("lab keys could not be agreed");
                 peer->host.game.setPairKey(other->slot, keys);
-                if (!peer->transport->addPeerSession(other->address, LabPeer::Port, peer->host.game.pairKey(other->slot)))
+                if (!peer->transport->addPeerSession(other->address, LabPeer::Port,
+                                                     peer->host.game.pairKey(other->slot)))
                     throw std::runtime_error("lab session could not be added");
                 auto connection = std::make_unique<Connection>(m_clock);
                 connection->init();

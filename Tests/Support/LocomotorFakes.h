@@ -16,8 +16,8 @@
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
-#include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -99,8 +99,7 @@ public:
 // A save through the engine's file transfer (`save(Xfer&)`), answered as the file's bytes; and a
 // load of such bytes (`load(Xfer&)`). Only for callables, so a snapshot still picks the snapshot form.
 template <typename Save>
-    requires std::invocable<Save&, Xfer&>
-std::vector<uint8_t> savedBytes(Save&& save)
+requires std::invocable<Save&, Xfer&> std::vector<uint8_t> savedBytes(Save&& save)
 {
     TempFolder folder;
     const std::string path = folder.path("save.bin");
@@ -112,7 +111,8 @@ std::vector<uint8_t> savedBytes(Save&& save)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-template <typename Load> void loadBytes(const std::vector<uint8_t>& bytes, Load&& load)
+template <typename Load>
+void loadBytes(const std::vector<uint8_t>& bytes, Load&& load)
 {
     TempFolder folder;
     const std::string path =

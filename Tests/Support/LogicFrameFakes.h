@@ -45,7 +45,10 @@ public:
 class FakeNetwork : public NetworkStub {
 public:
     void quitGame() override { logicCalls().push_back("network leave"); }
-    UnicodeString getPlayerName(int32_t slot) const override { return slot >= 0 && slot < 8 ? names[slot] : UnicodeString(); }
+    UnicodeString getPlayerName(int32_t slot) const override
+    {
+        return slot >= 0 && slot < 8 ? names[slot] : UnicodeString();
+    }
     int32_t getNumPlayers() const override { return players; }
     bool sawCRCMismatch() const override { return mismatch; }
     void setSawCRCMismatch() override
@@ -186,10 +189,12 @@ public:
 class LogicFrameServices {
 public:
     LogicFrameServices()
-        : m_saved{TheRecorder, TheNetwork, TheGameInfo, TheTacticalView, TheDisplay, TheGameClient, TheInGameUI,
-                  TheMouse, TheGameText, TheMessageStream, TheCommandList, TheParticleSystemManager,
-                  TheStatsCollector, TheBuildAssistant, TheWeaponStore, TheLocomotorStore, TheVictoryConditions,
-                  TheControlBar, TheShell, TheWindowManager, TheScriptActions}
+        : m_saved{TheRecorder,          TheNetwork,        TheGameInfo,    TheTacticalView,
+                  TheDisplay,           TheGameClient,     TheInGameUI,    TheMouse,
+                  TheGameText,          TheMessageStream,  TheCommandList, TheParticleSystemManager,
+                  TheStatsCollector,    TheBuildAssistant, TheWeaponStore, TheLocomotorStore,
+                  TheVictoryConditions, TheControlBar,     TheShell,       TheWindowManager,
+                  TheScriptActions}
     {
         TheRecorder = &recorder;
         TheNetwork = &network;

@@ -152,7 +152,8 @@ float RecordingPartition::distanceObjectToPosition(const Object& object, const C
 
 SimpleObjectIterator* RecordingPartition::iterateObjectsNearPosition(const Coord3D& position, float within,
                                                                      DistanceCalculationType mode,
-                                                                     PartitionFilter* const* filters, IterOrderType order)
+                                                                     PartitionFilter* const* filters,
+                                                                     IterOrderType order)
 {
     auto* found = new SimpleObjectIterator;
     for (Object* object : objects) {
@@ -171,7 +172,8 @@ Object* RecordingPartition::closestObjectToPosition(const Coord3D& position, flo
     float closestDistance = 0.0f;
     for (Object* object : objects) {
         const float squared = distanceObjectToPosition(*object, position, mode, nullptr);
-        if (squared <= radius * radius && passes(filters, *object) && (closest == nullptr || squared < closestDistance)) {
+        if (squared <= radius * radius && passes(filters, *object) &&
+            (closest == nullptr || squared < closestDistance)) {
             closest = object;
             closestDistance = squared;
         }
@@ -179,9 +181,10 @@ Object* RecordingPartition::closestObjectToPosition(const Coord3D& position, flo
     if (distance != nullptr)
         *distance = closestDistance;
     if (offset != nullptr)
-        *offset = closest != nullptr ? Coord3D{closest->getPosition()->x - position.x, closest->getPosition()->y - position.y,
-                                               closest->getPosition()->z - position.z}
-                                     : Coord3D{};
+        *offset = closest != nullptr
+                      ? Coord3D{closest->getPosition()->x - position.x, closest->getPosition()->y - position.y,
+                                closest->getPosition()->z - position.z}
+                      : Coord3D{};
     return closest;
 }
 
@@ -225,9 +228,9 @@ SimpleObjectIterator* RecordingPartition::iteratePotentialCollisions(const Coord
 {
     auto* found = new SimpleObjectIterator;
     for (Object* object : objects) {
-        const float distance = partitionDistanceSquared(position, geometry.getBoundingCircleRadius(), *object->getPosition(),
-                                                        object->getGeometryInfo().getBoundingCircleRadius(),
-                                                        FROM_CENTER_2D, nullptr);
+        const float distance =
+            partitionDistanceSquared(position, geometry.getBoundingCircleRadius(), *object->getPosition(),
+                                     object->getGeometryInfo().getBoundingCircleRadius(), FROM_CENTER_2D, nullptr);
         const float reach = geometry.getBoundingCircleRadius() + object->getGeometryInfo().getBoundingCircleRadius();
         if (distance < reach * reach)
             found->insert(object, distance);
@@ -637,9 +640,9 @@ void ScriptedUpdateData::buildFieldParse(FieldParseChain& chain)
 UpdateSleepTime ScriptedUpdate::update()
 {
     const NameKeyType tag = getModuleTagNameKey();
-    LogicTestHarness::trace().push_back(
-        {TheGameLogic->getFrame(), getObject() != nullptr ? getObject()->getID() : INVALID_ID,
-         TheNameKeyGenerator->keyToName(tag).str()});
+    LogicTestHarness::trace().push_back({TheGameLogic->getFrame(),
+                                         getObject() != nullptr ? getObject()->getID() : INVALID_ID,
+                                         TheNameKeyGenerator->keyToName(tag).str()});
     if (onRun)
         onRun(*this);
     if (!nextSleeps.empty()) {
@@ -775,16 +778,16 @@ std::vector<UpdateRun>& LogicTestHarness::trace()
 
 LogicSlotGuard::LogicSlotGuard()
     : m_modules(TheModuleFactory), m_things(TheThingFactory), m_players(ThePlayerList), m_teams(TheTeamFactory),
-      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_terrainLogic(TheTerrainLogic), m_ai(TheAI), m_scripts(TheScriptEngine),
-      m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices), m_logic(TheGameLogic),
-      m_thingLogic(TheThingLogic)
+      m_partition(ThePartitionManager), m_terrain(TheThingTerrain), m_terrainLogic(TheTerrainLogic), m_ai(TheAI),
+      m_scripts(TheScriptEngine), m_client(TheThingClient), m_queue(TheLogicToClient), m_xferServices(TheXferServices),
+      m_logic(TheGameLogic), m_thingLogic(TheThingLogic)
 {
     // One generator for the whole test program: module and helper name keys are kept once computed.
     static NameKeyGenerator keys;
     if (TheNameKeyGenerator == nullptr)
         TheNameKeyGenerator = &keys;
-    for (const char* pool :
-         {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody", "TestSpecialPower", "TestContain"})
+    for (const char* pool : {"ScriptedUpdate", "TestAIUpdate", "RecordingBody", "RecordingInactiveBody",
+                             "TestSpecialPower", "TestContain"})
         if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
             theMemoryPoolRegistry().addPoolSizeRow(pool, 256, 256);
     TheGameLogic = nullptr;

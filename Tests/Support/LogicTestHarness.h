@@ -344,7 +344,8 @@ public:
     // Shared special-power ready frames by power id, as the real player keeps them.
     uint32_t getOrStartSpecialPowerReadyFrame(const SpecialPowerTemplate* power) override
     {
-        return sharedReadyFrames.try_emplace(power->getID(), TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u).first->second;
+        return sharedReadyFrames.try_emplace(power->getID(), TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u)
+            .first->second;
     }
     void setSpecialPowerReadyFrame(const SpecialPowerTemplate* power, uint32_t frame) override
     {
@@ -453,7 +454,10 @@ private:
 class RecordingPartitionData : public PartitionData {
 public:
     void makeDirty(bool) override;
-    int32_t getShroudedStatus(int32_t playerIndex) override { return shroudedStatus[static_cast<std::size_t>(playerIndex)]; }
+    int32_t getShroudedStatus(int32_t playerIndex) override
+    {
+        return shroudedStatus[static_cast<std::size_t>(playerIndex)];
+    }
     int dirtyCount = 0;
     std::array<int32_t, 16> shroudedStatus{}; // 0: shroud off
 };
@@ -474,8 +478,9 @@ public:
                                        DistanceCalculationType mode, Coord3D* delta) const override;
     float distanceObjectToPosition(const Object& object, const Coord3D& position, DistanceCalculationType mode,
                                    Coord3D* delta) const override;
-    SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within, DistanceCalculationType mode,
-                                                     PartitionFilter* const* filters, IterOrderType order) override;
+    SimpleObjectIterator* iterateObjectsNearPosition(const Coord3D& position, float within,
+                                                     DistanceCalculationType mode, PartitionFilter* const* filters,
+                                                     IterOrderType order) override;
     // The nearest of the objects iterateObjectsNearPosition would find (the first registered on a tie).
     Object* closestObjectToPosition(const Coord3D& position, float radius, DistanceCalculationType mode,
                                     PartitionFilter* const* filters, float* distance, Coord3D* offset) override;
@@ -490,17 +495,39 @@ public:
                                                      float) override;
 
     void revealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("look", x, y, r, 0, mask); }
-    void undoRevealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
+    void undoRevealAreaForPlayerMask(float x, float y, float r, uint16_t mask) override
+    {
+        area("unlook", x, y, r, 0, mask);
+    }
     void queueUndoReveal(float x, float y, float r, uint16_t mask) override { area("unlook", x, y, r, 0, mask); }
-    void shroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("shroud", x, y, r, 0, mask); }
-    void undoShroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override { area("unshroud", x, y, r, 0, mask); }
-    void addValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value+", x, y, r, value, mask); }
-    void removeValue(float x, float y, float r, uint32_t value, uint16_t mask) override { area("value-", x, y, r, value, mask); }
-    void addThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat+", x, y, r, value, mask); }
-    void removeThreat(float x, float y, float r, uint32_t value, uint16_t mask) override { area("threat-", x, y, r, value, mask); }
+    void shroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override
+    {
+        area("shroud", x, y, r, 0, mask);
+    }
+    void undoShroudAreaForPlayerMask(float x, float y, float r, uint16_t mask) override
+    {
+        area("unshroud", x, y, r, 0, mask);
+    }
+    void addValue(float x, float y, float r, uint32_t value, uint16_t mask) override
+    {
+        area("value+", x, y, r, value, mask);
+    }
+    void removeValue(float x, float y, float r, uint32_t value, uint16_t mask) override
+    {
+        area("value-", x, y, r, value, mask);
+    }
+    void addThreat(float x, float y, float r, uint32_t value, uint16_t mask) override
+    {
+        area("threat+", x, y, r, value, mask);
+    }
+    void removeThreat(float x, float y, float r, uint32_t value, uint16_t mask) override
+    {
+        area("threat-", x, y, r, value, mask);
+    }
 
     // Terrain line of sight: the ends of every question, answered by `lineOfSightClear`.
-    bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*, const Coord3D& positionB) const override;
+    bool isClearLineOfSight(const Object*, const Coord3D& positionA, const Object*,
+                            const Coord3D& positionB) const override;
     mutable std::vector<std::pair<Coord3D, Coord3D>> lineOfSightAsked;
     bool lineOfSightClear = true;
     // Free-spot searches: each is recorded and answered by `clearSpot` (unset: no spot is found).
@@ -633,7 +660,8 @@ public:
     using Pathfinder::isGoalReachable;
     bool goalsReachable = true;
     // Moves the point by `attackPositionShift`.
-    bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&, Coord3D& point) override;
+    bool adjustToAttackPosition(const Object& object, const Object*, const Coord3D&, const Weapon&,
+                                Coord3D& point) override;
     Coord3D attackPositionShift{0.0f, 0.0f, 0.0f};
     std::vector<std::string> calls;
 };
@@ -677,7 +705,8 @@ public:
     }
     void callSubroutine(const AsciiString& name, Team* team) override
     {
-        subroutineCalls.push_back(std::string(name.str()) + "@" + std::to_string(team != nullptr ? team->getTeamID() : 0));
+        subroutineCalls.push_back(std::string(name.str()) + "@" +
+                                  std::to_string(team != nullptr ? team->getTeamID() : 0));
     }
     bool evaluateConditions(Script& script, Team*, Player*) override
     {
@@ -716,7 +745,7 @@ public:
     bool timeFrozen = false;
     bool cameraHoldsTime = false;
     int changeCount = 0;
-    std::vector<const Object*> destroyed;      // the object's id is already 0 here
+    std::vector<const Object*> destroyed;     // the object's id is already 0 here
     std::function<void(Object&)> onDestroyed; // called from the object's destructor
     bool difficultyBonus = false;
     Breeze breeze; // what getBreeze answers
@@ -732,8 +761,8 @@ struct RecordingDrawable {
     std::vector<DrawableRequest> requests;
     int flashes = 0;
     std::vector<std::optional<RGBColor>> flashColours; // none: the drawable's own colour
-    std::vector<std::string> subObjects; // "show NAME" / "hide NAME" in the order asked
-    std::vector<int32_t> terrainDecals;  // every terrain decal type set
+    std::vector<std::string> subObjects;               // "show NAME" / "hide NAME" in the order asked
+    std::vector<int32_t> terrainDecals;                // every terrain decal type set
     // The other looks in the order asked: "supply BOXES FULL", "colour COLOUR", "pulse KIND",
     // "sparks COUNT", "fade in|out FRAMES", "hide with CONTAINER", "hand over FROM>TO".
     std::vector<std::string> looks;
@@ -770,7 +799,8 @@ public:
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override;
     void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t frames, uint32_t) override
     {
-        fromHandle(&drawable)->scriptLooks.push_back(std::string("emoticon ") + name.str() + " " + std::to_string(frames));
+        fromHandle(&drawable)->scriptLooks.push_back(std::string("emoticon ") + name.str() + " " +
+                                                     std::to_string(frames));
     }
     void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
@@ -778,8 +808,8 @@ public:
     // The interface's selection: `selected`, first selected object first.
     bool controlBarShowsObject(ObjectID object, ObjectID container) const override
     {
-        return !selected.empty() &&
-               (selected.front() == object || (selected.size() == 1 && container != INVALID_ID && selected.front() == container));
+        return !selected.empty() && (selected.front() == object || (selected.size() == 1 && container != INVALID_ID &&
+                                                                    selected.front() == container));
     }
     std::vector<ObjectID> selected;
     void controlBarSwitchToPlayerTemplate(const AsciiString& name) override
@@ -790,7 +820,8 @@ public:
     void garrisonGun(const GarrisonGunRequest& request) override
     {
         static const char* const kinds[] = {"place", "face", "firing", "remove"};
-        const char* kind = request.kind == GarrisonGunRequest::FIRING && !request.firing ? "still" : kinds[request.kind];
+        const char* kind =
+            request.kind == GarrisonGunRequest::FIRING && !request.firing ? "still" : kinds[request.kind];
         interfaceCalls.push_back(std::string("gun ") + kind + " " + std::to_string(request.building) + " " +
                                  std::to_string(request.slot));
     }
@@ -828,7 +859,10 @@ public:
     {
         buildLooks.push_back("highlight " + std::to_string(object) + " " + std::to_string(static_cast<int>(border)));
     }
-    void terrainRemovePropsInFootprint(const ThingTemplate*, const Coord3D&, float) override { buildLooks.push_back("props"); }
+    void terrainRemovePropsInFootprint(const ThingTemplate*, const Coord3D&, float) override
+    {
+        buildLooks.push_back("props");
+    }
     void uiDeselectObject(ObjectID object) override { buildLooks.push_back("deselect " + std::to_string(object)); }
     std::vector<std::string> buildLooks;
     void uiAddIdleWorker(Object& object) override
@@ -847,7 +881,10 @@ public:
     {
         positionEffects.emplace_back(fx, position);
     }
-    void placeScorchMark(const Coord3D& position, float size, int32_t) override { scorchMarks.emplace_back(position, size); }
+    void placeScorchMark(const Coord3D& position, float size, int32_t) override
+    {
+        scorchMarks.emplace_back(position, size);
+    }
     std::vector<std::pair<Coord3D, float>> scorchMarks;
     void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void setupLaserBeam(const LaserBeamRequest& beam) override;
@@ -917,7 +954,8 @@ public:
     void uiDestroyWindow(GameWindow* window) override
     {
         const auto index = reinterpret_cast<std::size_t>(window);
-        noteRequest("destroy window " + (index >= 1 && index <= loadedWindows.size() ? loadedWindows[index - 1] : std::string("?")));
+        noteRequest("destroy window " +
+                    (index >= 1 && index <= loadedWindows.size() ? loadedWindows[index - 1] : std::string("?")));
     }
     void uiDisableInput() override { noteRequest("disable input"); }
     void uiEnableInput() override { noteRequest("enable input"); }
@@ -976,7 +1014,10 @@ public:
     {
         note("rotateCameraTowardPosition", {at.x, at.y, at.z, double(ms), in, out, double(reverse)});
     }
-    void zoomCamera(float zoom, int32_t ms, float in, float out) override { note("zoomCamera", {zoom, double(ms), in, out}); }
+    void zoomCamera(float zoom, int32_t ms, float in, float out) override
+    {
+        note("zoomCamera", {zoom, double(ms), in, out});
+    }
     void pitchCamera(float pitch, int32_t ms, float in, float out) override
     {
         note("pitchCamera", {pitch, double(ms), in, out});
@@ -985,14 +1026,23 @@ public:
     void cameraModFinalLookToward(const Coord3D& at) override { note("cameraModFinalLookToward", {at.x, at.y, at.z}); }
     void cameraModFinalMoveTo(const Coord3D& at) override { note("cameraModFinalMoveTo", {at.x, at.y, at.z}); }
     void cameraModFinalZoom(float zoom, float in, float out) override { note("cameraModFinalZoom", {zoom, in, out}); }
-    void cameraModFinalPitch(float pitch, float in, float out) override { note("cameraModFinalPitch", {pitch, in, out}); }
-    void setDefaultView(float pitch, float angle, float height) override { note("setDefaultView", {pitch, angle, height}); }
+    void cameraModFinalPitch(float pitch, float in, float out) override
+    {
+        note("cameraModFinalPitch", {pitch, in, out});
+    }
+    void setDefaultView(float pitch, float angle, float height) override
+    {
+        note("setDefaultView", {pitch, angle, height});
+    }
     void setCameraLock(ObjectID object) override { note("setCameraLock", {double(object)}); }
     void snapToCameraLock() override { note("snapToCameraLock", {}); }
     void setSnapMode(int32_t mode, float play) override { note("setSnapMode", {double(mode), play}); }
     Coord3D position() const override { return viewPosition; }
     Coord3D viewPosition{};
-    void shakeAt(const Coord3D& at, int32_t intensity) override { note("shakeAt", {at.x, at.y, at.z, double(intensity)}); }
+    void shakeAt(const Coord3D& at, int32_t intensity) override
+    {
+        note("shakeAt", {at.x, at.y, at.z, double(intensity)});
+    }
     void lookAt(const Coord3D& at) override { note("lookAt", {at.x, at.y, at.z}); }
     void scrollBy(float dx, float dy) override { note("scrollBy", {dx, dy}); }
     int32_t viewFilter() const override { return filterInForce; }
@@ -1032,7 +1082,8 @@ public:
     }
     void uiShowPopupMessage(const AsciiString& label, int32_t x, int32_t y, int32_t width, bool pause) override
     {
-        noteRequest(std::string("popup ") + label.str() + numbers({double(x), double(y), double(width), double(pause)}));
+        noteRequest(std::string("popup ") + label.str() +
+                    numbers({double(x), double(y), double(width), double(pause)}));
     }
     void controlBarFlashButton(const AsciiString& button, int32_t count) override
     {
@@ -1205,10 +1256,7 @@ public:
 class ScriptedUpdate : public UpdateModule {
     MODULE_GLUE(ScriptedUpdate, ScriptedUpdateData)
 public:
-    ScriptedUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data)
-    {
-        m_phase = scriptData().phase;
-    }
+    ScriptedUpdate(Thing* thing, const ModuleData* data) : UpdateModule(thing, data) { m_phase = scriptData().phase; }
 
     UpdateSleepTime update() override;
     int32_t getUpdatePhase() const override { return m_phase; }
@@ -1274,7 +1322,8 @@ public:
     float turretPitch = 0.0f;
     Object* getAttackTargetObject() const override
     {
-        return TheGameLogic != nullptr && attackTarget != INVALID_ID ? TheGameLogic->findObjectByID(attackTarget) : nullptr;
+        return TheGameLogic != nullptr && attackTarget != INVALID_ID ? TheGameLogic->findObjectByID(attackTarget)
+                                                                     : nullptr;
     }
     ObjectID attackTarget = INVALID_ID;
     bool landsAtDestination() const override { return lands; }
@@ -1395,10 +1444,7 @@ public:
 
     SpecialPowerModuleInterface* getSpecialPower() override { return this; }
     bool isModuleForPower(const SpecialPowerTemplate* power) const override;
-    const SpecialPowerTemplate* getSpecialPowerTemplate() const override
-    {
-        return getData().power;
-    }
+    const SpecialPowerTemplate* getSpecialPowerTemplate() const override { return getData().power; }
     void pauseCountdown(bool) override {}
     float getPercentReady() const override { return percentReady; }
     bool doSpecialPower(uint32_t options) override;

@@ -27,7 +27,10 @@ inline std::size_t loadSnapshotBytes(Snapshot& snapshot, const std::vector<uint8
     return in.remaining();
 }
 
-inline std::vector<uint8_t> saveMatch(GameLogic& logic) { return snapshotBytes(logic); }
+inline std::vector<uint8_t> saveMatch(GameLogic& logic)
+{
+    return snapshotBytes(logic);
+}
 
 inline void loadMatch(LogicTestHarness& harness, const std::vector<uint8_t>& bytes)
 {

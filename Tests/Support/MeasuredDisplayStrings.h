@@ -5,9 +5,9 @@
 // Install MeasuredDisplayStringManager as TheDisplayStringManager (WindowTestWorld::strings is the
 // plain manager, whose strings measure 0).
 
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameFont.h"

@@ -42,7 +42,7 @@ struct MediaSound {
     double seconds = 1.0;
     double frequency = 440.0;
     double amplitude = 0.5;
-    int64_t bitRate = 0; // 0: the encoder's default
+    int64_t bitRate = 0;       // 0: the encoder's default
     int compressionLevel = -1; // the encoder's speed against quality; -1: its default (libmp3lame: 9 fastest)
 };
 
@@ -52,8 +52,8 @@ struct Stream {
     AVStream* stream = nullptr;
     AVCodecContext* encoder = nullptr;
     AVFrame* frame = nullptr;
-    int64_t next = 0; // pts of the next frame, in the encoder's time base
-    int64_t total = 0; // frames (video) or samples (sound) to write
+    int64_t next = 0;   // pts of the next frame, in the encoder's time base
+    int64_t total = 0;  // frames (video) or samples (sound) to write
     int solidLuma = -1; // see MediaVideo
     bool flushed = false;
 };
@@ -126,7 +126,8 @@ inline void fillSoundFrame(Stream& s, const MediaSound& sound)
     const bool planar = av_sample_fmt_is_planar(format) != 0;
     for (int i = 0; i < f->nb_samples; ++i) {
         const int64_t n = s.next + i;
-        const double value = n < s.total ? sound.amplitude * std::sin(2.0 * Pi * sound.frequency * n / sound.sampleRate) : 0.0;
+        const double value =
+            n < s.total ? sound.amplitude * std::sin(2.0 * Pi * sound.frequency * n / sound.sampleRate) : 0.0;
         for (int c = 0; c < channels; ++c) {
             const int plane = planar ? c : 0;
             const int index = planar ? i : i * channels + c;
@@ -135,13 +136,11 @@ inline void fillSoundFrame(Stream& s, const MediaSound& sound)
                 reinterpret_cast<int16_t*>(f->data[plane])[index] = static_cast<int16_t>(std::lround(value * 32767.0));
                 break;
             case AV_SAMPLE_FMT_S32:
-                reinterpret_cast<int32_t*>(f->data[plane])[index] = static_cast<int32_t>(std::lround(value * 2147483647.0));
+                reinterpret_cast<int32_t*>(f->data[plane])[index] =
+                    static_cast<int32_t>(std::lround(value * 2147483647.0));
                 break;
-            case AV_SAMPLE_FMT_FLT:
-                reinterpret_cast<float*>(f->data[plane])[index] = static_cast<float>(value);
-                break;
-            default:
-                check(false, "sample format");
+            case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(f->data[plane])[index] = static_cast<float>(value); break;
+            default: check(false, "sample format");
             }
         }
     }
@@ -201,7 +200,8 @@ inline void writeMedia(const std::string& path, const char* container, const Med
         // The stream that is furthest behind in time writes its next frame.
         Stream* behind = nullptr;
         for (Stream& s : streams)
-            if (!s.flushed && (behind == nullptr || av_compare_ts(s.next, s.encoder->time_base, behind->next, behind->encoder->time_base) < 0))
+            if (!s.flushed && (behind == nullptr || av_compare_ts(s.next, s.encoder->time_base, behind->next,
+                                                                  behind->encoder->time_base) < 0))
                 behind = &s;
         if (behind == nullptr)
             break;

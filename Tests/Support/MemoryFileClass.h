@@ -13,7 +13,9 @@ namespace Tests {
 
 class MemoryFileClass : public FileClass {
 public:
-    explicit MemoryFileClass(std::string bytes = {}, std::string name = "memory") : Bytes(std::move(bytes)), Name(std::move(name)) {}
+    explicit MemoryFileClass(std::string bytes = {}, std::string name = "memory")
+        : Bytes(std::move(bytes)), Name(std::move(name))
+    {}
 
     // The file's content (what was written).
     const std::string& Data() const { return Bytes; }
@@ -22,11 +24,23 @@ public:
 
     const char* File_Name() const override { return Name.c_str(); }
     void Set_Name(const char* name) override { Name = name ? name : ""; }
-    bool Create() override { Bytes.clear(); return true; }
-    bool Delete() override { Bytes.clear(); return true; }
+    bool Create() override
+    {
+        Bytes.clear();
+        return true;
+    }
+    bool Delete() override
+    {
+        Bytes.clear();
+        return true;
+    }
     bool Is_Available() override { return true; }
     bool Is_Open() const override { return Open_; }
-    int Open(const char* name, int rights = READ) override { Set_Name(name); return Open(rights); }
+    int Open(const char* name, int rights = READ) override
+    {
+        Set_Name(name);
+        return Open(rights);
+    }
     int Open(int rights = READ) override
     {
         if (rights & WRITE && !(rights & READ))
@@ -46,7 +60,9 @@ public:
     }
     int Seek(int offset, int origin = SEEK_CUR) override
     {
-        const long long base = origin == SEEK_SET ? 0 : origin == SEEK_END ? static_cast<long long>(Bytes.size()) : Position;
+        const long long base = origin == SEEK_SET   ? 0
+                               : origin == SEEK_END ? static_cast<long long>(Bytes.size())
+                                                    : Position;
         Position = static_cast<int>(std::clamp<long long>(base + offset, 0, static_cast<long long>(Bytes.size())));
         return Open_ ? Position : -1;
     }

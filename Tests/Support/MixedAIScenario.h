@@ -56,9 +56,8 @@ inline Forty setUp(MixedAIWorld& w)
                 MixedAIWorld::guardObject(f.guards[i], f.guards[i - 1]);
     });
     for (std::size_t i = 0; i < f.runners.size(); ++i)
-        w.at(10 + 40 * static_cast<uint32_t>(i), [&w, f, i] {
-            w.order(MixedAIWorld::ai(f.runners[i]), 300.0f + 50.0f * static_cast<float>(i), 600.0f);
-        });
+        w.at(10 + 40 * static_cast<uint32_t>(i),
+             [&w, f, i] { w.order(MixedAIWorld::ai(f.runners[i]), 300.0f + 50.0f * static_cast<float>(i), 600.0f); });
     return f;
 }
 

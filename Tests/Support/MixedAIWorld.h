@@ -22,10 +22,10 @@
 #include "Tests/Support/PairContactPass.h"
 
 #include <array>
-#include <string_view>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tests {
@@ -186,33 +186,39 @@ public:
         else
             for (const ModuleKindBuild& build : logicModuleKindBuilds())
                 if (std::string_view(build.name) == "PhysicsBehavior")
-                    h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                    h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType,
+                                                       build.name,
                                                        h.logic.modules.interfaceMaskOf(build.name, build.kindType));
         h.logic.modules.registerModuleKind(&QueueDock::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "QueueDock", MODULE_IFACE_NONE);
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
-                                     "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\n  DelayBetweenShots = 400\nEnd\n"
-                                     "Weapon Cannon\n  PrimaryDamage = 2\n  AttackRange = 150\n  DelayBetweenShots = 900\nEnd\n",
-                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
+        EXPECT_EQ(loadDefinitionText(
+                      definitionBlockTable(),
+                      "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\n  DelayBetweenShots = 400\nEnd\n"
+                      "Weapon Cannon\n  PrimaryDamage = 2\n  AttackRange = 150\n  DelayBetweenShots = 900\nEnd\n",
+                      &message, INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
-        h.logic.load(armed("Rifleman", "INFANTRY CAN_ATTACK", 2, "Legs", "Rifle", "") +
-                     armed("TurretTank", "VEHICLE CAN_ATTACK", 5, "Tracks", "Cannon",
-                           "    Turret\n      TurretTurnRate = 180\n      ControlledWeaponSlots = PRIMARY\n    End\n") +
-                     savedUnit("Truck", "VEHICLE", 4, "Tracks", "", "") +
-                     "Object Depot\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
-                     "  GeometryMinorRadius = 10\n  GeometryHeight = 10\n  Body = ActiveBody ModuleTag_Body\n  End\n"
-                     "  Behavior = QueueDock ModuleTag_Dock\n  End\nEnd\n"
-                     "Object Block\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 8\n"
-                     "  GeometryMinorRadius = 8\n  GeometryHeight = 10\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
+        h.logic.load(
+            armed("Rifleman", "INFANTRY CAN_ATTACK", 2, "Legs", "Rifle", "") +
+            armed("TurretTank", "VEHICLE CAN_ATTACK", 5, "Tracks", "Cannon",
+                  "    Turret\n      TurretTurnRate = 180\n      ControlledWeaponSlots = PRIMARY\n    End\n") +
+            savedUnit("Truck", "VEHICLE", 4, "Tracks", "", "") +
+            "Object Depot\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
+            "  GeometryMinorRadius = 10\n  GeometryHeight = 10\n  Body = ActiveBody ModuleTag_Body\n  End\n"
+            "  Behavior = QueueDock ModuleTag_Dock\n  End\nEnd\n"
+            "Object Block\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 8\n"
+            "  GeometryMinorRadius = 8\n  GeometryHeight = 10\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
         for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 1}})
             h.logic.players.setRelation(a, b, ENEMIES);
         h.logic.logic.setFrame(0);
     }
     ~MixedAIWorld() { h.logic.logic.reset(); } // the units go while their weapons' store exists
 
-    Object* add(const char* type, int32_t player, float x, float y) { return place(type, x, y, 0.0f, player).getObject(); }
+    Object* add(const char* type, int32_t player, float x, float y)
+    {
+        return place(type, x, y, 0.0f, player).getObject();
+    }
     Object* addStructure(const char* type, int32_t player, float x, float y)
     {
         Object* object = h.logic.create(type, h.logic.players.player(player).getDefaultTeam());
@@ -222,9 +228,15 @@ public:
     static AIUpdate& ai(Object* object) { return *aiUpdateOf(object); }
 
     // Orders of the player: an attack (no shot limit), a dock, guarding a position or an object.
-    static void attack(Object* attacker, Object* victim) { give(attacker, AICMD_ATTACK_OBJECT, victim, {}, 0x7FFFFFFF); }
+    static void attack(Object* attacker, Object* victim)
+    {
+        give(attacker, AICMD_ATTACK_OBJECT, victim, {}, 0x7FFFFFFF);
+    }
     static void dock(Object* unit, Object* depot) { give(unit, AICMD_DOCK, depot, {}, 0); }
-    static void guardPosition(Object* unit, const Coord3D& position) { give(unit, AICMD_GUARD_POSITION, nullptr, position, 0); }
+    static void guardPosition(Object* unit, const Coord3D& position)
+    {
+        give(unit, AICMD_GUARD_POSITION, nullptr, position, 0);
+    }
     static void guardObject(Object* unit, Object* guarded) { give(unit, AICMD_GUARD_OBJECT, guarded, {}, 0); }
     // A new group of the units, moved to `destination`.
     static void groupMove(const std::vector<Object*>& units, const Coord3D& destination)

@@ -28,19 +28,19 @@ class MovementHarness {
 public:
     MovementHarness()
     {
-        EXPECT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
-                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 2\nEnd\n"
-                                   "Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 60\n  MinSpeed = 0\n"
-                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 540\n  CloseEnoughDist = 2\nEnd\n"
-                                   "Locomotor Exact\n  Surfaces = GROUND\n  Speed = 3\n  CloseEnoughDist = 0\nEnd\n"
-                                   "Locomotor Wings\n  Surfaces = AIR\n  Speed = 8\nEnd\n"
-                                   "Locomotor Rotor\n  Surfaces = AIR\n  Speed = 8\n  Appearance = HOVER\nEnd\n"),
-                  ErrorCode{})
+        EXPECT_EQ(
+            h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
+                             "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 2\nEnd\n"
+                             "Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 60\n  MinSpeed = 0\n"
+                             "  Acceleration = 300\n  Braking = 300\n  TurnRate = 540\n  CloseEnoughDist = 2\nEnd\n"
+                             "Locomotor Exact\n  Surfaces = GROUND\n  Speed = 3\n  CloseEnoughDist = 0\nEnd\n"
+                             "Locomotor Wings\n  Surfaces = AIR\n  Speed = 8\nEnd\n"
+                             "Locomotor Rotor\n  Surfaces = AIR\n  Speed = 8\n  Appearance = HOVER\nEnd\n"),
+            ErrorCode{})
             << h.message;
         h.logic.load(unit("Trooper", "INFANTRY CAN_RAPPEL", 2, "Legs") + unit("Tank", "VEHICLE", 4, "Tracks") +
                      unit("Statue", "VEHICLE", 4, "Exact") + unit("Flier", "VEHICLE", 4, "Wings") +
-                     unit("Chopper", "VEHICLE", 4, "Rotor") +
-                     unit("Climber", "INFANTRY", 2, "Legs") +
+                     unit("Chopper", "VEHICLE", 4, "Rotor") + unit("Climber", "INFANTRY", 2, "Legs") +
                      unit("Crier", "VEHICLE", 4, "Tracks", "  SoundMoveStart = Rev\n  SoundMoveLoop = Rumble\n") +
                      "Object Crate\n  KindOf = CRATE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n"
                      "  GeometryHeight = 2\nEnd\n");
@@ -60,8 +60,8 @@ public:
                             const std::string& extra = "")
     {
         return std::string("Object ") + name + "\n  KindOf = " + kinds + "\n  VisionRange = 100\n" +
-               "  Geometry = CYLINDER\n  GeometryMajorRadius = " + std::to_string(radius) +
-               "\n  GeometryHeight = 4\n" + extra + "  Body = ActiveBody ModuleTag_Body\n  End\n" +
+               "  Geometry = CYLINDER\n  GeometryMajorRadius = " + std::to_string(radius) + "\n  GeometryHeight = 4\n" +
+               extra + "  Body = ActiveBody ModuleTag_Body\n  End\n" +
                "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n" +
                "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n" + "  Locomotor = SET_NORMAL " + locomotor +
                "\nEnd\n";
@@ -86,7 +86,8 @@ public:
     }
     void setFlatMap(int32_t width, int32_t height)
     {
-        setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
+        setMap(std::vector<std::string>(static_cast<std::size_t>(height),
+                                        std::string(static_cast<std::size_t>(width), '0')));
     }
     // A 40 x 40 map crossed west to east by a ridge (cell rows 18 to 20, height 9) with one gap of
     // six cells (columns 17 to 22, world x 170 to 230).
@@ -159,6 +160,5 @@ public:
     GridPathfinder pathfinder;
     std::unique_ptr<WorldHeightMap> heightMap;
 };
-
 
 } // namespace Tests

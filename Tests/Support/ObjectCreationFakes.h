@@ -14,8 +14,8 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNuggets.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
-#include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/PhysicsStub.h"
 
 #include <string>
 #include <vector>
@@ -81,10 +81,7 @@ class FakeLifetimeUpdate : public BehaviorModule, public LifetimeUpdateInterface
     MODULE_GLUE_WITH_NAMES(FakeLifetimeUpdate, ModuleData, "LifetimeUpdate", "FakeLifetimeUpdate")
 public:
     FakeLifetimeUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
-    void setLifetimeRange(uint32_t minFrames, uint32_t maxFrames) override
-    {
-        ranges.push_back({minFrames, maxFrames});
-    }
+    void setLifetimeRange(uint32_t minFrames, uint32_t maxFrames) override { ranges.push_back({minFrames, maxFrames}); }
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
 };
 
@@ -195,12 +192,16 @@ public:
 // The harness's script recorder with the name transfer: records (from, to) ids.
 class NameTransferScripts : public RecordingScriptEngine {
 public:
-    void transferObjectName(const Object& from, Object& to) override { transfers.emplace_back(from.getID(), to.getID()); }
+    void transferObjectName(const Object& from, Object& to) override
+    {
+        transfers.emplace_back(from.getID(), to.getID());
+    }
     std::vector<std::pair<ObjectID, ObjectID>> transfers;
 };
 
 // Registers the fake under the name of the kind it stands in for.
-template <typename Fake> void registerCreationFake(ModuleFactory& modules, int32_t mask)
+template <typename Fake>
+void registerCreationFake(ModuleFactory& modules, int32_t mask)
 {
     modules.registerModuleKind(&Fake::createInstance, &createModuleDataOf<typename Fake::Data>, Fake::KIND_TYPE,
                                Fake::KIND_NAME, mask);
@@ -252,7 +253,8 @@ public:
 };
 
 // The object's first module of class Module, or null.
-template <typename Module> Module* moduleOf(const Object* object)
+template <typename Module>
+Module* moduleOf(const Object* object)
 {
     if (object == nullptr)
         return nullptr;

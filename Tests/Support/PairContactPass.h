@@ -27,7 +27,8 @@ inline void pairContactPass(GameLogic& logic, float heightReach = 1.0e9f)
                 continue;
             const Coord3D& pa = *a->getPosition();
             const Coord3D& pb = *b->getPosition();
-            const float reach = a->getGeometryInfo().getBoundingCircleRadius() + b->getGeometryInfo().getBoundingCircleRadius();
+            const float reach =
+                a->getGeometryInfo().getBoundingCircleRadius() + b->getGeometryInfo().getBoundingCircleRadius();
             const float dx = pb.x - pa.x;
             const float dy = pb.y - pa.y;
             if (dx * dx + dy * dy >= reach * reach || std::fabs(pa.z - pb.z) > heightReach)

@@ -59,8 +59,8 @@ public:
                        INILoadMode mode = INI_LOAD_NORMAL)
     {
         ASSERT_FALSE(text.empty()) << "no definitions (is ORVANE_SOURCE_DIR set?)";
-        ASSERT_EQ(loadDefinitions(text, mode, mode == INI_LOAD_OVERRIDE ? "Maps\\Test\\map.ini" : "Data\\INI\\Test.ini"),
-                  "");
+        ASSERT_EQ(
+            loadDefinitions(text, mode, mode == INI_LOAD_OVERRIDE ? "Maps\\Test\\map.ini" : "Data\\INI\\Test.ini"), "");
     }
     // A new template of that name with the fields of `block` ("Field = value" lines).
     const ParticleSystemTemplate* define(const char* name, const std::string& block)

@@ -59,9 +59,12 @@ struct PathSearchMap {
                 const int32_t r = 2 + static_cast<int32_t>(random() % 9u);
                 for (int32_t x = cx - r; x <= cx + r; ++x)
                     for (int32_t y = cy - r; y <= cy + r; ++y)
-                        if (x >= 0 && y >= 0 && x < side && y < side && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r &&
-                            taken[static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y)] == 0) {
-                            taken[static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y)] = 1;
+                        if (x >= 0 && y >= 0 && x < side && y < side &&
+                            (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r &&
+                            taken[static_cast<std::size_t>(x) * static_cast<std::size_t>(side) +
+                                  static_cast<std::size_t>(y)] == 0) {
+                            taken[static_cast<std::size_t>(x) * static_cast<std::size_t>(side) +
+                                  static_cast<std::size_t>(y)] = 1;
                             block(x, y);
                             ++blocked;
                         }
@@ -109,8 +112,10 @@ struct PathSearchMap {
         h.pathfinder.calculateZones();
         // Random passable cells (across the river on that map).
         while (static_cast<int32_t>(pairs.size()) < PATH_SEARCH_PAIRS) {
-            ICoord2D a{static_cast<int32_t>(random() % static_cast<uint32_t>(side)), static_cast<int32_t>(random() % static_cast<uint32_t>(side))};
-            ICoord2D b{static_cast<int32_t>(random() % static_cast<uint32_t>(side)), static_cast<int32_t>(random() % static_cast<uint32_t>(side))};
+            ICoord2D a{static_cast<int32_t>(random() % static_cast<uint32_t>(side)),
+                       static_cast<int32_t>(random() % static_cast<uint32_t>(side))};
+            ICoord2D b{static_cast<int32_t>(random() % static_cast<uint32_t>(side)),
+                       static_cast<int32_t>(random() % static_cast<uint32_t>(side))};
             if (kind == RIVER_256) {
                 a.x = a.x % (side / 2 - 4);
                 b.x = side - 1 - b.x % (side / 2 - 4);
@@ -122,7 +127,8 @@ struct PathSearchMap {
 
     bool passable(int32_t x, int32_t y)
     {
-        return h.pathfinder.validMovementPosition(false, LOCOMOTORSURFACE_GROUND, h.pathfinder.cellAt(LAYER_GROUND, x, y));
+        return h.pathfinder.validMovementPosition(false, LOCOMOTORSURFACE_GROUND,
+                                                  h.pathfinder.cellAt(LAYER_GROUND, x, y));
     }
 
     // The unit of the queries with a unit: a crusher with a 2 x 2 footprint, made on first use.
@@ -139,7 +145,8 @@ struct PathSearchMap {
     // the identity test, at the cell's centre).
     Coord3D unitPosition(ICoord2D cell, UnitPlacement placement = UnitPlacement::Corner) const
     {
-        return placement == UnitPlacement::Corner ? h.pathfinder.cellPosition(cell.x, cell.y, false, LAYER_GROUND) : cellCentre(cell);
+        return placement == UnitPlacement::Corner ? h.pathfinder.cellPosition(cell.x, cell.y, false, LAYER_GROUND)
+                                                  : cellCentre(cell);
     }
     // The unit stands at `from` with its position reserved and its goal at `to` reserved; both
     // reservations go again after the query.

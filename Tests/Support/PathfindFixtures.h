@@ -6,11 +6,11 @@
 // ground grid for failure messages.
 
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+#include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/LogicTestHarness.h"
-#include "GameEngine/Common/Map/WorldHeightMap.h"
-#include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "Tools/MapWriter/MapWriter.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +160,8 @@ public:
     // A flat map of `width` x `height` cells.
     void setFlatMap(int32_t width, int32_t height)
     {
-        setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
+        setMap(std::vector<std::string>(static_cast<std::size_t>(height),
+                                        std::string(static_cast<std::size_t>(width), '0')));
     }
 
     Object* place(const char* type, float x, float y, float angle = 0.0f, Team* team = nullptr)
@@ -174,8 +175,8 @@ public:
 
     PathfindCellType typeAt(int32_t x, int32_t y, int32_t layer = LAYER_GROUND)
     {
-        const PathfindCell* cell = layer == LAYER_GROUND ? pathfinder.cellAt(LAYER_GROUND, x, y)
-                                                         : pathfinder.getLayer(layer).getRawCell(x, y);
+        const PathfindCell* cell =
+            layer == LAYER_GROUND ? pathfinder.cellAt(LAYER_GROUND, x, y) : pathfinder.getLayer(layer).getRawCell(x, y);
         return cell != nullptr ? cell->getType() : static_cast<PathfindCellType>(15);
     }
     std::string picture() const { return "\n" + pathfinder.describeGround(); }

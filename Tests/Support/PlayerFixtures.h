@@ -5,12 +5,12 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
-#include "GameEngine/Common/RTS/Upgrade.h"
-#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 
 #include <memory>

@@ -16,9 +16,9 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
-#include <algorithm>
 #include <vector>
 
 namespace Tests {
@@ -58,8 +58,8 @@ public:
     }
     uint32_t countUnitTypeInQueue(const ThingTemplate* unitType) const override
     {
-        return static_cast<uint32_t>(std::count_if(units.begin(), units.end(),
-                                                   [unitType](const auto& unit) { return unit.first == unitType; }));
+        return static_cast<uint32_t>(
+            std::count_if(units.begin(), units.end(), [unitType](const auto& unit) { return unit.first == unitType; }));
     }
     const CommandButton* getSpecialPowerConstructionCommandButton() const override { return constructionButton; }
 

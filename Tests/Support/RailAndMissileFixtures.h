@@ -84,7 +84,7 @@ inline void prepareRailMissile(DamageTestHarness& harness, Object& missile)
     missile.setPosition({300.0f, 300.0f, 2000.0f});
     const Coord3D target{900.0f, 300.0f, 0.0f};
     DamageTestHarness::module<MissileAIUpdate>(&missile)->fireAt(nullptr, &target, harness.weapon("RailWarhead"),
-                                                                AsciiString());
+                                                                 AsciiString());
 }
 inline void prepareRailLocomotive(DamageTestHarness&, Object& locomotive)
 {

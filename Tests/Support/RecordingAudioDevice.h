@@ -99,8 +99,8 @@ public:
     std::set<AudioHandle> playingHandles;
     std::set<ObjectID> speakingObjects;
 
-    std::vector<std::string> calls;    // device calls, in order
-    std::vector<const void*> closedFiles; // closeSamplesUsingFile's files, in order
+    std::vector<std::string> calls;            // device calls, in order
+    std::vector<const void*> closedFiles;      // closeSamplesUsingFile's files, in order
     mutable std::vector<std::string> logLines; // audio log lines, in order
 
 protected:

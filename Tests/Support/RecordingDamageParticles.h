@@ -28,7 +28,10 @@ public:
         calls.push_back("attach " + std::to_string(group & 3u) + " " + name.str() + " " + whole(position.x) + " for " +
                         std::to_string(frames));
     }
-    void removeParticleSystems(ObjectID, uint32_t group) override { calls.push_back("remove " + std::to_string(group & 3u)); }
+    void removeParticleSystems(ObjectID, uint32_t group) override
+    {
+        calls.push_back("remove " + std::to_string(group & 3u));
+    }
     void scheduleParticleSystems(ObjectID, uint32_t, std::vector<RepeatedSystem> systems) override
     {
         for (const RepeatedSystem& system : systems)

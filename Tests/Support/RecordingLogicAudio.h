@@ -48,11 +48,17 @@ public:
         playing.erase(handle);
         calls.push_back("remove " + std::to_string(handle));
     }
-    void removeEventsByName(const AsciiString& name) override { calls.push_back("remove named " + std::string(name.str())); }
+    void removeEventsByName(const AsciiString& name) override
+    {
+        calls.push_back("remove named " + std::string(name.str()));
+    }
     void pauseAudio(uint32_t) override {}
     void resumeAudio(uint32_t) override {}
     void pauseAmbient(bool pause) override { calls.push_back(pause ? "pause ambient" : "resume ambient"); }
-    void setVolume(float volume, uint32_t mask) override { calls.push_back("volume " + number(volume) + " " + std::to_string(mask)); }
+    void setVolume(float volume, uint32_t mask) override
+    {
+        calls.push_back("volume " + number(volume) + " " + std::to_string(mask));
+    }
     void setEventNameEnabled(const AsciiString& name, bool enabled) override
     {
         calls.push_back("enable '" + std::string(name.str()) + "' " + (enabled ? "true" : "false"));

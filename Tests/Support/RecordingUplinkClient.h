@@ -27,7 +27,8 @@ public:
     RecordingUplinkClient(const RecordingUplinkClient&) = delete;
     RecordingUplinkClient& operator=(const RecordingUplinkClient&) = delete;
 
-    void createParticleSystem(ObjectID building, int32_t slot, const AsciiString& name, const Matrix3D& transform) override
+    void createParticleSystem(ObjectID building, int32_t slot, const AsciiString& name,
+                              const Matrix3D& transform) override
     {
         const Vector3 at = transform.Get_Translation();
         effects[{building, slot}] = {false, name.str(), {at.X, at.Y, at.Z}, {at.X, at.Y, at.Z}, 0, 0};

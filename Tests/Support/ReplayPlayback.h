@@ -42,7 +42,8 @@ struct ReplayPlayback {
 
 // The playback folder `root`: the sample data, the maps below `maps` (when given) and a copy of
 // `program`; prepared once.
-inline void prepareReplayPlayback(const std::filesystem::path& root, const std::string& program, const std::string& sampleData,
+inline void prepareReplayPlayback(const std::filesystem::path& root, const std::string& program,
+                                  const std::string& sampleData,
                                   const std::optional<std::filesystem::path>& maps = std::nullopt)
 {
     if (std::filesystem::exists(root / "OrvaneTC"))
@@ -50,22 +51,28 @@ inline void prepareReplayPlayback(const std::filesystem::path& root, const std::
     std::filesystem::create_directories(root / "home");
     std::filesystem::create_directories(root / "run");
     for (const char* part : {"Data", "Maps", "Window", "Art"})
-        std::filesystem::copy(std::filesystem::path(sampleData) / part, root / part, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(sampleData) / part, root / part,
+                              std::filesystem::copy_options::recursive);
     std::error_code none;
     if (maps)
-        std::filesystem::copy(*maps, root / "Maps", std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+        std::filesystem::copy(*maps, root / "Maps",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
                               none);
     std::filesystem::copy_file(program, root / "OrvaneTC");
 }
 
-inline ReplayPlayback runReplayPlayback(const std::filesystem::path& root, const std::string& replay, const std::string& liveCrcLog)
+inline ReplayPlayback runReplayPlayback(const std::filesystem::path& root, const std::string& replay,
+                                        const std::string& liveCrcLog)
 {
     ChildRun child;
     child.program = (root / "OrvaneTC").string();
     child.arguments = {"-replay", replay, "-runner", "-crcLog", (root / "pb.txt").string(), "-crcLogInterval", "30"};
-    child.environment = {{"HOME", (root / "home").string()},        {"XDG_RUNTIME_DIR", (root / "run").string()},
-                         {"XDG_CONFIG_HOME", (root / "home/.config").string()}, {"SDL_VIDEODRIVER", "dummy"},
-                         {"SDL_AUDIODRIVER", "dummy"},                {"DISPLAY", std::nullopt},
+    child.environment = {{"HOME", (root / "home").string()},
+                         {"XDG_RUNTIME_DIR", (root / "run").string()},
+                         {"XDG_CONFIG_HOME", (root / "home/.config").string()},
+                         {"SDL_VIDEODRIVER", "dummy"},
+                         {"SDL_AUDIODRIVER", "dummy"},
+                         {"DISPLAY", std::nullopt},
                          {"WAYLAND_DISPLAY", std::nullopt}};
     child.outputFile = (root / "output.txt").string();
     child.timeoutSeconds = 300;

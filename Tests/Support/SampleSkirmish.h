@@ -32,8 +32,7 @@ class RealListsStartServices : public FakeStartServices {
 public:
     RealListsStartServices(FakePlayerList& fakes, GamePlayerList& players, GameTeamFactory& teams)
         : FakeStartServices(fakes), m_players(players), m_teams(teams)
-    {
-    }
+    {}
     int32_t findFaction(const AsciiString& name) override { return ThePlayerTemplateStore->indexOfName(name); }
     void resetTeamFactory() override { m_teams.reset(); }
     Team* findTeamByName(const AsciiString& name) override { return m_teams.findOrCreateTeam(name); }
@@ -64,7 +63,8 @@ public:
         TheGameStartServices = &realServices;
 
         folder.makeFolder("Maps/TwoSides");
-        std::filesystem::copy_file(ORVANE_SAMPLE_DATA "/Maps/TwoSides/TwoSides.map", folder.path("Maps/TwoSides/TwoSides.map"));
+        std::filesystem::copy_file(ORVANE_SAMPLE_DATA "/Maps/TwoSides/TwoSides.map",
+                                   folder.path("Maps/TwoSides/TwoSides.map"));
         global.mapName = AsciiString("Maps\\TwoSides\\TwoSides.map");
         setup.setMap(global.mapName);
         folder.makeFolder("Data/Scripts");

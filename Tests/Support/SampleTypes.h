@@ -26,7 +26,8 @@ inline bool loadSampleTypesWithoutAI(DamageTestHarness& harness, std::initialize
         std::istringstream text(readFileText(std::string(source) + "/SampleData/Data/INI/" + file));
         std::string kept;
         for (std::string line; std::getline(text, line);) {
-            if (line == "  Behavior = AIUpdateInterface ModuleTag_AI" || line.rfind("  Behavior = CreateObjectDie ", 0) == 0 ||
+            if (line == "  Behavior = AIUpdateInterface ModuleTag_AI" ||
+                line.rfind("  Behavior = CreateObjectDie ", 0) == 0 ||
                 line.rfind("  Behavior = InstantDeathBehavior ", 0) == 0) {
                 while (line != "  End" && std::getline(text, line)) {
                 }

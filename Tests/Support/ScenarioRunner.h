@@ -71,14 +71,15 @@ public:
         loadWrittenMap(map, heightMap, pathfinder, h.terrain);
         pathfinder.newMap();
         const float border = static_cast<float>(heightMap->getBorderSize());
-        h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f},
-                                    {(static_cast<float>(heightMap->getXExtent()) - 2.0f * border) * PATHFIND_CELL_SIZE,
-                                     (static_cast<float>(heightMap->getYExtent()) - 2.0f * border) * PATHFIND_CELL_SIZE,
-                                     1000.0f}};
+        h.terrain.extent =
+            Region3D{{0.0f, 0.0f, 0.0f},
+                     {(static_cast<float>(heightMap->getXExtent()) - 2.0f * border) * PATHFIND_CELL_SIZE,
+                      (static_cast<float>(heightMap->getYExtent()) - 2.0f * border) * PATHFIND_CELL_SIZE, 1000.0f}};
     }
     void setFlatMap(int32_t width, int32_t height)
     {
-        setMap(std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '0')));
+        setMap(std::vector<std::string>(static_cast<std::size_t>(height),
+                                        std::string(static_cast<std::size_t>(width), '0')));
     }
 
     // An object of `player`'s default team at (x, y) on the ground, facing `angle`.

@@ -32,8 +32,9 @@ private:
     {
         const int32_t count = action ? ScriptTemplates::NUM_ACTIONS : ScriptTemplates::NUM_CONDITIONS;
         for (int32_t i = 0; i < count; ++i) {
-            const Template* entry = action ? static_cast<const Template*>(m_templates.actionTemplate(static_cast<uint32_t>(i)))
-                                           : m_templates.conditionTemplate(static_cast<uint32_t>(i));
+            const Template* entry =
+                action ? static_cast<const Template*>(m_templates.actionTemplate(static_cast<uint32_t>(i)))
+                       : m_templates.conditionTemplate(static_cast<uint32_t>(i));
             if (entry->internalName == name)
                 return i;
         }

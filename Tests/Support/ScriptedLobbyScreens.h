@@ -99,7 +99,7 @@ public:
     {
         const ListBox& list = box(listBox);
         return list.selected >= 0 && list.selected < int(list.rows.size()) ? list.rows[std::size_t(list.selected)].item
-                                                                             : nullptr;
+                                                                           : nullptr;
     }
     void selectListBoxRow(LobbyListBox* listBox, int row) override { box(listBox).selected = row; }
     LobbyListBox* lobbyListBox(LobbyList which) override

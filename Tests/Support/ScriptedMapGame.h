@@ -22,8 +22,7 @@ namespace Tests {
 
 class ScriptedMapGame {
 public:
-    ScriptedMapGame()
-        : m_saved{TheTeamFactory, TheSidesList, TheScriptEngine, TheScriptConditions, TheScriptActions}
+    ScriptedMapGame() : m_saved{TheTeamFactory, TheSidesList, TheScriptEngine, TheScriptConditions, TheScriptActions}
     {
         TheTeamFactory = &teams;
         TheSidesList = &sides;

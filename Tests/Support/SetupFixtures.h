@@ -10,21 +10,21 @@
 #include "Tools/Setup/SelfTest.h"
 #include "Tools/Setup/SetupFiles.h"
 
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <unistd.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace Tests {
 
 struct SetupSampleArchive {
-    std::string name;                                        // as the sample names it: "INI.big"
+    std::string name;                                       // as the sample names it: "INI.big"
     std::vector<std::pair<std::string, std::string>> files; // {name in the archive, content}
 };
 
@@ -63,8 +63,8 @@ inline std::string steamLibraryListText(const std::vector<std::string>& librarie
     std::string text = "\"libraryfolders\"\n{\n";
     for (std::size_t i = 0; i < libraries.size(); ++i)
         text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t" + storeQuoted(libraries[i]) +
-                "\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"" +
-                std::to_string(orvsetup::steamAppId) + "\"\t\t\"0\"\n\t\t}\n\t}\n";
+                "\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"" + std::to_string(orvsetup::steamAppId) +
+                "\"\t\t\"0\"\n\t\t}\n\t}\n";
     return text + "}\n";
 }
 
@@ -79,7 +79,8 @@ inline std::string steamAppManifestText(const std::string& installDir)
 // A store root or library on the disk: its library list (when `libraries` is given) and the
 // expansion's app manifest (when `installDir` is given) in <folder>/steamapps, and the folder
 // "steamapps/common".
-inline void writeSteamTree(const std::filesystem::path& folder, const std::optional<std::vector<std::string>>& libraries,
+inline void writeSteamTree(const std::filesystem::path& folder,
+                           const std::optional<std::vector<std::string>>& libraries,
                            const std::optional<std::string>& installDir)
 {
     const std::filesystem::path steamapps = folder / "steamapps";
@@ -113,12 +114,11 @@ struct SetupCopyFixture {
 inline SetupCopyFixture writeSetupCopyFixture(const std::filesystem::path& baseFolder,
                                               const std::filesystem::path& expansionFolder)
 {
-    writeSetupSampleWithArchives(
-        baseFolder, orvsetup::Game::Base, "english", true,
-        {{"INI.big",
-          {{"Data\\INI\\Object\\FactionUnit.ini", orvsetup::selfTestFactionUnitInput},
-           {"Data\\INI\\CommandMap.ini", baseNeutralKeys}}},
-         {"english.big", {{"Data\\English\\CommandMap.ini", baseEnglishKeys}}}});
+    writeSetupSampleWithArchives(baseFolder, orvsetup::Game::Base, "english", true,
+                                 {{"INI.big",
+                                   {{"Data\\INI\\Object\\FactionUnit.ini", orvsetup::selfTestFactionUnitInput},
+                                    {"Data\\INI\\CommandMap.ini", baseNeutralKeys}}},
+                                  {"english.big", {{"Data\\English\\CommandMap.ini", baseEnglishKeys}}}});
     const auto write = [](const std::filesystem::path& path, std::string_view bytes) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
@@ -147,7 +147,7 @@ inline void writeSparseArchive(const std::filesystem::path& path, std::uint64_t 
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0)
         throw std::runtime_error("cannot write " + path.string());
-    for (const std::uint64_t at : {std::uint64_t {0}, size / 2, size - marker.size()})
+    for (const std::uint64_t at : {std::uint64_t{0}, size / 2, size - marker.size()})
         if (::pwrite(fd, marker.data(), marker.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(marker.size()))
             throw std::runtime_error("cannot write " + path.string());
     ::close(fd);

@@ -10,31 +10,33 @@
 
 class ShaderCompilerTest : public FakeRenderCoreTest {
 protected:
-  void SetUp() override
-  {
-    FakeRenderCoreTest::SetUp();
-    if (const char* old = std::getenv("LOCALAPPDATA")) saved = old, hadValue = true;
-    setenv("LOCALAPPDATA", folder.path().c_str(), 1);
-    Reset_Shader_Cache();
-  }
-  void TearDown() override
-  {
-    FakeRenderCoreTest::TearDown();
-    Reset_Shader_Cache();
-    if (hadValue) {
-      setenv("LOCALAPPDATA", saved.c_str(), 1);
-    } else {
-      unsetenv("LOCALAPPDATA");
+    void SetUp() override
+    {
+        FakeRenderCoreTest::SetUp();
+        if (const char* old = std::getenv("LOCALAPPDATA"))
+            saved = old, hadValue = true;
+        setenv("LOCALAPPDATA", folder.path().c_str(), 1);
+        Reset_Shader_Cache();
     }
-  }
-  bool Start_With_Compiler()
-  {
-    if (!Start(64, 64)) return false;
-    Gpu().compilerWorks = true;
-    return true;
-  }
+    void TearDown() override
+    {
+        FakeRenderCoreTest::TearDown();
+        Reset_Shader_Cache();
+        if (hadValue) {
+            setenv("LOCALAPPDATA", saved.c_str(), 1);
+        } else {
+            unsetenv("LOCALAPPDATA");
+        }
+    }
+    bool Start_With_Compiler()
+    {
+        if (!Start(64, 64))
+            return false;
+        Gpu().compilerWorks = true;
+        return true;
+    }
 
-  Tests::TempFolder folder;
-  std::string saved;
-  bool hadValue = false;
+    Tests::TempFolder folder;
+    std::string saved;
+    bool hadValue = false;
 };

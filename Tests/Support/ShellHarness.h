@@ -24,10 +24,10 @@
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
-#include "Tests/Support/LayoutFixtures.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/LayoutFixtures.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
 #include "Tests/Support/RecordingDisplay.h"
 
@@ -213,9 +213,10 @@ public:
 class ShellHarness : public WindowLayoutTest {
 protected:
     ShellHarness()
-        : driver(world.manager), m_saved{TheFunctionLexicon, TheTransitionHandler, TheMessageStream, TheShell,
-                                         TheDisplay, TheGameLogic, TheScriptEngine, TheInGameUI,
-                                         TheVictoryConditions, TheRecorder, TheGameInfo, TheWritableGlobalData}
+        : driver(world.manager), m_saved{TheFunctionLexicon, TheTransitionHandler, TheMessageStream,
+                                         TheShell,           TheDisplay,           TheGameLogic,
+                                         TheScriptEngine,    TheInGameUI,          TheVictoryConditions,
+                                         TheRecorder,        TheGameInfo,          TheWritableGlobalData}
     {
         display.setWidth(800);
         display.setHeight(600);

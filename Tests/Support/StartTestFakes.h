@@ -31,20 +31,16 @@ inline std::string dictionaryText(const NameKeyDictionary& dictionary, const cha
 {
     const NameKeyType key = TheNameKeyGenerator->nameToKey(name);
     switch (dictionary.getType(key)) {
-    case NameKeyDictionary::DICT_BOOL:
-        return dictionary.getBool(key) ? "true" : "false";
-    case NameKeyDictionary::DICT_INT:
-        return std::to_string(dictionary.getInt(key));
-    case NameKeyDictionary::DICT_ASCIISTRING:
-        return dictionary.getAsciiString(key).str();
+    case NameKeyDictionary::DICT_BOOL: return dictionary.getBool(key) ? "true" : "false";
+    case NameKeyDictionary::DICT_INT: return std::to_string(dictionary.getInt(key));
+    case NameKeyDictionary::DICT_ASCIISTRING: return dictionary.getAsciiString(key).str();
     case NameKeyDictionary::DICT_UNICODESTRING: {
         std::string text;
         for (const char16_t c : std::u16string(dictionary.getUnicodeString(key).str()))
             text += static_cast<char>(c);
         return text;
     }
-    default:
-        return "-";
+    default: return "-";
     }
 }
 
@@ -60,7 +56,10 @@ public:
     {
         log.push_back("team " + dictionaryText(team, "teamName") + " of " + dictionaryText(team, "teamOwner"));
     }
-    int32_t getNumSides() const override { return sideCountOverride >= 0 ? sideCountOverride : static_cast<int32_t>(sides.size()); }
+    int32_t getNumSides() const override
+    {
+        return sideCountOverride >= 0 ? sideCountOverride : static_cast<int32_t>(sides.size());
+    }
     bool validateSides() override
     {
         log.push_back("validate");
@@ -90,7 +89,10 @@ class RecordingLoadScreen : public LoadScreen {
 public:
     RecordingLoadScreen(std::vector<int32_t>& steps, std::vector<std::string>& log) : m_steps(steps), m_log(log) {}
     ~RecordingLoadScreen() override { m_log.push_back("load screen gone"); }
-    void init(const GameInfo* setup) override { m_log.push_back(setup != nullptr ? "load screen init setup" : "load screen init"); }
+    void init(const GameInfo* setup) override
+    {
+        m_log.push_back(setup != nullptr ? "load screen init setup" : "load screen init");
+    }
     void update(int32_t step) override { m_steps.push_back(step); }
 
 private:
@@ -139,7 +141,8 @@ public:
     void activateTeam(Team&) override {}
     void onStructureCompleted(Player& player, Object& structure) override
     {
-        log.push_back("structure " + std::to_string(player.getPlayerIndex()) + " " + structure.getTemplate()->getName().str());
+        log.push_back("structure " + std::to_string(player.getPlayerIndex()) + " " +
+                      structure.getTemplate()->getName().str());
     }
     void onUnitProduced(Player& player, Object& unit) override
     {

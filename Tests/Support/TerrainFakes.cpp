@@ -58,9 +58,7 @@ WallAI::WallAI()
     data.attackUsesLineOfSight = false;
 }
 
-void WallAI::writeStatistics(uint32_t)
-{
-}
+void WallAI::writeStatistics(uint32_t) {}
 
 void TestBridgeBehavior::assignTower(int32_t towerIndex, Object* tower)
 {

@@ -4,6 +4,7 @@
 // pathfinder with wall tops, bridge layers and map classification, bridge and tower behaviours, a ghost manager and a partition that record
 // the steps of a boundary change, and a terrain logic that records drowning damage.
 
+#include "BaseLib/LineSeg.h"
 #include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
@@ -11,7 +12,6 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -20,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <array>
 #include <vector>
 
 namespace Tests {

@@ -3,8 +3,8 @@
 // each cell split into (P00, P10, P11) and (P11, P01, P00); the first triangle hit wins. The ray
 // tests and the ray benchmark compare the terrain render object's cast with it.
 
-#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "BaseLib/LineSeg.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 
 namespace Tests {
 

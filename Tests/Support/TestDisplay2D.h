@@ -18,10 +18,7 @@ public:
     }
     void preloadModelList(const AsciiString&) override {}
     // Made by `makeVideoBuffer` when a test sets it, else none.
-    std::unique_ptr<VideoBuffer> createVideoBuffer() override
-    {
-        return makeVideoBuffer ? makeVideoBuffer() : nullptr;
-    }
+    std::unique_ptr<VideoBuffer> createVideoBuffer() override { return makeVideoBuffer ? makeVideoBuffer() : nullptr; }
     void preloadModel(const AsciiString&) override {}
     void preloadTexture(const AsciiString&) override {}
     void takeScreenShot() override {}

@@ -42,7 +42,8 @@ public:
     ~KeyedGameInfo() override { crypto_wipe(m_keys.data(), sizeof(m_keys)); }
     const uint8_t* pairKey(int slot) const override
     {
-        return slot >= 0 && slot < MAX_SLOTS && m_hasKey[std::size_t(slot)] ? m_keys[std::size_t(slot)].data() : nullptr;
+        return slot >= 0 && slot < MAX_SLOTS && m_hasKey[std::size_t(slot)] ? m_keys[std::size_t(slot)].data()
+                                                                            : nullptr;
     }
     // The session keys with every other human slot whose public key the file holds; false when the
     // file is not a key file or an agreement fails.
@@ -56,7 +57,8 @@ public:
             if (slot == localSlot || record == nullptr || !record->isHumanPlayer())
                 continue;
             ok = agreeKey(keyFileBytes, localSlot, slot,
-                          reinterpret_cast<const uint8_t*>(keyFileBytes.data()) + sizeof(KeyPair) + std::size_t(slot) * KeyBytes);
+                          reinterpret_cast<const uint8_t*>(keyFileBytes.data()) + sizeof(KeyPair) +
+                              std::size_t(slot) * KeyBytes);
         }
         return ok;
     }
@@ -92,8 +94,7 @@ public:
     // port: the local slot is the key file's, and the others are routed there. The error text names what failed; never key bytes.
     // `adjust` may change the parsed setup before it is used (every peer must change it alike).
     bool start(EngineStartServices& services, const std::string& setupText, uint32_t localAddress,
-               const std::string& keyFilePath, std::string& error,
-               const std::function<void(GameInfo&)>& adjust = {})
+               const std::string& keyFilePath, std::string& error, const std::function<void(GameInfo&)>& adjust = {})
     {
         m_setup.enterSetup();
         if (!parseGameInfoText(&m_setup, setupText)) {
@@ -186,7 +187,8 @@ private:
     {
         const uint32_t identity = identityOf(keyFileBytes);
         for (int i = 0; i < MAX_SLOTS; ++i)
-            if (const GameSlot* record = m_setup.slotAt(i); record != nullptr && record->isHumanPlayer() && record->getAddress() == identity)
+            if (const GameSlot* record = m_setup.slotAt(i);
+                record != nullptr && record->isHumanPlayer() && record->getAddress() == identity)
                 return true;
         return false;
     }
@@ -195,8 +197,9 @@ private:
     {
         Transport* transport = m_network->getConnectionManager()->getTransport();
         for (int i = 0; i < MAX_SLOTS; ++i)
-            if (const GameSlot* record = m_setup.slotAt(i);
-                i != localSlot && record != nullptr && record->isHumanPlayer() && record->getAddress() >= FirstPeerIdentity)
+            if (const GameSlot* record = m_setup.slotAt(i); i != localSlot && record != nullptr &&
+                                                            record->isHumanPlayer() &&
+                                                            record->getAddress() >= FirstPeerIdentity)
                 transport->learnPeerAddress(record->getAddress(), makeIPv4Address(address, record->getPort()));
     }
 

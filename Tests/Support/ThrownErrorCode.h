@@ -8,7 +8,8 @@
 
 namespace Tests {
 
-template <typename Action> ErrorCode thrownErrorCode(Action&& action)
+template <typename Action>
+ErrorCode thrownErrorCode(Action&& action)
 {
     try {
         action();
@@ -19,7 +20,8 @@ template <typename Action> ErrorCode thrownErrorCode(Action&& action)
 }
 
 // The save code a load throws, or SAVE_CODE_OK when it throws none.
-template <typename Action> SaveCode thrownSaveCode(Action&& action)
+template <typename Action>
+SaveCode thrownSaveCode(Action&& action)
 {
     try {
         action();
@@ -30,7 +32,8 @@ template <typename Action> SaveCode thrownSaveCode(Action&& action)
 }
 
 // The transfer status an action throws, or XFER_STATUS_OK when it throws none.
-template <typename Action> XferStatus thrownXferStatus(Action&& action)
+template <typename Action>
+XferStatus thrownXferStatus(Action&& action)
 {
     try {
         action();

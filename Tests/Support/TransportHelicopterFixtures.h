@@ -79,8 +79,8 @@ public:
             bones.add("Heli", std::move(ropes));
         }
         addAirfieldBones(bones, "Airfield");
-        for (const char* kind : {"ChinookAIUpdate", "TransportContain", "ActiveBody", "ProductionUpdate",
-                                 "ParkingPlaceBehavior"})
+        for (const char* kind :
+             {"ChinookAIUpdate", "TransportContain", "ActiveBody", "ProductionUpdate", "ParkingPlaceBehavior"})
             useLogicModuleKind(runner.h.logic.modules, kind);
         runner.loadLocomotors("Locomotor Rotor\n  Surfaces = AIR\n  Speed = 10\n  PreferredHeight = 40\nEnd\n"
                               "Locomotor Legs\n  Surfaces = GROUND\n  Speed = 5\nEnd\n");

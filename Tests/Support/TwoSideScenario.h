@@ -34,7 +34,8 @@ public:
         sides.addSide(world.side("", "", false));
         for (const char* name : {"PlyrA", "PlyrB"}) {
             NameKeyDictionary entry = world.side(name, "FactionBlue", name[4] == 'A');
-            entry.setAsciiString(world.keys.nameToKey("playerEnemies"), AsciiString(name[4] == 'A' ? "PlyrB" : "PlyrA"));
+            entry.setAsciiString(world.keys.nameToKey("playerEnemies"),
+                                 AsciiString(name[4] == 'A' ? "PlyrB" : "PlyrA"));
             sides.addSide(entry);
         }
         world.players.newGame();

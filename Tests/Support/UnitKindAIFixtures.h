@@ -64,8 +64,7 @@ inline ModuleBenchCase unitKindBench(const char* type, uint32_t before, uint32_t
 // through deploying ends it; the carrier saved with its team.
 inline std::vector<ModuleBenchCase> unitKindAIBenches()
 {
-    return {unitKindBench("UkHacker", 5, 40, prepareUnitKindHacker),
-            unitKindBench("UkGun", 15, 25, prepareUnitKindGun),
+    return {unitKindBench("UkHacker", 5, 40, prepareUnitKindHacker), unitKindBench("UkGun", 15, 25, prepareUnitKindGun),
             unitKindBench("UkCarrier", 3, 10, prepareUnitKindCarrier)};
 }
 

@@ -48,13 +48,13 @@ inline std::vector<uint8_t> pcmToneWave(const WaveTone& tone)
     appendLittle(bytes, 36 + dataSize, 4);
     for (const char c : std::string("WAVEfmt "))
         bytes.push_back(static_cast<uint8_t>(c));
-    appendLittle(bytes, 16, 4);                   // format chunk size
-    appendLittle(bytes, 1, 2);                    // PCM
-    appendLittle(bytes, 1, 2);                    // channels
-    appendLittle(bytes, tone.sampleRate, 4);      // samples per second
-    appendLittle(bytes, tone.sampleRate * 2, 4);  // bytes per second
-    appendLittle(bytes, 2, 2);                    // block align
-    appendLittle(bytes, 16, 2);                   // bits per sample
+    appendLittle(bytes, 16, 4);                  // format chunk size
+    appendLittle(bytes, 1, 2);                   // PCM
+    appendLittle(bytes, 1, 2);                   // channels
+    appendLittle(bytes, tone.sampleRate, 4);     // samples per second
+    appendLittle(bytes, tone.sampleRate * 2, 4); // bytes per second
+    appendLittle(bytes, 2, 2);                   // block align
+    appendLittle(bytes, 16, 2);                  // bits per sample
     for (const char c : std::string("data"))
         bytes.push_back(static_cast<uint8_t>(c));
     appendLittle(bytes, dataSize, 4);
@@ -110,10 +110,10 @@ inline std::vector<uint8_t> waveHeader(uint32_t restLength)
     return bytes;
 }
 
-
 // Encodes interleaved samples (1 or 2 channels) as IMA ADPCM blocks of `blockAlign` bytes; the last
 // block is filled up with silence.
-inline std::vector<uint8_t> imaAdpcmEncode(const std::vector<int16_t>& interleaved, uint32_t channels, uint32_t blockAlign)
+inline std::vector<uint8_t> imaAdpcmEncode(const std::vector<int16_t>& interleaved, uint32_t channels,
+                                           uint32_t blockAlign)
 {
     struct State {
         int predictor = 0;

@@ -68,7 +68,7 @@ public:
 
     SpawnBehaviorInterface* getSpawnBehavior() override { return this; }
     CanAttackResult slavesAbilityToAttackPosition(AbleToAttackType, const Object*, const Coord3D*,
-                                                          CommandSourceType) const override
+                                                  CommandSourceType) const override
     {
         return slavesAnswer;
     }

@@ -85,8 +85,8 @@ class WindowInputDriver {
 public:
     struct Watched {
         std::string name;
-        std::set<uint32_t> uses;  // input messages answered 1
-        bool takesFocus = false;  // sets the flag of WMSG_INPUT_FOCUS (1)
+        std::set<uint32_t> uses;                         // input messages answered 1
+        bool takesFocus = false;                         // sets the flag of WMSG_INPUT_FOCUS (1)
         std::function<void(GameWindow*, uint32_t)> hook; // after recording
     };
 
@@ -162,8 +162,8 @@ public:
     {
         m_trace.push_back("window " + std::to_string(message) + " scan " + std::to_string(scanCode));
         const bool release = message == Os::WM_KEYUP || message == Os::WM_SYSKEYUP;
-        const uint64_t lParam = 1u | (uint64_t{scanCode} << 16) | (extended ? 1u << 24 : 0u) |
-                                (release ? (1u << 30) | (1u << 31) : 0u);
+        const uint64_t lParam =
+            1u | (uint64_t{scanCode} << 16) | (extended ? 1u << 24 : 0u) | (release ? (1u << 30) | (1u << 31) : 0u);
         return sendWindowMessage(message, 0, static_cast<int64_t>(lParam));
     }
 
@@ -212,8 +212,8 @@ private:
 
     int32_t route(uint32_t message, ICoord2D movement)
     {
-        m_trace.push_back(std::string("mouse ") + windowMessageName(message) + " " + std::to_string(m_position.x) + "," +
-                          std::to_string(m_position.y));
+        m_trace.push_back(std::string("mouse ") + windowMessageName(message) + " " + std::to_string(m_position.x) +
+                          "," + std::to_string(m_position.y));
         return m_manager.routeMouseInput(message, &m_position, &movement);
     }
 
@@ -255,12 +255,9 @@ private:
             return nameOf(parameterPointer<GameWindow>(data1)) + " " +
                    std::to_string(static_cast<int32_t>(static_cast<uint32_t>(data2)));
         case WMSG_ENTRY_DONE:
-        case WMSG_ENTRY_CHANGED:
-            return nameOf(parameterPointer<GameWindow>(data1));
-        case WMSG_FOCUS_CHANGED:
-            return std::to_string(data1);
-        default:
-            break;
+        case WMSG_ENTRY_CHANGED: return nameOf(parameterPointer<GameWindow>(data1));
+        case WMSG_FOCUS_CHANGED: return std::to_string(data1);
+        default: break;
         }
         return "";
     }

@@ -26,11 +26,10 @@ inline constexpr std::string_view sampleSystemRegistryKeys =
     "\"InstallPath\"=str(2):\"%ProgramFiles(x86)%\\\\Steam\"\n"
     "\"Language\"=hex(2):65,00,6e,00,67,00,6c,00,69,00,73,00,68,00,00,00\n"
     "\"Data\"=hex:00,01,\\\n  02,03\n";
-inline constexpr std::string_view sampleUserRegistryKeys =
-    "[Software\\\\Valve\\\\Steam] 1700000000\r\n"
-    "\"SteamPath\"=\"c:/program files (x86)/steam\"\r\n"
-    "\"SteamExe\"=\"c:/program files (x86)/steam/steam.exe\"\r\n"
-    "@=\"\\x00e9\\0\"\r\n";
+inline constexpr std::string_view sampleUserRegistryKeys = "[Software\\\\Valve\\\\Steam] 1700000000\r\n"
+                                                           "\"SteamPath\"=\"c:/program files (x86)/steam\"\r\n"
+                                                           "\"SteamExe\"=\"c:/program files (x86)/steam/steam.exe\"\r\n"
+                                                           "@=\"\\x00e9\\0\"\r\n";
 
 // A whole .reg text: the header Wine writes, then `keys`.
 inline std::string registryText(std::string_view root, std::string_view keys)

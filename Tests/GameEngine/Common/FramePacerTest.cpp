@@ -22,15 +22,15 @@ TEST(FramePacer, StepsPerPassWithClampLimitAndReset)
         {45, 1, 0, 0, 0},
         {45, 1, 10 * Ms, 0, 10 * Ms},
         {45, 1, 50 * Ms, 2, 50 * Ms - 2 * period45},
-        {45, 1, 89 * Ms, 4, 89 * Ms - 4 * period45},      // exactly four fit: nothing is dropped
-        {45, 1, 100 * Ms, 4, 100 * Ms - 4 * period45},    // less than a period left: kept
-        {45, 1, 120 * Ms, 4, 0},                          // four steps, still behind: reset
-        {45, 1, 10'000 * Ms, 4, 0},                       // a long stall counts as 250 ms
-        {45, 2, 80 * Ms, 7, 160 * Ms - 7 * period45},     // fast-forward doubles the time ...
-        {45, 2, 100 * Ms, 8, 0},                          // ... and the step limit
+        {45, 1, 89 * Ms, 4, 89 * Ms - 4 * period45},   // exactly four fit: nothing is dropped
+        {45, 1, 100 * Ms, 4, 100 * Ms - 4 * period45}, // less than a period left: kept
+        {45, 1, 120 * Ms, 4, 0},                       // four steps, still behind: reset
+        {45, 1, 10'000 * Ms, 4, 0},                    // a long stall counts as 250 ms
+        {45, 2, 80 * Ms, 7, 160 * Ms - 7 * period45},  // fast-forward doubles the time ...
+        {45, 2, 100 * Ms, 8, 0},                       // ... and the step limit
         {45, 2, 250 * Ms, 8, 0},
         {1000, 1, 3 * Ms, 3, 0},
-        {0, 1, 0, 1, 0},                                  // a rate below 1: one step per pass
+        {0, 1, 0, 1, 0}, // a rate below 1: one step per pass
         {-5, 1, 500 * Ms, 1, 0},
     };
     for (const Case& c : cases) {

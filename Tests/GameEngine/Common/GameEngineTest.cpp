@@ -23,7 +23,9 @@ using Log = std::vector<std::string>;
 
 class RecordingSubsystem final : public SubsystemInterface {
 public:
-    RecordingSubsystem(Log& log, StartUpStep step, std::set<StartUpStep>* failing) : m_log(log), m_step(step), m_failing(failing) {}
+    RecordingSubsystem(Log& log, StartUpStep step, std::set<StartUpStep>* failing)
+        : m_log(log), m_step(step), m_failing(failing)
+    {}
     ~RecordingSubsystem() override { m_log.push_back("delete " + name()); }
     void init() override
     {
@@ -97,7 +99,10 @@ protected:
     void updateNetwork() override { log.push_back("network"); }
     void clientPostLogicStep() override { log.push_back("client post-logic"); }
     bool mayStepLogic() override { return stepLogic; }
-    std::vector<std::string> logicTimingReportLines() override { return {"LOGIKPHASEN 1", "LOGIKMODULE 2", "LOGIKSPITZE 3"}; }
+    std::vector<std::string> logicTimingReportLines() override
+    {
+        return {"LOGIKPHASEN 1", "LOGIKMODULE 2", "LOGIKSPITZE 3"};
+    }
     void deleteLogicTimingReport() override { log.push_back("release timing record"); }
     std::vector<std::string> pathfinderStatisticsLines() override { return {"PFADSUCHE_ARTEN 4", "PFADSUCHE 5"}; }
     void reportFatalError(const std::string& text) override { fatalErrors.push_back(text); }
@@ -125,15 +130,47 @@ private:
 };
 
 // The engine's start-up order of subsystem names.
-const char* const kExpectedOrder[] = {
-    "TheLocalFileSystem", "TheArchiveFileSystem", "TheWritableGlobalData", "TheGameText", "TheScienceStore",
-    "TheMultiplayerSettings", "TheTerrainTypes", "TheTerrainRoads", "TheGlobalLanguageData", "TheAudio",
-    "TheFunctionLexicon", "TheModuleFactory", "TheMessageStream", "TheSidesList", "TheCaveSystem", "TheRankInfoStore",
-    "ThePlayerTemplateStore", "TheParticleSystemManager", "TheFXListStore", "TheWeaponStore",
-    "TheObjectCreationListStore", "TheLocomotorStore", "TheSpecialPowerStore", "TheDamageFXStore", "TheArmorStore",
-    "TheBuildAssistant", "TheThingFactory", "TheUpgradeCenter", "TheGameClient", "TheAI", "TheGameLogic",
-    "TheTeamFactory", "TheCrateSystem", "ThePlayerList", "TheRecorder", "TheRadar", "TheVictoryConditions",
-    "TheMetaMap", "TheActionManager", "TheGameStateMap", "TheGameState"};
+const char* const kExpectedOrder[] = {"TheLocalFileSystem",
+                                      "TheArchiveFileSystem",
+                                      "TheWritableGlobalData",
+                                      "TheGameText",
+                                      "TheScienceStore",
+                                      "TheMultiplayerSettings",
+                                      "TheTerrainTypes",
+                                      "TheTerrainRoads",
+                                      "TheGlobalLanguageData",
+                                      "TheAudio",
+                                      "TheFunctionLexicon",
+                                      "TheModuleFactory",
+                                      "TheMessageStream",
+                                      "TheSidesList",
+                                      "TheCaveSystem",
+                                      "TheRankInfoStore",
+                                      "ThePlayerTemplateStore",
+                                      "TheParticleSystemManager",
+                                      "TheFXListStore",
+                                      "TheWeaponStore",
+                                      "TheObjectCreationListStore",
+                                      "TheLocomotorStore",
+                                      "TheSpecialPowerStore",
+                                      "TheDamageFXStore",
+                                      "TheArmorStore",
+                                      "TheBuildAssistant",
+                                      "TheThingFactory",
+                                      "TheUpgradeCenter",
+                                      "TheGameClient",
+                                      "TheAI",
+                                      "TheGameLogic",
+                                      "TheTeamFactory",
+                                      "TheCrateSystem",
+                                      "ThePlayerList",
+                                      "TheRecorder",
+                                      "TheRadar",
+                                      "TheVictoryConditions",
+                                      "TheMetaMap",
+                                      "TheActionManager",
+                                      "TheGameStateMap",
+                                      "TheGameState"};
 
 Log withPrefix(const Log& log, const std::string& prefix)
 {
@@ -170,13 +207,19 @@ TEST_F(GameEngineTest, StartUpOrderFilesAndHooks)
 
     // The global data's files, then the command line (its values are there for the content mount),
     // the engine services and the water and weather files, before the game text.
-    const Log afterGlobalData = {
-        "init TheWritableGlobalData", "load Data\\INI\\Default\\GameData.ini", "load Data\\INI\\GameData.ini",
-        "mount content", "archive prefetch", "load Data\\INI\\Default\\Water.ini", "load Data\\INI\\Water.ini",
-        "load Data\\INI\\Weather.ini", "init TheGameText"};
+    const Log afterGlobalData = {"init TheWritableGlobalData",
+                                 "load Data\\INI\\Default\\GameData.ini",
+                                 "load Data\\INI\\GameData.ini",
+                                 "mount content",
+                                 "archive prefetch",
+                                 "load Data\\INI\\Default\\Water.ini",
+                                 "load Data\\INI\\Water.ini",
+                                 "load Data\\INI\\Weather.ini",
+                                 "init TheGameText"};
     const auto start = indexOf(log, afterGlobalData.front());
     ASSERT_GE(start, 0);
-    EXPECT_EQ(Log(log.begin() + start, log.begin() + start + static_cast<std::ptrdiff_t>(afterGlobalData.size())), afterGlobalData);
+    EXPECT_EQ(Log(log.begin() + start, log.begin() + start + static_cast<std::ptrdiff_t>(afterGlobalData.size())),
+              afterGlobalData);
     EXPECT_EQ(engine.xResolutionSeenByMount, 1024);
     EXPECT_TRUE(engine.testAids().isActive());
 
@@ -272,8 +315,10 @@ TEST_F(GameEngineTest, FailuresBecomeFatalErrorReports)
         {[] { throw std::runtime_error(""); }, "Uncaught Exception in GameEngine::update"},
         {[] { throw INIException("Error parsing INI file 'Data\\INI\\Weapon.ini' (Line: 'Weapon Gun')"); },
          "Error parsing INI file 'Data\\INI\\Weapon.ini' (Line: 'Weapon Gun')"},
-        {[] { throw std::bad_alloc(); }, "Uncaught Exception in GameEngine::update (0xDEAD0002: out of memory or text too long)"},
-        {[] { throw ERROR_BUG; }, "Uncaught Exception in GameEngine::update (0xDEAD0001: value out of range or too many entries)"},
+        {[] { throw std::bad_alloc(); },
+         "Uncaught Exception in GameEngine::update (0xDEAD0002: out of memory or text too long)"},
+        {[] { throw ERROR_BUG; },
+         "Uncaught Exception in GameEngine::update (0xDEAD0001: value out of range or too many entries)"},
         {[] { throw 7; }, "Uncaught Exception in GameEngine::update"},
     };
     for (const auto& c : cases) {

@@ -73,7 +73,7 @@ TEST(ProgramStartUp, UserDataFolderComesFromTheSwitchElseTheDocumentsFolder)
     };
     const Case cases[] = {
         {{"Orvane", "-BenutzerDaten", "/tmp/own"}, "/docs", "/tmp/own"},
-        {{"Orvane", "-benutzerdaten", "own"}, "/docs", current + "/own"}, // made absolute
+        {{"Orvane", "-benutzerdaten", "own"}, "/docs", current + "/own"},        // made absolute
         {{"Orvane", "-x", "-benutzerdaten"}, "/docs", "/docs\\Orvane\\Valdors"}, // no value follows
         {{"Orvane", "-benutzerdaten"}, "/docs", "/docs\\Orvane\\Valdors"},
         {{"Orvane"}, "", ""},

@@ -87,7 +87,7 @@ inline std::string makeZip(const std::vector<ZipFile>& files, const std::string&
             putLittle16(record, 20);
             putLittle16(record, file.flags);
             putLittle16(record, method);
-            putLittle16(record, 0x6000); // 12:00:00
+            putLittle16(record, 0x6000);                    // 12:00:00
             putLittle16(record, (44 << 9) | (3 << 5) | 15); // 2024-03-15
             putLittle32(record, crc);
             putLittle32(record, static_cast<uint32_t>(stored.size()));

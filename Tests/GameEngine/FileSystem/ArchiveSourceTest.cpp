@@ -11,8 +11,8 @@ using namespace Engine::Vfs;
 
 namespace {
 
-const std::string BIG_FIXTURE = std::string("BIGF\0\0\0\x28\0\0\0\x01\0\0\0\x27\0\0\0\x27\0\0\0\x01", 24) +
-                                std::string("Data\\INI\\A.ini\0X", 16);
+const std::string BIG_FIXTURE =
+    std::string("BIGF\0\0\0\x28\0\0\0\x01\0\0\0\x27\0\0\0\x27\0\0\0\x01", 24) + std::string("Data\\INI\\A.ini\0X", 16);
 
 std::shared_ptr<BigSource> mountBig(const std::string& bytes, std::string* error = nullptr)
 {
@@ -94,10 +94,9 @@ TEST(BigSource, LaterDuplicateNameWinsWithinOneArchive)
 TEST(ZipSource, ReadsStoredAndDeflatedEntriesWithCommentAndFolder)
 {
     const std::string text(5000, 'q');
-    const std::string bytes = Tests::makeZip({{"Art/", ""},
-                                              {"Art/Terrain/Grass.tga", "stored bytes"},
-                                              {"Data/INI/Big.ini", text, true}},
-                                             "an archive comment");
+    const std::string bytes =
+        Tests::makeZip({{"Art/", ""}, {"Art/Terrain/Grass.tga", "stored bytes"}, {"Data/INI/Big.ini", text, true}},
+                       "an archive comment");
     const auto source = ZipSource::mount("mod.zip", std::make_shared<MemoryByteSource>(bytes));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->entries().size(), 2u);
@@ -115,11 +114,8 @@ TEST(ZipSource, DamagedAndUnsupportedEntriesAreNotServed)
     encrypted.flags = 1;
     Tests::ZipFile otherMethod{"bzip.txt", "x"};
     otherMethod.method = 12;
-    const std::string bytes = Tests::makeZip({{"bad.txt", "payload", true, true},
-                                              {"good.txt", "fine"},
-                                              encrypted,
-                                              otherMethod,
-                                              {"../escape.txt", "x"}});
+    const std::string bytes = Tests::makeZip(
+        {{"bad.txt", "payload", true, true}, {"good.txt", "fine"}, encrypted, otherMethod, {"../escape.txt", "x"}});
     const auto source = ZipSource::mount("mod.zip", std::make_shared<MemoryByteSource>(bytes));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->skippedEntryCount(), 3);
@@ -182,8 +178,8 @@ std::string deflated(const std::string& text, int windowBits)
 TEST(ZipSource, EntriesSharingDataRefuseTheArchive)
 {
     const std::string payload(1 << 20, 'z');
-    std::string zip = Tests::makeZip({{"a.dat", payload, true}, {"b.dat", payload, true},
-                                      {"c.dat", payload, true}, {"d.dat", payload, true}});
+    std::string zip = Tests::makeZip(
+        {{"a.dat", payload, true}, {"b.dat", payload, true}, {"c.dat", payload, true}, {"d.dat", payload, true}});
     for (int i = 1; i < 4; ++i)
         patchCentral32(zip, i, 42, 0); // every entry's local header is the first one
     std::string error;
@@ -241,7 +237,8 @@ TEST(ZipSource, EntriesBeyondTheirLimitsAreLeftOutWithTheReason)
 {
     const std::string filler(640 << 10, 'f'); // 640 KiB stored
     // Both entries say "deflated" but hold plain bytes: the mount reads only the directory.
-    const std::string zip = Tests::makeZip({{"big.dat", filler, false, false, 0, 8}, {"tiny.dat", "x", false, false, 0, 8}});
+    const std::string zip =
+        Tests::makeZip({{"big.dat", filler, false, false, 0, 8}, {"tiny.dat", "x", false, false, 0, 8}});
     const uint32_t centralOffset = uint32_t(zip.size()) - 22 - (46 + 7) - (46 + 8);
     struct Case {
         const char* what;
@@ -263,7 +260,8 @@ TEST(ZipSource, EntriesBeyondTheirLimitsAreLeftOutWithTheReason)
         std::string patched = zip;
         patchCentral32(patched, c.entry, c.field, c.value);
         // The archive budget is lifted here: these are the limits of one entry.
-        const auto source = ZipSource::mount("limits.zip", std::make_shared<MemoryByteSource>(patched), nullptr, UINT64_MAX);
+        const auto source =
+            ZipSource::mount("limits.zip", std::make_shared<MemoryByteSource>(patched), nullptr, UINT64_MAX);
         ASSERT_NE(source, nullptr) << c.what;
         const bool served = c.reason[0] == '\0';
         EXPECT_EQ(source->skippedEntryCount(), served ? 0 : 1) << c.what;
@@ -304,8 +302,8 @@ TEST(Inflate, BoundedStepsRefuseWithTheReason)
     for (const Case& c : cases) {
         std::unique_ptr<char[]> out;
         std::string reason;
-        const bool inflated = inflateBounded(c.packed.data(), c.packed.size(), c.size, InflateFormat::Zlib, c.magic,
-                                             out, &reason);
+        const bool inflated =
+            inflateBounded(c.packed.data(), c.packed.size(), c.size, InflateFormat::Zlib, c.magic, out, &reason);
         EXPECT_EQ(inflated, c.reason[0] == '\0') << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
         if (inflated) {

@@ -1,6 +1,6 @@
+#include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -238,7 +238,9 @@ TEST_F(ChunkFileReaderTest, DamagedFilesThrowCorruptFile)
 
     auto descend = [](ChunkFileReader& file, DataChunkInfo*, void*) { return file.parse(); };
     auto readInt = [](ChunkFileReader& file, DataChunkInfo*, void*) { return file.readInt() != 12345; };
-    auto readDictionary = [](ChunkFileReader& file, DataChunkInfo*, void*) { return file.readDictionary().getPairCount() > 0; };
+    auto readDictionary = [](ChunkFileReader& file, DataChunkInfo*, void*) {
+        return file.readDictionary().getPairCount() > 0;
+    };
     auto readKey = [](ChunkFileReader& file, DataChunkInfo*, void*) { return file.readNameKey() != 0; };
     const Case cases[] = {
         {"sub-chunk larger than its parent", childTooBig.finish(), descend},
@@ -258,7 +260,8 @@ TEST_F(ChunkFileReaderTest, DamagedFilesThrowCorruptFile)
 
 TEST_F(ChunkFileReaderTest, NotAChunkFile)
 {
-    for (const std::string& bytes : {std::string("CkMq\0\0\0\0", 8), std::string("CkMp\x05\0\0\0", 8), std::string("Ck")}) {
+    for (const std::string& bytes :
+         {std::string("CkMq\0\0\0\0", 8), std::string("CkMp\x05\0\0\0", 8), std::string("Ck")}) {
         CachedFileInputStream stream;
         ASSERT_TRUE(stream.openBytes(bytes));
         ChunkFileReader reader(stream);
@@ -272,7 +275,8 @@ TEST_F(ChunkFileReaderTest, TaggedCompressedFileUnpacksAndBadTagsAreDamaged)
     const std::string plain = sampleFile();
     std::string packed(compressBound(plain.size()), '\0');
     uLongf packedSize = packed.size();
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(plain.data()), plain.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(plain.data()),
+             plain.size());
     packed.resize(packedSize);
     auto tagged = [&](uint32_t size, const std::string& stream) {
         std::string out("ZL5\0", 4);
@@ -297,14 +301,18 @@ TEST_F(ChunkFileReaderTest, TaggedCompressedFileUnpacksAndBadTagsAreDamaged)
     }
     // A size above the cap is refused before anything is inflated, however well the data packs.
     CachedFileInputStream huge;
-    EXPECT_EQ(Tests::thrownErrorCode([&] { huge.openBytes(tagged(uint32_t(MaxUnpackedStreamBytes) + 1, packed + std::string(100 << 10, 'x'))); }),
+    EXPECT_EQ(Tests::thrownErrorCode([&] {
+                  huge.openBytes(tagged(uint32_t(MaxUnpackedStreamBytes) + 1, packed + std::string(100 << 10, 'x')));
+              }),
               ERROR_CORRUPT_FILE);
-    EXPECT_NE(theEngineLog().recentLines().back().find("unpacks to 67108865 bytes, more than 64 MiB"), std::string::npos)
+    EXPECT_NE(theEngineLog().recentLines().back().find("unpacks to 67108865 bytes, more than 64 MiB"),
+              std::string::npos)
         << theEngineLog().recentLines().back();
     // A reader that knows its format's magic refuses other data before inflating the rest.
     ASSERT_TRUE(stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMp"));
-    EXPECT_EQ(Tests::thrownErrorCode([&] { stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMz"); }),
-              ERROR_CORRUPT_FILE);
+    EXPECT_EQ(
+        Tests::thrownErrorCode([&] { stream.openBytes(tagged(static_cast<uint32_t>(plain.size()), packed), "CkMz"); }),
+        ERROR_CORRUPT_FILE);
     EXPECT_NE(theEngineLog().recentLines().back().find("does not begin with its format's magic"), std::string::npos);
 
     // Untagged data stays as it is; empty data opens nothing.

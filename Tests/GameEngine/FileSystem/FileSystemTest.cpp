@@ -2,8 +2,8 @@
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/ContentMount.h"
 #include "GameEngine/FileSystem/FileIndex.h"
-#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "GameEngine/FileSystem/Inflate.h"
 #include "GameEngine/FileSystem/Y3DFileSystem.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/GameEngine/FileSystem/FileSystemTestFixture.h"
@@ -34,7 +34,8 @@ TEST_F(FileSystemTest, LooseFilesBeatArchivesAndPatchesBeatExpansionBeatsBase)
                                                   {"Data\\INI\\B.ini", "base"},
                                                   {"Data\\INI\\C.ini", "base"},
                                                   {"Data\\INI\\D.ini", "base"}}));
-    m_folder.writeFile("INItq.big", Tests::makeBig({{"Data\\INI\\B.ini", "expansion"}, {"Data\\INI\\C.ini", "expansion"}}));
+    m_folder.writeFile("INItq.big",
+                       Tests::makeBig({{"Data\\INI\\B.ini", "expansion"}, {"Data\\INI\\C.ini", "expansion"}}));
     m_folder.writeFile("PatchINI.big", Tests::makeBig({{"data\\ini\\b.ini", "patch"}}));
     m_folder.writeFile("Broken.big", "BIG4 is refused");
     EXPECT_EQ(mountGameArchives(m_archives, m_folder.path()), 3);
@@ -46,21 +47,24 @@ TEST_F(FileSystemTest, LooseFilesBeatArchivesAndPatchesBeatExpansionBeatsBase)
     EXPECT_EQ(contentOf("Data\\INI\\E.ini"), "<none>");
     EXPECT_TRUE(TheFileSystem->doesFileExist("data/ini/d.ini"));
     EXPECT_FALSE(TheFileSystem->doesFileExist("Data\\INI"));
-    EXPECT_EQ(std::string(m_archives.getArchiveFilenameForFile("Data\\INI\\B.ini").str()), m_folder.path("PatchINI.big"));
+    EXPECT_EQ(std::string(m_archives.getArchiveFilenameForFile("Data\\INI\\B.ini").str()),
+              m_folder.path("PatchINI.big"));
     EXPECT_STREQ(m_archives.getArchiveFilenameForFile("Data\\INI\\Nothing.ini").str(), "");
     EXPECT_STREQ(m_archives.getDiskPathForFile("Data\\INI\\B.ini").str(), ""); // inside an archive
 
     FileInfo info;
     ASSERT_TRUE(TheFileSystem->getFileInfo("Data\\INI\\C.ini", info));
     EXPECT_EQ(info.sizeLow, 9u);
-    EXPECT_EQ(uint64_t(info.timestampHigh) << 32 | info.timestampLow, *Os::lastWriteFileTime(m_folder.path("INItq.big")));
+    EXPECT_EQ(uint64_t(info.timestampHigh) << 32 | info.timestampLow,
+              *Os::lastWriteFileTime(m_folder.path("INItq.big")));
 
     // Within one group the first archive in case-insensitive name order wins, whatever the mount
     // order and the case of the names.
     const auto mountBig = [this](const char* name, const char* content) {
-        m_archives.mountSource(Engine::Vfs::BigSource::mount(name, std::make_shared<Engine::Vfs::MemoryByteSource>(
-                                                                       Tests::makeBig({{"Data\\INI\\Same.ini", content}}))),
-                               MountGroup::BaseArchive);
+        m_archives.mountSource(
+            Engine::Vfs::BigSource::mount(name, std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                    Tests::makeBig({{"Data\\INI\\Same.ini", content}}))),
+            MountGroup::BaseArchive);
     };
     mountBig("C.big", "C");
     mountBig("b.big", "b");
@@ -116,10 +120,10 @@ TEST_F(FileSystemTest, ListingMergesLooseAndArchiveFilesInFixedCaseFreeOrder)
     m_folder.writeFile("Data/INI/notes.txt", "");
     auto source = Engine::Vfs::BigSource::mount(
         "Archive.big", std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeBig({{"Data\\INI\\A.ini", ""},
-                                                                                      {"Data\\INI\\B.INI", ""},
-                                                                                      {"Data\\INI\\_first.ini", ""},
-                                                                                      {"Data\\INI\\Zeta\\d.ini", ""},
-                                                                                      {"Data\\INIX\\e.ini", ""}})));
+                                                                                       {"Data\\INI\\B.INI", ""},
+                                                                                       {"Data\\INI\\_first.ini", ""},
+                                                                                       {"Data\\INI\\Zeta\\d.ini", ""},
+                                                                                       {"Data\\INIX\\e.ini", ""}})));
     m_archives.mountSource(source, MountGroup::BaseArchive);
 
     FilenameList flat;
@@ -153,7 +157,6 @@ TEST_F(FileSystemTest, WritingCreatesFoldersAndGoesToTheDisk)
     EXPECT_TRUE(std::filesystem::is_directory(m_folder.path("Stats/2024")));
     // Archives never take writes.
     EXPECT_EQ(m_archives.openFile("Save\\Replays\\Last.rep", File::WRITE), nullptr);
-
 }
 
 // Writes keep to the game folder as reads do: a ".." component resolves nowhere, and a rooted or
@@ -194,9 +197,10 @@ TEST(LocalFileSystem, WritesOutsideTheGameFolderAreRefused)
 TEST_F(FileSystemTest, FileIndexListsEachPathOnceWithItsSource)
 {
     m_folder.writeFile("Data/a.ini", "");
-    m_archives.mountSource(Engine::Vfs::BigSource::mount("Base.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
-                                                                         Tests::makeBig({{"Data\\A.INI", ""}, {"Data\\b.ini", ""}}))),
-                           MountGroup::BaseArchive);
+    m_archives.mountSource(
+        Engine::Vfs::BigSource::mount("Base.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                      Tests::makeBig({{"Data\\A.INI", ""}, {"Data\\b.ini", ""}}))),
+        MountGroup::BaseArchive);
     EXPECT_EQ(buildFileIndex(), "Data\\a.ini\tloose\nData\\b.ini\tBase.big\n");
     ASSERT_TRUE(writeFileIndex(m_folder.path("out/index.txt")));
     EXPECT_TRUE(std::filesystem::exists(m_folder.path("out/index.txt")));
@@ -223,7 +227,7 @@ TEST_F(FileSystemTest, RendererFilesReadGameFilesAndMapPreviews)
     };
     const Case cases[] = {
         {"shaders\\sm4\\basic.hlsl", true, "shader"},
-        {"Shaders/SM4/ffp.vs.hlsl", true, "own"}, // the program's own shaders come first
+        {"Shaders/SM4/ffp.vs.hlsl", true, "own"},    // the program's own shaders come first
         {"shaders\\sm4\\..\\secret.txt", false, ""}, // never resolved outside the folder
         {"MAPS_DESERT.TGA", true, "preview"},
         {"missing.tga", false, ""},
@@ -323,6 +327,7 @@ TEST_F(FileSystemTest, WholeFileReadsStopAtTheCap)
     std::size_t bytes = 1;
     EXPECT_EQ(file->readEntireAndClose(&bytes), nullptr);
     EXPECT_EQ(bytes, 0u);
-    EXPECT_NE(theEngineLog().recentLines().back().find("Data\\Huge.bin not read: larger than 512 MiB"), std::string::npos)
+    EXPECT_NE(theEngineLog().recentLines().back().find("Data\\Huge.bin not read: larger than 512 MiB"),
+              std::string::npos)
         << theEngineLog().recentLines().back();
 }

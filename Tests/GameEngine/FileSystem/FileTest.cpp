@@ -105,9 +105,10 @@ TEST_F(LocalFileTest, ToRAMFileReplacesTheFileAndKeepsItsContent)
 TEST_F(LocalFileTest, TextAccessDropsTheCarriageReturnOfEveryCrLf)
 {
     m_folder.writeFile("models.txt", "a\r\nb\rc\r\n");
-    m_archives.mountSource(Engine::Vfs::BigSource::mount("x.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
-                                                                      Tests::makeBig({{"packed.txt", "a\r\nb\rc\r\n"}}))),
-                           MountGroup::BaseArchive);
+    m_archives.mountSource(
+        Engine::Vfs::BigSource::mount("x.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                   Tests::makeBig({{"packed.txt", "a\r\nb\rc\r\n"}}))),
+        MountGroup::BaseArchive);
     for (const char* name : {"models.txt", "packed.txt"}) {
         EXPECT_EQ(contentOf(name, File::READ | File::TEXT), "a\nb\rc\n") << name;
         EXPECT_EQ(contentOf(name, File::READ), "a\r\nb\rc\r\n") << name;

@@ -1,7 +1,7 @@
+#include "GameEngine/FileSystem/Mods.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/ContentMount.h"
-#include "GameEngine/FileSystem/Mods.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/GameEngine/FileSystem/FileSystemTestFixture.h"
 
@@ -49,7 +49,8 @@ TEST(ModListTest, SplitJoinPairAndMatch)
     found[1].name = "beta";
     found[1].game = MOD_GAME_BASE;
     found[2].name = "ALPHA";
-    const std::vector<ActiveModPair> pairs = pairActiveMods(found, splitModList("alpha;Beta;gamma"), MOD_GAME_EXPANSION);
+    const std::vector<ActiveModPair> pairs =
+        pairActiveMods(found, splitModList("alpha;Beta;gamma"), MOD_GAME_EXPANSION);
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[0].mod, &found[2]); // the last match
     EXPECT_EQ(pairs[0].state, ActiveModPair::OK);
@@ -63,8 +64,8 @@ TEST(ModListTest, SplitJoinPairAndMatch)
         bool match;
     };
     const Case cases[] = {
-        {"", "", true},          {"A@1,b", "a@1,B", true}, {"a@1", "a@2", false},
-        {"a,b", "b,a", false},   {"a", "", false},         {"a,b", "a", false},
+        {"", "", true},        {"A@1,b", "a@1,B", true}, {"a@1", "a@2", false},
+        {"a,b", "b,a", false}, {"a", "", false},         {"a,b", "a", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(modListsMatch(c.a, c.b), c.match) << c.a << " | " << c.b;
@@ -88,21 +89,23 @@ TEST_F(ContentMountTest, MountsActiveModsInOrderAndRecordsTheirProblems)
     m_folder.writeFile("user/Mods/First/mod.txt", "name=First Mod\nversion=2\nflavour=sweet\n");
     m_folder.writeFile("user/Mods/First/Data/INI/Shared.ini", "first");
     m_folder.writeFile("user/Mods/First/Nested.big", "");
-    m_folder.writeFile("user/Mods/Second.zip",
-                       Tests::makeZip({{"mod.txt", "version=0.9\ngame=any\n"},
-                                       {"Data/INI/Shared.ini", "second"},
-                                       {"Data/INI/Only.ini", "second only", true},
-                                       {"Data/INI/Bad.ini", "x", false, false, 1}}));
+    m_folder.writeFile("user/Mods/Second.zip", Tests::makeZip({{"mod.txt", "version=0.9\ngame=any\n"},
+                                                               {"Data/INI/Shared.ini", "second"},
+                                                               {"Data/INI/Only.ini", "second only", true},
+                                                               {"Data/INI/Bad.ini", "x", false, false, 1}}));
     m_folder.writeFile("user/Mods/Base.zip", Tests::makeZip({{"mod.txt", "game=base\n"}}));
     m_folder.writeFile("user/Mods/Readme.txt", "not a mod");
     m_folder.writeFile("user/Mods/Broken.big", "BIGF");
     m_folder.writeFile("elsewhere/PathMod/Data/INI/Path.ini", "by path");
-    m_archives.mountSource(Engine::Vfs::BigSource::mount("INI.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
-                                                                        Tests::makeBig({{"Data\\INI\\Shared.ini", "game"}, {"Data\\INI\\GameOnly.ini", "game only"}}))),
-                           MountGroup::PatchArchive);
+    m_archives.mountSource(
+        Engine::Vfs::BigSource::mount(
+            "INI.big", std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeBig(
+                           {{"Data\\INI\\Shared.ini", "game"}, {"Data\\INI\\GameOnly.ini", "game only"}}))),
+        MountGroup::PatchArchive);
 
     ContentMountSettings settings;
-    settings.modsActive = "first;Second.zip;Missing;Base.zip;Readme.txt;Broken.big;" + m_folder.path("elsewhere/PathMod/");
+    settings.modsActive =
+        "first;Second.zip;Missing;Base.zip;Readme.txt;Broken.big;" + m_folder.path("elsewhere/PathMod/");
     settings.userDataFolder = user;
     settings.expansionBuild = true;
     mountContent(m_archives, settings);
@@ -116,12 +119,12 @@ TEST_F(ContentMountTest, MountsActiveModsInOrderAndRecordsTheirProblems)
 
     std::vector<std::string> problems;
     for (const ModProblem& p : m_archives.getModProblems())
-        problems.push_back(std::string(p.modName.str()) + " " + std::to_string(p.kind) + " " + std::to_string(p.number) +
-                           " " + p.detail.str());
+        problems.push_back(std::string(p.modName.str()) + " " + std::to_string(p.kind) + " " +
+                           std::to_string(p.number) + " " + p.detail.str());
     const std::vector<std::string> expected = {
-        "first 4 1 ",                          // a nested archive is not mounted
-        "first 5 1 unknown key 'flavour'",      // manifest
-        "Second.zip 3 1 ",                      // one encrypted entry left out
+        "first 4 1 ",                      // a nested archive is not mounted
+        "first 5 1 unknown key 'flavour'", // manifest
+        "Second.zip 3 1 ",                 // one encrypted entry left out
         "Missing 0 0 ",
         "Base.zip 1 0 base",
         "Readme.txt 4 0 Readme.txt",

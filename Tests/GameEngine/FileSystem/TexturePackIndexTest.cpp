@@ -1,6 +1,6 @@
 // The texture replacement pack: its entries and the mip levels it drops.
-#include "GameEngine/FileSystem/FolderSource.h"
 #include "GameEngine/FileSystem/TexturePackIndex.h"
+#include "GameEngine/FileSystem/FolderSource.h"
 #include "Tests/GameEngine/FileSystem/FileSystemTestFixture.h"
 
 #include <cstdint>
@@ -49,12 +49,12 @@ TEST_F(TexturePackIndexTest, EntriesAreTheImageFilesOfThePacks)
     m_folder.writeFile("A/texturpaket.txt", "pack");
     m_folder.writeFile("A/Art/Terrain/Meadow.tga", tgaHeader(64, 64));
     m_folder.writeFile("A/Art/Textures/Wall.dds", ddsHeader(256, 128));
-    m_folder.writeFile("A/Art/Textures/Flag.tga", tgaHeader(32, 32, 4));  // no true-colour or mapped type
-    m_folder.writeFile("A/Art/Textures/Short.tga", "TGA");                // shorter than a header
-    m_folder.writeFile("A/Art/Textures/Note.dat", tgaHeader(32, 32));     // no ".tga" name
-    m_folder.writeFile("B/Art/Terrain/Meadow.tga", tgaHeader(16, 16));    // the pack "A" ranks first
+    m_folder.writeFile("A/Art/Textures/Flag.tga", tgaHeader(32, 32, 4)); // no true-colour or mapped type
+    m_folder.writeFile("A/Art/Textures/Short.tga", "TGA");               // shorter than a header
+    m_folder.writeFile("A/Art/Textures/Note.dat", tgaHeader(32, 32));    // no ".tga" name
+    m_folder.writeFile("B/Art/Terrain/Meadow.tga", tgaHeader(16, 16));   // the pack "A" ranks first
     m_folder.writeFile("B/Art/Terrain/Scree.tga", tgaHeader(128, 64, 10));
-    m_folder.writeFile("Mod/Art/Terrain/Rock.tga", tgaHeader(8, 8));       // a mod is no pack
+    m_folder.writeFile("Mod/Art/Terrain/Rock.tga", tgaHeader(8, 8)); // a mod is no pack
     m_archives.mountSource(Engine::Vfs::FolderSource::mount(m_folder.path("B")), MountGroup::TexturePack);
     m_archives.mountSource(Engine::Vfs::FolderSource::mount(m_folder.path("A")), MountGroup::TexturePack);
     m_archives.mountSource(Engine::Vfs::FolderSource::mount(m_folder.path("Mod")), MountGroup::Mod, "Mod");
@@ -93,20 +93,16 @@ TEST_F(TexturePackIndexTest, LevelsToDropHalveTheAskedSizeToTheEntry)
         const char* path;
         uint32_t width, height, levels, drop;
     } cases[] = {
-        {"Art/Terrain/Meadow.tga", 256, 256, 9, 2},
-        {"art/terrain/MEADOW.tga", 256, 256, 9, 2},
-        {"Art/Terrain/Meadow.tga", 128, 256, 9, 2},  // the taller side decides
-        {"Art/Terrain/Meadow.tga", 100, 100, 7, 1},  // 50 fits
-        {"Art/Terrain/Meadow.tga", 64, 64, 7, 0},    // the pack's own size
-        {"Art/Terrain/Meadow.tga", 32, 32, 6, 0},    // smaller: nothing to drop
+        {"Art/Terrain/Meadow.tga", 256, 256, 9, 2},    {"art/terrain/MEADOW.tga", 256, 256, 9, 2},
+        {"Art/Terrain/Meadow.tga", 128, 256, 9, 2},   // the taller side decides
+        {"Art/Terrain/Meadow.tga", 100, 100, 7, 1},   // 50 fits
+        {"Art/Terrain/Meadow.tga", 64, 64, 7, 0},     // the pack's own size
+        {"Art/Terrain/Meadow.tga", 32, 32, 6, 0},     // smaller: nothing to drop
         {"Art/Terrain/Meadow.tga", 1024, 1024, 3, 2}, // never past the last level
-        {"Art/Terrain/Meadow.tga", 1024, 1024, 1, 0},
-        {"Art/Terrain/Meadow.tga", 1024, 1024, 0, 0},
-        {"Art/Terrain/Meadow.tga", 4096, 4096, 40, 6},
-        {"Art/Terrain/Meadow.dds", 256, 256, 9, 0},   // another file
+        {"Art/Terrain/Meadow.tga", 1024, 1024, 1, 0},  {"Art/Terrain/Meadow.tga", 1024, 1024, 0, 0},
+        {"Art/Terrain/Meadow.tga", 4096, 4096, 40, 6}, {"Art/Terrain/Meadow.dds", 256, 256, 9, 0}, // another file
         {"Art/Textures/Wall.dds", 1024, 1024, 11, 3}, // 1024 high: three halvings to 128
-        {"Art/Textures/Wall.dds", 1024, 128, 11, 2},
-        {"Art/Textures/Other.dds", 1024, 1024, 11, 0},
+        {"Art/Textures/Wall.dds", 1024, 128, 11, 2},   {"Art/Textures/Other.dds", 1024, 1024, 11, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(index.levelsToDrop(c.path, c.width, c.height, c.levels), c.drop)

@@ -57,31 +57,39 @@ TEST_F(AmbientSoundTest, TheEventStartedFollowsStateCustomSoundSwitchesAndRange)
 {
     DynamicAudioEventInfo song(*audio.findEventInfo(AsciiString("Song")));
     const SoundCase cases[] = {
-        {"rubble plays the rubble sound over a custom one", "Generator",
+        {"rubble plays the rubble sound over a custom one",
+         "Generator",
          [&](Drawable& d, AmbientAudio&) {
              d.setCustomAmbientSound(&song);
              d.startAmbientSoundForState(3, 2);
          },
          {"Song", "Crackle"}},
-        {"damaged without a damaged sound plays the pristine one", "Shed",
-         [](Drawable& d, AmbientAudio&) { d.startAmbientSoundForState(1, 2); }, {"Hum"}},
-        {"pristine without a pristine sound plays nothing", "Hollow",
-         [](Drawable& d, AmbientAudio&) { d.startAmbientSoundForState(0, 2); }, {}},
-        {"the switch off starts nothing", "Shed",
+        {"damaged without a damaged sound plays the pristine one",
+         "Shed",
+         [](Drawable& d, AmbientAudio&) { d.startAmbientSoundForState(1, 2); },
+         {"Hum"}},
+        {"pristine without a pristine sound plays nothing",
+         "Hollow",
+         [](Drawable& d, AmbientAudio&) { d.startAmbientSoundForState(0, 2); },
+         {}},
+        {"the switch off starts nothing",
+         "Shed",
          [](Drawable& d, AmbientAudio&) {
              d.enableAmbientSound(false);
              d.startAmbientSound();
              d.enableAmbientSoundFromScript(true); // the other switch is still off
          },
          {}},
-        {"the script's switch off starts nothing", "Shed",
+        {"the script's switch off starts nothing",
+         "Shed",
          [](Drawable& d, AmbientAudio&) {
              d.enableAmbientSoundFromScript(false);
              d.startAmbientSound();
              d.resumeAmbientSound();
          },
          {}},
-        {"a loop out of range waits; the keep-alive starts it once the listener comes near", "Beacon",
+        {"a loop out of range waits; the keep-alive starts it once the listener comes near",
+         "Beacon",
          [](Drawable& d, AmbientAudio& a) {
              a.setListenerPosition({500.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
              d.startAmbientSound();
@@ -92,7 +100,8 @@ TEST_F(AmbientSoundTest, TheEventStartedFollowsStateCustomSoundSwitchesAndRange)
              d.clientUpdate();
          },
          {"listener near", "FarLoop"}},
-        {"no sound until the custom sound is cleared with a restart", "Shed",
+        {"no sound until the custom sound is cleared with a restart",
+         "Shed",
          [](Drawable& d, AmbientAudio&) {
              d.setCustomAmbientSoundNone();
              d.startAmbientSound();

@@ -110,7 +110,8 @@ TEST_F(LookAtTranslatorTest, TheBorderScrollsFullScreenAndInAWindowOnlyWithTheSe
         bool borderless;
         bool inWindow;
         bool scrolls;
-    } const cases[] = {{false, false, false, true}, {true, false, false, false}, {true, false, true, true}, {true, true, false, true}};
+    } const cases[] = {
+        {false, false, false, true}, {true, false, false, false}, {true, false, true, true}, {true, true, false, true}};
     for (const Case& test : cases) {
         global.windowed = test.windowed;
         global.borderless = test.borderless;
@@ -131,8 +132,13 @@ TEST_F(LookAtTranslatorTest, TheFrameTimeScalesTheScrollAndBrokenTimesCountAsOne
     struct Case {
         double microseconds;
         float scale;
-    } const cases[] = {{0.0, 1.0f}, {500000.0, 1.0f}, {250001.0, 1.0f}, {33333.333, 1.0f}, {66666.667, 2.0f},
-                       {-40000.0, 1.0f}, {std::numeric_limits<double>::quiet_NaN(), 1.0f},
+    } const cases[] = {{0.0, 1.0f},
+                       {500000.0, 1.0f},
+                       {250001.0, 1.0f},
+                       {33333.333, 1.0f},
+                       {66666.667, 2.0f},
+                       {-40000.0, 1.0f},
+                       {std::numeric_limits<double>::quiet_NaN(), 1.0f},
                        {std::numeric_limits<double>::infinity(), 1.0f}};
     for (const Case& test : cases)
         EXPECT_NEAR(LookAtTranslator::timeScaleOf(test.microseconds), test.scale, 1e-4f) << test.microseconds;
@@ -302,9 +308,13 @@ TEST_F(GUICommandTranslatorTest, HintsEndAtTheInterfaceButTheSnipeAndFireBombHin
     struct Case {
         int32_t type;
         TranslatorVerdict verdict;
-    } const cases[] = {{MSG_DO_MOVETO_HINT, VERDICT_DESTROY}, {162, VERDICT_DESTROY},  {182, VERDICT_DESTROY},
-                       {MSG_SNIPE_VEHICLE_HINT, VERDICT_KEEP}, {MSG_FIREBOMB_HINT, VERDICT_KEEP},
-                       {MSG_DO_INVALID_HINT, VERDICT_DESTROY}, {MSG_AREA_SELECTION_HINT, VERDICT_KEEP}};
+    } const cases[] = {{MSG_DO_MOVETO_HINT, VERDICT_DESTROY},
+                       {162, VERDICT_DESTROY},
+                       {182, VERDICT_DESTROY},
+                       {MSG_SNIPE_VEHICLE_HINT, VERDICT_KEEP},
+                       {MSG_FIREBOMB_HINT, VERDICT_KEEP},
+                       {MSG_DO_INVALID_HINT, VERDICT_DESTROY},
+                       {MSG_AREA_SELECTION_HINT, VERDICT_KEEP}};
     for (const Case& test : cases) {
         GameMessage hint(test.type, 0);
         if (test.type == MSG_AREA_SELECTION_HINT)
@@ -390,8 +400,8 @@ TEST_F(HotKeyTest, OnlyAPlainReleaseOfTheLetterPressesTheButton)
         message.pushInteger(state);
         return translator.translate(message);
     };
-    for (const int32_t modifier : {KEY_BIT_LSHIFT, KEY_BIT_RSHIFT, KEY_BIT_SHIFT2, KEY_BIT_LCTRL, KEY_BIT_RCTRL,
-                                   KEY_BIT_LALT, KEY_BIT_RALT})
+    for (const int32_t modifier :
+         {KEY_BIT_LSHIFT, KEY_BIT_RSHIFT, KEY_BIT_SHIFT2, KEY_BIT_LCTRL, KEY_BIT_RCTRL, KEY_BIT_LALT, KEY_BIT_RALT})
         EXPECT_EQ(release(MSG_RAW_KEY_UP, KEY_BIT_UP | modifier), VERDICT_KEEP) << modifier;
     EXPECT_EQ(release(MSG_RAW_KEY_DOWN, KEY_BIT_DOWN), VERDICT_KEEP);
     EXPECT_TRUE(audio.played.empty());

@@ -21,13 +21,16 @@ TEST(CameraEaseTest, CurvesForTheGivenFractions)
     };
     const Case cases[] = {
         {0.0f, 0.0f, 0.0f, 1.0f, {{0.0f, 0.0f}, {0.3f, 0.3f}, {0.8f, 0.8f}, {1.0f, 1.0f}}}, // linear
-        {0.25f, 0.25f, 0.25f, 0.75f,
+        {0.25f,
+         0.25f,
+         0.25f,
+         0.75f,
          {{0.125f, 0.0416667f}, {0.25f, 0.1666667f}, {0.5f, 0.5f}, {0.75f, 0.8333333f}, {0.875f, 0.9583333f}}},
         {0.7f, 0.5f, 0.5f, 0.5f, {{0.25f, 0.125f}, {0.5f, 0.5f}, {0.75f, 0.875f}}}, // the ease-in is cut short
-        {1.0f, 0.0f, 1.0f, 1.0f, {{0.5f, 0.25f}, {1.0f, 1.0f}}},                 // t squared
-        {0.0f, 1.0f, 0.0f, 0.0f, {{0.0f, 0.0f}, {0.5f, 0.75f}, {1.0f, 1.0f}}},   // 2t - t squared
-        {-0.2f, 1.5f, 0.0f, 0.0f, {{0.5f, 0.75f}}},                              // clamped like (0, 1)
-        {0.25f, 0.25f, 0.25f, 0.75f, {{-0.5f, 0.0f}, {1.5f, 1.0f}}},             // t outside 0..1
+        {1.0f, 0.0f, 1.0f, 1.0f, {{0.5f, 0.25f}, {1.0f, 1.0f}}},                    // t squared
+        {0.0f, 1.0f, 0.0f, 0.0f, {{0.0f, 0.0f}, {0.5f, 0.75f}, {1.0f, 1.0f}}},      // 2t - t squared
+        {-0.2f, 1.5f, 0.0f, 0.0f, {{0.5f, 0.75f}}},                                 // clamped like (0, 1)
+        {0.25f, 0.25f, 0.25f, 0.75f, {{-0.5f, 0.0f}, {1.5f, 1.0f}}},                // t outside 0..1
     };
     for (const Case& row : cases) {
         CameraEase ease;

@@ -40,8 +40,9 @@ uint32_t runUntil(Tests::HeadlessMatch& match, uint32_t limit, Condition done)
 
 bool playingMap(const char* map)
 {
-    return TheGameLogic->isInGame() && TheGameLogic->getGameMode() == GAME_SINGLE_PLAYER && !TheGameLogic->isNewGamePending() &&
-           TheGameLogic->getFrame() > 0 && TheWritableGlobalData->mapName.compareNoCase(map) == 0;
+    return TheGameLogic->isInGame() && TheGameLogic->getGameMode() == GAME_SINGLE_PLAYER &&
+           !TheGameLogic->isNewGamePending() && TheGameLogic->getFrame() > 0 &&
+           TheWritableGlobalData->mapName.compareNoCase(map) == 0;
 }
 
 // The local player's rovers and troopers are selected and sent to (x, y).
@@ -68,7 +69,8 @@ void expectMissionOpponent()
 {
     const Player* opponent = nullptr;
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
-        if (const Player* player = ThePlayerList->getNthPlayer(i); player != nullptr && player->getPlayerName() == "PlyrLowland")
+        if (const Player* player = ThePlayerList->getNthPlayer(i);
+            player != nullptr && player->getPlayerName() == "PlyrLowland")
             opponent = player;
     ASSERT_NE(opponent, nullptr);
     EXPECT_TRUE(opponent->isComputerPlayer());
@@ -96,7 +98,8 @@ TEST(CampaignHeadless, TheTrainingCampaignRunsBothMissionsToItsEnd)
         SCOPED_TRACE(mission.map);
         // The mission's load screen comes first; the map is loaded on a later frame.
         ASSERT_LT(runUntil(match, 600, [] { return TheGameLogic->isNewGamePending(); }), 600u) << match.fatal();
-        EXPECT_NE(dynamic_cast<SinglePlayerLoadScreen*>(TheGameLogic->loadScreen()), nullptr) << "the mission's load screen";
+        EXPECT_NE(dynamic_cast<SinglePlayerLoadScreen*>(TheGameLogic->loadScreen()), nullptr)
+            << "the mission's load screen";
         ASSERT_LT(runUntil(match, 600, [&] { return playingMap(mission.map); }), 600u) << match.fatal();
         ASSERT_NE(TheCampaignManager->currentMission(), nullptr);
         EXPECT_STREQ(TheCampaignManager->currentMission()->m_name.str(), mission.name);
@@ -112,7 +115,8 @@ TEST(CampaignHeadless, TheTrainingCampaignRunsBothMissionsToItsEnd)
         const uint32_t frames = runUntil(match, 3000, [] { return TheCampaignManager->isVictorious(); });
         ASSERT_LT(frames, 3000u) << "the objective was met";
         std::printf("campaign: %s won %u frames after the order\n", mission.name, frames);
-        ASSERT_LT(runUntil(match, 900, [] { return isScoreScreenUp(); }), 900u) << "the victory ends on the score screen";
+        ASSERT_LT(runUntil(match, 900, [] { return isScoreScreenUp(); }), 900u)
+            << "the victory ends on the score screen";
         // The screen's first update (the shell runs its screens' updates on its own clock) works out
         // the campaign's result.
         ASSERT_TRUE(isScoreScreenUp());

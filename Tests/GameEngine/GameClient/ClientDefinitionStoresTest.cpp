@@ -73,8 +73,7 @@ TEST(ClientDefinitionStores, OwnsTheReadersWhileItLivesAndResetUndoesMapDefiniti
               "");
     EXPECT_EQ(stores->controlBarSchemes().getSchemes().size(), 1u);
 
-    ASSERT_EQ(loadDefinitions("CommandButton Stop\n  Command = SELL\nEnd\n",
-                              INI_LOAD_OVERRIDE, "Maps\\Test\\map.ini"),
+    ASSERT_EQ(loadDefinitions("CommandButton Stop\n  Command = SELL\nEnd\n", INI_LOAD_OVERRIDE, "Maps\\Test\\map.ini"),
               "");
     stores->reset();
     EXPECT_EQ(stores->commandButtons().findCommandButton("Stop")->definition().command, 12);

@@ -68,17 +68,18 @@ struct ClientWorld {
         std::map<DrawableID, std::string> lines;
         for (const Drawable* d = client.drawableListHead(); d != nullptr; d = d->next()) {
             std::ostringstream line;
-            line << d->getTemplate()->getName().str() << " object " << (d->getObject() ? static_cast<uint32_t>(d->getObject()->getID()) : 0u)
-                 << " conditions " << d->modelConditions().words()[0] << "/" << d->modelConditions().words()[1]
-                 << " status " << d->statusBits() << " tint status " << d->tintStatus();
+            line << d->getTemplate()->getName().str() << " object "
+                 << (d->getObject() ? static_cast<uint32_t>(d->getObject()->getID()) : 0u) << " conditions "
+                 << d->modelConditions().words()[0] << "/" << d->modelConditions().words()[1] << " status "
+                 << d->statusBits() << " tint status " << d->tintStatus();
             for (const TintEnvelope* envelope : {d->selectionFlashEnvelope(), d->colorTintEnvelope()}) {
                 if (envelope == nullptr) {
                     line << " | no envelope";
                     continue;
                 }
                 const RGBColor& colour = envelope->currentColor();
-                line << " | envelope " << static_cast<int>(envelope->state()) << " " << envelope->isActive() << " " << colour.red << " "
-                     << colour.green << " " << colour.blue << " " << envelope->sustainFrames();
+                line << " | envelope " << static_cast<int>(envelope->state()) << " " << envelope->isActive() << " "
+                     << colour.red << " " << colour.green << " " << colour.blue << " " << envelope->sustainFrames();
             }
             if (const DrawableIconInfo* icons = d->iconInfo())
                 for (int type = 0; type < ICON_TYPE_COUNT; ++type)
@@ -112,7 +113,8 @@ TEST(ClientSave, ResumesExactly)
             units.push_back(world.s.place("Walker", 1 + i % 2, 55.0f + 30.0f * static_cast<float>(i), 55.0f));
         for (int i = 0; i < 4; ++i)
             world.s.at(2 + 60 * static_cast<uint32_t>(i), [&units, &goals, i] {
-                ScenarioRunner::ai(*units[static_cast<std::size_t>(i)]).commandMoveToPosition(goals[i], CMD_FROM_PLAYER);
+                ScenarioRunner::ai(*units[static_cast<std::size_t>(i)])
+                    .commandMoveToPosition(goals[i], CMD_FROM_PLAYER);
             });
         while (world.s.frame() < LastFrame) {
             const uint32_t crc = world.frame();

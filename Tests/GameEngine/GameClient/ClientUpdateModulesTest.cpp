@@ -3,18 +3,18 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ClientModuleWorld.h"
+#include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,9 +149,9 @@ TEST(LaserUpdateTest, SetupWithoutEitherEndRemovesItsOwnDrawable)
                           Case{"no target and no end", true, false, false, false}}) {
         Drawable* drawable = world.make("TestLaser");
         const DrawableID id = drawable->drawableId();
-        ClientModuleWorld::module<LaserUpdate>(drawable)->setupBeam(c.source ? post : nullptr, c.target ? post : nullptr,
-                                                              c.start ? &point : nullptr, c.end ? &point : nullptr,
-                                                              AsciiString(), 0);
+        ClientModuleWorld::module<LaserUpdate>(drawable)->setupBeam(
+            c.source ? post : nullptr, c.target ? post : nullptr, c.start ? &point : nullptr, c.end ? &point : nullptr,
+            AsciiString(), 0);
         EXPECT_EQ(world.client.drawableById(id), nullptr) << c.what;
     }
     Drawable* kept = world.make("TestLaser");

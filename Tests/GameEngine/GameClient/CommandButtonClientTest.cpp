@@ -115,13 +115,16 @@ TEST(CommandButtonClient, ButtonImagesResolveOnceAfterStartUpAndAnUnknownOneIsLo
     EXPECT_EQ(stores.commandButtons().resolveButtonImages(find), 1);
     EXPECT_EQ(Log_Lines_Containing("Command_Lost: no mapped image \"NoSuchPicture\""), 1u);
 
-    const CommandButtonDefinition& resolved = stores.commandButtons().findCommandButton(AsciiString("Command_Sell"))->definition();
+    const CommandButtonDefinition& resolved =
+        stores.commandButtons().findCommandButton(AsciiString("Command_Sell"))->definition();
     EXPECT_EQ(resolved.buttonImage, sell);
     EXPECT_TRUE(resolved.buttonImageName.isEmpty());
-    const CommandButtonDefinition& lost = stores.commandButtons().findCommandButton(AsciiString("Command_Lost"))->definition();
+    const CommandButtonDefinition& lost =
+        stores.commandButtons().findCommandButton(AsciiString("Command_Lost"))->definition();
     EXPECT_EQ(lost.buttonImage, nullptr);
     EXPECT_TRUE(lost.buttonImageName.isEmpty());
-    EXPECT_EQ(stores.commandButtons().findCommandButton(AsciiString("Command_Plain"))->definition().buttonImage, nullptr);
+    EXPECT_EQ(stores.commandButtons().findCommandButton(AsciiString("Command_Plain"))->definition().buttonImage,
+              nullptr);
 
     // The names are gone: a second pass finds nothing to look up and logs nothing more.
     EXPECT_EQ(stores.commandButtons().resolveButtonImages(find), 0);

@@ -4,11 +4,11 @@
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/Common/System/FrameClock.h"
-#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/GameFont.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogicFrameFakes.h"
@@ -338,7 +338,8 @@ protected:
         for (int32_t index = 0; index < 16; ++index) {
             FakePlayer& player = c.h.players.player(index);
             player.observer = true;
-            player.displayName = UnicodeString((u"P" + std::u16string(1, static_cast<char16_t>(u'0' + index % 10))).c_str());
+            player.displayName =
+                UnicodeString((u"P" + std::u16string(1, static_cast<char16_t>(u'0' + index % 10))).c_str());
         }
     }
     std::u16string label(int32_t row) const { return std::u16string(bar->observerPlayerLabel(row)->getText().str()); }

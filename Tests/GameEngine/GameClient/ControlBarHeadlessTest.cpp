@@ -4,14 +4,14 @@
 // a game's end and comes back with the next game.
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -92,7 +92,8 @@ TEST(ControlBarHeadless, FactoryQueuesUnit)
     script.leftClick({x + width / 2, y + height / 2});
     const std::vector<int32_t> sent = script.taken();
     const bool queued = std::find(sent.begin(), sent.end(), MSG_QUEUE_UNIT_CREATE) != sent.end();
-    std::printf("control bar: the click on ButtonCommand01 %s MSG_QUEUE_UNIT_CREATE\n", queued ? "sent" : "did not send");
+    std::printf("control bar: the click on ButtonCommand01 %s MSG_QUEUE_UNIT_CREATE\n",
+                queued ? "sent" : "did not send");
     EXPECT_TRUE(queued);
 
     uint32_t madeAt = 0;

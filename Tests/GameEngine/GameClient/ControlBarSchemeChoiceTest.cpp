@@ -16,7 +16,10 @@ using Tests::loadDefinitions;
 
 class ControlBarSchemeChoiceTest : public ::testing::Test {
 protected:
-    ControlBarSchemeChoiceTest() { EXPECT_EQ(loadDefinitions("MappedImage Piece\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"), ""); }
+    ControlBarSchemeChoiceTest()
+    {
+        EXPECT_EQ(loadDefinitions("MappedImage Piece\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"), "");
+    }
 
     void resize(uint32_t width, uint32_t height)
     {
@@ -61,11 +64,12 @@ TEST_F(ControlBarSchemeChoiceTest, WidestSchemeOfTheSideWinsAndNoSideIsObserver)
 TEST_F(ControlBarSchemeChoiceTest, SlideRightMovesOnThreeUpdatesAndIsBackAtTheFourth)
 {
     // 100 ms is 3 logic frames.
-    ASSERT_EQ(loadDefinitions("ControlBarScheme Slide\n  Side = Blue\n"
-                              "  AnimatingPart\n    Name = Strip\n    Animation = SLIDE_RIGHT\n    Duration = 100\n"
-                              "    FinalPos = X:40 Y:0\n    ImagePart\n      Position = X:10 Y:5\n      Size = X:8 Y:8\n"
-                              "      ImageName = Piece\n      Layer = 1\n    End\n  End\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        loadDefinitions("ControlBarScheme Slide\n  Side = Blue\n"
+                        "  AnimatingPart\n    Name = Strip\n    Animation = SLIDE_RIGHT\n    Duration = 100\n"
+                        "    FinalPos = X:40 Y:0\n    ImagePart\n      Position = X:10 Y:5\n      Size = X:8 Y:8\n"
+                        "      ImageName = Piece\n      Layer = 1\n    End\n  End\nEnd\n"),
+        "");
     schemes.chooseForSide("Blue");
     const ControlBarSchemeImage& part = *schemes.currentScheme()->layers[1][0];
     std::vector<int32_t> xs;
@@ -81,8 +85,7 @@ TEST_F(ControlBarSchemeChoiceTest, WideDisplayScalesByHeightCentresAndPlacesTheB
 {
     resize(1600, 900);
     GameWindow* options = world.window(nullptr, 0, 0, 1, 1);
-    options->getInstanceData()->m_id =
-        static_cast<int32_t>(world.keys.nameToKey("ControlBar.wnd:ButtonOptions"));
+    options->getInstanceData()->m_id = static_cast<int32_t>(world.keys.nameToKey("ControlBar.wnd:ButtonOptions"));
     ASSERT_EQ(loadDefinitions("ControlBarScheme Blue\n  ScreenCreationRes = X:800 Y:600\n  Side = Blue\n"
                               "  OptionsButtonEnable = Piece\n  OptionsUL = X:10 Y:10\n  OptionsLR = X:60 Y:40\n"
                               "  ImagePart\n    Position = X:0 Y:0\n    Size = X:100 Y:20\n    ImageName = Piece\n"

@@ -1,9 +1,9 @@
 // The command bar over the in-game interface's world: contexts chosen from the selection, the
 // availability of command buttons and what their clicks put on the message stream.
 
+#include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
-#include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
@@ -26,15 +26,14 @@ namespace {
 
 using namespace Tests;
 
-const char* const BarTypes =
-    "Object Factory\n  KindOf = SELECTABLE STRUCTURE\n  CommandSet = FactorySet\n"
-    "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
-    "Object Fort\n  KindOf = SELECTABLE STRUCTURE\n  CommandSet = FortSet\n"
-    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
-    "Object House\n  KindOf = SELECTABLE STRUCTURE\n"
-    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
-    "Object Rifleman\n  KindOf = SELECTABLE INFANTRY\nEnd\n"
-    "Object Relic\n  KindOf = SELECTABLE VEHICLE\n  Buildable = No\nEnd\n";
+const char* const BarTypes = "Object Factory\n  KindOf = SELECTABLE STRUCTURE\n  CommandSet = FactorySet\n"
+                             "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
+                             "Object Fort\n  KindOf = SELECTABLE STRUCTURE\n  CommandSet = FortSet\n"
+                             "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
+                             "Object House\n  KindOf = SELECTABLE STRUCTURE\n"
+                             "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
+                             "Object Rifleman\n  KindOf = SELECTABLE INFANTRY\nEnd\n"
+                             "Object Relic\n  KindOf = SELECTABLE VEHICLE\n  Buildable = No\nEnd\n";
 
 const char* const BarButtons =
     "CommandButton Command_Exit\n  Command = EXIT_CONTAINER\nEnd\n"
@@ -49,10 +48,9 @@ const char* const BarButtons =
     "CommandSet TankSet\n  1 = Command_AttackMove\n  2 = Command_Stop\n  3 = Command_Guard\nEnd\n"
     "CommandSet JeepSet\n  2 = Command_Stop\n  3 = Command_GuardToo\n  4 = Command_AttackMove\nEnd\n";
 
-const char* const CarrierTypes =
-    "Object Marker\n  KindOf = SELECTABLE\nEnd\n"
-    "Object Carrier\n  KindOf = SELECTABLE VEHICLE\n  CommandSet = CarrierSet\n"
-    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
+const char* const CarrierTypes = "Object Marker\n  KindOf = SELECTABLE\nEnd\n"
+                                 "Object Carrier\n  KindOf = SELECTABLE VEHICLE\n  CommandSet = CarrierSet\n"
+                                 "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
 
 // The bar's windows the contexts fill: 18 command buttons, 9 queue buttons, the timer's texts.
 std::string barLayout()
@@ -161,7 +159,6 @@ protected:
             world.manager.createPushButton(nullptr, WIN_STATUS_ENABLED, 0, 0, 40, 40, &data, nullptr, false);
         pushButtonSetCommand(window, command);
         return window; // goes with the fixture's windows
-
     }
     // The stream's messages as "type int int ... #objectId" lines; the stream is emptied.
     std::vector<std::string> drain()
@@ -338,7 +335,8 @@ TEST_F(ControlBarContextTest, TheSchemesMarkerShowsOnTheFourExitCommandsAndItsAr
         bar->bindCommandButton(window, m_ownButtons.back().get());
         return window->getInstanceData()->m_enabledDrawData[0].image;
     };
-    for (const char* exit : {"Command_StructureExit", "Command_TransportExit", "Command_BunkerExit", "Command_FireBaseExit"})
+    for (const char* exit :
+         {"Command_StructureExit", "Command_TransportExit", "Command_BunkerExit", "Command_FireBaseExit"})
         EXPECT_EQ(shownFor(exit), &marker) << exit;
     EXPECT_EQ(shownFor("Command_Exit"), &own);
     // The definitions keep their own images, which a scheme without a marker shows.
@@ -486,22 +484,33 @@ INSTANTIATE_TEST_SUITE_P(
         AvailabilityRow{"UnsellableSellIsHidden", SELL, 0, nullptr, {}, 4, 0, CMD_HIDDEN},
         AvailabilityRow{"ScriptDisabledHidesEverything", ATTACK_MOVE, 0, nullptr, {}, 1, 0, CMD_HIDDEN},
         AvailabilityRow{"UnmannedHidesEverything", STOP, 0, nullptr, {DISABLED_UNMANNED}, 0, 0, CMD_HIDDEN},
-        AvailabilityRow{"UnderpoweredRestricts", ATTACK_MOVE, 0, nullptr, {DISABLED_UNDERPOWERED}, 0, 0,
+        AvailabilityRow{
+            "UnderpoweredRestricts", ATTACK_MOVE, 0, nullptr, {DISABLED_UNDERPOWERED}, 0, 0, CMD_RESTRICTED},
+        AvailabilityRow{"UnderpoweredKeepsIgnoresUnderpowered",
+                        ATTACK_MOVE,
+                        IGNORES_UNDERPOWERED,
+                        nullptr,
+                        {DISABLED_UNDERPOWERED},
+                        0,
+                        0,
+                        CMD_AVAILABLE},
+        AvailabilityRow{"ASecondDisabledStateRestricts",
+                        ATTACK_MOVE,
+                        IGNORES_UNDERPOWERED,
+                        nullptr,
+                        {DISABLED_UNDERPOWERED, DISABLED_EMP},
+                        0,
+                        0,
                         CMD_RESTRICTED},
-        AvailabilityRow{"UnderpoweredKeepsIgnoresUnderpowered", ATTACK_MOVE, IGNORES_UNDERPOWERED, nullptr,
-                        {DISABLED_UNDERPOWERED}, 0, 0, CMD_AVAILABLE},
-        AvailabilityRow{"ASecondDisabledStateRestricts", ATTACK_MOVE, IGNORES_UNDERPOWERED, nullptr,
-                        {DISABLED_UNDERPOWERED, DISABLED_EMP}, 0, 0, CMD_RESTRICTED},
         AvailabilityRow{"SubduedKeepsStop", STOP, 0, nullptr, {DISABLED_SUBDUED}, 0, 0, CMD_AVAILABLE},
         AvailabilityRow{"SubduedRestrictsExit", EXIT_CONTAINER, 0, nullptr, {DISABLED_SUBDUED}, 0, 0, CMD_RESTRICTED},
-        AvailabilityRow{"SubduedRestrictsUnitBuild", UNIT_BUILD, 0, "Rifleman", {DISABLED_SUBDUED}, 0, 0,
-                        CMD_RESTRICTED},
+        AvailabilityRow{
+            "SubduedRestrictsUnitBuild", UNIT_BUILD, 0, "Rifleman", {DISABLED_SUBDUED}, 0, 0, CMD_RESTRICTED},
         AvailabilityRow{"SubduedHidesAnUnbuildableUnit", UNIT_BUILD, 0, "Relic", {DISABLED_SUBDUED}, 0, 0, CMD_HIDDEN},
-        AvailabilityRow{"QueueAtItsOwnLimitBelowNineLeavesUnitBuild", UNIT_BUILD, 0, "Rifleman", {}, 0, 3,
-                        CMD_AVAILABLE},
+        AvailabilityRow{
+            "QueueAtItsOwnLimitBelowNineLeavesUnitBuild", UNIT_BUILD, 0, "Rifleman", {}, 0, 3, CMD_AVAILABLE},
         AvailabilityRow{"QueueOfNineRestrictsUnitBuild", UNIT_BUILD, 0, "Rifleman", {}, 0, 9, CMD_RESTRICTED},
-        AvailabilityRow{"AnEntryRestrictsNotQueueable", ATTACK_MOVE, NOT_QUEUEABLE, nullptr, {}, 0, 1,
-                        CMD_RESTRICTED}),
+        AvailabilityRow{"AnEntryRestrictsNotQueueable", ATTACK_MOVE, NOT_QUEUEABLE, nullptr, {}, 0, 1, CMD_RESTRICTED}),
     [](const ::testing::TestParamInfo<AvailabilityRow>& info) { return std::string(info.param.name); });
 
 // ---- Clicks.

@@ -2,9 +2,9 @@
 // shows, which placement marker a drag shows, and that every view of the display draws both.
 
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
@@ -62,7 +62,10 @@ public:
     std::vector<std::string> calls;
 
 private:
-    void log(const char* verb, Handle model) { calls.push_back(std::string(verb) + " " + *static_cast<std::string*>(model)); }
+    void log(const char* verb, Handle model)
+    {
+        calls.push_back(std::string(verb) + " " + *static_cast<std::string*>(model));
+    }
 };
 
 class DeviceInGameUITest : public ::testing::Test {

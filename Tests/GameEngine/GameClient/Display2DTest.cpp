@@ -74,8 +74,8 @@ public:
         if (Index_Count() > 0) {
             Batch batch;
             for (int i = 0; i < Vertex_Count(); ++i)
-                batch.vertices.push_back({(Vertex(i).X + 1.0f) * WIDTH / 2.0f, (1.0f - Vertex(i).Y) * HEIGHT / 2.0f,
-                                          UV(i).X, UV(i).Y});
+                batch.vertices.push_back(
+                    {(Vertex(i).X + 1.0f) * WIDTH / 2.0f, (1.0f - Vertex(i).Y) * HEIGHT / 2.0f, UV(i).X, UV(i).Y});
             for (int i = 0; i < Index_Count(); ++i)
                 batch.indices.push_back(Index(i));
             batches.push_back(std::move(batch));
@@ -138,13 +138,13 @@ TEST_F(Display2DTest, ClocksFillTheirSweptOrRemainingPart)
         {false, 0, 0, {}},
         {false, 101, 0, {}},
         {false, 100, 800, {100, 100, 140, 120}},
-        {false, 25, 200, {120, 100, 140, 110}},   // exactly the top-right quarter
-        {false, 12, 100, {120, 100, 140, 110}},   // the ray at the top-right corner
+        {false, 25, 200, {120, 100, 140, 110}},      // exactly the top-right quarter
+        {false, 12, 100, {120, 100, 140, 110}},      // the ray at the top-right corner
         {false, 56, 400 + 50, {110, 100, 140, 120}}, // half way to the bottom-left corner
         {true, 0, 800, {100, 100, 140, 120}},
         {true, 100, 0, {}},
         {true, -1, 0, {}},
-        {true, 75, 200, {100, 100, 120, 110}},    // only the top-left quarter is left
+        {true, 75, 200, {100, 100, 120, 110}}, // only the top-left quarter is left
         {true, 37, 100 * 1.0f / 13.0f + 100 + 400, {100, 100, 140, 120}},
     };
     for (const Case& c : cases) {
@@ -195,9 +195,17 @@ TEST_F(Display2DTest, ImagesAreCutToTheClipRegionWithTheirTexture)
         {"empty region inside the image", true, {{130, 130}, {130, 150}}, {120, 120, 160, 160}, false, {}},
         {"zero width", false, clip, {120, 120, 120, 160}, false, {}},
         {"zero height, clipped", true, clip, {120, 120, 160, 120}, false, {}},
-        {"rotated", false, clip, {120, 120, 160, 160}, true,
+        {"rotated",
+         false,
+         clip,
+         {120, 120, 160, 160},
+         true,
          {{120, 120, 0.5f, 0.2f}, {160, 120, 0.5f, 0.6f}, {120, 160, 0.1f, 0.2f}, {160, 160, 0.1f, 0.6f}}},
-        {"rotated, half inside", true, clip, {50, 120, 150, 160}, true,
+        {"rotated, half inside",
+         true,
+         clip,
+         {50, 120, 150, 160},
+         true,
          {{100, 120, 0.5f, 0.4f}, {150, 120, 0.5f, 0.6f}, {100, 160, 0.1f, 0.4f}, {150, 160, 0.1f, 0.6f}}},
     };
     for (const Case& c : cases) {

@@ -4,13 +4,13 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameClient/View.h"
-#include "GameEngine/GameClient/HeadlessDisplay.h"
-#include "GameEngine/GameClient/HeadlessView.h"
-#include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
+#include "GameEngine/GameClient/View.h"
+#include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/RecordingDisplay.h"
 #include "Tests/Support/ScriptedVideo.h"
@@ -39,10 +39,8 @@ TEST(DisplayLayoutTest, CentredLayoutMarginsAndWideScreenFactor)
         int32_t offsetX;
     };
     const Case cases[] = {
-        {1920, 1080, 1.8f, 1.8f, 240},
-        {1280, 1024, 1.6f, 1.7066667f, 0},
-        {1600, 900, 1.5f, 1.5f, 200},
-        {1280, 720, 1.2f, 1.2f, 160},
+        {1920, 1080, 1.8f, 1.8f, 240}, {1280, 1024, 1.6f, 1.7066667f, 0},
+        {1600, 900, 1.5f, 1.5f, 200},  {1280, 720, 1.2f, 1.2f, 160},
         {0, 0, 1.0f, 1.0f, 0},
     };
     for (const Case& c : cases) {
@@ -236,50 +234,52 @@ namespace {
 // the movie. A movie the player does not have leaves none playing.
 TEST(DisplayMovieTest, TheLastFrameKeepsTheCopyrightLineForItsDurationThenTheMovieStops)
 {
-  Tests::FakeClock clock(5'000'000'000ull);
-  setEngineClock(&clock);
-  Tests::ScriptedPlayer player;
-  VideoPlayerInterface* const savedPlayer = TheVideoPlayer;
-  TheVideoPlayer = &player;
-  DisplayStringManager strings;
-  DisplayStringManager* const savedStrings = TheDisplayStringManager;
-  TheDisplayStringManager = &strings;
-  {
-    Tests::VideoDisplay display;
-    display.playMovie(AsciiString("Missing"));
-    EXPECT_FALSE(display.isMoviePlaying());
+    Tests::FakeClock clock(5'000'000'000ull);
+    setEngineClock(&clock);
+    Tests::ScriptedPlayer player;
+    VideoPlayerInterface* const savedPlayer = TheVideoPlayer;
+    TheVideoPlayer = &player;
+    DisplayStringManager strings;
+    DisplayStringManager* const savedStrings = TheDisplayStringManager;
+    TheDisplayStringManager = &strings;
+    {
+        Tests::VideoDisplay display;
+        display.playMovie(AsciiString("Missing"));
+        EXPECT_FALSE(display.isMoviePlaying());
 
-    display.playMovieWithCopyright(AsciiString("Portrait"), 0, 3000);
-    ASSERT_TRUE(display.isMoviePlaying());
-    EXPECT_EQ(display.currentMovie(), AsciiString("Portrait"));
-    ASSERT_NE(display.movieBuffer(), nullptr);
-    EXPECT_EQ(display.movieBuffer()->width(), 64u);
-    for (int frame = 0; frame < 4; ++frame) display.update();
-    EXPECT_EQ(display.copyrightString(), nullptr) << "no line before the last frame";
-    display.update();
-    EXPECT_NE(display.copyrightString(), nullptr) << "the last frame shows the line";
-    EXPECT_EQ(player.last->rendered, (std::vector<int>{0, 1, 2, 3, 4}));
-    clock.advanceMilliseconds(3000);
-    display.update();
-    EXPECT_TRUE(display.isMoviePlaying()) << "3,000 ms after the line appeared it still shows";
-    EXPECT_NE(display.copyrightString(), nullptr);
-    clock.advanceMilliseconds(1);
-    display.update();
-    EXPECT_TRUE(display.isMoviePlaying()) << "the update past the duration ends the line";
-    display.update();
-    EXPECT_FALSE(display.isMoviePlaying()) << "and the next one stops the movie";
-    EXPECT_EQ(display.copyrightString(), nullptr);
-    EXPECT_TRUE(player.open_.empty()) << "the stream is closed";
+        display.playMovieWithCopyright(AsciiString("Portrait"), 0, 3000);
+        ASSERT_TRUE(display.isMoviePlaying());
+        EXPECT_EQ(display.currentMovie(), AsciiString("Portrait"));
+        ASSERT_NE(display.movieBuffer(), nullptr);
+        EXPECT_EQ(display.movieBuffer()->width(), 64u);
+        for (int frame = 0; frame < 4; ++frame)
+            display.update();
+        EXPECT_EQ(display.copyrightString(), nullptr) << "no line before the last frame";
+        display.update();
+        EXPECT_NE(display.copyrightString(), nullptr) << "the last frame shows the line";
+        EXPECT_EQ(player.last->rendered, (std::vector<int>{0, 1, 2, 3, 4}));
+        clock.advanceMilliseconds(3000);
+        display.update();
+        EXPECT_TRUE(display.isMoviePlaying()) << "3,000 ms after the line appeared it still shows";
+        EXPECT_NE(display.copyrightString(), nullptr);
+        clock.advanceMilliseconds(1);
+        display.update();
+        EXPECT_TRUE(display.isMoviePlaying()) << "the update past the duration ends the line";
+        display.update();
+        EXPECT_FALSE(display.isMoviePlaying()) << "and the next one stops the movie";
+        EXPECT_EQ(display.copyrightString(), nullptr);
+        EXPECT_TRUE(player.open_.empty()) << "the stream is closed";
 
-    // Without a copyright line the movie stops at its last frame.
-    display.playMovie(AsciiString("Portrait"));
-    for (int frame = 0; frame < 5; ++frame) display.update();
-    EXPECT_FALSE(display.isMoviePlaying());
-    EXPECT_EQ(display.copyrightString(), nullptr);
-  }
-  TheDisplayStringManager = savedStrings;
-  TheVideoPlayer = savedPlayer;
-  setEngineClock(nullptr);
+        // Without a copyright line the movie stops at its last frame.
+        display.playMovie(AsciiString("Portrait"));
+        for (int frame = 0; frame < 5; ++frame)
+            display.update();
+        EXPECT_FALSE(display.isMoviePlaying());
+        EXPECT_EQ(display.copyrightString(), nullptr);
+    }
+    TheDisplayStringManager = savedStrings;
+    TheVideoPlayer = savedPlayer;
+    setEngineClock(nullptr);
 }
 
 } // namespace

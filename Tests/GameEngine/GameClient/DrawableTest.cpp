@@ -286,8 +286,8 @@ TEST_F(DrawableLookTest, BindingAppliesTheIndicatorColourAndTheFakeStructureDeca
         c.h.players.setRelation(LOCAL, OWNER, test.relation == ENEMIES ? ALLIES : ENEMIES);
         drawable->updateIndicatorColor();
         const bool fake = std::string(test.type) == "TestFake";
-        EXPECT_EQ(drawable->decalType(), !fake || test.relation != ENEMIES ? TERRAIN_DECAL_NONE
-                                                                            : TERRAIN_DECAL_SHADOW_TEXTURE);
+        EXPECT_EQ(drawable->decalType(),
+                  !fake || test.relation != ENEMIES ? TERRAIN_DECAL_NONE : TERRAIN_DECAL_SHADOW_TEXTURE);
         drawable->bindToObject(nullptr);
         c.client.discardDrawable(drawable);
     }

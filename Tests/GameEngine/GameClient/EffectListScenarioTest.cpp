@@ -42,9 +42,8 @@ public:
     explicit CannonFireWorld(bool withClient) : m_withClient(withClient)
     {
         effectLog().clear();
-        m_saved = {ThePartitionManager, TheGhostObjectManager, TheGameLODManager, TheParticleSystemManager,
-                   TheAudio,           TheDisplay,           TheGameClient,     TheThingClient,
-                   TheLogicToClient};
+        m_saved = {ThePartitionManager, TheGhostObjectManager, TheGameLODManager, TheParticleSystemManager, TheAudio,
+                   TheDisplay,          TheGameClient,         TheThingClient,    TheLogicToClient};
         m_savedCellSize = TheWritableGlobalData->partitionCellSize;
         TheWritableGlobalData->partitionCellSize = 10.0f;
         TheGameLODManager = &levels;
@@ -197,8 +196,7 @@ TEST(EffectLists, CannonFire)
         EXPECT_EQ(world.drawablesOf("SampleTracer"), static_cast<int32_t>(shots)) << "the tracers";
         EXPECT_EQ(world.dustPuffsSeen, 1) << "the dust puff (each gone before the next shot)";
         std::cout << "visible shot: " << world.audio.events.size() << " sounds, " << world.drawablesOf("SampleTracer")
-                  << " tracers, " << world.dustPuffsSeen << " dust puffs, damage " << world.damageTaken()
-                  << "\n";
+                  << " tracers, " << world.dustPuffsSeen << " dust puffs, damage " << world.damageTaken() << "\n";
     }
     {
         // The local player sees the wreck but not the cannon's spot: nothing plays.

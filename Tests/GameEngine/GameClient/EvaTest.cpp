@@ -1,11 +1,11 @@
 // The announcer over the logic test harness's players and frame: priorities, the pause after a
 // message played, expiry, low power, silent messages, side voices and switching it off; and the
 // reading of its definition blocks.
+#include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -35,18 +35,19 @@ public:
 };
 
 // Definitions as text: "Priority" etc. in milliseconds (30 frames a second).
-constexpr const char* Definitions = "EvaEvent LowPower\n  Priority = 2\n  TimeBetweenChecksMS = 1000\n"
-                                    "  ExpirationTimeMS = 500\n"
-                                    "  SideSounds\n    Side = Blue\n    Sounds = PowerLow\n  End\nEnd\n"
-                                    "EvaEvent BuildingLost\n  Priority = 3\n  TimeBetweenChecksMS = 2000\n"
-                                    "  ExpirationTimeMS = 1000\n"
-                                    "  SideSounds\n    Side = Red\n    Sounds = RedLost\n  End\n"
-                                    "  SideSounds\n    Side = BLUE\n    Sounds = BuildingLost\n  End\nEnd\n"
-                                    "EvaEvent BaseUnderAttack\n  Priority = 5\n  TimeBetweenChecksMS = 2000\n"
-                                    "  ExpirationTimeMS = 1000\n"
-                                    "  SideSounds\n    Side = Blue\n    Sounds = Attack1, Attack2 = Attack3\n  End\nEnd\n"
-                                    "EvaEvent UnitLost\n  Priority = 0\nEnd\n"
-                                    "EvaEvent SuperweaponLaunched_Nuke\n  Priority = 7\nEnd\n";
+constexpr const char* Definitions =
+    "EvaEvent LowPower\n  Priority = 2\n  TimeBetweenChecksMS = 1000\n"
+    "  ExpirationTimeMS = 500\n"
+    "  SideSounds\n    Side = Blue\n    Sounds = PowerLow\n  End\nEnd\n"
+    "EvaEvent BuildingLost\n  Priority = 3\n  TimeBetweenChecksMS = 2000\n"
+    "  ExpirationTimeMS = 1000\n"
+    "  SideSounds\n    Side = Red\n    Sounds = RedLost\n  End\n"
+    "  SideSounds\n    Side = BLUE\n    Sounds = BuildingLost\n  End\nEnd\n"
+    "EvaEvent BaseUnderAttack\n  Priority = 5\n  TimeBetweenChecksMS = 2000\n"
+    "  ExpirationTimeMS = 1000\n"
+    "  SideSounds\n    Side = Blue\n    Sounds = Attack1, Attack2 = Attack3\n  End\nEnd\n"
+    "EvaEvent UnitLost\n  Priority = 0\nEnd\n"
+    "EvaEvent SuperweaponLaunched_Nuke\n  Priority = 7\nEnd\n";
 
 class EvaTest : public ::testing::Test {
 protected:
@@ -157,12 +158,14 @@ TEST_F(EvaTest, ThreeSideVoicesComeInRandomOrderOverRepeats)
         ASSERT_EQ(voices.played.size(), 1u);
         heard.push_back(voices.played[0]);
     }
-    EXPECT_EQ(std::set<std::string>(heard.begin(), heard.end()), (std::set<std::string>{"Attack1", "Attack2", "Attack3"}));
+    EXPECT_EQ(std::set<std::string>(heard.begin(), heard.end()),
+              (std::set<std::string>{"Attack1", "Attack2", "Attack3"}));
 }
 
 TEST_F(EvaTest, OlderLaunchNamesDefineAllThreeAndASecondBlockIsRejected)
 {
-    for (const char* name : {"SUPERWEAPONLAUNCHED_OWN_NUKE", "SUPERWEAPONLAUNCHED_ALLY_NUKE", "SUPERWEAPONLAUNCHED_ENEMY_NUKE"}) {
+    for (const char* name :
+         {"SUPERWEAPONLAUNCHED_OWN_NUKE", "SUPERWEAPONLAUNCHED_ALLY_NUKE", "SUPERWEAPONLAUNCHED_ENEMY_NUKE"}) {
         const EvaCheckInfo* info = eva.definitionFor(evaMessageFromName(name), false);
         ASSERT_NE(info, nullptr) << name;
         EXPECT_EQ(info->priority, 7u) << name;

@@ -102,8 +102,8 @@ public:
 
     void load(const std::string& text, INILoadMode mode = INI_LOAD_NORMAL)
     {
-        ASSERT_EQ(loadDefinitions(text, mode, mode == INI_LOAD_OVERRIDE ? "Maps\\Test\\map.ini" : "Data\\INI\\Test.ini"),
-                  "");
+        ASSERT_EQ(
+            loadDefinitions(text, mode, mode == INI_LOAD_OVERRIDE ? "Maps\\Test\\map.ini" : "Data\\INI\\Test.ini"), "");
     }
     const FXList* fx(const char* name) const { return store.findByName(AsciiString(name)); }
     // One list named FX_Test holding one step.
@@ -281,13 +281,14 @@ TEST(FXListTest, TracerProbabilityTravelTimeAndAMissingType)
         uint32_t frames;
     };
     const Case cases[] = {
-        {"    Speed = 300\n    Length = 10\n", from, 0.0f, 1},                       // equal positions
-        {"    Speed = 300\n    Length = 10\n", {85.0f, 55.0f, 0.0f}, 0.0f, 2},        // (30 - 10) / 10
-        {"    Length = 10\n    DecayAt = 1.5\n", {85.0f, 55.0f, 0.0f}, 4.0f, 8},      // 20 / 4 x 1.5
-        {"    Length = 10\n", {85.0f, 55.0f, 0.0f}, 0.0f, 1},                         // no speed at all
+        {"    Speed = 300\n    Length = 10\n", from, 0.0f, 1},                   // equal positions
+        {"    Speed = 300\n    Length = 10\n", {85.0f, 55.0f, 0.0f}, 0.0f, 2},   // (30 - 10) / 10
+        {"    Length = 10\n    DecayAt = 1.5\n", {85.0f, 55.0f, 0.0f}, 4.0f, 8}, // 20 / 4 x 1.5
+        {"    Length = 10\n", {85.0f, 55.0f, 0.0f}, 0.0f, 1},                    // no speed at all
     };
     for (const Case& row : cases) {
-        const FXList* tracer = world.single(std::string("  Tracer\n    TracerName = FXTracer\n") + row.fields + "  End\n");
+        const FXList* tracer =
+            world.single(std::string("  Tracer\n    TracerName = FXTracer\n") + row.fields + "  End\n");
         tracer->playAtPosition(&from, nullptr, row.callerSpeed, &row.to);
         Drawable* made = world.client.drawableListHead();
         ASSERT_NE(made, nullptr) << row.fields;
@@ -296,7 +297,8 @@ TEST(FXListTest, TracerProbabilityTravelTimeAndAMissingType)
         world.client.discardDrawable(made);
     }
 
-    const FXList* missing = world.single("  Tracer\n    TracerName = NoSuchTracer\n  End\n  Sound\n    Name = After\n  End\n");
+    const FXList* missing =
+        world.single("  Tracer\n    TracerName = NoSuchTracer\n  End\n  Sound\n    Name = After\n  End\n");
     EXPECT_NO_THROW(missing->playAtPosition(&from, nullptr, 0.0f, &from));
     EXPECT_EQ(world.client.drawableCount(), 0u);
     EXPECT_EQ(effectLog(), std::vector<std::string>{"sound After"}) << "the list plays on";
@@ -332,14 +334,15 @@ TEST(FXListTest, ParticleSystemDelayCountAndCallersRadius)
     };
     const Case cases[] = {
         {"    InitialDelay = 100 100\n", 0.0f, 1, 3, 2.0f}, // 100 ms is 3 frames
-        {"", 0.0f, 1, 20, 2.0f},                           // the template's delay
+        {"", 0.0f, 1, 20, 2.0f},                            // the template's delay
         {"    Count = 3\n    UseCallersRadius = Yes\n", 7.0f, 3, 20, 7.0f},
         {"    UseCallersRadius = Yes\n", 0.0f, 1, 20, 2.0f},
         {"    Count = 100\n", 0.0f, 64, 20, 2.0f}, // a map's count is bounded
     };
     for (const Case& row : cases) {
         world.particles.manager.reset();
-        const FXList* list = world.single(std::string("  ParticleSystem\n    Name = FXDust\n") + row.fields + "  End\n");
+        const FXList* list =
+            world.single(std::string("  ParticleSystem\n    Name = FXDust\n") + row.fields + "  End\n");
         list->playAtPosition(&spot, nullptr, 0.0f, nullptr, row.overrideRadius);
         int made = 0;
         for (ParticleSystem* system = world.particles.manager.firstSystem(); system != nullptr;

@@ -49,7 +49,8 @@ TEST_F(FunctionLexiconTest, KeysSurviveResetAndBindingsStay)
 {
     lexicon.init();
     const NameKeyType before = lexicon.getTable(1)[1].key;
-    ASSERT_TRUE(lexicon.bind(8, "MainMenuShutdown", +[](WindowLayout*, void*) {}));
+    ASSERT_TRUE(lexicon.bind(
+        8, "MainMenuShutdown", +[](WindowLayout*, void*) {}));
     lexicon.reset();
     EXPECT_EQ(lexicon.getTable(1)[1].key, before);
     EXPECT_EQ(before, key("GameWinBlockInput"));

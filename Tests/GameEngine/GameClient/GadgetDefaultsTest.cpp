@@ -1,14 +1,14 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetRadioButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetSlider.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
-#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
-#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
-#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
@@ -35,8 +35,7 @@ public:
 
 class GadgetDefaultsTest : public ::testing::Test {
 protected:
-    GadgetDefaultsTest()
-        : m_saved{TheFontLibrary, TheGlobalLanguageData, TheMappedImageCollection, TheGameText}
+    GadgetDefaultsTest() : m_saved{TheFontLibrary, TheGlobalLanguageData, TheMappedImageCollection, TheGameText}
     {
         TheFontLibrary = &fonts;
         TheGlobalLanguageData = nullptr;
@@ -138,8 +137,8 @@ TEST_F(GadgetDefaultsTest, TheDefaultLooksOfEachKind)
     };
     const Case cases[] = {
         {"push button enabled", GWS_PUSH_BUTTON, false, 'E', 0, "PushButtonEnabled", 0xFFFF0000u, 0xFFFF8080u},
-        {"push button selected: white is 254", GWS_PUSH_BUTTON, false, 'E', 1, "PushButtonEnabledSelected",
-         0xFFFFFF00u, 0xFFFEFEFEu},
+        {"push button selected: white is 254", GWS_PUSH_BUTTON, false, 'E', 1, "PushButtonEnabledSelected", 0xFFFFFF00u,
+         0xFFFEFEFEu},
         {"push button disabled selected", GWS_PUSH_BUTTON, false, 'D', 1, nullptr, 0xFFC0C0C0u, 0xFF808080u},
         {"check box unselected box: no fill", GWS_CHECK_BOX, false, 'E', 1, "CheckBoxEnabledBoxUnselected",
          WIN_COLOR_UNDEFINED, 0xFF8080FFu},
@@ -288,8 +287,8 @@ TEST_F(GadgetDefaultsTest, AGadgetFromATemplateTakesItsLooksButNotItsTextOrOwner
     templateButton->setState(WIN_STATE_SELECTED);
     GameWindow* panel = scene.world.window(nullptr, 0, 0, 100, 100);
 
-    GameWindow* copy = pushButtonCreateFromTemplate(templateButton, panel, AsciiString("Panel.wnd:Copy"), 5, 5, 40, 20,
-                                                    nullptr);
+    GameWindow* copy =
+        pushButtonCreateFromTemplate(templateButton, panel, AsciiString("Panel.wnd:Copy"), 5, 5, 40, 20, nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getStatus() & (WIN_STATUS_HIDDEN | WIN_STATUS_ENABLED | WIN_STATUS_IMAGE),
               static_cast<uint32_t>(WIN_STATUS_ENABLED | WIN_STATUS_IMAGE));

@@ -278,7 +278,8 @@ TEST_F(GadgetDrawTest, TheSampleGadgetArtRegeneratesAndNamesTheDefaultLooks)
     texture.width = 64;
     texture.height = 64;
     texture.bitsPerPixel = 32;
-    texture.fill = ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0x40, 0x20, 0xFF}, ArtWriter::Rgba{0x20, 0xC0, 0xA0, 0xFF});
+    texture.fill =
+        ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0x40, 0x20, 0xFF}, ArtWriter::Rgba{0x20, 0xC0, 0xA0, 0xFF});
     const std::string committed = sourceFile("SampleData/Art/Textures/SampleGadgets.tga");
     ASSERT_FALSE(committed.empty()) << "no sample gadget texture (is ORVANE_SOURCE_DIR set?)";
     EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed) << "run scripts/write-sample-art.sh";
@@ -289,10 +290,11 @@ TEST_F(GadgetDrawTest, TheSampleGadgetArtRegeneratesAndNamesTheDefaultLooks)
         const char* name;
         int32_t width, height;
     };
-    for (const Piece p : {Piece{"PushButtonEnabled", 16, 16}, Piece{"CheckBoxEnabledBoxUnselected", 16, 16},
-                          Piece{"ProgressBarEnabledLeftEnd", 8, 16}, Piece{"ProgressBarEnabledRightEnd", 8, 16},
-                          Piece{"ProgressBarEnabledRepeatingCenter", 8, 16}, Piece{"ProgressBarEnabledBarRightEnd", 8, 16},
-                          Piece{"ProgressBarEnabledBarRepeatingCenter", 8, 16}}) {
+    for (const Piece p :
+         {Piece{"PushButtonEnabled", 16, 16}, Piece{"CheckBoxEnabledBoxUnselected", 16, 16},
+          Piece{"ProgressBarEnabledLeftEnd", 8, 16}, Piece{"ProgressBarEnabledRightEnd", 8, 16},
+          Piece{"ProgressBarEnabledRepeatingCenter", 8, 16}, Piece{"ProgressBarEnabledBarRightEnd", 8, 16},
+          Piece{"ProgressBarEnabledBarRepeatingCenter", 8, 16}}) {
         const Image* found = images.findImageByName(AsciiString(p.name));
         ASSERT_NE(found, nullptr) << p.name;
         EXPECT_EQ(found->getImageSize(), (ICoord2D{p.width, p.height})) << p.name;

@@ -1,6 +1,6 @@
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
-#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "Tests/Support/FakeClock.h"
@@ -102,21 +102,44 @@ TEST(GadgetListBoxTest, ClicksSelectDeselectAndDoubleClick)
     };
     const std::string click2 = "move " + rowPoint(2) + "; down; up";
     const Case cases[] = {
-        {"a click selects the row", false, -1, click2,
-         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 2"}, 2},
-        {"a double click on the selected row reports it, then deselects", false, -1, click2 + "; down; up",
+        {"a click selects the row",
+         false,
+         -1,
+         click2,
+         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 2"},
+         2},
+        {"a double click on the selected row reports it, then deselects",
+         false,
+         -1,
+         click2 + "; down; up",
          {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 2",
           "system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_DOUBLE_CLICKED Gadget 2",
           "system Owner WMSG_LISTBOX_SELECTED Gadget -1"},
          -1},
-        {"a second click on the selected row after the double-click time only deselects", false, 2, click2,
-         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget -1"}, -1},
-        {"with forceSelect a click on the selected row keeps it", true, 2, click2,
-         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 2"}, 2},
-        {"a click below the last row deselects", false, 1, "move 50,75; down; up",
-         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget -1"}, -1},
-        {"with forceSelect a click below the last row keeps the selection", true, 1, "move 50,75; down; up",
-         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 1"}, 1},
+        {"a second click on the selected row after the double-click time only deselects",
+         false,
+         2,
+         click2,
+         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget -1"},
+         -1},
+        {"with forceSelect a click on the selected row keeps it",
+         true,
+         2,
+         click2,
+         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 2"},
+         2},
+        {"a click below the last row deselects",
+         false,
+         1,
+         "move 50,75; down; up",
+         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget -1"},
+         -1},
+        {"with forceSelect a click below the last row keeps the selection",
+         true,
+         1,
+         "move 50,75; down; up",
+         {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_LISTBOX_SELECTED Gadget 1"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +162,8 @@ TEST(GadgetListBoxTest, TwoClicksAreADoubleClickUnder500Milliseconds)
         uint32_t gap;
         bool doubled;
     };
-    const Case cases[] = {{1000, 499, true}, {1000, 500, false}, {0xFFFFFF00u, 499, true}, {0xFFFFFF00u, 500, false},
-                          {0, 10, true}};
+    const Case cases[] = {
+        {1000, 499, true}, {1000, 500, false}, {0xFFFFFF00u, 499, true}, {0xFFFFFF00u, 500, false}, {0, 10, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.gap));
         ListWorld t;
@@ -151,8 +174,8 @@ TEST(GadgetListBoxTest, TwoClicksAreADoubleClickUnder500Milliseconds)
         t.run("move " + rowPoint(1) + "; down; up");
         t.clock.setMultimediaTimeMs(c.first + c.gap);
         const std::vector<std::string> lines = t.run("down; up");
-        const bool doubled = std::find(lines.begin(), lines.end(), "system Owner WMSG_LISTBOX_DOUBLE_CLICKED Gadget 1") !=
-                             lines.end();
+        const bool doubled =
+            std::find(lines.begin(), lines.end(), "system Owner WMSG_LISTBOX_DOUBLE_CLICKED Gadget 1") != lines.end();
         EXPECT_EQ(doubled, c.doubled) << t.scene.driver.traceText();
     }
 }
@@ -201,8 +224,8 @@ TEST(GadgetListBoxTest, SettingTheSelectionOutsideTheRowsClearsItAndSaysSo)
         listBoxSelect(list, c.row);
         EXPECT_EQ(t.data().selectPos, c.selectedAfter);
         EXPECT_EQ(t.data().displayPos, c.displayPosAfter);
-        EXPECT_EQ(t.scene.ownerLines(),
-                  (std::vector<std::string>{"system Owner WMSG_LISTBOX_SELECTED Gadget " + std::to_string(c.selectedAfter)}));
+        EXPECT_EQ(t.scene.ownerLines(), (std::vector<std::string>{"system Owner WMSG_LISTBOX_SELECTED Gadget " +
+                                                                  std::to_string(c.selectedAfter)}));
     }
 }
 
@@ -244,8 +267,8 @@ TEST(GadgetListBoxTest, KeysOnASingleSelectionList)
     t.make(ListSpec{}, FiveRows);
     EXPECT_EQ(t.run("sendkey ENTER"), (std::vector<std::string>{"# key ENTER answers 1"}))
         << "Enter does nothing on its press";
-    EXPECT_EQ(t.run("sendkey ENTER up"),
-              (std::vector<std::string>{"system Owner WMSG_LISTBOX_DOUBLE_CLICKED Gadget -1", "# key ENTER answers 1"}));
+    EXPECT_EQ(t.run("sendkey ENTER up"), (std::vector<std::string>{"system Owner WMSG_LISTBOX_DOUBLE_CLICKED Gadget -1",
+                                                                   "# key ENTER answers 1"}));
     EXPECT_EQ(t.run("sendkey DOWN; sendkey DOWN; sendkey UP"),
               (std::vector<std::string>{"system Owner WMSG_LISTBOX_SELECTED Gadget 0", "# key DOWN answers 1",
                                         "system Owner WMSG_LISTBOX_SELECTED Gadget 1", "# key DOWN answers 1",

@@ -21,7 +21,10 @@ std::string sampleMessageBox()
 }
 
 int yesPresses = 0;
-void pressYes() { ++yesPresses; }
+void pressYes()
+{
+    ++yesPresses;
+}
 
 // The sample message box (its buttons: Ok and Yes at 230,340, No at 350,340, Cancel at 470,340 in
 // the layout's 800 x 600) loaded through the game file system.

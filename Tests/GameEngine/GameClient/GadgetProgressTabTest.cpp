@@ -24,8 +24,8 @@ std::function<GameWindow*(GadgetScene&)> tabs(int32_t tabWidth = 50, int32_t dis
         record.tabCount = count;
         if (disabledTab >= 0)
             record.subPaneDisabled[disabledTab] = true;
-        return scene.world.manager.createTabControl(scene.owner, WIN_STATUS_ENABLED, 20, 20, 300, 200, &data,
-                                                    &record, nullptr, false);
+        return scene.world.manager.createTabControl(scene.owner, WIN_STATUS_ENABLED, 20, 20, 300, 200, &data, &record,
+                                                    nullptr, false);
     };
 }
 
@@ -59,7 +59,8 @@ const GadgetRow ProgressTabRows[] = {
          WinInstanceData data = GadgetScene::instance(GWS_PROGRESS_BAR);
          return s.world.manager.createProgressBar(s.owner, WIN_STATUS_ENABLED, 20, 20, 100, 10, &data, nullptr, false);
      },
-     "", {},
+     "",
+     {},
      [](GadgetScene& s) {
          EXPECT_EQ(progressBarPercent(s.gadget), 0);
          progressBarSetPercent(s.gadget, 40);
@@ -69,7 +70,10 @@ const GadgetRow ProgressTabRows[] = {
          progressBarSetPercent(s.gadget, 100);
          EXPECT_EQ(progressBarPercent(s.gadget), 100);
      }},
-    {"CreationShowsPaneZeroOfEightNamedPanes", tabs(), "", {},
+    {"CreationShowsPaneZeroOfEightNamedPanes",
+     tabs(),
+     "",
+     {},
      [](GadgetScene& s) {
          shows(0)(s);
          const TabControlData& data = *gadgetRecord<TabControlData>(s.gadget);
@@ -83,24 +87,39 @@ const GadgetRow ProgressTabRows[] = {
          EXPECT_EQ(y, 20);
          EXPECT_EQ(height, 180);
      }},
-    {"ClickingATabShowsItsPaneAndPassesTheClickOn", tabs(), "send LEFT_DOWN 95,30", {"# LEFT_DOWN answers 0"},
+    {"ClickingATabShowsItsPaneAndPassesTheClickOn",
+     tabs(),
+     "send LEFT_DOWN 95,30",
+     {"# LEFT_DOWN answers 0"},
      shows(1)},
     {"ClickingADisabledTabChangesNothing", tabs(50, 1), "send LEFT_DOWN 95,30", {"# LEFT_DOWN answers 0"}, shows(0)},
     {"ClickingTheShownTabChangesNothing", tabs(), "send LEFT_DOWN 25,30", {"# LEFT_DOWN answers 0"}, shows(0)},
     {"AClickBesideTheStripIsTaken", tabs(), "send LEFT_DOWN 250,30", {"# LEFT_DOWN answers 1"}, shows(0)},
     {"TheFarEdgeOfTheStripCountsAsTheLastTab", tabs(), "send LEFT_DOWN 170,30", {"# LEFT_DOWN answers 0"}, shows(2)},
-    {"TheFarEdgeOfAStripOfEightTabsReadsNoNinthTab", tabs(30, -1, 8), "send LEFT_DOWN 260,30",
-     {"# LEFT_DOWN answers 0"}, shows(0)},
-    {"ATabWidthOfZeroTakesStripClicksWithoutAChange", tabs(0), "send LEFT_DOWN 20,30", {"# LEFT_DOWN answers 1"},
+    {"TheFarEdgeOfAStripOfEightTabsReadsNoNinthTab",
+     tabs(30, -1, 8),
+     "send LEFT_DOWN 260,30",
+     {"# LEFT_DOWN answers 0"},
      shows(0)},
-    {"ShowPaneFiveOnThreeTabsShowsPaneTwo", tabs(), "", {},
+    {"ATabWidthOfZeroTakesStripClicksWithoutAChange",
+     tabs(0),
+     "send LEFT_DOWN 20,30",
+     {"# LEFT_DOWN answers 1"},
+     shows(0)},
+    {"ShowPaneFiveOnThreeTabsShowsPaneTwo",
+     tabs(),
+     "",
+     {},
      [](GadgetScene& s) {
          tabControlShowPane(s.gadget, 5);
          shows(2)(s);
          tabControlShowPane(s.gadget, 9); // no such slot: pane 0
          shows(0)(s);
      }},
-    {"CollectingTakesTheOldestChildrenFirstAndAResizeResizesThePanes", tabs(), "", {},
+    {"CollectingTakesTheOldestChildrenFirstAndAResizeResizesThePanes",
+     tabs(),
+     "",
+     {},
      [](GadgetScene& s) {
          TabControlData& data = *gadgetRecord<TabControlData>(s.gadget);
          for (WindowRef& ref : data.subPanes)
@@ -119,12 +138,14 @@ const GadgetRow ProgressTabRows[] = {
          GameWindow* control = tabs()(s);
          s.named(control);
          WinInstanceData data = GadgetScene::instance(GWS_PUSH_BUTTON);
-         GameWindow* button = s.world.manager.createPushButton(pane(s, 0), WIN_STATUS_ENABLED, 10, 10, 40, 20, &data,
-                                                               nullptr, false);
+         GameWindow* button =
+             s.world.manager.createPushButton(pane(s, 0), WIN_STATUS_ENABLED, 10, 10, 40, 20, &data, nullptr, false);
          s.driver.label(button, "Button");
          return control;
      },
-     "move 45,55; down; up", {"system Owner WMSG_SELECTED Button 45,55"}, nullptr},
+     "move 45,55; down; up",
+     {"system Owner WMSG_SELECTED Button 45,55"},
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, GadgetProgressTabTest, ::testing::ValuesIn(ProgressTabRows), Tests::gadgetRowName);

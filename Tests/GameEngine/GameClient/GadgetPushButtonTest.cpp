@@ -43,46 +43,69 @@ TEST_P(GadgetPushButtonTest, Script)
 }
 
 const GadgetRow PushButtonRows[] = {
-    {"CheckLikeTogglesAndNotifiesOnThePressAndItsReleaseAnswersZero", button(WIN_STATUS_CHECK_LIKE),
+    {"CheckLikeTogglesAndNotifiesOnThePressAndItsReleaseAnswersZero",
+     button(WIN_STATUS_CHECK_LIKE),
      "move 30,30; down; send LEFT_UP 30,30",
      {"system Owner WMSG_SELECTED Gadget 30,30", "# LEFT_UP answers 0"},
      [](GadgetScene& s) {
          selectedAfter(s, true);
          EXPECT_EQ(s.world.audio.played, (std::vector<std::string>{"GUIClick"}));
      }},
-    {"CheckLikeSecondPressUnchecks", button(WIN_STATUS_CHECK_LIKE), "move 30,30; down; up; down; up",
+    {"CheckLikeSecondPressUnchecks",
+     button(WIN_STATUS_CHECK_LIKE),
+     "move 30,30; down; up; down; up",
      {"system Owner WMSG_SELECTED Gadget 30,30", "system Owner WMSG_SELECTED Gadget 30,30"},
      [](GadgetScene& s) { selectedAfter(s, false); }},
-    {"OnMouseDownNotifiesOnThePressAndOnlyUnselectsOnRelease", button(WIN_STATUS_ON_MOUSE_DOWN),
-     "move 30,30; down; up", {"system Owner WMSG_SELECTED Gadget 30,30"},
+    {"OnMouseDownNotifiesOnThePressAndOnlyUnselectsOnRelease",
+     button(WIN_STATUS_ON_MOUSE_DOWN),
+     "move 30,30; down; up",
+     {"system Owner WMSG_SELECTED Gadget 30,30"},
      [](GadgetScene& s) { selectedAfter(s, false); }},
-    {"NormalButtonNotifiesOnTheRelease", button(0), "move 30,30; down; move 40,35; up",
+    {"NormalButtonNotifiesOnTheRelease",
+     button(0),
+     "move 30,30; down; move 40,35; up",
      {"system Owner WMSG_BUTTON_DRAG Gadget 40,35", "system Owner WMSG_SELECTED Gadget 40,35"},
      [](GadgetScene& s) { selectedAfter(s, false); }},
-    {"PressedAndLeftBeforeTheReleaseSendsNothing", button(0, GWS_PUSH_BUTTON | GWS_MOUSE_TRACK),
+    {"PressedAndLeftBeforeTheReleaseSendsNothing",
+     button(0, GWS_PUSH_BUTTON | GWS_MOUSE_TRACK),
      "move 30,30; down; move 200,200; up; move 210,210",
      {"system Owner WMSG_GADGET_ENTERING Gadget 30,30", "system Owner WMSG_BUTTON_DRAG Gadget 200,200",
       "system Owner WMSG_GADGET_LEAVING Gadget 210,210"},
      [](GadgetScene& s) { selectedAfter(s, false); }},
-    {"RightClickReleaseSendsSelectedRight", button(WIN_STATUS_RIGHT_CLICK, GWS_PUSH_BUTTON, WIN_STATUS_RIGHT_CLICK),
-     "move 30,30; rdown; rup", {"system Owner WMSG_SELECTED_RIGHT Gadget 30,30"},
+    {"RightClickReleaseSendsSelectedRight",
+     button(WIN_STATUS_RIGHT_CLICK, GWS_PUSH_BUTTON, WIN_STATUS_RIGHT_CLICK),
+     "move 30,30; rdown; rup",
+     {"system Owner WMSG_SELECTED_RIGHT Gadget 30,30"},
      [](GadgetScene& s) { selectedAfter(s, false); }},
-    {"RightClickIsReadFromTheLayoutStatus", button(WIN_STATUS_RIGHT_CLICK), "send RIGHT_DOWN 30,30",
-     {"# RIGHT_DOWN answers 0"}, [](GadgetScene& s) { selectedAfter(s, false); }},
-    {"EnterPressSelectsAndItsReleaseNotifiesWithZero", button(0), "focus; key ENTER; key ENTER up",
+    {"RightClickIsReadFromTheLayoutStatus",
+     button(WIN_STATUS_RIGHT_CLICK),
+     "send RIGHT_DOWN 30,30",
+     {"# RIGHT_DOWN answers 0"},
+     [](GadgetScene& s) { selectedAfter(s, false); }},
+    {"EnterPressSelectsAndItsReleaseNotifiesWithZero",
+     button(0),
+     "focus; key ENTER; key ENTER up",
      {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_SELECTED Gadget 0,0"},
      [](GadgetScene& s) { selectedAfter(s, false); }},
     {"AltSoundReplacesTheClick",
      then(button(0), [](GameWindow* w) { pushButtonSetAltSound(w, AsciiString("GUIBuildClick")); }),
-     "move 30,30; down", {},
+     "move 30,30; down",
+     {},
      [](GadgetScene& s) { EXPECT_EQ(s.world.audio.played, (std::vector<std::string>{"GUIBuildClick"})); }},
-    {"SetCheckedWithoutCheckLikeChangesNothing", then(button(0), [](GameWindow* w) { pushButtonSetChecked(w, true); }),
-     "", {}, [](GadgetScene& s) { selectedAfter(s, false); }},
+    {"SetCheckedWithoutCheckLikeChangesNothing",
+     then(button(0), [](GameWindow* w) { pushButtonSetChecked(w, true); }),
+     "",
+     {},
+     [](GadgetScene& s) { selectedAfter(s, false); }},
     {"SetCheckedOnCheckLikeSelectsWithoutNotice",
-     then(button(WIN_STATUS_CHECK_LIKE), [](GameWindow* w) { pushButtonSetChecked(w, true); }), "", {},
+     then(button(WIN_STATUS_CHECK_LIKE), [](GameWindow* w) { pushButtonSetChecked(w, true); }),
+     "",
+     {},
      [](GadgetScene& s) { selectedAfter(s, true); }},
     {"NoOverlayImageMakesNoRecord",
-     then(button(0), [](GameWindow* w) { pushButtonSetOverlayImage(w, nullptr); }), "", {},
+     then(button(0), [](GameWindow* w) { pushButtonSetOverlayImage(w, nullptr); }),
+     "",
+     {},
      [](GadgetScene& s) {
          EXPECT_EQ(s.gadget->getUserData(), nullptr);
          EXPECT_EQ(pushButtonCommand(s.gadget), nullptr);
@@ -93,7 +116,8 @@ const GadgetRow PushButtonRows[] = {
               w->setSystemFunction(PassSelectedButtonsToParentSystem);
               pushButtonSetBorder(w, 0xFF00FF00u, true);
           }),
-     "move 30,30; down; up", {"system Owner WMSG_SELECTED Gadget 30,30"},
+     "move 30,30; down; up",
+     {"system Owner WMSG_SELECTED Gadget 30,30"},
      [](GadgetScene& s) {
          // The sanitizer build's leak check fails the test when the record outlives the button.
          ASSERT_NE(s.gadget->getUserData(), nullptr);
@@ -101,7 +125,10 @@ const GadgetRow PushButtonRows[] = {
          s.world.manager.update();
          EXPECT_EQ(s.world.manager.queuedWindowCount(), 0);
      }},
-    {"AButtonHoldingAPlayerAnswersNoCommand", button(0), "", {},
+    {"AButtonHoldingAPlayerAnswersNoCommand",
+     button(0),
+     "",
+     {},
      [](GadgetScene& s) {
          // The slot is opaque to the button: any address stands for a player.
          Player* player = reinterpret_cast<Player*>(&s);

@@ -53,7 +53,8 @@ const GadgetRow RadioButtonRows[] = {
          };
          return gadget;
      },
-     "move 25,25; down; up", {"system Owner WMSG_SELECTED Gadget 25,25", "# other chosen: yes"},
+     "move 25,25; down; up",
+     {"system Owner WMSG_SELECTED Gadget 25,25", "# other chosen: yes"},
      [](GadgetScene& s) {
          EXPECT_TRUE(s.selected());
          EXPECT_FALSE(isChosen(otherButton(s)));
@@ -64,17 +65,22 @@ const GadgetRow RadioButtonRows[] = {
          radioButtonMark(gadget, true);
          return gadget;
      },
-     "move 25,25; down; up; send LEFT_UP 25,25", {"# LEFT_UP answers 0"},
+     "move 25,25; down; up; send LEFT_UP 25,25",
+     {"# LEFT_UP answers 0"},
      [](GadgetScene& s) { EXPECT_TRUE(s.selected()); }},
     {"MarkWithFlagZeroStillNotifiesAndSetCheckOnTheChosenOneSendsNothing",
-     [](GadgetScene& s) { return radio(s, s.owner, 20, 1); }, "", {},
+     [](GadgetScene& s) { return radio(s, s.owner, 20, 1); },
+     "",
+     {},
      [](GadgetScene& s) {
          radioButtonMark(s.gadget, false);
          s.world.manager.sendSystemMessage(s.gadget, WMSG_RADIO_SET_CHECK, 1, 0);
          EXPECT_EQ(s.ownerLines(), (std::vector<std::string>{"system Owner WMSG_SELECTED Gadget 0,0"}));
          EXPECT_TRUE(s.selected());
      }},
-    {"GroupZeroUnchecksNothing", [](GadgetScene& s) { return pairInGroup(s, 0); }, "move 25,25; down; up",
+    {"GroupZeroUnchecksNothing",
+     [](GadgetScene& s) { return pairInGroup(s, 0); },
+     "move 25,25; down; up",
      {"system Owner WMSG_SELECTED Gadget 25,25"},
      [](GadgetScene& s) {
          EXPECT_TRUE(s.selected());
@@ -87,7 +93,8 @@ const GadgetRow RadioButtonRows[] = {
          radioButtonMark(radio(s, elsewhere, 60, 3, 7), true);
          return radio(s, s.owner, 20, 3, 0);
      },
-     "move 25,25; down; up", {"system Owner WMSG_SELECTED Gadget 25,25"},
+     "move 25,25; down; up",
+     {"system Owner WMSG_SELECTED Gadget 25,25"},
      [](GadgetScene& s) {
          GameWindow* elsewhere = s.world.manager.getWindowList();
          ASSERT_NE(elsewhere, s.owner);
@@ -96,7 +103,9 @@ const GadgetRow RadioButtonRows[] = {
          EXPECT_FALSE(isChosen(sameScreen));
          EXPECT_TRUE(isChosen(otherScreen));
      }},
-    {"EnterChoosesWithTheScanCode", [](GadgetScene& s) { return radio(s, s.owner, 20, 1); }, "focus; key ENTER",
+    {"EnterChoosesWithTheScanCode",
+     [](GadgetScene& s) { return radio(s, s.owner, 20, 1); },
+     "focus; key ENTER",
      {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_SELECTED Gadget 28,0"},
      [](GadgetScene& s) { EXPECT_TRUE(s.selected()); }},
     {"TabIsTakenAndDoesNotMoveTheFocus",
@@ -106,7 +115,8 @@ const GadgetRow RadioButtonRows[] = {
          s.world.manager.setTabList(list);
          return gadget;
      },
-     "focus; sendkey TAB", {"system Owner WMSG_FOCUS_CHANGED 1", "# key TAB answers 1"},
+     "focus; sendkey TAB",
+     {"system Owner WMSG_FOCUS_CHANGED 1", "# key TAB answers 1"},
      [](GadgetScene& s) {
          EXPECT_EQ(s.world.manager.getFocus(), s.gadget);
          EXPECT_FALSE(s.hilited()); // gaining the focus leaves the hilite to the mouse

@@ -1,5 +1,5 @@
-#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetSlider.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "Tests/Support/GadgetScript.h"
 
 #include <gtest/gtest.h>
@@ -66,38 +66,68 @@ TEST_P(GadgetSliderTest, Script)
 }
 
 const GadgetRow SliderRows[] = {
-    {"ZeroToHundredAtWidth113HasOnePixelPerUnitAndValue50PutsTheThumbAt50", horizontal(113, 0, 100, 50), "", {},
+    {"ZeroToHundredAtWidth113HasOnePixelPerUnitAndValue50PutsTheThumbAt50",
+     horizontal(113, 0, 100, 50),
+     "",
+     {},
      [](GadgetScene& s) {
          EXPECT_EQ(record(s).pixelsPerUnit, 1.0f);
          ends(50, 50, 10)(s);
      }},
-    {"AValueOutsideTheRangeChangesAndSendsNothing", horizontal(113, 0, 100, 50), "", {},
+    {"AValueOutsideTheRangeChangesAndSendsNothing",
+     horizontal(113, 0, 100, 50),
+     "",
+     {},
      [](GadgetScene& s) {
          s.world.manager.sendSystemMessage(s.gadget, WMSG_SLIDER_SET_VALUE, 101, 0);
          s.world.manager.sendSystemMessage(s.gadget, WMSG_SLIDER_SET_VALUE, static_cast<WindowMsgData>(-1), 0);
          EXPECT_TRUE(s.ownerLines().empty());
          ends(50, 50, 10)(s);
      }},
-    {"RightAtMaximumLessOneDoesNothing", horizontal(113, 0, 100, 99), "focus; key RIGHT",
-     {"system Owner WMSG_FOCUS_CHANGED 1"}, ends(99, 99, 10)},
-    {"RightAtMaximumLessTwoReachesTheMaximum", horizontal(113, 0, 100, 98), "focus; key RIGHT",
-     {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_SLIDER_TRACK Gadget 100"}, ends(100, 100, 10)},
-    {"ATrackClickFarRightMovesTheThumbByAFifthOfTheWidth", horizontal(113, 0, 100, 0), "move 120,110; down; up",
-     {"system Owner WMSG_SLIDER_TRACK Gadget 22"}, ends(22, 22, 10)},
-    {"ADragWithinSixPixelsOfTheRightEndSetsTheMaximum", horizontal(113, 0, 100, 0),
+    {"RightAtMaximumLessOneDoesNothing",
+     horizontal(113, 0, 100, 99),
+     "focus; key RIGHT",
+     {"system Owner WMSG_FOCUS_CHANGED 1"},
+     ends(99, 99, 10)},
+    {"RightAtMaximumLessTwoReachesTheMaximum",
+     horizontal(113, 0, 100, 98),
+     "focus; key RIGHT",
+     {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_SLIDER_TRACK Gadget 100"},
+     ends(100, 100, 10)},
+    {"ATrackClickFarRightMovesTheThumbByAFifthOfTheWidth",
+     horizontal(113, 0, 100, 0),
+     "move 120,110; down; up",
+     {"system Owner WMSG_SLIDER_TRACK Gadget 22"},
+     ends(22, 22, 10)},
+    {"ADragWithinSixPixelsOfTheRightEndSetsTheMaximum",
+     horizontal(113, 0, 100, 0),
      "move 25,115; down; move 130,115; up",
-     {"system Owner WMSG_SLIDER_TRACK Gadget 100"}, ends(100, 100, 10)},
-    {"ADragWithinSixPixelsOfTheLeftEndSetsTheMinimum", horizontal(113, 0, 100, 50),
+     {"system Owner WMSG_SLIDER_TRACK Gadget 100"},
+     ends(100, 100, 10)},
+    {"ADragWithinSixPixelsOfTheLeftEndSetsTheMinimum",
+     horizontal(113, 0, 100, 50),
      "move 75,115; down; move 23,115; up",
-     {"system Owner WMSG_SLIDER_TRACK Gadget 0"}, ends(0, 0, 10)},
-    {"ADragInsideTheTrackTakesTheValueFromTheThumb", horizontal(113, 0, 100, 50), "move 75,115; down; move 95,115",
-     {"system Owner WMSG_SLIDER_TRACK Gadget 70"}, ends(70, 70, 10)},
-    {"AVerticalSliderAtItsMinimumHasItsThumbAtTheBottomAndUpRaisesIt", vertical(0), "focus; key UP",
-     {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_SLIDER_TRACK Gadget 2"}, ends(2, 0, 98)},
-    {"OnlyTheVerticalSliderSendsDoneWhenItsThumbIsReleased", vertical(0), "move 25,125; down; up",
-     {"system Owner WMSG_SLIDER_DONE Gadget 0"}, nullptr},
+     {"system Owner WMSG_SLIDER_TRACK Gadget 0"},
+     ends(0, 0, 10)},
+    {"ADragInsideTheTrackTakesTheValueFromTheThumb",
+     horizontal(113, 0, 100, 50),
+     "move 75,115; down; move 95,115",
+     {"system Owner WMSG_SLIDER_TRACK Gadget 70"},
+     ends(70, 70, 10)},
+    {"AVerticalSliderAtItsMinimumHasItsThumbAtTheBottomAndUpRaisesIt",
+     vertical(0),
+     "focus; key UP",
+     {"system Owner WMSG_FOCUS_CHANGED 1", "system Owner WMSG_SLIDER_TRACK Gadget 2"},
+     ends(2, 0, 98)},
+    {"OnlyTheVerticalSliderSendsDoneWhenItsThumbIsReleased",
+     vertical(0),
+     "move 25,125; down; up",
+     {"system Owner WMSG_SLIDER_DONE Gadget 0"},
+     nullptr},
     {"TheHorizontalSliderSendsNoDone", horizontal(113, 0, 100, 0), "move 25,115; down; up", {}, nullptr},
-    {"Width13HasNoPixelsPerUnitAndADragSetsTheMinimum", horizontal(13, 0, 100, 50), "move 25,115; down; move 30,115",
+    {"Width13HasNoPixelsPerUnitAndADragSetsTheMinimum",
+     horizontal(13, 0, 100, 50),
+     "move 25,115; down; move 30,115",
      {"system Owner WMSG_SLIDER_TRACK Gadget 0"},
      [](GadgetScene& s) {
          EXPECT_EQ(record(s).pixelsPerUnit, 0.0f);
@@ -109,7 +139,8 @@ const GadgetRow SliderRows[] = {
          s.world.manager.sendSystemMessage(slider, WMSG_SLIDER_SET_RANGE, 5, 5);
          return slider;
      },
-     "move 120,110; down; up", {"system Owner WMSG_SLIDER_TRACK Gadget 5"},
+     "move 120,110; down; up",
+     {"system Owner WMSG_SLIDER_TRACK Gadget 5"},
      [](GadgetScene& s) {
          EXPECT_EQ(record(s).pixelsPerUnit, 0.0f);
          ends(5, 0, 10)(s);

@@ -1,8 +1,8 @@
+#include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
-#include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "Tests/Support/GadgetScript.h"
 
@@ -81,7 +81,10 @@ TEST_P(GadgetTextEntryTest, Script)
 const GadgetRow TextEntryRows[] = {
     {"WithMaxTextLenEightTheEighthTypedCharacterIsRefused", entry({8}), "type abcdefgh", changed(7),
      [](GadgetScene& s) { holds(s, u"abcdefg"); }},
-    {"SetTextOfTwelveCharactersIsStoredWholeWithoutNotice", entry({8}), "", {},
+    {"SetTextOfTwelveCharactersIsStoredWholeWithoutNotice",
+     entry({8}),
+     "",
+     {},
      [](GadgetScene& s) {
          textEntryPut(s.gadget, UnicodeString(u"twelve chars"));
          holds(s, u"twelve chars");
@@ -89,20 +92,27 @@ const GadgetRow TextEntryRows[] = {
      }},
     {"NumericalOnlyDropsALetterAndTakesADigit", entry({64, true}), "type a7", changed(1),
      [](GadgetScene& s) { holds(s, u"7"); }},
-    {"EnterSendsDoneAndStoresNothing", entry(), "type ab; unit 13",
+    {"EnterSendsDoneAndStoresNothing",
+     entry(),
+     "type ab; unit 13",
      {"system Owner WMSG_ENTRY_CHANGED Gadget", "system Owner WMSG_ENTRY_CHANGED Gadget",
       "system Owner WMSG_ENTRY_DONE Gadget"},
      [](GadgetScene& s) { holds(s, u"ab"); }},
-    {"AKeyWithACtrlBitAnswersZero", entry(), "sendkey 47 ctrl; sendkey ESC; sendkey 47",
-     {"# key 47 answers 0", "# key ESC answers 0", "# key 47 answers 1"}, nullptr},
-    {"BackspaceOnAnEmptyEntrySendsNothing", entry(), "focus; key BACKSPACE", {"system Owner WMSG_FOCUS_CHANGED 1"},
+    {"AKeyWithACtrlBitAnswersZero",
+     entry(),
+     "sendkey 47 ctrl; sendkey ESC; sendkey 47",
+     {"# key 47 answers 0", "# key ESC answers 0", "# key 47 answers 1"},
+     nullptr},
+    {"BackspaceOnAnEmptyEntrySendsNothing",
+     entry(),
+     "focus; key BACKSPACE",
+     {"system Owner WMSG_FOCUS_CHANGED 1"},
      [](GadgetScene& s) {
          holds(s, u"");
          EXPECT_TRUE(s.selected() && s.hilited());
      }},
     {"BackspaceRemovesTheLastCharacter", entry(), "type ab; sendkey BACKSPACE",
-     changed(3, {"# key BACKSPACE answers 1"}),
-     [](GadgetScene& s) { holds(s, u"a"); }},
+     changed(3, {"# key BACKSPACE answers 1"}), [](GadgetScene& s) { holds(s, u"a"); }},
     {"ASecretEntryShowsAsManyAsterisksAsCharacters", entry({64, false, true}), "type abc", changed(3),
      [](GadgetScene& s) {
          holds(s, u"abc");
@@ -120,7 +130,8 @@ const GadgetRow TextEntryRows[] = {
          s.world.manager.setTabList(list);
          return edit;
      },
-     "focus; key TAB", {"system Owner WMSG_FOCUS_CHANGED 1"},
+     "focus; key TAB",
+     {"system Owner WMSG_FOCUS_CHANGED 1"},
      [](GadgetScene& s) {
          // The entry made after the combo box sits before it in the owner's child list.
          EXPECT_EQ(s.world.manager.getFocus(), s.gadget->getParent()->getPrev());
@@ -128,10 +139,12 @@ const GadgetRow TextEntryRows[] = {
     {"AStaticTextAnswersTabWithOne",
      [](GadgetScene& s) {
          WinInstanceData data = GadgetScene::instance(GWS_STATIC_TEXT);
-         return s.world.manager.createStaticText(s.owner, WIN_STATUS_ENABLED, 20, 20, 100, 20, &data, nullptr,
-                                                 nullptr, false);
+         return s.world.manager.createStaticText(s.owner, WIN_STATUS_ENABLED, 20, 20, 100, 20, &data, nullptr, nullptr,
+                                                 false);
      },
-     "sendkey TAB; sendkey ENTER", {"# key TAB answers 1", "# key ENTER answers 0"}, nullptr},
+     "sendkey TAB; sendkey ENTER",
+     {"# key TAB answers 1", "# key ENTER answers 0"},
+     nullptr},
     {"ASurrogatePairTypedUnitByUnitIsKeptWhole", entry(), "type a; unit 0xD83D; unit 0xDE00", changed(2),
      [](GadgetScene& s) { holds(s, u"a\U0001F600"); }},
     {"ALoneLowSurrogateIsRefused", entry(), "unit 0xDE00; type b; unit 0xDE00", changed(1),
@@ -141,9 +154,11 @@ const GadgetRow TextEntryRows[] = {
     {"AHighSurrogateNeedsRoomForBothUnits", entry({4}), "type ab; unit 0xD83D; unit 0xDE00; type c", changed(3),
      [](GadgetScene& s) { holds(s, u"abc"); }},
     {"BackspaceRemovesAWholePair", entry(), "type a; unit 0xD83D; unit 0xDE00; sendkey BACKSPACE",
-     changed(3, {"# key BACKSPACE answers 1"}),
-     [](GadgetScene& s) { holds(s, u"a"); }},
-    {"WhileTheInputMethodComposesInputIsTakenWithoutEffect", entry(), "", {},
+     changed(3, {"# key BACKSPACE answers 1"}), [](GadgetScene& s) { holds(s, u"a"); }},
+    {"WhileTheInputMethodComposesInputIsTakenWithoutEffect",
+     entry(),
+     "",
+     {},
      [](GadgetScene& s) {
          FakeIME ime;
          IMEManagerInterface* const saved = TheIMEManager;

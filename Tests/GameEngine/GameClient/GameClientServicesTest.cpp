@@ -62,10 +62,9 @@ TEST(GameClientServicesTest, InitReadsTheClientsRecordsAndShutdownRemovesThem)
     client->init();
     TheGlobalLanguageData = savedLanguage;
 
-    EXPECT_EQ(files.reads, (std::vector<std::string>{"Data\\INI\\DrawGroupInfo.ini",
-                                                     "Data\\INI\\MappedImages\\TextureSize_512",
-                                                     "Data\\INI\\MappedImages\\HandCreated",
-                                                     "Data\\INI\\Animation2D.ini"}));
+    EXPECT_EQ(files.reads,
+              (std::vector<std::string>{"Data\\INI\\DrawGroupInfo.ini", "Data\\INI\\MappedImages\\TextureSize_512",
+                                        "Data\\INI\\MappedImages\\HandCreated", "Data\\INI\\Animation2D.ini"}));
     ASSERT_NE(client->drawGroupInfo(), nullptr);
     EXPECT_EQ(TheDrawGroupInfo, client->drawGroupInfo());
     EXPECT_STREQ(client->drawGroupInfo()->fontName.str(), "Language Font"); // the language's font wins

@@ -160,7 +160,9 @@ TEST_F(GameClientUpdateTest, BoxIterationIncludesTheFaces)
     outside->setPosition(Coord3D{10.5f, 5.0f, 0.0f});
     const Region3D box{{0.0f, 0.0f, 0.0f}, {10.0f, 5.0f, 0.0f}};
     std::vector<Drawable*> seen;
-    auto collect = [](Drawable* drawable, void* user) { static_cast<std::vector<Drawable*>*>(user)->push_back(drawable); };
+    auto collect = [](Drawable* drawable, void* user) {
+        static_cast<std::vector<Drawable*>*>(user)->push_back(drawable);
+    };
     c.client.forEachDrawableInBox(&box, collect, &seen);
     EXPECT_EQ(seen, std::vector<Drawable*>{tank});
     seen.clear();
@@ -202,10 +204,14 @@ TEST_F(GameClientUpdateTest, AGarrisonGunIsKeptPerBuildingAndSlotUntilItIsRemove
     queue.flush();
     ASSERT_EQ(c.client.drawableCount(), before + 2);
     int shown = 0;
-    c.client.forEachDrawableInBox(nullptr, [](Drawable* drawable, void* user) {
-        if (drawable->getPosition()->x == 40.0f && drawable->modelConditions().test(ModelConditionFlags::bitOf("FIRING_A")))
-            ++*static_cast<int*>(user);
-    }, &shown);
+    c.client.forEachDrawableInBox(
+        nullptr,
+        [](Drawable* drawable, void* user) {
+            if (drawable->getPosition()->x == 40.0f &&
+                drawable->modelConditions().test(ModelConditionFlags::bitOf("FIRING_A")))
+                ++*static_cast<int*>(user);
+        },
+        &shown);
     EXPECT_EQ(shown, 1) << "only slot 3 flashes";
 
     request.kind = GarrisonGunRequest::REMOVE;
@@ -240,9 +246,10 @@ TEST_F(GameClientUpdateTest, WarmUpPreloadsDrawablesPreloadTypesAndTheInterfaceA
 {
     ImageCollection images;
     ControlBarSchemeManager schemes;
-    ASSERT_EQ(Tests::loadDefinitions("MappedImage Queue\n  Texture = BarQueue.tga\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"
-                                     "MappedImage Hud\n  Texture = BarHud.tga\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"
-                                     "ControlBarScheme Blue\n  QueueButtonImage = Queue\n  RightHUDImage = Hud\nEnd\n"),
+    ASSERT_EQ(Tests::loadDefinitions(
+                  "MappedImage Queue\n  Texture = BarQueue.tga\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"
+                  "MappedImage Hud\n  Texture = BarHud.tga\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"
+                  "ControlBarScheme Blue\n  QueueButtonImage = Queue\n  RightHUDImage = Hud\nEnd\n"),
               "");
     ControlBar bar;
     ControlBar* const savedBar = TheControlBar;
@@ -288,11 +295,10 @@ TEST_F(GameClientUpdateTest, InterfaceRequestsGoToTheInGameInterface)
         c.client.uiSetDisplayedMaxWarning(true);
     };
     sendAll();
-    EXPECT_EQ(c.ui.shown,
-              (std::vector<std::string>{"message", "subtitle", "floating text", "world animation", "add timer",
-                                        "remove timer", "timer display", "add superweapon", "remove superweapon",
-                                        "superweapon display", "superweapon hidden", "add idle worker",
-                                        "remove idle worker", "max warning"}));
+    EXPECT_EQ(c.ui.shown, (std::vector<std::string>{"message", "subtitle", "floating text", "world animation",
+                                                    "add timer", "remove timer", "timer display", "add superweapon",
+                                                    "remove superweapon", "superweapon display", "superweapon hidden",
+                                                    "add idle worker", "remove idle worker", "max warning"}));
     TheInGameUI = nullptr;
     sendAll();
     TheInGameUI = &c.ui;

@@ -27,7 +27,10 @@ protected:
     }
 };
 
-std::string text(const UnicodeString& value) { return std::string(value.str(), value.str() + value.getLength()); }
+std::string text(const UnicodeString& value)
+{
+    return std::string(value.str(), value.str() + value.getLength());
+}
 
 TEST_F(GameTextManagerTest, LookupsFindLabelsInAnyCaseAndPreferTheMainTable)
 {

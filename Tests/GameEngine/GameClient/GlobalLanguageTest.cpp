@@ -19,19 +19,18 @@ protected:
     // Reads the language file through the definition reader and records the registered fonts.
     std::unique_ptr<GlobalLanguage> make(std::string language = "english")
     {
-        return std::make_unique<GlobalLanguage>(
-            [language] { return language; },
-            [this](const std::string& path) {
-                read.push_back(path);
-                const std::string content = contentOf(path);
-                if (content != "<none>") {
-                    EXPECT_EQ(loadDefinitions(content), "");
-                }
-            },
-            [this](const std::string& diskPath, std::string*) {
-                registered.push_back(diskPath);
-                return true;
-            });
+        return std::make_unique<GlobalLanguage>([language] { return language; },
+                                                [this](const std::string& path) {
+                                                    read.push_back(path);
+                                                    const std::string content = contentOf(path);
+                                                    if (content != "<none>") {
+                                                        EXPECT_EQ(loadDefinitions(content), "");
+                                                    }
+                                                },
+                                                [this](const std::string& diskPath, std::string*) {
+                                                    registered.push_back(diskPath);
+                                                    return true;
+                                                });
     }
     std::vector<std::string> read;
     std::vector<std::string> registered;

@@ -149,8 +149,9 @@ TEST_F(HintTest, AMoveHintOverTheRadarShowsTheArrowWhileTheRadarCannotBeUsed)
     // The HUD's own input function comes with the control bar; any function bound to the name will do.
     FunctionLexicon lexicon;
     lexicon.init();
-    ASSERT_TRUE(lexicon.bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "LeftHUDInput",
-                             +[](GameWindow*, uint32_t, WindowMsgData, WindowMsgData) { return MSG_IGNORED; }));
+    ASSERT_TRUE(lexicon.bind(
+        FunctionLexicon::TABLE_GAME_WIN_INPUT, "LeftHUDInput",
+        +[](GameWindow*, uint32_t, WindowMsgData, WindowMsgData) { return MSG_IGNORED; }));
     FunctionLexicon* const savedLexicon = TheFunctionLexicon;
     TheFunctionLexicon = &lexicon;
     write("Radar.wnd", "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"

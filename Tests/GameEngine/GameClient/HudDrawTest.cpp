@@ -2,10 +2,10 @@
 // slider, and the map preview's fitted area.
 
 #include "GameEngine/GameClient/GUI/GameWindow.h"
-#include "GameEngine/GameLogic/RTS/GamePlayer.h"
-#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/MapPreviewEntry.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DHudDraw.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/PlayerFixtures.h"
@@ -39,7 +39,8 @@ protected:
     void loadPowerImages(bool withSlider)
     {
         ASSERT_EQ(Tests::loadDefinitions(image("PowerPointY", 10, 8) + image("PowerPointR", 10, 8) +
-                                         image("PowerPointG", 10, 8) + (withSlider ? image("PowerBarSlider", 6, 12) : "")),
+                                         image("PowerPointG", 10, 8) +
+                                         (withSlider ? image("PowerBarSlider", 6, 12) : "")),
                   "");
     }
     // The power bar of a 300 x 20 window at (100, 50); base 7 and 3 intervals: 100 pixels a power of 7.

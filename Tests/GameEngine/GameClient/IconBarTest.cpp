@@ -1,10 +1,10 @@
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
-#include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
@@ -64,15 +64,16 @@ constexpr const char* IconAnimations =
     "Animation CarBomb\n  NumberImages = 1\n  Image = IconBomb\nEnd\n"
     "Animation Smile\n  NumberImages = 1\n  Image = IconSmile\nEnd\n";
 
-constexpr const char* IconTypes = "Object TestBunker\n  KindOf = STRUCTURE\n  Behavior = PipContain ModuleTag_Contain\n  End\n"
-                                  "End\n"
-                                  "Object TestInfantry\n  KindOf = INFANTRY\nEnd\n"
-                                  "Object TestBomb\n  Behavior = StickyBombUpdate ModuleTag_Bomb\n  End\nEnd\n"
-                                  "Object TestUnit\n  KindOf = VEHICLE SELECTABLE\n"
-                                  "  Body = ActiveBody ModuleTag_Body\n  End\n"
-                                  "  Geometry = Cylinder\n  GeometryMajorRadius = 10\n  GeometryHeight = 20\nEnd\n"
-                                  "Object TestIgnored\n  KindOf = IGNORED_IN_GUI\n"
-                                  "  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n";
+constexpr const char* IconTypes =
+    "Object TestBunker\n  KindOf = STRUCTURE\n  Behavior = PipContain ModuleTag_Contain\n  End\n"
+    "End\n"
+    "Object TestInfantry\n  KindOf = INFANTRY\nEnd\n"
+    "Object TestBomb\n  Behavior = StickyBombUpdate ModuleTag_Bomb\n  End\nEnd\n"
+    "Object TestUnit\n  KindOf = VEHICLE SELECTABLE\n"
+    "  Body = ActiveBody ModuleTag_Body\n  End\n"
+    "  Geometry = Cylinder\n  GeometryMajorRadius = 10\n  GeometryHeight = 20\nEnd\n"
+    "Object TestIgnored\n  KindOf = IGNORED_IN_GUI\n"
+    "  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n";
 
 // A display string that writes its draws into the recording display as "text <label>".
 class LabelString : public DisplayString {
@@ -163,8 +164,8 @@ class IconBarTest : public ::testing::Test {
 public:
     IconBarTest()
     {
-        m_saved = {TheMappedImageCollection, TheAnim2DCollection, TheDisplay, TheWritableGlobalData, TheDrawGroupInfo,
-                   TheGameText};
+        m_saved = {TheMappedImageCollection, TheAnim2DCollection, TheDisplay,
+                   TheWritableGlobalData,    TheDrawGroupInfo,    TheGameText};
         TheMappedImageCollection = &images;
         TheAnim2DCollection = &animations;
         TheDisplay = &display;
@@ -181,7 +182,7 @@ public:
         EXPECT_EQ(loadDefinitions(IconAnimations), "");
         PipContain::registerWith(c.h.modules);
         c.h.load(IconTypes);
-        c.view.init(); // 640 x 480, one pixel per world unit, icon zoom 1.3
+        c.view.init();                   // 640 x 480, one pixel per world unit, icon zoom 1.3
         Drawable::releaseClassStatics(); // the next drawable looks up this scene's images
     }
     ~IconBarTest() override
@@ -393,7 +394,8 @@ TEST_F(IconBarTest, EmoticonsLastTheirDurationOrUntilReplaced)
     c.h.logic.setFrame(50);
     c.client.showEmoticon(*unit, "Smile", 0, 50);
     std::vector<std::string> lines = paint(unit);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "drawImage 194 85 210 101 #FFFFFFFF IconSmile mode 2"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "drawImage 194 85 210 101 #FFFFFFFF IconSmile mode 2"),
+              lines.end());
     c.h.logic.setFrame(51);
     paint(unit);
     EXPECT_EQ(unit->iconInfo()->icons[ICON_EMOTICON], nullptr);
@@ -591,7 +593,8 @@ TEST(SampleIconArt, TheTextureRegeneratesAndEveryDrawnIconHasItsImages)
     texture.width = 64;
     texture.height = 64;
     texture.bitsPerPixel = 32;
-    texture.fill = ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0xC0, 0x40, 0xFF}, ArtWriter::Rgba{0x20, 0x40, 0xE0, 0xFF});
+    texture.fill =
+        ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0xC0, 0x40, 0xFF}, ArtWriter::Rgba{0x20, 0x40, 0xE0, 0xFF});
     const std::string committed = sourceFile("SampleData/Art/Textures/SampleIcons.tga");
     ASSERT_FALSE(committed.empty()) << "no sample icon texture (is ORVANE_SOURCE_DIR set?)";
     EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed) << "run scripts/write-sample-art.sh";
@@ -601,7 +604,8 @@ TEST(SampleIconArt, TheTextureRegeneratesAndEveryDrawnIconHasItsImages)
     ASSERT_EQ(loadDefinitions(sourceFile("SampleData/Data/INI/MappedImages/TextureSize_512/SampleIcons.ini")), "");
     ASSERT_EQ(loadDefinitions(sourceFile("SampleData/Data/INI/MappedImages/TextureSize_512/SampleInterface.ini")), "");
     ASSERT_EQ(loadDefinitions(sourceFile("SampleData/Data/INI/Animation2D.ini")), "");
-    for (const char* badge : {"SCVeter1", "SCVeter2", "SCVeter3", "SCPAmmoFull", "SCPAmmoEmpty", "SCPPipFull", "SCPPipEmpty"})
+    for (const char* badge :
+         {"SCVeter1", "SCVeter2", "SCVeter3", "SCPAmmoFull", "SCPAmmoEmpty", "SCPPipFull", "SCPPipEmpty"})
         EXPECT_NE(images.findImageByName(badge), nullptr) << badge;
     // Every icon the overlay draws has an animation whose frames all have images.
     for (const char* icon : {"DefaultHeal", "StructureHeal", "VehicleHeal", "BombTimed", "BombRemote", "Disabled",
@@ -649,8 +653,8 @@ TEST(IconOverlay, GoldenScene)
     building.constructionPercent = 42.0f;
     building.health = 42.0f;
 
-    std::vector<Drawable*> drawables = {scene.showing(tank), scene.showing(bunker, "TestFake"),
-                                        scene.showing(veteran), scene.showing(building, "TestFake")};
+    std::vector<Drawable*> drawables = {scene.showing(tank), scene.showing(bunker, "TestFake"), scene.showing(veteran),
+                                        scene.showing(building, "TestFake")};
     drawables[0]->setModelConditionBit(ModelConditionFlags::bitOf("DAMAGED"));
     scene.display.draws.clear();
     for (Drawable* drawable : drawables)

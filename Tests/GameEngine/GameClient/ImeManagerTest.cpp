@@ -2,9 +2,9 @@
 // WMSG_IME_CHAR units (and WMSG_KEY backspaces for a preview), and nothing reaches a window that
 // is gone.
 
+#include "GameEngine/GameClient/IMEManager.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
-#include "GameEngine/GameClient/IMEManager.h"
 #include "Platform/Os/WindowMessages.h"
 #include "Tests/Support/WindowInputDriver.h"
 
@@ -152,9 +152,9 @@ TEST_F(ImeManagerTest, NoticesAndTheDisableCount)
         uint64_t notice;
         bool taken;
     };
-    for (const Case c : {Case{Os::IMN_OPENCANDIDATE, true}, Case{Os::IMN_CHANGECANDIDATE, true},
-                         Case{Os::IMN_CLOSECANDIDATE, true}, Case{Os::IMN_SETCONVERSIONMODE, false},
-                         Case{Os::IMN_SETSENTENCEMODE, false}, Case{Os::IMN_GUIDELINE, false}})
+    for (const Case c :
+         {Case{Os::IMN_OPENCANDIDATE, true}, Case{Os::IMN_CHANGECANDIDATE, true}, Case{Os::IMN_CLOSECANDIDATE, true},
+          Case{Os::IMN_SETCONVERSIONMODE, false}, Case{Os::IMN_SETSENTENCEMODE, false}, Case{Os::IMN_GUIDELINE, false}})
         EXPECT_EQ(send(Os::WM_IME_NOTIFY, c.notice), c.taken) << c.notice;
     EXPECT_EQ(ime.candidateCount(), 0);
     EXPECT_FALSE(send(Os::WM_IME_SETCONTEXT, 1));

@@ -1,10 +1,10 @@
 // The in-game chat over the sample "InGameChat.wnd", the harness's players and a network fake that
 // records chat lines and removal votes.
+#include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "Tests/Support/LayoutFixtures.h"
@@ -49,7 +49,6 @@ public:
     std::vector<int32_t> votes;
     bool refuse = false;
 };
-
 
 class InGameChatTest : public WindowLayoutTest {
 protected:

@@ -14,8 +14,8 @@
 namespace {
 
 using Tests::InGameUIFixture;
-using Tests::TestInGameUI;
 using Tests::MeasuredDisplayString;
+using Tests::TestInGameUI;
 
 class InGameMessagesTest : public InGameUIFixture {
 protected:
@@ -27,9 +27,9 @@ protected:
     // Frames on until the caption has typed everything it will (or went).
     void typeCaption(uint32_t limit = 400)
     {
-        for (uint32_t i = 0; i < limit && ui->militarySubtitleData() != nullptr &&
-                             static_cast<int32_t>(ui->militarySubtitleData()->index) <
-                                 ui->militarySubtitleData()->text.getLength();
+        for (uint32_t i = 0;
+             i < limit && ui->militarySubtitleData() != nullptr &&
+             static_cast<int32_t>(ui->militarySubtitleData()->index) < ui->militarySubtitleData()->text.getLength();
              ++i)
             advance(1);
     }

@@ -212,7 +212,8 @@ TEST_F(InGameUISave, AVersionOneBlockHasNoNamedTimersAndBadRecordsAreRefused)
         const char* power;
         XferStatus status;
     };
-    for (const Case& c : {Case{16, "UplinkPower", XFER_STATUS_BAD_VALUE}, Case{1, "NoSuchPower", XFER_STATUS_UNKNOWN_NAME}}) {
+    for (const Case& c :
+         {Case{16, "UplinkPower", XFER_STATUS_BAD_VALUE}, Case{1, "NoSuchPower", XFER_STATUS_UNKNOWN_NAME}}) {
         TestInGameUI target;
         target.setFrameClock([] { return 0u; });
         Tests::SaveWideStringsXfer out;
@@ -244,8 +245,8 @@ TEST_F(InGameUISave, TheFuzzSeedIsASavedBlock)
         std::filesystem::path(root != nullptr ? root : ".") / "Fuzz/Corpus/InGameUISaveFuzzer/SavedInGameUI.bin";
     if (std::getenv("ORVANE_WRITE_FUZZ_SEEDS") != nullptr) {
         std::filesystem::create_directories(seed.parent_path());
-        std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(seed, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::ifstream in(seed, std::ios::binary);
     const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

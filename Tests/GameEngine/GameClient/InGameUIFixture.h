@@ -62,7 +62,10 @@ public:
     bool isClearForLocalPlayer(const Coord3D&) const override { return clear; }
     void announceSuperweaponReady(SuperweaponReadyMessage message) override { announced.push_back(message); }
     // The interface's own announcement, past the recording above.
-    void announceThroughTheAnnouncer(SuperweaponReadyMessage message) { ClientInGameUI::announceSuperweaponReady(message); }
+    void announceThroughTheAnnouncer(SuperweaponReadyMessage message)
+    {
+        ClientInGameUI::announceSuperweaponReady(message);
+    }
     bool scriptCounterValue(const AsciiString& name, int32_t& value) const override
     {
         const auto found = counters.find(name.str());

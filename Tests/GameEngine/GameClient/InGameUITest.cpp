@@ -112,7 +112,11 @@ TEST_F(InGameUITest, OppositeCameraKeysHeldTogetherDoNothing)
         {"zoom in", {COMMAND_KEY_ZOOM_IN}, 0, 1, 0},
         {"zoom out", {COMMAND_KEY_ZOOM_OUT}, 0, 0, 1},
         {"both zooms", {COMMAND_KEY_ZOOM_IN, COMMAND_KEY_ZOOM_OUT}, 0, 0, 0},
-        {"all four", {COMMAND_KEY_ROTATE_LEFT, COMMAND_KEY_ROTATE_RIGHT, COMMAND_KEY_ZOOM_IN, COMMAND_KEY_ZOOM_OUT}, 0, 0, 0},
+        {"all four",
+         {COMMAND_KEY_ROTATE_LEFT, COMMAND_KEY_ROTATE_RIGHT, COMMAND_KEY_ZOOM_IN, COMMAND_KEY_ZOOM_OUT},
+         0,
+         0,
+         0},
     };
     TestInGameUI& inGame = start();
     for (const Case& c : cases) {

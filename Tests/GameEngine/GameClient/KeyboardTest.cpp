@@ -126,9 +126,9 @@ TEST(KeyboardTest, KeyCodesOfKeyMessages)
         int code;
     };
     const Case cases[] = {
-        {0x1D, true, 157}, {0x38, true, 184}, {0x45, true, 69}, {0x45, false, 197}, {0x46, true, 197},
-        {0x46, false, 70}, {0x54, false, 183}, {0x2A, true, 0},   {0x36, true, 0},    {0x7F, true, 0},
-        {0x1E, false, 30}, {0x53, true, 211}, {0x80, false, 0},   {0x2A, false, 42},
+        {0x1D, true, 157}, {0x38, true, 184},  {0x45, true, 69}, {0x45, false, 197}, {0x46, true, 197},
+        {0x46, false, 70}, {0x54, false, 183}, {0x2A, true, 0},  {0x36, true, 0},    {0x7F, true, 0},
+        {0x1E, false, 30}, {0x53, true, 211},  {0x80, false, 0}, {0x2A, false, 42},
     };
     for (const Case& c : cases) {
         const Os::WindowMessage message = press(c.scan, c.extended);
@@ -190,7 +190,7 @@ TEST_F(KeyboardFixture, LonePrintScreenReleaseGivesPressAndRelease)
 TEST_F(KeyboardFixture, HeldKeysRepeatOneAtATime)
 {
     Win32Keyboard keyboard(system);
-    keyboard.onKeyMessage(press(0x1E)); // A, 30
+    keyboard.onKeyMessage(press(0x1E));               // A, 30
     EXPECT_EQ(frame(keyboard), (Strings{"30:0002"})); // update 1
     takePosted();
     // Held for 10 updates: no repeat (B, 48, pressed meanwhile).
@@ -325,8 +325,7 @@ TEST(KeyboardPump, SdlKeyReachesStream)
         Os::SdlKeyboardSystem system(&pump);
         Win32Keyboard keyboard(system);
         pump.setWindowProcedure([](const Os::WindowMessage& message) -> int64_t {
-            if (TheWin32Keyboard != nullptr &&
-                (message.message == Os::WM_KEYDOWN || message.message == Os::WM_KEYUP))
+            if (TheWin32Keyboard != nullptr && (message.message == Os::WM_KEYDOWN || message.message == Os::WM_KEYUP))
                 TheWin32Keyboard->onKeyMessage(message);
             return 0;
         });

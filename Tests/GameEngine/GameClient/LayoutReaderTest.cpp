@@ -44,8 +44,9 @@ TEST_F(WideLayoutReaderTest, CornersAreScaledAndCentred)
     EXPECT_EQ(screenRect(box), (IRegion2D{{350, 150}, {500, 300}}));
 
     // A child is placed relative to its parent.
-    GameWindow* parent = load(file(window("USER", rect(100, 100, 300, 300), "CHILD\n" +
-                                              window("USER", rect(120, 110, 140, 130), "") + "ENDALLCHILDREN\n")));
+    GameWindow* parent =
+        load(file(window("USER", rect(100, 100, 300, 300),
+                         "CHILD\n" + window("USER", rect(120, 110, 140, 130), "") + "ENDALLCHILDREN\n")));
     ASSERT_NE(parent, nullptr);
     ASSERT_NE(parent->getFirstChild(), nullptr);
     EXPECT_EQ(screenRect(parent->getFirstChild()), (IRegion2D{{380, 165}, {410, 195}}));
@@ -72,10 +73,12 @@ TEST_F(LayoutReaderTest, ListBoxDataWithAndWithoutScrollIfAtEnd)
         GameWindow* w = load(file(window("SCROLLLISTBOX", rect(0, 0, 200, 200), "  LISTBOXDATA = " + data + ";\n")));
         return w != nullptr ? gadgetRecord<ListBoxData>(w) : nullptr;
     };
-    const ListBoxData* with = listOf("LENGTH: 20, AUTOSCROLL: 1, SCROLLIFATEND: 1, AUTOPURGE: 1, SCROLLBAR: 0, "
-                                     "MULTISELECT: 1, COLUMNS: 2, COLUMNSWIDTH%: 30, COLUMNSWIDTH%: 70, FORCESELECT: 1");
-    const ListBoxData* without = listOf("LENGTH: 20, AUTOSCROLL: 1, AUTOPURGE: 1, SCROLLBAR: 0, "
-                                        "MULTISELECT: 1, COLUMNS: 2, COLUMNSWIDTH%: 30, COLUMNSWIDTH%: 70, FORCESELECT: 1");
+    const ListBoxData* with =
+        listOf("LENGTH: 20, AUTOSCROLL: 1, SCROLLIFATEND: 1, AUTOPURGE: 1, SCROLLBAR: 0, "
+               "MULTISELECT: 1, COLUMNS: 2, COLUMNSWIDTH%: 30, COLUMNSWIDTH%: 70, FORCESELECT: 1");
+    const ListBoxData* without =
+        listOf("LENGTH: 20, AUTOSCROLL: 1, AUTOPURGE: 1, SCROLLBAR: 0, "
+               "MULTISELECT: 1, COLUMNS: 2, COLUMNSWIDTH%: 30, COLUMNSWIDTH%: 70, FORCESELECT: 1");
     for (const ListBoxData* list : {with, without}) {
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->listLength, 20);
@@ -102,9 +105,10 @@ TEST_F(LayoutReaderTest, GadgetKeywordOnAnotherKindChangesNothing)
     EXPECT_EQ(data->minVal, 5);
     EXPECT_EQ(data->maxVal, 6) << "a maximum not above the minimum becomes minimum + 1";
 
-    GameWindow* list = load(file(window("SCROLLLISTBOX", rect(0, 0, 100, 100),
-                                        "  LISTBOXDATA = LENGTH: 7, AUTOSCROLL: 0;\n  SLIDERDATA = MINVALUE: 1, MAXVALUE: 9;\n"
-                                        "  TEXTENTRYDATA = MAXLEN: 3;\n")));
+    GameWindow* list =
+        load(file(window("SCROLLLISTBOX", rect(0, 0, 100, 100),
+                         "  LISTBOXDATA = LENGTH: 7, AUTOSCROLL: 0;\n  SLIDERDATA = MINVALUE: 1, MAXVALUE: 9;\n"
+                         "  TEXTENTRYDATA = MAXLEN: 3;\n")));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(gadgetRecord<ListBoxData>(list)->listLength, 7);
 }
@@ -154,12 +158,12 @@ TEST_F(LayoutReaderTest, TextLabelOf128CharactersFailsItsWindow)
 
 TEST_F(LayoutReaderTest, RadioButtonsOfOneFileShareAScreen)
 {
-    GameWindow* a = load(file(window("RADIOBUTTON", rect(0, 0, 10, 10),
-                                     "  NAME = \"First.wnd:RadioA\";\n  RADIOBUTTONDATA = GROUP: 3;\n")));
-    GameWindow* b = load(file(window("RADIOBUTTON", rect(0, 0, 10, 10),
-                                     "  NAME = \"First.wnd:RadioB\";\n  RADIOBUTTONDATA = GROUP: 3;\n")));
-    GameWindow* c = load(file(window("RADIOBUTTON", rect(0, 0, 10, 10),
-                                     "  NAME = \"Second.wnd:RadioA\";\n  RADIOBUTTONDATA = GROUP: 3;\n")));
+    GameWindow* a = load(file(
+        window("RADIOBUTTON", rect(0, 0, 10, 10), "  NAME = \"First.wnd:RadioA\";\n  RADIOBUTTONDATA = GROUP: 3;\n")));
+    GameWindow* b = load(file(
+        window("RADIOBUTTON", rect(0, 0, 10, 10), "  NAME = \"First.wnd:RadioB\";\n  RADIOBUTTONDATA = GROUP: 3;\n")));
+    GameWindow* c = load(file(
+        window("RADIOBUTTON", rect(0, 0, 10, 10), "  NAME = \"Second.wnd:RadioA\";\n  RADIOBUTTONDATA = GROUP: 3;\n")));
     ASSERT_TRUE(a && b && c);
     const auto* ra = gadgetRecord<RadioButtonData>(a);
     const auto* rb = gadgetRecord<RadioButtonData>(b);
@@ -175,8 +179,9 @@ TEST_F(LayoutReaderTest, FontsNamedSizedAndRefused)
         const char* statement;
         int32_t size; // 0: no font set
     };
-    for (const Case& c : {Case{"NAME: \"Arial\", SIZE: 12, BOLD: 1", 12}, Case{"NAME: \"Arial\", SIZE: -5, BOLD: 0", 0},
-                          Case{"NAME: \"Arial\", SIZE: 2147483648, BOLD: 0", 0}, Case{"NAME: \"Arial\", SIZE: 101", 0}}) {
+    for (const Case& c :
+         {Case{"NAME: \"Arial\", SIZE: 12, BOLD: 1", 12}, Case{"NAME: \"Arial\", SIZE: -5, BOLD: 0", 0},
+          Case{"NAME: \"Arial\", SIZE: 2147483648, BOLD: 0", 0}, Case{"NAME: \"Arial\", SIZE: 101", 0}}) {
         SCOPED_TRACE(c.statement);
         GameWindow* w = load(file(window("USER", rect(0, 0, 10, 10), std::string("  FONT = ") + c.statement + ";\n")));
         ASSERT_NE(w, nullptr);
@@ -192,9 +197,10 @@ TEST_F(LayoutReaderTest, FontsNamedSizedAndRefused)
 
 TEST_F(LayoutReaderTest, PartLooksCarryOverToTheNextFile)
 {
-    ASSERT_NE(load(file(window("HORZSLIDER", rect(0, 0, 200, 20),
-                               "  SLIDERTHUMBENABLEDDRAWDATA = IMAGE: Frame, COLOR: 9 8 7 255, BORDERCOLOR: 1 1 1 255;\n"))),
-              nullptr);
+    ASSERT_NE(
+        load(file(window("HORZSLIDER", rect(0, 0, 200, 20),
+                         "  SLIDERTHUMBENABLEDDRAWDATA = IMAGE: Frame, COLOR: 9 8 7 255, BORDERCOLOR: 1 1 1 255;\n"))),
+        nullptr);
     GameWindow* later = load(file(window("HORZSLIDER", rect(0, 0, 200, 20), "")));
     ASSERT_NE(later, nullptr);
     GameWindow* thumb = later->getFirstChild();
@@ -237,10 +243,11 @@ TEST_F(LayoutReaderTest, NestingDeeperThanNineParentsFails)
 TEST_F(LayoutReaderTest, FailingChildTakesItsParentAndNothingLandsUnderIt)
 {
     WindowLayoutInfo info;
-    const std::string text = file(window("USER", rect(0, 0, 100, 100),
-                                         "  NAME = \"Parent\";\nCHILD\n" +
-                                             window("USER", rect(0, 0, 10, 10), "  TEXT = \"" + std::string(200, 'x') + "\";\n") +
-                                             window("USER", rect(0, 0, 10, 10), "  NAME = \"Orphan\";\n") + "ENDALLCHILDREN\n"));
+    const std::string text =
+        file(window("USER", rect(0, 0, 100, 100),
+                    "  NAME = \"Parent\";\nCHILD\n" +
+                        window("USER", rect(0, 0, 10, 10), "  TEXT = \"" + std::string(200, 'x') + "\";\n") +
+                        window("USER", rect(0, 0, 10, 10), "  NAME = \"Orphan\";\n") + "ENDALLCHILDREN\n"));
     GameWindow* first = load(text, &info);
     ASSERT_NE(first, nullptr) << "the window after the failing child is read at the top level";
     EXPECT_STREQ(first->getInstanceData()->m_decoratedNameString.str(), "Orphan");
@@ -252,8 +259,9 @@ TEST_F(LayoutReaderTest, FailingChildTakesItsParentAndNothingLandsUnderIt)
 
 TEST_F(LayoutReaderTest, CutAndOversizedInputIsReadSafely)
 {
-    const std::string whole = file(window("PUSHBUTTON", rect(0, 0, 50, 20),
-                                          "  NAME = \"Cut\";\n  TEXT = \"Label\";\n  ENABLEDDRAWDATA = IMAGE: Frame, COLOR: 1 2 3 4;\n"));
+    const std::string whole =
+        file(window("PUSHBUTTON", rect(0, 0, 50, 20),
+                    "  NAME = \"Cut\";\n  TEXT = \"Label\";\n  ENABLEDDRAWDATA = IMAGE: Frame, COLOR: 1 2 3 4;\n"));
     for (std::size_t size = 0; size <= whole.size(); ++size) {
         load(whole.substr(0, size));
         world.manager.destroyAllWindows();
@@ -281,8 +289,8 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
     const auto nested = [&](int depth) {
         std::string text = window("USER", rect(0, 0, 10, 10), "  NAME = \"Deepest\";\n");
         for (int i = 1; i < depth; ++i)
-            text = window("USER", rect(0, 0, 10, 10), "  NAME = \"Level" + std::to_string(depth - i) + "\";\nCHILD\n" +
-                                                          text + "ENDALLCHILDREN\n");
+            text = window("USER", rect(0, 0, 10, 10),
+                          "  NAME = \"Level" + std::to_string(depth - i) + "\";\nCHILD\n" + text + "ENDALLCHILDREN\n");
         return text;
     };
     // Lines 1 to 3 are the version line and the layout block; a window block is "WINDOW", its kind,
@@ -292,7 +300,8 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
          file(window("SCROLLLISTBOX", rect(0, 0, 200, 100),
                      "  NAME = \"List\";\n  LISTBOXDATA = LENGTH: 5, AUTOSCROLL: 0, AUTOPURGE: 0, SCROLLBAR: 0, "
                      "MULTISELECT: 0, COLUMNS: 2, COLUMNSWIDTH%: 2147483648, COLUMNSWIDTH%: -40, FORCESELECT: 0;\n")),
-         {"List"}, "",
+         {"List"},
+         "",
          [](GameWindow* list) {
              const ListBoxData* data = gadgetRecord<ListBoxData>(list);
              ASSERT_NE(data, nullptr);
@@ -303,7 +312,8 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
          file(window("SCROLLLISTBOX", rect(0, 0, 200, 100),
                      "  NAME = \"Wide\";\n  LISTBOXDATA = LENGTH: 0, AUTOSCROLL: 0, AUTOPURGE: 0, SCROLLBAR: 0, "
                      "MULTISELECT: 0, COLUMNS: 99999, W: 10, W: 20, W: 30;\n")),
-         {"Wide"}, "",
+         {"Wide"},
+         "",
          [](GameWindow* list) {
              const ListBoxData* data = gadgetRecord<ListBoxData>(list);
              ASSERT_NE(data, nullptr);
@@ -319,12 +329,14 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
                          " NAME = \"Long.wnd:Injected\" END WINDOW WINDOWTYPE = USER; SCREENRECT = UPPERLEFT: 0 0, "
                          "BOTTOMRIGHT: 5 5, CREATIONRESOLUTION: 800 600; NAME = \"Long.wnd:Injected2\";\n") +
               after),
-         {"After"}, "7: a statement longer than 2047 bytes; the window is left out"},
+         {"After"},
+         "7: a statement longer than 2047 bytes; the window is left out"},
         {"Tabs.wnd",
          file(window("TABCONTROL", rect(0, 0, 100, 100),
                      "  NAME = \"Tabs\";\n  TABCONTROLDATA = TABORIENTATION: 0, TABEDGE: 0, TABWIDTH: 99999, "
                      "TABHEIGHT: 70000, TABCOUNT: 8, PANEBORDER: 70000, PANEDISABLED: 0;\n")),
-         {"Tabs"}, "",
+         {"Tabs"},
+         "",
          [](GameWindow* tabs) {
              const TabControlData* data = gadgetRecord<TabControlData>(tabs);
              ASSERT_NE(data, nullptr);
@@ -338,9 +350,11 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
              EXPECT_EQ(panes, 8);
          }},
         {"Styled.wnd",
-         file(window("HORZSLIDER", rect(0, 0, 200, 20),
-                     "  NAME = \"Slider\";\n  STYLE = ENTRYFIELD+SCROLLLISTBOX+MOUSETRACK;\n  FONT = NAME: \"Arial\", SIZE: 9;\n")),
-         {"Slider"}, "",
+         file(window(
+             "HORZSLIDER", rect(0, 0, 200, 20),
+             "  NAME = \"Slider\";\n  STYLE = ENTRYFIELD+SCROLLLISTBOX+MOUSETRACK;\n  FONT = NAME: \"Arial\", SIZE: 9;\n")),
+         {"Slider"},
+         "",
          [](GameWindow* slider) {
              EXPECT_EQ(slider->getStyle(), static_cast<uint32_t>(GWS_HORZ_SLIDER | GWS_MOUSE_TRACK))
                  << "the style names the window's own kind alone";
@@ -349,16 +363,25 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
          file(window("USER", rect(0, 0, 10, 10), "  NAME = \"Before\";\n") +
               window("USER", rect(0, 0, 100, 100), "  NAME = \"Parent\";\nCHILD\n", "") +
               window("USER", rect(0, 0, 10, 10), "  NAME = \"Child\";\n", "")),
-         {}, "9: the file ends inside the window that starts here; the file is refused"},
+         {},
+         "9: the file ends inside the window that starts here; the file is refused"},
         {"Label.wnd",
          file(window("USER", rect(0, 0, 10, 10), "  NAME = \"Label\";\n  TEXT = \"" + std::string(128, 'x') + "\";\n") +
               after),
-         {"After"}, "8: a TEXT label of 128 characters or more; window \"Label\" is left out"},
-        {"Kind.wnd", file(window("GIZMO", rect(0, 0, 10, 10), "  NAME = \"Gizmo\";\n") + after), {"After"},
+         {"After"},
+         "8: a TEXT label of 128 characters or more; window \"Label\" is left out"},
+        {"Kind.wnd",
+         file(window("GIZMO", rect(0, 0, 10, 10), "  NAME = \"Gizmo\";\n") + after),
+         {"After"},
          "4: an unknown kind \"GIZMO\"; window \"Gizmo\" is left out"},
-        {"Deep.wnd", file(nested(11)), {"Deepest"},
+        {"Deep.wnd",
+         file(nested(11)),
+         {"Deepest"},
          "49: children nested deeper than 9 parents; window \"Level10\" is left out"},
-        {"NoBlock.wnd", "FILE_VERSION = 2;\n" + after, {}, "2: no layout block (STARTLAYOUTBLOCK) after the version line"},
+        {"NoBlock.wnd",
+         "FILE_VERSION = 2;\n" + after,
+         {},
+         "2: no layout block (STARTLAYOUTBLOCK) after the version line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,10 +428,11 @@ TEST_F(LayoutReaderTest, ChildCreatedCallbackMayLoadAnotherLayout)
     FunctionLexicon* const savedLexicon = TheFunctionLexicon;
     TheFunctionLexicon = &lexicon;
 
-    const std::string text = file(window("USER", rect(0, 0, 100, 100),
-                                         "  NAME = \"Outer\";\n  INPUTCALLBACK = \"MainMenuInput\";\nCHILD\n" +
-                                             window("USER", rect(0, 0, 10, 10), "  NAME = \"A\";\n") +
-                                             window("USER", rect(0, 0, 10, 10), "  NAME = \"B\";\n") + "ENDALLCHILDREN\n"));
+    const std::string text =
+        file(window("USER", rect(0, 0, 100, 100),
+                    "  NAME = \"Outer\";\n  INPUTCALLBACK = \"MainMenuInput\";\nCHILD\n" +
+                        window("USER", rect(0, 0, 10, 10), "  NAME = \"A\";\n") +
+                        window("USER", rect(0, 0, 10, 10), "  NAME = \"B\";\n") + "ENDALLCHILDREN\n"));
     WindowLayoutInfo info;
     GameWindow* top = load(text, &info);
     TheFunctionLexicon = savedLexicon;
@@ -431,7 +455,9 @@ TEST_F(WindowLayoutTest, ThreeWindowsListLastFirstAndComeForwardInThatOrder)
                             window("USER", rect(0, 0, 10, 10), "  NAME = \"Third\";\n")));
     WindowLayout* layout = world.manager.loadLayout(AsciiString("Three.wnd"));
     ASSERT_NE(layout, nullptr);
-    const auto nameOf = [](const GameWindow* w) { return std::string(w->getInstanceData()->m_decoratedNameString.str()); };
+    const auto nameOf = [](const GameWindow* w) {
+        return std::string(w->getInstanceData()->m_decoratedNameString.str());
+    };
     std::vector<std::string> listed;
     for (GameWindow* w = layout->getFirstWindow(); w != nullptr; w = w->getNextInLayout())
         listed.push_back(nameOf(w));

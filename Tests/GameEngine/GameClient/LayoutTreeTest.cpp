@@ -1,7 +1,7 @@
 // The window trees of whole layout files: the AllKinds fixture against its golden tree, and the
 // sample layouts the shell loads.
-#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "Tests/Support/LayoutFixtures.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +54,10 @@ void printTree(std::ostream& out, const FunctionLexicon& lexicon, const GameWind
         int32_t x = 0, y = 0;
         window->getScreenPosition(&x, &y);
         const auto fn = [](auto f) { return reinterpret_cast<FunctionLexicon::Function>(f); };
-        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << window->getInstanceData()->m_decoratedNameString.str()
-            << " | " << bitNames(window->getStyle(), WindowStyleNames) << " | " << x << "," << y << " "
-            << window->getWidth() << "x" << window->getHeight() << " | "
-            << bitNames(window->getStatus(), WindowStatusNames) << " | system "
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ')
+            << window->getInstanceData()->m_decoratedNameString.str() << " | "
+            << bitNames(window->getStyle(), WindowStyleNames) << " | " << x << "," << y << " " << window->getWidth()
+            << "x" << window->getHeight() << " | " << bitNames(window->getStatus(), WindowStatusNames) << " | system "
             << callbackName(lexicon, fn(window->getSystemFunction())) << ", input "
             << callbackName(lexicon, fn(window->getInputFunction())) << ", draw "
             << callbackName(lexicon, fn(window->getDrawFunction())) << ", tooltip "

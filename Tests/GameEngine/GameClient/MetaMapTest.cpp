@@ -1,21 +1,21 @@
 // Key bindings and the meta-event translator: the CommandMap blocks, which bindings fire for which
 // key messages, and the click messages put behind button releases.
 
+#include "GameEngine/GameClient/MetaMap.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/MetaEventTranslator.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/KeyDefs.h"
-#include "GameEngine/GameClient/MetaMap.h"
-#include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "GameEngine/Common/INI/INIException.h"
-#include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "Tests/Support/ShownMessages.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeGameText.h"
+#include "Tests/Support/ShownMessages.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +75,7 @@ public:
 // A map, a stream with the meta-event translator and a recorder behind it, and a mouse.
 class MetaMapTest : public ::testing::Test {
 protected:
-    MetaMapTest()
-        : m_savedMap(TheMetaMap), m_savedStream(TheMessageStream), m_savedMouse(TheMouse)
+    MetaMapTest() : m_savedMap(TheMetaMap), m_savedStream(TheMessageStream), m_savedMouse(TheMouse)
     {
         TheMetaMap = nullptr;
         TheMessageStream = nullptr;
@@ -213,11 +212,12 @@ TEST_F(MetaMapTest, ModifierBindingsFireOnAChangeOfModifiers)
 
 TEST_F(MetaMapTest, KeyBindingsRepeatsAndTransitions)
 {
-    ASSERT_EQ(loadDefinitions("CommandMap STOP\n  Key = KEY_S\n  Modifiers = SHIFT_ALT\n  UseableIn = GAME SHELL\nEnd\n"
-                              "CommandMap SCATTER\n  Key = KEY_X\n  Transition = UP\n  UseableIn = GAME SHELL\nEnd\n"
-                              "CommandMap DEPLOY\n  Key = KEY_D\n  Transition = DOUBLEDOWN\n  UseableIn = GAME SHELL\nEnd\n"
-                              "CommandMap SELECT_ALL\n  Key = KEY_Q\n  UseableIn = GAME\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        loadDefinitions("CommandMap STOP\n  Key = KEY_S\n  Modifiers = SHIFT_ALT\n  UseableIn = GAME SHELL\nEnd\n"
+                        "CommandMap SCATTER\n  Key = KEY_X\n  Transition = UP\n  UseableIn = GAME SHELL\nEnd\n"
+                        "CommandMap DEPLOY\n  Key = KEY_D\n  Transition = DOUBLEDOWN\n  UseableIn = GAME SHELL\nEnd\n"
+                        "CommandMap SELECT_ALL\n  Key = KEY_Q\n  UseableIn = GAME\nEnd\n"),
+        "");
     const uint32_t shiftAlt = KEY_BIT_SHIFT2 | KEY_BIT_RALT;
     EXPECT_EQ(press(KEY_S, shiftAlt), (Lines{id(MSG_META_STOP)}));
     // A held key's repeats are destroyed without a new meta message.

@@ -5,13 +5,13 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
-#include "GameEngine/FileSystem/ArchiveFileSystem.h"
-#include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeDisplayServices.h"
 #include "Tests/Support/FakeGameText.h"
@@ -159,8 +159,7 @@ TEST_F(MouseFixture, FineWheelStepsMakeWholeNotchesAndAReversalStartsAnew)
             posted.push_back(line);
     }
     EXPECT_EQ(posted, (Strings{"WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 40", "WHEEL 10,10 1", "WHEEL_FINE 10,10 40",
-                               "WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 40", "WHEEL 10,10 1",
-                               "WHEEL_FINE 10,10 40"}));
+                               "WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 40", "WHEEL 10,10 1", "WHEEL_FINE 10,10 40"}));
     mouse.onMouseMessage(wheel(40));
     mouse.onMouseMessage(wheel(40));
     mouse.onMouseMessage(wheel(-40));
@@ -336,9 +335,9 @@ TEST_F(MouseFixture, CursorFilesLoadScaledAnimateAndRefuseNamesOutsideTheGameFil
     FakeDisplayServices display;
     mouse.loadCursors(&display, 150, 96);
     EXPECT_TRUE(mouse.hasCursorImage(2, 0));
-    EXPECT_TRUE(mouse.hasCursorImage(3, 1));  // "Scroll1.ANI"
-    EXPECT_FALSE(mouse.hasCursorImage(3, 0)); // no "Scroll0.ANI"
-    EXPECT_FALSE(mouse.hasCursorImage(4, 0)); // the name is refused
+    EXPECT_TRUE(mouse.hasCursorImage(3, 1));   // "Scroll1.ANI"
+    EXPECT_FALSE(mouse.hasCursorImage(3, 0));  // no "Scroll0.ANI"
+    EXPECT_FALSE(mouse.hasCursorImage(4, 0));  // the name is refused
     EXPECT_FALSE(mouse.hasCursorImage(13, 0)); // not a cursor file
     EXPECT_FALSE(Win32Mouse::isCursorFileName("a\\b"));
     EXPECT_FALSE(Win32Mouse::isCursorFileName(".."));
@@ -371,7 +370,6 @@ TEST_F(MouseFixture, CursorFilesLoadScaledAnimateAndRefuseNamesOutsideTheGameFil
     EXPECT_GT(display.createdCursors, 0);
     EXPECT_EQ(display.destroyedCursors, display.createdCursors);
 }
-
 
 // Strings 8 pixels per character and 10 high that record their draws as "x,y colour clipLeft-clipRight".
 class SizedString : public DisplayString {

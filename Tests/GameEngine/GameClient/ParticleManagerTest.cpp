@@ -121,11 +121,12 @@ TEST(ParticleManagerTest, TheHeadlessDrawStepsAndOnlyParticleTypesPreloadTheirTe
 // One particle at a priority, through a system of that priority.
 Particle* makeAt(ParticleWorld& world, int priority, bool forced = false)
 {
-    static const char* const names[] = {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11", "P12", "P13"};
+    static const char* const names[] = {"P0", "P1", "P2", "P3",  "P4",  "P5",  "P6",
+                                        "P7", "P8", "P9", "P10", "P11", "P12", "P13"};
     const ParticleSystemTemplate* particleTemplate = world.manager.findTemplateByName(names[priority]);
     if (particleTemplate == nullptr)
-        particleTemplate = world.define(names[priority], std::string(LastingParticles) + "  Priority = " +
-                                                            ParticlePriorityNames[priority] + "\n");
+        particleTemplate = world.define(names[priority], std::string(LastingParticles) +
+                                                             "  Priority = " + ParticlePriorityNames[priority] + "\n");
     ParticleSystem* system = world.manager.createSystem(particleTemplate, false);
     return system->createParticle(system->emitParticle(0, 1), priority, forced);
 }
@@ -142,20 +143,39 @@ struct LimitCase {
 TEST(ParticleLimitsTest, TheOldestParticlesOfTheLowestPrioritiesMakeRoom)
 {
     const LimitCase cases[] = {
-        {"three over the limit: three go, the new one is made", 5,
-         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 2}, {PARTICLE_PRIORITY_DUST_TRAIL, 2}, {PARTICLE_PRIORITY_UNIT_DAMAGE_FX, 2},
+        {"three over the limit: three go, the new one is made",
+         5,
+         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 2},
+          {PARTICLE_PRIORITY_DUST_TRAIL, 2},
+          {PARTICLE_PRIORITY_UNIT_DAMAGE_FX, 2},
           {PARTICLE_PRIORITY_CRITICAL, 2}},
-         PARTICLE_PRIORITY_DEATH_EXPLOSION, true,
-         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 0}, {PARTICLE_PRIORITY_DUST_TRAIL, 1}, {PARTICLE_PRIORITY_UNIT_DAMAGE_FX, 2},
-          {PARTICLE_PRIORITY_DEATH_EXPLOSION, 1}, {PARTICLE_PRIORITY_CRITICAL, 2}}},
-        {"only two below its priority: both go, none is made", 5,
+         PARTICLE_PRIORITY_DEATH_EXPLOSION,
+         true,
+         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 0},
+          {PARTICLE_PRIORITY_DUST_TRAIL, 1},
+          {PARTICLE_PRIORITY_UNIT_DAMAGE_FX, 2},
+          {PARTICLE_PRIORITY_DEATH_EXPLOSION, 1},
+          {PARTICLE_PRIORITY_CRITICAL, 2}}},
+        {"only two below its priority: both go, none is made",
+         5,
          {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 2}, {PARTICLE_PRIORITY_CRITICAL, 6}},
-         PARTICLE_PRIORITY_DEATH_EXPLOSION, false,
-         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 0}, {PARTICLE_PRIORITY_DEATH_EXPLOSION, 0}, {PARTICLE_PRIORITY_CRITICAL, 6}}},
-        {"at the limit nothing goes", 4, {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 4}}, PARTICLE_PRIORITY_CRITICAL, true,
+         PARTICLE_PRIORITY_DEATH_EXPLOSION,
+         false,
+         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 0},
+          {PARTICLE_PRIORITY_DEATH_EXPLOSION, 0},
+          {PARTICLE_PRIORITY_CRITICAL, 6}}},
+        {"at the limit nothing goes",
+         4,
+         {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 4}},
+         PARTICLE_PRIORITY_CRITICAL,
+         true,
          {{PARTICLE_PRIORITY_WEAPON_EXPLOSION, 4}, {PARTICLE_PRIORITY_CRITICAL, 1}}},
         {"a limit of 0 makes none", 0, {}, PARTICLE_PRIORITY_CRITICAL, false, {{PARTICLE_PRIORITY_CRITICAL, 0}}},
-        {"ALWAYS_RENDER is made at a limit of 0", 0, {}, PARTICLE_PRIORITY_ALWAYS_RENDER, true,
+        {"ALWAYS_RENDER is made at a limit of 0",
+         0,
+         {},
+         PARTICLE_PRIORITY_ALWAYS_RENDER,
+         true,
          {{PARTICLE_PRIORITY_ALWAYS_RENDER, 1}}},
     };
     for (const LimitCase& c : cases) {
@@ -173,7 +193,8 @@ TEST(ParticleLimitsTest, TheOldestParticlesOfTheLowestPrioritiesMakeRoom)
                 if (system->priority == priority)
                     live += static_cast<int>(system->getLiveParticleCount());
             EXPECT_EQ(live, count) << c.name << ", priority " << priority;
-            EXPECT_EQ(world.manager.oldestParticle(priority) != nullptr, count > 0) << c.name << ", priority " << priority;
+            EXPECT_EQ(world.manager.oldestParticle(priority) != nullptr, count > 0)
+                << c.name << ", priority " << priority;
         }
         if (c.existing.size() > 1 && c.existing[1].first == PARTICLE_PRIORITY_DUST_TRAIL) {
             EXPECT_NE(world.manager.oldestParticle(PARTICLE_PRIORITY_DUST_TRAIL), survivor)

@@ -34,7 +34,8 @@ public:
     std::vector<float> snapshot() const
     {
         std::vector<float> values;
-        for (const ParticleSystem* system = world.manager.firstSystem(); system != nullptr; system = system->nextSystem())
+        for (const ParticleSystem* system = world.manager.firstSystem(); system != nullptr;
+             system = system->nextSystem())
             for (const ParticleState& state : system->states()) {
                 if (!state.alive)
                     continue;
@@ -176,8 +177,8 @@ TEST(ParticleSaveTest, TheFuzzSeedIsTheSaveOfTheScene)
         std::filesystem::path(root != nullptr ? root : ".") / "Fuzz/Corpus/ParticleSaveFuzzer/Scene.bin";
     const std::vector<uint8_t> bytes = fuzzSeedBytes();
     if (std::getenv("ORVANE_WRITE_FUZZ_SEEDS") != nullptr)
-        std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(seed, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::ifstream in(seed, std::ios::binary);
     const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(committed, bytes) << "regenerate with ORVANE_WRITE_FUZZ_SEEDS=1";

@@ -14,7 +14,8 @@ namespace {
 TEST(ParticleSystemTest, AnInitialDelayOfThreeEmitsNothingForThreeStepsAndStampsTheThird)
 {
     ParticleWorld world;
-    ParticleSystem* system = world.manager.createSystem(world.define("Delayed", std::string(LastingParticles) + "  InitialDelay = 3 3\n"), false);
+    ParticleSystem* system = world.manager.createSystem(
+        world.define("Delayed", std::string(LastingParticles) + "  InitialDelay = 3 3\n"), false);
     for (int step = 1; step <= 3; ++step) {
         world.step();
         EXPECT_EQ(system->getLiveParticleCount(), 0u) << "step " << step;
@@ -32,8 +33,8 @@ TEST(ParticleSystemTest, ABurstDelayOfDEmitsEveryDPlusOneFrames)
     } cases[] = {{"0 0", {1, 2, 3, 4, 5, 6, 7}}, {"2 2", {1, 4, 7}}};
     for (const auto& c : cases) {
         ParticleWorld world;
-        ParticleSystem* system =
-            world.manager.createSystem(world.define("Bursts", std::string(LastingParticles) + "  BurstDelay = " + c.delay + "\n"), false);
+        ParticleSystem* system = world.manager.createSystem(
+            world.define("Bursts", std::string(LastingParticles) + "  BurstDelay = " + c.delay + "\n"), false);
         std::vector<int> bursts;
         for (int step = 1; step <= 7; ++step) {
             const uint32_t before = system->getLiveParticleCount();
@@ -51,7 +52,8 @@ TEST(ParticleSystemTest, AFollowedObjectThatGoesFinishesTheSystemWithItsLastPart
     world.c.client.init(); // the object's drawable comes from this client
     Object* tank = world.c.h.create("TestTank");
     ASSERT_NE(tank->getDrawable(), nullptr);
-    const ParticleSystemTemplate* trail = world.define("Trail", "  Shader = ALPHA_TEST\n  BurstCount = 1 1\n  Lifetime = 3 3\n");
+    const ParticleSystemTemplate* trail =
+        world.define("Trail", "  Shader = ALPHA_TEST\n  BurstCount = 1 1\n  Lifetime = 3 3\n");
     const ParticleSystemID id = world.manager.createAttachedSystem(trail, tank, false);
     ParticleSystem* system = world.manager.findSystemById(id);
     world.step();
@@ -103,8 +105,8 @@ TEST(ParticleSystemTest, EachShaderEndsItsParticlesByItsOwnRule)
         {"ALPHA below 0.02", "  Shader = ALPHA\n  Alpha1 = 0.03 0.03 0\n  Alpha2 = 0 0 10\n", 4, false},
         {"ADDITIVE at a sum of 0.059", "  Shader = ADDITIVE\n  Color1 = R:5 G:5 B:5 0\n", 1, false},
         {"ADDITIVE at a sum of 0.063", "  Shader = ADDITIVE\n  Color1 = R:6 G:5 B:5 0\n", 1, true},
-        {"ADDITIVE dark with a key pending", "  Shader = ADDITIVE\n  Color1 = R:0 G:0 B:0 0\n  Color2 = R:255 G:0 B:0 50\n", 1,
-         true},
+        {"ADDITIVE dark with a key pending",
+         "  Shader = ADDITIVE\n  Color1 = R:0 G:0 B:0 0\n  Color2 = R:255 G:0 B:0 50\n", 1, true},
         {"MULTIPLY white", "  Shader = MULTIPLY\n  Color1 = R:255 G:255 B:255 0\n", 1, false},
         {"MULTIPLY grey", "  Shader = MULTIPLY\n  Color1 = R:128 G:128 B:128 0\n", 1, true},
         {"ALPHA_TEST transparent", "  Shader = ALPHA_TEST\n", 5, true},
@@ -143,9 +145,9 @@ TEST(ParticleSystemTest, TwoKeysAtOneFrameJumpWithoutARate)
 {
     ParticleWorld world;
     world.manager.createSystem(world.define("Jump", "  Shader = ALPHA_TEST\n  BurstCount = 1 1\n  SystemLifetime = 1\n"
-                                                   "  Alpha1 = 0.2 0.2 0\n  Alpha2 = 0.4 0.4 2\n  Alpha3 = 0.9 0.9 2\n"
-                                                   "  Color1 = R:0 G:0 B:0 0\n  Color2 = R:255 G:0 B:0 2\n"
-                                                   "  Color3 = R:0 G:255 B:0 2\n"),
+                                                    "  Alpha1 = 0.2 0.2 0\n  Alpha2 = 0.4 0.4 2\n  Alpha3 = 0.9 0.9 2\n"
+                                                    "  Color1 = R:0 G:0 B:0 0\n  Color2 = R:255 G:0 B:0 2\n"
+                                                    "  Color3 = R:0 G:255 B:0 2\n"),
                                false);
     ParticleSystem* system = world.manager.firstSystem();
     world.step(3);
@@ -164,14 +166,15 @@ TEST(ParticleSystemTest, WindNonePushesNearParticlesAtItsFixedAngleAndUnusedDoes
         const char* drift;
         float minimumX, maximumX;
     } cases[] = {
-        {"NONE", "X:0 Y:0 Z:0", 1.4f, 2.6f},      // within 75 units: full strength 2 x 0.7..1.3
+        {"NONE", "X:0 Y:0 Z:0", 1.4f, 2.6f},       // within 75 units: full strength 2 x 0.7..1.3
         {"NONE", "X:250 Y:0 Z:0", 250.0f, 250.0f}, // beyond 200 units: no push
         {"Unused", "X:0 Y:0 Z:0", 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         ParticleWorld world;
         ParticleSystem* system = world.manager.createSystem(
-            world.define("Wind", std::string(LastingParticles) + "  WindMotion = " + c.wind + "\n  DriftVelocity = " + c.drift +
+            world.define("Wind", std::string(LastingParticles) + "  WindMotion = " + c.wind +
+                                     "\n  DriftVelocity = " + c.drift +
                                      "\n  WindPingPongStartAngleMin = 0\n  WindPingPongStartAngleMax = 0\n"
                                      "  WindPingPongEndAngleMin = 0\n  WindPingPongEndAngleMax = 0\n"),
             false);
@@ -187,9 +190,10 @@ TEST(ParticleSystemTest, PingPongWindWithEqualAnglesTurnsAtTheMinimumRate)
 {
     ParticleWorld world;
     ParticleSystem* system = world.manager.createSystem(
-        world.define("Still", std::string(LastingParticles) + "  WindMotion = PingPong\n  WindPingPongStartAngleMin = 1\n"
-                                                   "  WindPingPongStartAngleMax = 1\n  WindPingPongEndAngleMin = 1\n"
-                                                   "  WindPingPongEndAngleMax = 1\n"),
+        world.define("Still", std::string(LastingParticles) +
+                                  "  WindMotion = PingPong\n  WindPingPongStartAngleMin = 1\n"
+                                  "  WindPingPongStartAngleMax = 1\n  WindPingPongEndAngleMin = 1\n"
+                                  "  WindPingPongEndAngleMax = 1\n"),
         false);
     world.step();
     EXPECT_TRUE(std::isfinite(system->windAngle));
@@ -217,7 +221,8 @@ TEST(ParticleSystemTest, BusySystemsNeverDrawFromTheLogicGenerator)
 TEST(ParticleSystemTest, CompactionKeepsEveryLiveParticleWithItsRecords)
 {
     ParticleWorld world;
-    ParticleSystem* system = world.manager.createSystem(world.define("Many", std::string(LastingParticles) + "  BurstCount = 8 8\n"), false);
+    ParticleSystem* system =
+        world.manager.createSystem(world.define("Many", std::string(LastingParticles) + "  BurstCount = 8 8\n"), false);
     world.step();
     ASSERT_EQ(system->getSlotCount(), 8u);
     for (std::size_t slot = 0; slot < 8; slot += 2)
@@ -252,7 +257,8 @@ TEST(ParticleSystemTest, DestructionBreaksLinksInBothDirections)
     EXPECT_EQ(second->getAttachedSystem(), nullptr);
     delete smoke;
     EXPECT_EQ(shadow->getMasterSystem(), nullptr);
-    EXPECT_EQ(world.manager.getParticleCount(), static_cast<int>(shadow->getLiveParticleCount() + ember->getLiveParticleCount()));
+    EXPECT_EQ(world.manager.getParticleCount(),
+              static_cast<int>(shadow->getLiveParticleCount() + ember->getLiveParticleCount()));
 }
 
 TEST(ParticleSystemTest, TintingScalesKeysOneToSevenOnce)
@@ -300,7 +306,8 @@ TEST(ParticleEmissionTest, HollowVolumesEmitOnTheirSurface)
     emitMany("  VolumeType = CYLINDER\n  VolCylinderRadius = 4\n  VolCylinderLength = 10\n  IsHollow = Yes\n",
              [](const ParticleInfo& info) {
                  const Coord3D& p = info.position;
-                 const bool onWall = std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 4.0f) < 1e-4f && std::fabs(p.z) <= 5.0f;
+                 const bool onWall =
+                     std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 4.0f) < 1e-4f && std::fabs(p.z) <= 5.0f;
                  EXPECT_TRUE(onWall) << p.x << " " << p.y << " " << p.z;
                  return onWall;
              });
@@ -323,14 +330,16 @@ TEST(ParticleEmissionTest, TheAccumulatedStartSizeStopsAtFifty)
         largest = std::max(largest, system->emitParticle(0, 1).size);
     EXPECT_FLOAT_EQ(system->getAccumulatedStartSize(), 50.0f);
     EXPECT_FLOAT_EQ(largest, 50.0f);
-    ParticleSystem* shrinking = world.manager.createSystem(world.define("Shrinking", "  StartSizeRate = -3 -3\n"), false);
+    ParticleSystem* shrinking =
+        world.manager.createSystem(world.define("Shrinking", "  StartSizeRate = -3 -3\n"), false);
     shrinking->emitParticle(0, 1);
     EXPECT_FLOAT_EQ(shrinking->getAccumulatedStartSize(), -3.0f);
 }
 
 TEST(ParticleEmissionTest, OutwardWithoutADirectionGivesNoVelocity)
 {
-    for (const char* volume : {"  VolumeType = NONE\n", "  VolumeType = LINE\n  VolLineStart = X:2 Y:2 Z:2\n  VolLineEnd = X:2 Y:2 Z:2\n"})
+    for (const char* volume :
+         {"  VolumeType = NONE\n", "  VolumeType = LINE\n  VolLineStart = X:2 Y:2 Z:2\n  VolLineEnd = X:2 Y:2 Z:2\n"})
         emitMany(std::string("  VelocityType = OUTWARD\n  VelOutward = 2 2\n  VelOutwardOther = 1 1\n") + volume,
                  [volume](const ParticleInfo& info) {
                      const bool still = info.velocity == Coord3D{};

@@ -26,8 +26,8 @@ public:
         return answer;
     }
     bool isLineTemplate(const ThingTemplate*) const override { return true; }
-    const std::vector<Coord3D>& computeLinePositions(const ThingTemplate*, float, const Coord3D&, const Coord3D&,
-                                                    float, int32_t maxCount, const Object*) override
+    const std::vector<Coord3D>& computeLinePositions(const ThingTemplate*, float, const Coord3D&, const Coord3D&, float,
+                                                     int32_t maxCount, const Object*) override
     {
         asked.push_back(maxCount);
         return tiles;

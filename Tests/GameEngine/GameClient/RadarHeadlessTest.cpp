@@ -4,13 +4,13 @@
 // to the same bytes.
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -110,8 +110,8 @@ TEST(RadarHeadless, AttackReports)
             const float dx = reports[i].position.x - reports[j].position.x;
             const float dy = reports[i].position.y - reports[j].position.y;
             if (dx * dx + dy * dy <= 250.0f * 250.0f) {
-                EXPECT_GE(reports[i].frame - reports[j].frame, 300u) << "reports at frames " << reports[j].frame
-                                                                       << " and " << reports[i].frame;
+                EXPECT_GE(reports[i].frame - reports[j].frame, 300u)
+                    << "reports at frames " << reports[j].frame << " and " << reports[i].frame;
             }
         }
     }

@@ -1,12 +1,12 @@
 // The radar model over the logic test harness: attack reports spaced by distance and time, the
 // 64-event ring, the last event, cells and window fitting, the terrain refresh, untracking by id,
 // the gated try-event request, and the save block (whose bytes are the fuzz target's seed).
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/InGameUI.h"
-#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/FakeGameText.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -49,7 +49,6 @@ public:
     uint32_t lastHandle = 0;
     bool playing = false;
 };
-
 
 class RadarTest : public ::testing::Test {
 protected:
@@ -220,7 +219,7 @@ TEST_F(RadarTest, WorldPositionsMapToCellsLimitedToTheGrid)
         int32_t cellX, cellY;
     };
     // 1280 units over 128 cells: 10 units a cell.
-    const Case cases[] = {{0.0f, 0.0f, 0, 0},     {15.0f, 29.9f, 1, 2},  {1279.0f, 1275.0f, 127, 127},
+    const Case cases[] = {{0.0f, 0.0f, 0, 0},         {15.0f, 29.9f, 1, 2},  {1279.0f, 1275.0f, 127, 127},
                           {5000.0f, 640.0f, 127, 64}, {-5.0f, -1e30f, 0, 0}, {1e30f, 1e30f, 127, 127}};
     for (const Case& c : cases) {
         const Coord3D world{c.x, c.y, 0.0f};
@@ -268,7 +267,7 @@ TEST_F(RadarTest, AWideWindowShowsASquareMapInItsMiddleAndMarginClicksGiveNoCell
         bool inside;
         int32_t cellX, cellY;
     };
-    const Case cases[] = {{10, 50, false, 0, 0},  {190, 50, false, 0, 0}, {50, 50, false, 0, 0},
+    const Case cases[] = {{10, 50, false, 0, 0},   {190, 50, false, 0, 0}, {50, 50, false, 0, 0},
                           {100, 50, true, 64, 64}, {51, 99, true, 1, 1},   {149, 1, true, 126, 126}};
     for (const Case& c : cases) {
         const ICoord2D point{c.x, c.y};

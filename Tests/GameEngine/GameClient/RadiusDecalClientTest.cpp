@@ -69,10 +69,10 @@ TEST(RadiusDecalClientTest, MadeMovedFadedAndClearedInThatOrder)
         client.setDecalOpacity(2, 0x80);
     }
     TheProjectedDecalInterface = nullptr;
-    EXPECT_EQ(decals.calls, (std::vector<std::string>{"add Ring 60 decal", "angle 0", "colour 00204080", "at 5 6",
-                                                      "at 7 8", "colour 80204080", "release", "add Ring 60 decal",
-                                                      "angle 0", "colour 00000000", "at 0 0", "colour 00102040",
-                                                      "release"}));
+    EXPECT_EQ(decals.calls,
+              (std::vector<std::string>{"add Ring 60 decal", "angle 0", "colour 00204080", "at 5 6", "at 7 8",
+                                        "colour 80204080", "release", "add Ring 60 decal", "angle 0", "colour 00000000",
+                                        "at 0 0", "colour 00102040", "release"}));
 }
 
 TEST(RadiusDecalClientTest, WithoutADecalInterfaceOrForAnotherOwnerNothingIsShown)

@@ -29,7 +29,8 @@ struct Rect {
 
 TEST(SampleControlBarLayout, TheMoneyWindowOverlapsNoOtherWindow)
 {
-    const std::string layout = Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Window/ControlBar.wnd").string());
+    const std::string layout =
+        Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Window/ControlBar.wnd").string());
     const std::regex window(
         R"re(SCREENRECT = UPPERLEFT: (\d+) (\d+), BOTTOMRIGHT: (\d+) (\d+)[^\n]*\n\s*NAME = "ControlBar\.wnd:(\w+)")re");
     std::map<std::string, Rect> windows;
@@ -39,8 +40,10 @@ TEST(SampleControlBarLayout, TheMoneyWindowOverlapsNoOtherWindow)
     ASSERT_TRUE(windows.count("ButtonCommand01")) << "the walk found the command buttons";
     std::vector<std::pair<std::string, Rect>> placements{{"the layout", windows.at("MoneyDisplay")}};
     // Each scheme of the 800 x 600 layout's resolution puts the money on its own rectangle.
-    const std::string schemes = Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/INI/ControlBarScheme.ini").string());
-    const std::regex scheme(R"re(ControlBarScheme (\w+)\s*\n\s*ScreenCreationRes = X:800 Y:600[^]*?MoneyUL = X:(\d+) Y:(\d+)\s*\n\s*MoneyLR = X:(\d+) Y:(\d+))re");
+    const std::string schemes =
+        Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/INI/ControlBarScheme.ini").string());
+    const std::regex scheme(
+        R"re(ControlBarScheme (\w+)\s*\n\s*ScreenCreationRes = X:800 Y:600[^]*?MoneyUL = X:(\d+) Y:(\d+)\s*\n\s*MoneyLR = X:(\d+) Y:(\d+))re");
     for (std::sregex_iterator m(schemes.begin(), schemes.end(), scheme), end; m != end; ++m)
         placements.emplace_back("scheme " + (*m)[1].str(),
                                 Rect{std::stoi((*m)[2]), std::stoi((*m)[3]), std::stoi((*m)[4]), std::stoi((*m)[5])});
@@ -53,8 +56,9 @@ TEST(SampleControlBarLayout, TheMoneyWindowOverlapsNoOtherWindow)
         windows.erase(background);
     for (const auto& [where, money] : placements)
         for (const auto& [name, rect] : windows)
-            EXPECT_FALSE(money.overlaps(rect)) << "MoneyDisplay (" << where << ", " << money.left << ", " << money.top
-                                               << " .. " << money.right << ", " << money.bottom << ") overlaps " << name;
+            EXPECT_FALSE(money.overlaps(rect))
+                << "MoneyDisplay (" << where << ", " << money.left << ", " << money.top << " .. " << money.right << ", "
+                << money.bottom << ") overlaps " << name;
 }
 
 // The values of `key = value` lines inside each `<kind> <name>` ... `End` block of an INI text.
@@ -77,7 +81,9 @@ TEST(SampleControlBarLayout, EveryCommandButtonShowsAFaceOfItsOwn)
 {
     const std::filesystem::path data(ORVANE_SAMPLE_DATA);
     const auto buttons = blocks(Tests::readFileText((data / "Data/INI/CommandButton.ini").string()), "CommandButton");
-    const auto images = blocks(Tests::readFileText((data / "Data/INI/MappedImages/TextureSize_512/SampleButtons.ini").string()), "MappedImage");
+    const auto images =
+        blocks(Tests::readFileText((data / "Data/INI/MappedImages/TextureSize_512/SampleButtons.ini").string()),
+               "MappedImage");
     const auto sets = blocks(Tests::readFileText((data / "Data/INI/CommandSet.ini").string()), "CommandSet");
     ASSERT_GE(sets.size(), 10u) << "the walk found the command sets";
     // A face's name belongs to the button sheet alone (another file's image of that name would

@@ -26,7 +26,8 @@ namespace {
 
 std::string lowerCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -60,7 +61,8 @@ TEST(SampleStrings, EveryLabelTheSampleDataAsksForHasItsText)
         for (std::sregex_iterator m(text.begin(), text.end(), layoutText), end; m != end; ++m)
             asked.emplace_back((*m)[1], layout.filename().string());
     }
-    const std::regex definitionLabel(R"re(^\s*(\w*Label|ObjectiveLine\d|GeneralName)\s*=\s*([A-Za-z0-9_]+:[A-Za-z0-9_]+))re");
+    const std::regex definitionLabel(
+        R"re(^\s*(\w*Label|ObjectiveLine\d|GeneralName)\s*=\s*([A-Za-z0-9_]+:[A-Za-z0-9_]+))re");
     for (const std::filesystem::path& definitions : filesOf(data / "Data/INI", ".ini")) {
         std::istringstream lines(Tests::readFileText(definitions.string()));
         for (std::string line; std::getline(lines, line);)
@@ -92,7 +94,8 @@ constexpr int StaticTextMargin = 10;
 // every text counts).
 std::map<std::string, std::vector<std::u16string>> sampleStrings()
 {
-    const std::string strings = Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/Valdors.str").string());
+    const std::string strings =
+        Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/Valdors.str").string());
     std::vector<StringEntry> entries;
     std::map<std::string, std::vector<std::u16string>> texts;
     if (loadStrStrings(std::span(reinterpret_cast<const uint8_t*>(strings.data()), strings.size()), entries))
@@ -147,7 +150,8 @@ std::vector<LayoutWindow> sampleWindows()
 }
 
 // The texts the screens fill a combo box with, by the end of its name.
-std::vector<std::u16string> comboEntries(const std::string& name, const std::map<std::string, std::vector<std::u16string>>& strings)
+std::vector<std::u16string> comboEntries(const std::string& name,
+                                         const std::map<std::string, std::vector<std::u16string>>& strings)
 {
     const auto text = [&](const std::string& label) {
         const auto found = strings.find(lowerCase(label));
@@ -168,7 +172,8 @@ std::vector<std::u16string> comboEntries(const std::string& name, const std::map
         std::vector<std::u16string> texts{text("GUI:Open"), text("GUI:Closed")};
         for (const char* difficulty : {"GUI:EasyAI", "GUI:MediumAI", "GUI:HardAI"}) {
             texts.push_back(text(difficulty) + u" " + text("ORV:NewAISuffix"));
-            for (const char* personality : {"ORV:AIPersonalityAggressive", "ORV:AIPersonalityTechnician", "ORV:AIPersonalityTurtle"})
+            for (const char* personality :
+                 {"ORV:AIPersonalityAggressive", "ORV:AIPersonalityTechnician", "ORV:AIPersonalityTurtle"})
                 texts.push_back(text(difficulty) + u" (" + text(personality) + u")");
         }
         return texts;
@@ -187,7 +192,8 @@ std::vector<std::u16string> comboEntries(const std::string& name, const std::map
     }
     if (name.ends_with("ComboBoxCategoryList")) { // the key map's categories
         std::vector<std::u16string> texts;
-        for (const char* category : {"CONTROL", "INFORMATION", "INTERFACE", "SELECTION", "TAUNT", "TEAM", "MISC", "DEBUG"})
+        for (const char* category :
+             {"CONTROL", "INFORMATION", "INTERFACE", "SELECTION", "TAUNT", "TEAM", "MISC", "DEBUG"})
             texts.push_back(text(std::string("GUI:") + category));
         return texts;
     }
@@ -288,7 +294,8 @@ TEST(SampleLayoutLabels, EveryLabelFitsItsGadgetAt640x480)
                 shown.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
             ++measured;
             EXPECT_LE(size.widest, room) << window.file << " " << window.name << " (" << window.type << ", " << key
-                                         << "): \"" << shown << "\" is " << size.widest << " pixels wide, its room " << room;
+                                         << "): \"" << shown << "\" is " << size.widest << " pixels wide, its room "
+                                         << room;
             if (wraps) {
                 EXPECT_LE(size.lines, std::max(1, height / font->Get_Char_Height()))
                     << window.file << " " << window.name << " (" << key << "): \"" << shown << "\" takes " << size.lines

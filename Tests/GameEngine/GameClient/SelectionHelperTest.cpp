@@ -202,8 +202,8 @@ TEST(SelectionHelperTest, AnUnselectablePassengerOfANonEnclosingContainerBringsT
         filter.drawables = &list;
         EXPECT_TRUE(collectSelectableDrawable(rider, &filter)) << enclosing;
         ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0], enclosing ? rider : chute) << (enclosing ? "an enclosing container: the passenger"
-                                                                    : "the container stands for its rider");
+        EXPECT_EQ(list[0], enclosing ? rider : chute)
+            << (enclosing ? "an enclosing container: the passenger" : "the container stands for its rider");
         rider->getObject()->friend_setContainedBy(nullptr);
     }
     Drawable* loose = world.make("SelMan", OWN);

@@ -1,9 +1,9 @@
 // The interface's selection: the limit and its message, the area filters, matching, the group
 // messages (and their split at 254 ids), the idle workers and their button.
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 #include "Tests/Support/GarrisonContain.h"
@@ -173,16 +173,15 @@ TEST_F(SelectionTest, IdleWorkersWrapAndTheButtonIsDisabledOnceInputIs)
 
 TEST_F(SelectionTest, TheIdleWorkerButtonIsDisabledAsSoonAsInputIs)
 {
-    write("ControlBar.wnd",
-          "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"
-          "WINDOW\n  WINDOWTYPE = USER;\n"
-          "  SCREENRECT = UPPERLEFT: 0 462, BOTTOMRIGHT: 800 600, CREATIONRESOLUTION: 800 600;\n"
-          "  NAME = \"ControlBar.wnd:ControlBarParent\";\n  STATUS = ENABLED;\n"
-          "  CHILD\n"
-          "  WINDOW\n    WINDOWTYPE = USER;\n"
-          "    SCREENRECT = UPPERLEFT: 10 470, BOTTOMRIGHT: 40 500, CREATIONRESOLUTION: 800 600;\n"
-          "    NAME = \"ControlBar.wnd:ButtonIdleWorker\";\n    STATUS = ENABLED;\n  END\n"
-          "  ENDALLCHILDREN\nEND\n");
+    write("ControlBar.wnd", "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"
+                            "WINDOW\n  WINDOWTYPE = USER;\n"
+                            "  SCREENRECT = UPPERLEFT: 0 462, BOTTOMRIGHT: 800 600, CREATIONRESOLUTION: 800 600;\n"
+                            "  NAME = \"ControlBar.wnd:ControlBarParent\";\n  STATUS = ENABLED;\n"
+                            "  CHILD\n"
+                            "  WINDOW\n    WINDOWTYPE = USER;\n"
+                            "    SCREENRECT = UPPERLEFT: 10 470, BOTTOMRIGHT: 40 500, CREATIONRESOLUTION: 800 600;\n"
+                            "    NAME = \"ControlBar.wnd:ButtonIdleWorker\";\n    STATUS = ENABLED;\n  END\n"
+                            "  ENDALLCHILDREN\nEND\n");
     TestInGameUI& interface = begin();
     interface.addIdleWorker(*place("Worker", OWN));
     advance(2); // the first update finds the button, the second enables it

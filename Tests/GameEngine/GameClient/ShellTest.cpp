@@ -1,6 +1,6 @@
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
-#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LayoutFixtures.h"
@@ -27,10 +27,11 @@ protected:
         TheFunctionLexicon = &lexicon;
         setEngineClock(&clock);
         for (const char* name : {"A", "B", "C"})
-            write(std::string("Menus/") + name + ".wnd",
-                  "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\n  LAYOUTINIT = MainMenuInit;\n  LAYOUTUPDATE = MainMenuUpdate;\n"
-                  "  LAYOUTSHUTDOWN = MainMenuShutdown;\nENDLAYOUTBLOCK\n" +
-                      window("USER", rect(0, 0, 800, 600), std::string("  NAME = \"") + name + ".wnd:Parent\";\n"));
+            write(
+                std::string("Menus/") + name + ".wnd",
+                "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\n  LAYOUTINIT = MainMenuInit;\n  LAYOUTUPDATE = MainMenuUpdate;\n"
+                "  LAYOUTSHUTDOWN = MainMenuShutdown;\nENDLAYOUTBLOCK\n" +
+                    window("USER", rect(0, 0, 800, 600), std::string("  NAME = \"") + name + ".wnd:Parent\";\n"));
     }
     ~ShellTest() override
     {

@@ -9,7 +9,10 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
 
 // A CSF file with two well-formed labels.
 CsfWriter twoLabels(uint32_t announced)

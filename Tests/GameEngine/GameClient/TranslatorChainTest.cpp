@@ -214,7 +214,8 @@ TEST_F(PickContextTest, PickKindsFollowThePendingCommandAndForceAttack)
         const CommandButton* pending;
         bool forceAttack;
         uint32_t mask;
-    } const cases[] = {{nullptr, false, 4}, {nullptr, true, 36}, {&plain, false, 4}, {&shrubs, false, 12}, {&both, false, 28}};
+    } const cases[] = {
+        {nullptr, false, 4}, {nullptr, true, 36}, {&plain, false, 4}, {&shrubs, false, 12}, {&both, false, 28}};
     for (const Case& test : cases) {
         ui->setGUICommand(test.pending);
         EXPECT_EQ(client.pickKindsForContext(test.forceAttack), test.mask)

@@ -13,8 +13,8 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Tests/Support/HeadlessMatch.h"
@@ -122,9 +122,8 @@ MatchRun playMatch()
     {
         // The starting rover, placed on the far side of the workshop by the start, joins the two
         // trained ones first, so the three stand together as a box can take them.
-        const Object* starting = *std::min_element(rovers.begin(), rovers.end(), [](const Object* a, const Object* b) {
-            return a->getID() < b->getID();
-        });
+        const Object* starting = *std::min_element(
+            rovers.begin(), rovers.end(), [](const Object* a, const Object* b) { return a->getID() < b->getID(); });
         Coord3D beside{};
         for (const Object* rover : rovers)
             if (rover != starting) {
@@ -180,9 +179,10 @@ MatchRun playMatch()
     script.drag(low, high);
     ClientInGameUI* ui = TheGameClient->inGameUI();
     result.selected = ui->getSelectCount();
-    result.onlyRovers = std::all_of(ui->selectedDrawables().begin(), ui->selectedDrawables().end(), [&](const Drawable* d) {
-        return std::find(rovers.begin(), rovers.end(), d->getObject()) != rovers.end();
-    });
+    result.onlyRovers =
+        std::all_of(ui->selectedDrawables().begin(), ui->selectedDrawables().end(), [&](const Drawable* d) {
+            return std::find(rovers.begin(), rovers.end(), d->getObject()) != rovers.end();
+        });
     script.rightClick(goalPixel);
     const std::vector<int32_t> sent = script.taken();
     EXPECT_NE(std::find(sent.begin(), sent.end(), MSG_DO_MOVETO), sent.end()) << "the right click ordered the move";

@@ -21,12 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -214,8 +214,8 @@ TEST(ViewSaveTest, TheFuzzSeedIsTheSavedBlock)
     const std::vector<uint8_t> bytes = viewFuzzSeedBytes();
     if (std::getenv("ORVANE_WRITE_FUZZ_SEEDS") != nullptr) {
         std::filesystem::create_directories(seed.parent_path());
-        std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(seed, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::ifstream in(seed, std::ios::binary);
     const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -348,7 +348,8 @@ protected:
     }
     int32_t countIn(const PixelRegion& region)
     {
-        return view.iterateDrawablesInRegion(&region, [](Drawable*, void*) { return true; }, nullptr);
+        return view.iterateDrawablesInRegion(
+            &region, [](Drawable*, void*) { return true; }, nullptr);
     }
 
     ClientHarness c;
@@ -479,7 +480,8 @@ TEST_F(HeadlessViewTest, PickingHitsFootprintsOfMatchingKindsNearestFirst)
     Drawable* neighbour = unitAt("PickUnit", 110.0f, 100.0f);
     EXPECT_EQ(pick(108, 100, HeadlessView::PICK_SELECTABLE), neighbour);
     EXPECT_EQ(pick(102, 100, HeadlessView::PICK_SELECTABLE), unit);
-    EXPECT_EQ(pick(105, 100, HeadlessView::PICK_SELECTABLE), unit->drawableId() < neighbour->drawableId() ? unit : neighbour);
+    EXPECT_EQ(pick(105, 100, HeadlessView::PICK_SELECTABLE),
+              unit->drawableId() < neighbour->drawableId() ? unit : neighbour);
     EXPECT_EQ(view.pickDrawable(nullptr, false, ~0), nullptr);
 }
 
@@ -512,14 +514,17 @@ TEST_F(HeadlessViewTest, RegionsCountTheDrawablesInsideAndAClickPicksOne)
     EXPECT_EQ(countIn({{250, 200}, {50, 50}}), 3) << "the corners may come in either order";
     EXPECT_EQ(countIn({{102, 100}, {102, 100}}), 1) << "a click over two overlapping units picks one";
     EXPECT_EQ(countIn({{300, 300}, {300, 300}}), 0);
-    EXPECT_EQ(view.iterateDrawablesInRegion(nullptr, [](Drawable*, void*) { return true; }, nullptr), 4);
+    EXPECT_EQ(view.iterateDrawablesInRegion(
+                  nullptr, [](Drawable*, void*) { return true; }, nullptr),
+              4);
     int calls = 0;
-    EXPECT_EQ(view.iterateDrawablesInRegion(nullptr,
-                                            [](Drawable*, void* counter) {
-                                                ++*static_cast<int*>(counter);
-                                                return false;
-                                            },
-                                            &calls),
+    EXPECT_EQ(view.iterateDrawablesInRegion(
+                  nullptr,
+                  [](Drawable*, void* counter) {
+                      ++*static_cast<int*>(counter);
+                      return false;
+                  },
+                  &calls),
               0);
     EXPECT_EQ(calls, 4) << "the count is of the calls that answered true";
 }

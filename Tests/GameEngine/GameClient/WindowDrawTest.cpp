@@ -44,9 +44,9 @@ protected:
     }
     void addBorderImages(bool withTop = true)
     {
-        for (const char* name : {"BorderCornerUL", "BorderCornerUR", "BorderCornerLL", "BorderCornerLR", "BorderLeft",
-                                 "BorderLeftShort", "BorderTop", "BorderTopShort", "BorderRight", "BorderRightShort",
-                                 "BorderBottom", "BorderBottomShort"})
+        for (const char* name :
+             {"BorderCornerUL", "BorderCornerUR", "BorderCornerLL", "BorderCornerLR", "BorderLeft", "BorderLeftShort",
+              "BorderTop", "BorderTopShort", "BorderRight", "BorderRightShort", "BorderBottom", "BorderBottomShort"})
             if (withTop || std::string(name) != "BorderTop")
                 names[addImage(name)] = name;
     }
@@ -203,12 +203,12 @@ TEST_F(WindowDrawTest, ASixtyWideBorderHasTwoLongTopPiecesAndOneShort)
     window->getInstanceData()->m_style = GWS_STATIC_TEXT;
     world.manager.drawWindows();
     world.manager.drawWindows();
-    EXPECT_EQ(pieces("BorderTop"), (std::vector<std::string>{"BorderTop 105,185-125,205", "BorderTop 125,185-145,205",
-                                                             "BorderTopShort 145,185-155,205",
-                                                             "BorderTop 105,185-125,205", "BorderTop 125,185-145,205",
-                                                             "BorderTopShort 145,185-155,205"}));
-    EXPECT_EQ(pieces("BorderCornerLR"), (std::vector<std::string>{"BorderCornerLR 155,255-175,275",
-                                                                  "BorderCornerLR 155,255-175,275"}));
+    EXPECT_EQ(pieces("BorderTop"),
+              (std::vector<std::string>{"BorderTop 105,185-125,205", "BorderTop 125,185-145,205",
+                                        "BorderTopShort 145,185-155,205", "BorderTop 105,185-125,205",
+                                        "BorderTop 125,185-145,205", "BorderTopShort 145,185-155,205"}));
+    EXPECT_EQ(pieces("BorderCornerLR"),
+              (std::vector<std::string>{"BorderCornerLR 155,255-175,275", "BorderCornerLR 155,255-175,275"}));
     EXPECT_EQ(world.manager.borderLookupCount(), 1);
 }
 

@@ -47,8 +47,8 @@ TEST_F(WindowOperationsTest, BlockInputLetsKeysAndMovesPassAndSwallowsClicks)
         uint32_t message;
         WindowMsgHandledType answer;
     };
-    const Case cases[] = {{WMSG_KEY, 0},        {WMSG_MOUSE_POSITION, 0}, {WMSG_LEFT_DOWN, 1},
-                          {WMSG_LEFT_UP, 1},    {WMSG_RIGHT_DOWN, 1},     {WMSG_WHEEL_UP, 1}};
+    const Case cases[] = {{WMSG_KEY, 0},     {WMSG_MOUSE_POSITION, 0}, {WMSG_LEFT_DOWN, 1},
+                          {WMSG_LEFT_UP, 1}, {WMSG_RIGHT_DOWN, 1},     {WMSG_WHEEL_UP, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(GameWinBlockInput(nullptr, c.message, 0, 0), c.answer) << c.message;
 }

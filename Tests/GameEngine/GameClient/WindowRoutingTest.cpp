@@ -77,7 +77,8 @@ TEST_F(WindowRoutingTest, ADraggedWindowStaysInsideItsParentAndTheDisplay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameWindow* parent = c.child ? world.window(nullptr, 100, 100, 200, 200) : nullptr;
-        GameWindow* window = world.window(parent, c.x, c.y, c.width, c.height, WIN_STATUS_ENABLED | WIN_STATUS_DRAGABLE);
+        GameWindow* window =
+            world.window(parent, c.x, c.y, c.width, c.height, WIN_STATUS_ENABLED | WIN_STATUS_DRAGABLE);
         driver.watch(window, "Dragged").uses = {WMSG_LEFT_DOWN};
         int32_t screenX = 0, screenY = 0;
         window->getScreenPosition(&screenX, &screenY);
@@ -158,7 +159,8 @@ TEST_F(WindowRoutingTest, FocusRefusedByTheWindowAndEveryAncestorLeavesNone)
     driver.watch(child, "Child");
     manager.setFocus(child);
     EXPECT_EQ(manager.getFocus(), nullptr);
-    EXPECT_EQ(driver.trace(), (std::vector<std::string>{"system Child WMSG_INPUT_FOCUS 1", "system Root WMSG_INPUT_FOCUS 1"}));
+    EXPECT_EQ(driver.trace(),
+              (std::vector<std::string>{"system Child WMSG_INPUT_FOCUS 1", "system Root WMSG_INPUT_FOCUS 1"}));
 }
 
 TEST_F(WindowRoutingTest, TheFocusWindowHiddenAndShownGetsFocusBackWhenNothingTookIt)

@@ -1,8 +1,8 @@
+#include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
-#include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
 #include "Tests/Support/WindowInputDriver.h"
@@ -98,8 +98,8 @@ protected:
         WinInstanceData data;
         data.m_style = GWS_STATIC_TEXT;
         StaticTextData record;
-        GameWindow* window =
-            world.manager.createStaticText(nullptr, WIN_STATUS_ENABLED, 10, 10, 200, 30, &data, &record, nullptr, false);
+        GameWindow* window = world.manager.createStaticText(nullptr, WIN_STATUS_ENABLED, 10, 10, 200, 30, &data,
+                                                            &record, nullptr, false);
         setGadgetText(window, UnicodeString(text));
         return named(window, shortName);
     }

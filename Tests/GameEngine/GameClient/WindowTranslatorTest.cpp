@@ -1,10 +1,10 @@
 // The window translator: raw input goes to the windows first; what a window used is destroyed,
 // and the interface's input switch, the placement anchor and the movie rules decide the rest.
 
+#include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "Tests/Support/WindowInputDriver.h"
 

@@ -95,8 +95,8 @@ TEST(ByteBuffer, TextLimits)
         bool passes;
     };
     const Case cases[] = {
-        {text256, 1000, false, false},                 // over 255 whatever the limit
-        {std::string(255, 'a'), 255, false, true},     // exactly the limit
+        {text256, 1000, false, false},             // over 255 whatever the limit
+        {std::string(255, 'a'), 255, false, true}, // exactly the limit
         {std::string(21, 'a'), 20, false, false},
         {std::string(65536, 'a'), 70000, true, false}, // over 65,535 whatever the limit
         {std::string(300, 'a'), 300, true, true},

@@ -18,7 +18,8 @@ constexpr uint32_t Frame = 100;
 
 bool queuedCommand(const Connection* connection, const NetCommandMsg& command)
 {
-    return connection != nullptr && connection->getSendQueue().findCommandById(command.getCommandId(), uint8_t(command.getPlayerSlot())) != nullptr;
+    return connection != nullptr && connection->getSendQueue().findCommandById(
+                                        command.getCommandId(), uint8_t(command.getPlayerSlot())) != nullptr;
 }
 
 } // namespace
@@ -137,7 +138,8 @@ TEST(CommandIntakeTest, ResendRequestsAreServedOncePerFrameAndSlot)
     lab.setFrame(10);
     auto frameCounts = [&] {
         int count = 0;
-        for (NetCommandRef* ref = lab.manager(0).getConnection(1)->getSendQueue().getFirstMessage(); ref != nullptr; ref = ref->getNext())
+        for (NetCommandRef* ref = lab.manager(0).getConnection(1)->getSendQueue().getFirstMessage(); ref != nullptr;
+             ref = ref->getNext())
             count += ref->getCommand()->getCommandType() == NET_COMMAND_FRAME ? 1 : 0;
         return count;
     };

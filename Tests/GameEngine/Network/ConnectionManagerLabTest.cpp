@@ -37,7 +37,8 @@ Entry entryOf(const NetCommandMsg& command)
         }
         digest = digest * 31 + uint32_t(a->type) + value;
     }
-    return {command.getPlayerSlot(), command.getExecutionFrame(), game.getMessageType(), first != nullptr ? first->value.integer() : -1, digest};
+    return {command.getPlayerSlot(), command.getExecutionFrame(), game.getMessageType(),
+            first != nullptr ? first->value.integer() : -1, digest};
 }
 
 // A chat line of 255 units beginning with its marker.

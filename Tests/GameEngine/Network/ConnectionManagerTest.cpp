@@ -1,7 +1,7 @@
 // The connection manager on the in-memory lab: the router star, acknowledgements, router changes,
 // spectators, frame readiness and session keys.
-#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "Tests/Support/LockstepLab.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,8 @@ TEST(ConnectionManagerTest, RouterRelaysAndCompletesOnceEveryTargetAcknowledged)
     EXPECT_EQ(lab.manager(0).getFrameStore(1)->getCommandCount(10), 1u);
     EXPECT_EQ(lab.manager(0).getRelayedCommands().length(), 1);
     EXPECT_EQ(lab.manager(1).getPendingCommands().length(), 1);
-    EXPECT_EQ(queued(lab.manager(1).getConnection(0), NET_COMMAND_GAME), nullptr) << "stage 1 stops the issuer's resends";
+    EXPECT_EQ(queued(lab.manager(1).getConnection(0), NET_COMMAND_GAME), nullptr)
+        << "stage 1 stops the issuer's resends";
 
     stepPeers(lab, {0, 1, 2}, 3);
     EXPECT_EQ(lab.manager(2).getFrameStore(1)->getCommandCount(10), 1u);

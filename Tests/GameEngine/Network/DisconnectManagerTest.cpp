@@ -1,5 +1,5 @@
-#include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/DisconnectManager.h"
+#include "GameEngine/Network/ConnectionManager.h"
 #include "GameEngine/Network/NetCommandMsg.h"
 #include "Tests/Support/NetworkLab.h"
 
@@ -212,7 +212,8 @@ TEST(DisconnectManagerTest, OnlyTheFirstRouterCandidateInTheGameSendsTheDrop)
     StalledLab lab(100);
     // Peer 1 times out the stalled player first; peer 0, the router, acts once it does too.
     lab.lab.host(0).settings.playerTimeoutTime = 90'000;
-    ASSERT_TRUE(lab.runUntil(80'000, [&] { return !lab.disconnect(1).isScreenOff() && lab.disconnect(1).hasDisconnectFrame(0); }));
+    ASSERT_TRUE(lab.runUntil(
+        80'000, [&] { return !lab.disconnect(1).isScreenOff() && lab.disconnect(1).hasDisconnectFrame(0); }));
     lab.advance(60'000);
     EXPECT_TRUE(lab.connected(1, 3)); // peer 1 wants it gone but does not act
     EXPECT_EQ(lab.disconnect(1).getDropCount(), 0);
@@ -244,7 +245,6 @@ TEST(DisconnectManagerTest, OnlyVotesOfTheCurrentFrameCountAndALaterResumeWithdr
     resumed.setResumeFrame(frame);
     first.processDisconnectCommand(resumed);
     EXPECT_EQ(first.countVotes(2), 0);
-
 }
 
 struct DropCase {
@@ -259,10 +259,8 @@ struct DropCase {
 TEST(DisconnectManagerTest, ADropCommandIsObeyedOnlyFromTheActingPeerAtTheFrameEveryoneStandsAt)
 {
     const DropCase cases[] = {
-        {"acting peer at the frame", 0, 3, true, 0, true},
-        {"non-acting peer", 2, 3, true, 0, false},
-        {"outside disconnect mode", 0, 3, false, 0, false},
-        {"another frame", 0, 3, true, -1, false},
+        {"acting peer at the frame", 0, 3, true, 0, true},  {"non-acting peer", 2, 3, true, 0, false},
+        {"outside disconnect mode", 0, 3, false, 0, false}, {"another frame", 0, 3, true, -1, false},
         {"the local slot", 0, 1, true, 0, false},
     };
     for (const DropCase& c : cases) {
@@ -292,7 +290,8 @@ TEST(DisconnectManagerTest, APlayerWhoDropsItselfIsDroppedByEveryPeerAtOneFrameO
         EXPECT_TRUE(lab.connected(peer, 3)) << "not at once on peer " << peer;
     }
     ASSERT_TRUE(lab.runUntil(10'000, [&] { return !lab.disconnect(0).isScreenOff(); }));
-    ASSERT_TRUE(lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
+    ASSERT_TRUE(
+        lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
     for (int peer = 0; peer < 3; ++peer) {
         EXPECT_EQ(lab.lab.host(peer).frame, 100u);
         EXPECT_EQ(lab.disconnect(peer).getDropCount(), 1) << peer;
@@ -312,14 +311,16 @@ TEST(DisconnectManagerTest, APlayerWhoseFrameBecomesReadyWaitsAtTheAgreedFrameFo
     for (int peer = 1; peer < 3; ++peer)
         ASSERT_TRUE(Tests::deliver(lab.lab, peer, 3, quit, 0xFF));
     ASSERT_TRUE(lab.runUntil(30'000, [&] {
-        return !lab.disconnect(1).isScreenOff() && lab.disconnect(1).hasDisconnectFrame(0) && lab.disconnect(1).hasDisconnectFrame(2);
+        return !lab.disconnect(1).isScreenOff() && lab.disconnect(1).hasDisconnectFrame(0) &&
+               lab.disconnect(1).hasDisconnectFrame(2);
     }));
     ASSERT_TRUE(lab.connected(1, 3));
     lab.disconnect(1).frameReady(100);
     EXPECT_FALSE(lab.disconnect(1).isScreenOff());
 
     ASSERT_TRUE(Tests::deliver(lab.lab, 0, 3, quit, 0xFF));
-    ASSERT_TRUE(lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
+    ASSERT_TRUE(
+        lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
     EXPECT_EQ(lab.disconnect(1).getDropCount(), 1);
     EXPECT_EQ(lab.lab.host(1).frame, 100u);
     // With the quitter gone, the ready frame takes the screen down.
@@ -336,7 +337,8 @@ TEST(DisconnectManagerTest, AQuittingPlayersGoodbyeLeavesEvenRightAfterAPacket)
     quitter.flushConnections(); // the next regular pass is due only a second later
     quitter.disconnectLocalPlayer();
     ASSERT_TRUE(lab.runUntil(10'000, [&] { return !lab.disconnect(0).isScreenOff(); }));
-    EXPECT_TRUE(lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
+    EXPECT_TRUE(
+        lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
 }
 
 TEST(DisconnectManagerTest, AnUnaskedRouterAnswerIsIgnored)

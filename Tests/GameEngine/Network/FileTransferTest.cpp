@@ -29,7 +29,8 @@ public:
     UserDataServices() { TheXferServices = this; }
     ~UserDataServices() override { TheXferServices = nullptr; }
     const char* const* kindOfNames() const override { return nullptr; }
-    void forEachUpgradeTemplate(const std::function<void(const AsciiString&, const UpgradeMaskType&)>&) const override {}
+    void forEachUpgradeTemplate(const std::function<void(const AsciiString&, const UpgradeMaskType&)>&) const override
+    {}
     bool findUpgradeMask(const AsciiString&, UpgradeMaskType&) const override { return false; }
     AsciiString userDataFolder() const override { return userData; }
     void addPostProcessSnapshot(::Snapshot&) override {}
@@ -99,15 +100,15 @@ TEST(FileTransferTest, PathRules)
         {"Maps\\Alpine\\Alpine.map", true},
         {"UserData\\Maps\\My Map\\map.ini", true},
         {"maps\\x\\Y.TGA", true},
-        {"Maps\\Alpine.map", false},        // no folder
-        {"Maps\\a\\b\\c.map", false},       // two folders
-        {"Maps\\a\\..\\b.map", false},      // parent
-        {"Maps\\a/b.map", false},           // forward slash
-        {"D:\\Maps\\a\\b.map", false},      // no prefix
-        {"Maps\\a\\readme", false},         // no extension
-        {"Maps\\a\\b.exe", false},          // not a map's extension
-        {"Maps\\a\\b\x01.map", false},      // control character
-        {"Maps\\\\b.map", false},           // empty folder name
+        {"Maps\\Alpine.map", false},           // no folder
+        {"Maps\\a\\b\\c.map", false},          // two folders
+        {"Maps\\a\\..\\b.map", false},         // parent
+        {"Maps\\a/b.map", false},              // forward slash
+        {"D:\\Maps\\a\\b.map", false},         // no prefix
+        {"Maps\\a\\readme", false},            // no extension
+        {"Maps\\a\\b.exe", false},             // not a map's extension
+        {"Maps\\a\\b\x01.map", false},         // control character
+        {"Maps\\\\b.map", false},              // empty folder name
         {"UserData\\Maps\\a\\c:b.txt", false}, // drive or stream separator
     };
     for (const auto& c : cases)
@@ -131,7 +132,8 @@ TEST(FileTransferTest, AnnouncesAreTakenOnlyFromTheHostForTheMapsFolder)
     };
     const std::string own = t.folders[1] + MapFile;
     const std::string otherFolder = t.folders[1] + "maps\\other\\other.map";
-    const AsciiString otherPath = realMapPath(AsciiString("UserData\\Maps\\Other\\Other.map"), AsciiString(t.folders[1].c_str()));
+    const AsciiString otherPath =
+        realMapPath(AsciiString("UserData\\Maps\\Other\\Other.map"), AsciiString(t.folders[1].c_str()));
     announce(2, 11, own.c_str());
     EXPECT_EQ(receiver.getFileProgress(0, t.mapPath(1)), 0) << "from slot 2";
     announce(0, 12, otherFolder.c_str());
@@ -161,7 +163,7 @@ TEST(FileTransferTest, HostSendsToRecipientsWhoWriteOnlyNewFiles)
     FileTransferLab t;
     const std::string contents = contentsOf(2900); // seven chunks
     writeDiskFile(t.diskMapPath(0), contents);
-    writeDiskFile(t.diskMapPath(3), "installed");                   // slot 3 has a map of that name
+    writeDiskFile(t.diskMapPath(3), "installed"); // slot 3 has a map of that name
     std::filesystem::create_directories(t.folders[2]);
     writeDiskFile(t.folders[2] + "maps", "a file where the folder goes"); // slot 2 cannot write
 
@@ -187,9 +189,11 @@ TEST(FileTransferTest, HostSendsToRecipientsWhoWriteOnlyNewFiles)
     const AsciiString missing((t.folders[0] + "maps\\alpine\\missing.map").c_str());
     EXPECT_EQ(host.sendFileAnnounce(missing, 0x02), 0);
     const std::vector<std::string>& calls = t.lab.host(0).calls;
-    EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
-                  return call.find("lobby sendFile") == 0 && call.find("Not sending file") != std::string::npos &&
-                         call.find("missing.map' to 2") != std::string::npos;
-              }),
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& call) {
+                               return call.find("lobby sendFile") == 0 &&
+                                      call.find("Not sending file") != std::string::npos &&
+                                      call.find("missing.map' to 2") != std::string::npos;
+                           }),
               calls.end());
 }

@@ -100,9 +100,9 @@ TEST_F(KeyDerivationTest, SessionKeysEqualTheHashLayoutAndSwapBetweenSides)
     const Bytes shared = referenceShared(a, b.publicKey);
     const Bytes ctx(context, context + sizeof(context));
     const Bytes send = referenceHash(32, {label(PacketKeysText), shared, bytesOf(a.publicKey, 32),
-                                         bytesOf(b.publicKey, 32), littleEndian64(6), ctx});
+                                          bytesOf(b.publicKey, 32), littleEndian64(6), ctx});
     const Bytes receive = referenceHash(32, {label(PacketKeysText), shared, bytesOf(b.publicKey, 32),
-                                            bytesOf(a.publicKey, 32), littleEndian64(6), ctx});
+                                             bytesOf(a.publicKey, 32), littleEndian64(6), ctx});
     EXPECT_EQ(bytesOf(keysA, 32), send);
     EXPECT_EQ(bytesOf(keysA + 32, 32), receive);
     EXPECT_EQ(bytesOf(keysA, 32), bytesOf(keysB + 32, 32));
@@ -124,7 +124,7 @@ TEST_F(KeyDerivationTest, EmptyContextStillHashesItsLength)
     ASSERT_TRUE(deriveSessionKeys(a, b.publicKey, zeroKey, 0, keys));
     ASSERT_TRUE(deriveSessionKeys(a, b.publicKey, nullptr, 0, keysNull));
     const Bytes expected = referenceHash(32, {label(PacketKeysText), referenceShared(a, b.publicKey),
-                                             bytesOf(a.publicKey, 32), bytesOf(b.publicKey, 32), littleEndian64(0)});
+                                              bytesOf(a.publicKey, 32), bytesOf(b.publicKey, 32), littleEndian64(0)});
     EXPECT_EQ(bytesOf(keys, 32), expected);
     EXPECT_EQ(bytesOf(keysNull, 64), bytesOf(keys, 64));
 
@@ -247,7 +247,7 @@ TEST_F(KeyDerivationTest, TypedJoinCodesMatchInTheirVariants)
         {" " + code + " ", true},
         {letters, true},
         {lettersL, true},
-        {code.substr(0, 8), false}, // last character missing
+        {code.substr(0, 8), false},  // last character missing
         {code + code.back(), false}, // one character more
         {changed, false},
         {"", false},
@@ -265,10 +265,10 @@ TEST(JoinCodeForm, EightCharactersOfTheAlphabet)
         const char* typed;
         bool valid;
     };
-    for (const Case& c : {Case{"abcd-efgh", true}, Case{"ABCDEFGH", true}, Case{"ilo0-1zzz", true},
-                          Case{"a b c d e f g h", true}, Case{"abcd-efgu", false}, Case{"U", false},
-                          Case{"abcd-efguabcd", false}, Case{"abcd-efg", false}, Case{"abcd-efghj", false},
-                          Case{"abcd_efgh", false}, Case{"", false}, Case{nullptr, false}}) {
+    for (const Case& c :
+         {Case{"abcd-efgh", true}, Case{"ABCDEFGH", true}, Case{"ilo0-1zzz", true}, Case{"a b c d e f g h", true},
+          Case{"abcd-efgu", false}, Case{"U", false}, Case{"abcd-efguabcd", false}, Case{"abcd-efg", false},
+          Case{"abcd-efghj", false}, Case{"abcd_efgh", false}, Case{"", false}, Case{nullptr, false}}) {
         SCOPED_TRACE(c.typed ? c.typed : "(null)");
         EXPECT_EQ(isJoinCodeForm(c.typed), c.valid);
     }
@@ -280,8 +280,8 @@ TEST_F(KeyDerivationTest, JoinBoxEqualsTheKeyLayoutAndOpensOnTheOtherSide)
     uint8_t keyA[32], keyB[32];
     ASSERT_TRUE(deriveJoinKey(a, b.publicKey, a.publicKey, b.publicKey, keyA));
     ASSERT_TRUE(deriveJoinKey(b, a.publicKey, a.publicKey, b.publicKey, keyB));
-    const Bytes expectedKey = referenceHash(32, {label(JoinText), referenceShared(a, b.publicKey),
-                                                bytesOf(a.publicKey, 32), bytesOf(b.publicKey, 32)});
+    const Bytes expectedKey = referenceHash(
+        32, {label(JoinText), referenceShared(a, b.publicKey), bytesOf(a.publicKey, 32), bytesOf(b.publicKey, 32)});
     EXPECT_EQ(bytesOf(keyA, 32), expectedKey);
     EXPECT_EQ(bytesOf(keyB, 32), expectedKey);
 

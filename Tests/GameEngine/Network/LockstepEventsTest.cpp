@@ -90,10 +90,16 @@ TEST(LockstepEventsTest, ReportsReachTheirTargets)
     events.shutdown();
     events.showDisconnectScreen(false);
     EXPECT_EQ(host.calls, (Calls{
-                              "menu hide", "menu show", "menu hide router timeout",
-                              "menu name 2 Cy", "menu votes 2 1",
-                              "menu left 2 Cy", "message <Network:PlayerLeftGame> Cy", "sound GUIMessageReceived",
-                              "message <ORV:RemoveVote> P0 P3 2/4", "sound GUIMessageReceived",
+                              "menu hide",
+                              "menu show",
+                              "menu hide router timeout",
+                              "menu name 2 Cy",
+                              "menu votes 2 1",
+                              "menu left 2 Cy",
+                              "message <Network:PlayerLeftGame> Cy",
+                              "sound GUIMessageReceived",
+                              "message <ORV:RemoveVote> P0 P3 2/4",
+                              "sound GUIMessageReceived",
                               "message <ORV:YouWereRemoved>",
                               "lobby sendFile 0 maps/a.map 2",
                               "menu hide",
@@ -126,8 +132,8 @@ TEST(LockstepEventsTest, EveryReportIsSafeWithNoTargetBehindTheHost)
         target->showDisconnectScreen(false);
         target->shutdown();
     }
-    EXPECT_EQ(host.calls, (Calls{"sound GUIMessageReceived", "sound GUICommunicatorIncoming", "sound GUIMessageReceived",
-                                 "sound GUIMessageReceived"}));
+    EXPECT_EQ(host.calls, (Calls{"sound GUIMessageReceived", "sound GUICommunicatorIncoming",
+                                 "sound GUIMessageReceived", "sound GUIMessageReceived"}));
 }
 
 } // namespace

@@ -34,9 +34,7 @@ TEST(NetAddress, IPv4Ranges)
         {0xC0000101, false, true},  // 192.0.1.1
         {0x7F000001, false, false}, // 127.0.0.1
         {0xE0000001, false, false}, // 224.0.0.1
-        {0xFFFFFFFF, false, false},
-        {0, false, false},
-        {0x08080808, false, true},
+        {0xFFFFFFFF, false, false}, {0, false, false}, {0x08080808, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(formatIPv4(c.address));

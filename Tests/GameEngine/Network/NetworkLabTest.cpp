@@ -1,6 +1,6 @@
+#include "Tests/Support/NetworkLab.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Network/ConnectionManager.h"
-#include "Tests/Support/NetworkLab.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@ uint32_t foldCrc(uint32_t crc, uint32_t value)
 // is folded into its own checksum only.
 class ChecksumPlayers {
 public:
-    explicit ChecksumPlayers(Tests::NetworkLab& lab) : m_lab(lab), m_crc(std::size_t(lab.peerCount()), 0),
-                                                      m_perturbation(std::size_t(lab.peerCount()), 0),
-                                                      m_log(std::size_t(lab.peerCount()))
+    explicit ChecksumPlayers(Tests::NetworkLab& lab)
+        : m_lab(lab), m_crc(std::size_t(lab.peerCount()), 0), m_perturbation(std::size_t(lab.peerCount()), 0),
+          m_log(std::size_t(lab.peerCount()))
     {
         lab.onFrame = [this](int slot, uint32_t frame, CommandList& commands) { step(slot, frame, commands); };
     }
@@ -306,8 +306,8 @@ TEST(NetworkLabTest, AFloodOfForgedDatagramsIsReportedAtMostEveryTenSeconds)
             unsigned long long malformed = 0, forgedCount = 0, replayed = 0, limited = 0;
             const std::string& line = lines.back();
             ASSERT_EQ(std::sscanf(line.c_str() + line.find(report) + report.size(),
-                                  "%llu malformed, %llu forged, %llu replayed, %llu rate-limited", &malformed, &forgedCount,
-                                  &replayed, &limited),
+                                  "%llu malformed, %llu forged, %llu replayed, %llu rate-limited", &malformed,
+                                  &forgedCount, &replayed, &limited),
                       4)
                 << line;
             EXPECT_EQ(malformed + replayed, 0u) << line;
@@ -319,7 +319,8 @@ TEST(NetworkLabTest, AFloodOfForgedDatagramsIsReportedAtMostEveryTenSeconds)
     for (std::size_t i = 1; i < reportTimes.size(); ++i)
         EXPECT_GE(reportTimes[i] - reportTimes[i - 1], 10'000u);
     const Transport& transport = *lab.network(0).getConnectionManager()->getTransport();
-    EXPECT_EQ(transport.refusals()[std::size_t(Refusal::Forged)] + transport.refusals()[std::size_t(Refusal::RateLimited)],
+    EXPECT_EQ(transport.refusals()[std::size_t(Refusal::Forged)] +
+                  transport.refusals()[std::size_t(Refusal::RateLimited)],
               10'500u);
     EXPECT_LE(reported, 10'500u);
     EXPECT_GT(reported, 10'500u * 2 / 3); // all but the last stretch under 10 s

@@ -42,7 +42,8 @@ TEST(NetworkStateTest, FreshNetworkHasEarlyFramesReadyAndSendsFirstCommandsToFra
         ConnectionManager& manager = *lab.network(p).getConnectionManager();
         for (int slot = 0; slot < 2; ++slot) {
             for (uint32_t f = 1; f <= 29; ++f) {
-                EXPECT_EQ(manager.getFrameStore(slot)->allCommandsReady(f), FRAMEDATA_READY) << p << " " << slot << " " << f;
+                EXPECT_EQ(manager.getFrameStore(slot)->allCommandsReady(f), FRAMEDATA_READY)
+                    << p << " " << slot << " " << f;
                 EXPECT_EQ(manager.getFrameStore(slot)->getCommandCount(f), 0u);
             }
             if (slot != p) { // not announced by the other peer yet
@@ -135,7 +136,8 @@ TEST(NetworkStateTest, LeavingSendsTheLeaveAfterTheExecutionFrameAndClosesOnceDr
         EXPECT_EQ(manager.getFrameStore(0)->getCommandCount(f), f == e + 1 ? 1u : 0u) << f;
 
     // The other peer hears both announcements.
-    for (int i = 0; i < 100 && lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e + 1) < 0; ++i)
+    for (int i = 0; i < 100 && lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e + 1) < 0;
+         ++i)
         lab.step(FrameMs);
     EXPECT_EQ(lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e), 0);
     EXPECT_EQ(lab.network(1).getConnectionManager()->getFrameStore(0)->getExpectedCount(e + 1), 1);
@@ -174,7 +176,8 @@ TEST(NetworkStateTest, ALeavingRouterStillDeliversWhatItRelaysAndTheOthersPlayOn
     ASSERT_TRUE(runUntil(lab, 5));
     const uint32_t leave = lab.network(0).getExecutionFrame() + 1;
     lab.queue(0, MSG_CLEAR_GAME_DATA);
-    for (int i = 0; i < 200 && (lab.network(1).getExecutionFrame() < leave || lab.network(2).getExecutionFrame() < leave); ++i)
+    for (int i = 0;
+         i < 200 && (lab.network(1).getExecutionFrame() < leave || lab.network(2).getExecutionFrame() < leave); ++i)
         lab.step(FrameMs);
     for (int p = 1; p <= 2; ++p) {
         ASSERT_EQ(lab.network(p).getExecutionFrame(), leave) << p;

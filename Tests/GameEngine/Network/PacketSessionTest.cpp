@@ -168,7 +168,7 @@ void expectRefused(PacketSession& session, const Bytes& datagram, Refusal reason
         Bytes out(outputSize);
         SessionState expected = snapshotOf(session);
         if (!quiet)
-            ++(reason == Refusal::Malformed ? expected.malformed
+            ++(reason == Refusal::Malformed  ? expected.malformed
                : reason == Refusal::Replayed ? expected.replayed
                                              : expected.forged);
         EXPECT_EQ(openPacket(session, datagram.data(), datagram.size(), out, quiet), -1) << "quiet " << quiet;
@@ -336,8 +336,8 @@ TEST_F(PacketSessionTest, OpensInPlace)
 {
     const Bytes payload = payloadOf(100);
     Bytes datagram = seal(payload);
-    const std::ptrdiff_t size = openPacket(receiver, datagram.data(), datagram.size(),
-                                           std::span<uint8_t>(datagram.data() + 12, 100), false);
+    const std::ptrdiff_t size =
+        openPacket(receiver, datagram.data(), datagram.size(), std::span<uint8_t>(datagram.data() + 12, 100), false);
     ASSERT_EQ(size, 100);
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), datagram.begin() + 12));
 

@@ -94,7 +94,7 @@ TEST(ReturnWindowTest, TheRouterDestroysAnExpiredWindowOnce)
 
 // ---- Returns -------------------------------------------------------------------------------------
 
-constexpr std::array<uint8_t, 32> NewIdentity = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+constexpr std::array<uint8_t, 32> NewIdentity = {7,  7,  7,  7,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 // A running three-player match on real networks in which slot 2 dropped out and has a window.
@@ -223,7 +223,8 @@ TEST(PlayerReturnTest, TheRoutersReplaySkipsUnknownCountsAndUnannouncedLocalFram
     other.setExpectedCount(1002, 0);
     ASSERT_TRUE(router.admitReturningPlayer(*returnCommand(0, 2, 1000), 1001));
     std::set<std::pair<uint32_t, uint32_t>> counts; // (issuer, frame)
-    for (NetCommandRef* ref = router.getConnection(2)->getSendQueue().getFirstMessage(); ref != nullptr; ref = ref->getNext())
+    for (NetCommandRef* ref = router.getConnection(2)->getSendQueue().getFirstMessage(); ref != nullptr;
+         ref = ref->getNext())
         if (ref->getCommand()->getCommandType() == NET_COMMAND_FRAME)
             counts.insert({ref->getCommand()->getPlayerSlot(), ref->getCommand()->getExecutionFrame()});
     const std::set<std::pair<uint32_t, uint32_t>> expected = {{0, 1000}, {0, 1001}, {1, 1000}, {1, 1002}};
@@ -292,8 +293,10 @@ TEST(PlayerReturnTest, EveryPeerAgreesTheSeatsKeysFromTheReturningProgramsNewKey
         const PeerSessionSlot* session = manager.getTransport()->findPeerSession(newPeer);
         ASSERT_NE(session, nullptr) << peer;
         ASSERT_TRUE(session->session.ready) << peer;
-        EXPECT_TRUE(std::equal(theirs + 32, theirs + 64, session->session.sendKey)) << "peer " << peer << " seals for the new program";
-        EXPECT_TRUE(std::equal(theirs, theirs + 32, session->session.receiveKey)) << "peer " << peer << " opens the new program's packets";
+        EXPECT_TRUE(std::equal(theirs + 32, theirs + 64, session->session.sendKey))
+            << "peer " << peer << " seals for the new program";
+        EXPECT_TRUE(std::equal(theirs, theirs + 32, session->session.receiveKey))
+            << "peer " << peer << " opens the new program's packets";
         wipeSessionKeys(theirs);
     }
 }

@@ -253,7 +253,8 @@ TEST(RendezvousCodec, HeaderChecks)
     version[3] = 2;
     Bytes highType = good;
     highType[4] = 0x85;
-    for (const Bytes& refused : {reserved, shortLength, trailing, version, highType, Bytes(good.begin(), good.begin() + 7)})
+    for (const Bytes& refused :
+         {reserved, shortLength, trailing, version, highType, Bytes(good.begin(), good.begin() + 7)})
         EXPECT_FALSE(decodes(refused, decoded));
     EXPECT_FALSE(decodeRendezvousMessage(nullptr, 20, decoded));
 

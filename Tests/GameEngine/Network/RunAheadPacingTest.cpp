@@ -16,17 +16,17 @@ TEST(RunAheadPacingTest, FrameClockRestartsAfterAStallAndSlowsOnlyForAThinCushio
     struct Advance {
         int64_t next, now, expected;
     };
-    for (const Advance& c : {Advance{1000, 1000 + 3 * FrameTicks, 1000 + 3 * FrameTicks},
-                             Advance{1000, 1000 + 2 * FrameTicks, 1000 + FrameTicks},
-                             Advance{1000, 1000, 1000 + FrameTicks}})
+    for (const Advance& c :
+         {Advance{1000, 1000 + 3 * FrameTicks, 1000 + 3 * FrameTicks},
+          Advance{1000, 1000 + 2 * FrameTicks, 1000 + FrameTicks}, Advance{1000, 1000, 1000 + FrameTicks}})
         EXPECT_EQ(advanceFrameTime(c.next, c.now, FrameTicks), c.expected) << c.now - c.next;
 
     struct Cushion {
         int32_t cushion;
         int64_t ticks;
     };
-    for (const Cushion& c : {Cushion{3, FrameTicks}, Cushion{2, FrameTicks + FrameTicks / 10}, Cushion{0, FrameTicks + FrameTicks / 10},
-                             Cushion{-1, FrameTicks}})
+    for (const Cushion& c : {Cushion{3, FrameTicks}, Cushion{2, FrameTicks + FrameTicks / 10},
+                             Cushion{0, FrameTicks + FrameTicks / 10}, Cushion{-1, FrameTicks}})
         EXPECT_EQ(frameTicks(Frequency, 30, 30, 10, c.cushion), c.ticks) << c.cushion;
 }
 
@@ -62,8 +62,8 @@ TEST(RunAheadPacingTest, FrameRateFollowsTheSlowestPlayer)
     struct Case {
         int32_t slowest, current, limit, others, forSlowest;
     };
-    for (const Case& c : {Case{28, 30, 0, 30, 30}, Case{20, 30, 0, 20, 22}, Case{3, 30, 0, 5, 6}, Case{30, 30, 25, 25, 27},
-                          Case{27, 30, 0, 30, 30}, Case{26, 30, 0, 26, 28}}) {
+    for (const Case& c : {Case{28, 30, 0, 30, 30}, Case{20, 30, 0, 20, 22}, Case{3, 30, 0, 5, 6},
+                          Case{30, 30, 25, 25, 27}, Case{27, 30, 0, 30, 30}, Case{26, 30, 0, 26, 28}}) {
         const int32_t decided = decideFrameRate(c.slowest, c.current, c.limit);
         EXPECT_EQ(decided, c.others) << c.slowest;
         EXPECT_EQ(slowestPlayerFrameRate(decided), c.forSlowest) << c.slowest;
@@ -138,8 +138,6 @@ struct RouterLab {
     Tests::ManagedLockstepLab lab;
 };
 
-
-
 TEST(RunAheadPacingTest, SlowestPlayerGetsAHigherRateThanTheOthers)
 {
     struct Case {
@@ -152,7 +150,8 @@ TEST(RunAheadPacingTest, SlowestPlayerGetsAHigherRateThanTheOthers)
         router.report(1, 0.2f, c.slowest);
         router.report(2, 0.2f, 30);
         router.lab.manager(0).updateRunAhead(30, 30, Frame);
-        for (const auto& [slot, rate] : std::vector<std::pair<int, int32_t>>{{0, c.others}, {1, c.forSlowest}, {2, c.others}}) {
+        for (const auto& [slot, rate] :
+             std::vector<std::pair<int, int32_t>>{{0, c.others}, {1, c.forSlowest}, {2, c.others}}) {
             const NetRunAheadCommandMsg* decision = router.decisionFor(slot);
             ASSERT_NE(decision, nullptr) << slot;
             EXPECT_EQ(decision->getFrameRate(), rate) << c.slowest << " slot " << slot;
@@ -222,7 +221,8 @@ TEST(RunAheadPacingTest, NonRouterReportsAtTheMetricsIntervalOnly)
     constexpr uint32_t Frame = RouterLab::Frame;
     auto countReports = [&lab] {
         int reports = 0;
-        for (NetCommandRef* ref = lab.manager(1).getConnection(0)->getSendQueue().getFirstMessage(); ref != nullptr; ref = ref->getNext())
+        for (NetCommandRef* ref = lab.manager(1).getConnection(0)->getSendQueue().getFirstMessage(); ref != nullptr;
+             ref = ref->getNext())
             reports += ref->getCommand()->getCommandType() == NET_COMMAND_RUN_AHEAD_METRICS;
         return reports;
     };

@@ -112,11 +112,16 @@ TEST(SplitCommandTest, FirstChunksAreCheckedAndCapped)
     Case cases[] = {
         {"splitter geometry", chunkOf(1, 1, 1000, 2), NetCommandWrapperList::STORED},
         {"over 8 MiB", chunkOf(1, 2, Max + 1, 0), NetCommandWrapperList::DROPPED},
-        {"empty", reshaped(chunkOf(1, 3, 1000, 0), [](NetWrapperCommandMsg& c) { c.setTotalLength(0); }), NetCommandWrapperList::DROPPED},
-        {"count too large", reshaped(chunkOf(1, 4, 1000, 0), [](NetWrapperCommandMsg& c) { c.setChunkCount(4); }), NetCommandWrapperList::DROPPED},
-        {"offset off", reshaped(chunkOf(1, 5, 1000, 1), [](NetWrapperCommandMsg& c) { c.setChunkOffset(400); }), NetCommandWrapperList::DROPPED},
-        {"short chunk", reshaped(chunkOf(1, 6, 1000, 0), [](NetWrapperCommandMsg& c) { c.setChunkData(nullptr, 0); }), NetCommandWrapperList::DROPPED},
-        {"index past count", reshaped(chunkOf(1, 7, 1000, 0), [](NetWrapperCommandMsg& c) { c.setChunkIndex(3); }), NetCommandWrapperList::DROPPED},
+        {"empty", reshaped(chunkOf(1, 3, 1000, 0), [](NetWrapperCommandMsg& c) { c.setTotalLength(0); }),
+         NetCommandWrapperList::DROPPED},
+        {"count too large", reshaped(chunkOf(1, 4, 1000, 0), [](NetWrapperCommandMsg& c) { c.setChunkCount(4); }),
+         NetCommandWrapperList::DROPPED},
+        {"offset off", reshaped(chunkOf(1, 5, 1000, 1), [](NetWrapperCommandMsg& c) { c.setChunkOffset(400); }),
+         NetCommandWrapperList::DROPPED},
+        {"short chunk", reshaped(chunkOf(1, 6, 1000, 0), [](NetWrapperCommandMsg& c) { c.setChunkData(nullptr, 0); }),
+         NetCommandWrapperList::DROPPED},
+        {"index past count", reshaped(chunkOf(1, 7, 1000, 0), [](NetWrapperCommandMsg& c) { c.setChunkIndex(3); }),
+         NetCommandWrapperList::DROPPED},
     };
     for (Case& c : cases) {
         NetCommandWrapperList list;
@@ -130,7 +135,8 @@ TEST(SplitCommandTest, FirstChunksAreCheckedAndCapped)
         for (uint16_t id = 0; id < 8; ++id)
             ASSERT_EQ(list.processWrapper(*chunkOf(issuer, id, 500, 0)), NetCommandWrapperList::STORED);
     EXPECT_EQ(list.processWrapper(*chunkOf(4, 0, 500, 0)), NetCommandWrapperList::DEFERRED);
-    EXPECT_EQ(list.processWrapper(*chunkOf(2, 1, 500, 1)), NetCommandWrapperList::STORED) << "chunks of open records still go in";
+    EXPECT_EQ(list.processWrapper(*chunkOf(2, 1, 500, 1)), NetCommandWrapperList::STORED)
+        << "chunks of open records still go in";
     list.getReadyCommands(); // the zeroed record reads as nothing but is gone
     EXPECT_EQ(list.getRecordCount(), 31);
     EXPECT_EQ(list.processWrapper(*chunkOf(1, 99, 500, 0)), NetCommandWrapperList::DEFERRED) << "ninth of one issuer";

@@ -186,7 +186,8 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     const auto orders = [&] {
         for (int p = 0; p < 3; ++p) {
             const uint32_t frame = lab.host(p).frame;
-            if ((lab.paused & (1u << p)) == 0 && frame > 2 && frame != lastOrder[p] && (frame * 7 + uint32_t(p)) % 5 == 0) {
+            if ((lab.paused & (1u << p)) == 0 && frame > 2 && frame != lastOrder[p] &&
+                (frame * 7 + uint32_t(p)) % 5 == 0) {
                 lastOrder[p] = frame;
                 lab.queue(p, CatchUpOrderType).pushInteger(int32_t(frame * 10 + uint32_t(p)));
             }
@@ -227,7 +228,8 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     endpoint.address = {127, 0, 0, 3};
     endpoint.port = Tests::LabPeer::Port;
     uint32_t outCount = 0;
-    const uint32_t returnFrame = lab.network(0).sendPlayerReturn(2, returning.publicKey, Tests::LabPeer::Port, endpoint, outCount);
+    const uint32_t returnFrame =
+        lab.network(0).sendPlayerReturn(2, returning.publicKey, Tests::LabPeer::Port, endpoint, outCount);
     ASSERT_NE(returnFrame, 0u);
 
     // The returning peer starts again from frame 0 and follows the router's record to the start frame.
@@ -248,7 +250,8 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     newcomer.setStreamStart(returnFrame, outCount, 0);
     // It talks (its announced frames reach the others) but plays nothing until it has its snapshot.
     uint8_t bytes[ReturnSnapshot::BYTES];
-    for (int i = 0; i < 20'000 && (lab.host(0).frame < returnFrame + 14 || !lab.network(0).getReturnSnapshot(2, bytes)); ++i) {
+    for (int i = 0; i < 20'000 && (lab.host(0).frame < returnFrame + 14 || !lab.network(0).getReturnSnapshot(2, bytes));
+         ++i) {
         stepWithOrders(10);
         newcomer.liteUpdate();
     }
@@ -265,8 +268,8 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     for (; updates < 700 && !(newcomer.getState() == Network::Running && lab.host(2).frame > returnFrame); ++updates)
         stepWithOrders(1);
     lab.logicStepMs = 0;
-    std::printf("streamed %u frames, live at frame %u after %d updates, %.0f frames a second\n", returnFrame, lab.host(2).frame,
-                updates, double(newcomer.getStreamedFramesPerSecond()));
+    std::printf("streamed %u frames, live at frame %u after %d updates, %.0f frames a second\n", returnFrame,
+                lab.host(2).frame, updates, double(newcomer.getStreamedFramesPerSecond()));
     EXPECT_LE(updates, 60);
     EXPECT_EQ(newcomer.getState(), Network::Running);
 
@@ -276,8 +279,10 @@ TEST(StreamedFramesTest, APeerReturning600FramesBehindStreamsToTheStartFrameAndP
     for (const std::string& text :
          {std::string("Network: disconnect screen up at frame "), std::string("waiting for slots 2"),
           std::string("Network: slot 2 dropped at frame "), std::string("Network: disconnect screen down at frame "),
-          std::string("Network: slot 2 admitted back at frame "), "Network: streamed frames 0 to " + std::to_string(returnFrame)}) {
-        const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+          std::string("Network: slot 2 admitted back at frame "),
+          "Network: streamed frames 0 to " + std::to_string(returnFrame)}) {
+        const auto found = std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
         ASSERT_NE(found, lines.end()) << text;
         at.push_back(std::size_t(found - lines.begin()));
     }

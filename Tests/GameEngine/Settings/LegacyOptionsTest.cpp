@@ -2,8 +2,8 @@
 
 #include "GameEngine/Settings/LegacyOptions.h"
 #include "GameEngine/Settings/SettingsTextCodecs.h"
-#include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Platform/Os/PathEncoding.h"
+#include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ namespace {
 std::string fixture(const char* name)
 {
     const char* root = std::getenv("ORVANE_SOURCE_DIR");
-    return Tests::readFileText(std::string(root != nullptr ? root : ".") + "/Tests/Fixtures/GameEngine/Settings/Legacy/" +
-                               name);
+    return Tests::readFileText(std::string(root != nullptr ? root : ".") +
+                               "/Tests/Fixtures/GameEngine/Settings/Legacy/" + name);
 }
 
 class LegacyImportTest : public ::testing::Test {
@@ -34,7 +34,8 @@ TEST_F(LegacyImportTest, ImportsEachKnownValueAndReportsTheRest)
     SettingsDiagnostics diagnostics;
     importLegacyOptions(store, {fixture("Options.ini"), fixture("Network.ini"), fixture("Skirmish.ini")}, &diagnostics);
     const std::vector<std::string> expected = {
-        "Options.ini Language -> Settings.ini General.Language = fran\xC3\xA7" "ais",
+        "Options.ini Language -> Settings.ini General.Language = fran\xC3\xA7"
+        "ais",
         "Options.ini Resolution -> Settings.ini Display.Resolution = 1024 768",
         "Options.ini Gamma = abc: invalid, not imported",
         "Options.ini ScrollFactor -> Settings.ini Controls.ScrollFactor = 100 (out of range, limited)",
@@ -59,7 +60,8 @@ TEST_F(LegacyImportTest, ImportsEachKnownValueAndReportsTheRest)
     EXPECT_EQ(buildLegacyList(remoteIPs, {{"RemoteIP0", "10.0.0.1"}, {"RemoteIP2", "10.0.0.3"}}, used), "10.0.0.1");
     EXPECT_EQ(used, (LegacyKeys{"NumRemoteIPs", "RemoteIP0"}));
     used.clear();
-    EXPECT_EQ(buildLegacyList(remoteIPs, {{"NumRemoteIPs", "-2"}, {"RemoteIP0", "a"}, {"RemoteIP1", "b"}}, used), "a;b");
+    EXPECT_EQ(buildLegacyList(remoteIPs, {{"NumRemoteIPs", "-2"}, {"RemoteIP0", "a"}, {"RemoteIP1", "b"}}, used),
+              "a;b");
     EXPECT_EQ(parseLegacyFile("UserName =\nColor = 1\nColor = 2\n=3\nx"), (LegacyValues{{"Color", "2"}}));
 }
 
@@ -136,12 +138,13 @@ TEST(LegacyTextForms, ConvertAsTheOldFilesWroteThem)
     EXPECT_EQ(decodeByteEscapes("a_4"), "a\x04");
     EXPECT_EQ(decodeByteEscapes("a_"), "a");
     EXPECT_EQ(decodeByteEscapes("_zz_4g"), std::string("\0\x40", 2));
-    EXPECT_EQ(decodeEscapedUtf16("_00_D8A_00"), "\xEF\xBF\xBD" "A");   // a lone high surrogate
-    EXPECT_EQ(decodeEscapedUtf16("B_00_00_00C_00"), "B");              // the first zero unit ends the text
-    EXPECT_EQ(decodeEscapedUtf16("B_00C"), "BC");                      // an odd last byte is a unit
-    EXPECT_EQ(decodeUtf8("a\xC3"), (std::u32string{U'a', 0xFFFD}));     // cut short
+    EXPECT_EQ(decodeEscapedUtf16("_00_D8A_00"), "\xEF\xBF\xBD"
+                                                "A");               // a lone high surrogate
+    EXPECT_EQ(decodeEscapedUtf16("B_00_00_00C_00"), "B");           // the first zero unit ends the text
+    EXPECT_EQ(decodeEscapedUtf16("B_00C"), "BC");                   // an odd last byte is a unit
+    EXPECT_EQ(decodeUtf8("a\xC3"), (std::u32string{U'a', 0xFFFD})); // cut short
     EXPECT_EQ(decodeUtf8("\xE2(\xA1"), (std::u32string{0xFFFD, U'(', 0xFFFD}));
-    EXPECT_EQ(decodeUtf8("\xC0\x80"), std::u32string(1, 0));           // overlong forms are taken
+    EXPECT_EQ(decodeUtf8("\xC0\x80"), std::u32string(1, 0)); // overlong forms are taken
 }
 
 TEST(LegacyTextForms, EscapedUtf16RoundTripsAnyText)

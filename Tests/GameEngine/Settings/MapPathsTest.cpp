@@ -9,18 +9,18 @@ namespace {
 struct MapPathCase {
     const char* userData;
     const char* real;
-    const char* portable;     // portableMapPath(real)
-    const char* realAgain;    // realMapPath(portable)
+    const char* portable;  // portableMapPath(real)
+    const char* realAgain; // realMapPath(portable)
 };
 
 TEST(MapPaths, ConvertBetweenRealAndPortableForms)
 {
     const MapPathCase cases[] = {
         {"C:\\Users\\Ann\\", "C:\\Users\\Ann\\Save\\00000003.map", "save\\00000003.map",
-            "c:\\users\\ann\\save\\00000003.map"},
+         "c:\\users\\ann\\save\\00000003.map"},
         {"C:\\Users\\Ann\\", "Maps\\Alpine\\Alpine.map", "maps\\alpine\\alpine.map", "maps\\alpine\\alpine.map"},
         {"C:\\Users\\Ann\\", "C:\\Users\\Ann\\Maps\\Mine\\Mine.map", "userdata\\maps\\mine\\mine.map",
-            "c:\\users\\ann\\maps\\mine\\mine.map"},
+         "c:\\users\\ann\\maps\\mine\\mine.map"},
         // Fewer than two backslashes: the whole path follows the root word.
         {"C:\\Users\\Ann\\", "Maps\\Lone.map", "maps\\maps\\lone.map", "maps\\maps\\lone.map"},
         {"C:\\Users\\Ann\\", "D:\\Elsewhere\\X.map", "d:\\elsewhere\\x.map", "d:\\elsewhere\\x.map"},

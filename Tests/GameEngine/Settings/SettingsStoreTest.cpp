@@ -128,7 +128,8 @@ TEST_F(SettingsStoreTest, CreationLogsEachProblemWithItsLineAndABoundPerFile)
     EXPECT_EQ(loggedSince(before, "State.ini: not UTF-8 text"), 1u);
 
     SettingsDiagnostics diagnostics;
-    readSettingsFiles(SettingsStore::instance(), SETTINGS_FILE_USER, "[Display]\rGamma = 60\rVSync = no\r", &diagnostics);
+    readSettingsFiles(SettingsStore::instance(), SETTINGS_FILE_USER, "[Display]\rGamma = 60\rVSync = no\r",
+                      &diagnostics);
     ASSERT_FALSE(diagnostics.empty());
     EXPECT_EQ(diagnostics[0], "Settings.ini: lines end in carriage returns only: the file reads as one line");
 }
@@ -206,8 +207,9 @@ TEST_F(SettingsStoreTest, PendingOverridesWaitForTheStore)
         key.assign(key.size(), 'x');
     }
     const std::string longValue(100, 'm');
-    const char* const others[] = {"Detail.WaterQuality", "Detail.TerrainAnisotropy", "Display.RenderScale",
-                                  "Display.RenderBackend", "Detail.D3D11Effects", "Mods.Active", "General.Language"};
+    const char* const others[] = {"Detail.WaterQuality",   "Detail.TerrainAnisotropy", "Display.RenderScale",
+                                  "Display.RenderBackend", "Detail.D3D11Effects",      "Mods.Active",
+                                  "General.Language"};
     const char* const values[] = {"1", "8", "0.75", "vulkan", "fxaa", "x", "german"};
     for (int i = 0; i < 7; ++i)
         setSettingFromCommandLine(others[i], values[i]);

@@ -70,9 +70,8 @@ TEST(SettingsDocument, RemoveKeyTakesItsOwnCommentsAlong)
                               "[General]\n"
                               "; Brightness 0..100, 50 is neutral\n"
                               "Gamma = 1\n";
-    EXPECT_EQ(changed(before, [](SettingsDocument& d) {
-                  d.removeKey("display", "GAMMA", "Brightness 0..100, 50 is neutral");
-              }),
+    EXPECT_EQ(changed(before,
+                      [](SettingsDocument& d) { d.removeKey("display", "GAMMA", "Brightness 0..100, 50 is neutral"); }),
               after);
 }
 

@@ -72,7 +72,7 @@ TEST(XferCRC, CompoundValuesGoAsRawValues)
     XferCRC crc;
     crc.open("lightCRC");
     AsciiString map("Maps\\Alpine\\Alpine.map");
-    crc.xferMapName(map);             // nothing
+    crc.xferMapName(map);            // nothing
     crc.xferMarkerLabel("MARKER:X"); // nothing
     AsciiString empty;
     crc.xferAsciiString(empty); // nothing
@@ -215,7 +215,7 @@ TEST(XferDeepCRC, OpenAndCloseStatus)
         XferDeepCRC neverOpened; // destroying it is fine
         EXPECT_EQ(statusOf([&] { neverOpened.close(); }), XFER_STATUS_NOT_OPEN);
         EXPECT_EQ(statusOf([&] { neverOpened.open(folder.path("no/such/dir.deep").c_str()); }),
-            XFER_STATUS_OPEN_FAILED);
+                  XFER_STATUS_OPEN_FAILED);
     }
     XferDeepCRC deep;
     deep.open(folder.path("a.deep").c_str());

@@ -1,10 +1,10 @@
 // Every operation saved by XferSave and loaded by XferLoad gives back its input, with the byte size
 // the file encoding fixes.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
-#include "BaseLib/Matrix3D.h"
 #include "XferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +26,15 @@ template <typename T, typename Op>
 RoundTripCase roundTrip(std::string name, int64_t fileBytes, T value, Op op)
 {
     return {name, fileBytes,
-        [value, op](Xfer& xfer) {
-            T copy = value;
-            op(xfer, copy);
-        },
-        [value, op, name](Xfer& xfer) {
-            T loaded{};
-            op(xfer, loaded);
-            EXPECT_TRUE(loaded == value) << name;
-        }};
+            [value, op](Xfer& xfer) {
+                T copy = value;
+                op(xfer, copy);
+            },
+            [value, op, name](Xfer& xfer) {
+                T loaded{};
+                op(xfer, loaded);
+                EXPECT_TRUE(loaded == value) << name;
+            }};
 }
 
 #define XFER_OP(operation) [](Xfer& xfer, auto& value) { xfer.operation(value); }
@@ -42,7 +42,7 @@ RoundTripCase roundTrip(std::string name, int64_t fileBytes, T value, Op op)
 Matrix3D sampleMatrix()
 {
     return Matrix3D(Vector4(1.0f, 2.0f, 3.0f, 4.0f), Vector4(-5.5f, 6.25f, 7.0f, 8.0f),
-        Vector4(9.0f, 10.0f, 11.0f, -1.0e-30f));
+                    Vector4(9.0f, 10.0f, 11.0f, -1.0e-30f));
 }
 
 std::vector<RoundTripCase> allCases(FakeXferServices& services)
@@ -93,7 +93,7 @@ std::vector<RoundTripCase> allCases(FakeXferServices& services)
         roundTrip("object id", 4, ObjectID{0xC0FFEE}, XFER_OP(xferObjectID)),
         roundTrip("drawable id", 4, DrawableID{42}, XFER_OP(xferDrawableID)),
         roundTrip("object id vector", 3 + 3 * 4, ObjectIDVector{ObjectID{1}, ObjectID{2}, ObjectID{0xFFFFFFFF}},
-            XFER_OP(xferObjectIDVector)),
+                  XFER_OP(xferObjectIDVector)),
         roundTrip("empty object id vector", 3, ObjectIDVector{}, XFER_OP(xferObjectIDVector)),
         roundTrip("object id list", 3 + 2 * 4, ObjectIDList{ObjectID{9}, ObjectID{3}}, XFER_OP(xferObjectIDList)),
         roundTrip("int list", 3 + 3 * 4, IntList{-1, 0, 7}, [](Xfer& x, IntList& v) { x.xferIntList(&v); }),
@@ -102,7 +102,7 @@ std::vector<RoundTripCase> allCases(FakeXferServices& services)
         roundTrip("kind-of", 1 + 1 + 8, KindOfType{2}, XFER_OP(xferKindOf)),
         roundTrip("upgrade mask", 3 + (1 + 13) + (1 + 13) + (1 + 12), allThree, XFER_OP(xferUpgradeMask)),
         roundTrip("user bytes", 5, std::array<uint8_t, 5>{0, 1, 0xFE, 0xFF, 7},
-            [](Xfer& x, std::array<uint8_t, 5>& v) { x.xferUser(v.data(), 5); }),
+                  [](Xfer& x, std::array<uint8_t, 5>& v) { x.xferUser(v.data(), 5); }),
         roundTrip("matrix3D", 1 + 48, sampleMatrix(), XFER_OP(xferMatrix3D)),
         roundTrip("map name", 1 + 22, AsciiString("maps\\alpine\\alpine.map"), XFER_OP(xferMapName)),
         roundTrip("marker label", 0, 0, [](Xfer& x, int&) { x.xferMarkerLabel("MARKER:Objects"); }),

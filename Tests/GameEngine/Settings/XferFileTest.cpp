@@ -27,7 +27,7 @@ TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
     EXPECT_EQ(save.beginBlock(), XFER_STATUS_OK); // outer
     int32_t value = 0x11111111;
     save.xferInt(value);
-    save.beginBlock(); // inner, one int
+    save.beginBlock();                                       // inner, one int
     EXPECT_EQ(blocks->getUsedBlockCount(), blocksInUse + 2); // open blocks come from their pool
     value = 0x22222222;
     save.xferInt(value);
@@ -41,12 +41,12 @@ TEST_F(XferFileTest, NestedBlocksArePatchedWithTheBytesAfterTheirSizeField)
     EXPECT_EQ(blocks->getUsedBlockCount(), blocksInUse);
 
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{
-                                   16, 0, 0, 0,             // outer: int + (size + int) + size
-                                   0x11, 0x11, 0x11, 0x11,  //
-                                   4, 0, 0, 0,              // inner
-                                   0x22, 0x22, 0x22, 0x22,  //
-                                   0, 0, 0, 0,              // empty inner
-                                   0x33, 0x33, 0x33, 0x33,  // after the outer block
+                                   16,   0,    0,    0,    // outer: int + (size + int) + size
+                                   0x11, 0x11, 0x11, 0x11, //
+                                   4,    0,    0,    0,    // inner
+                                   0x22, 0x22, 0x22, 0x22, //
+                                   0,    0,    0,    0,    // empty inner
+                                   0x33, 0x33, 0x33, 0x33, // after the outer block
                                }));
 
     // A reader steps over what it does not read by the stored sizes.
@@ -103,90 +103,105 @@ TEST_F(XferFileTest, DamagedFilesFailWithTheirStatusAndNeverReadPastTheEnd)
     };
     const std::vector<LoadFailureCase> cases = {
         {"file ends inside an int", {1, 2, 3}, readInt, XFER_STATUS_READ_FAILED},
-        {"file ends inside a block size: size 0, then the next read fails", {8, 0},
-            [&](XferLoad& load) {
-                EXPECT_EQ(load.beginBlock(), 0);
-                readInt(load);
-            },
-            XFER_STATUS_READ_FAILED},
-        {"negative block size", {0, 0, 0, 0x80, 1, 2, 3, 4}, [](XferLoad& load) { load.beginBlock(); },
-            XFER_STATUS_READ_FAILED},
-        {"block larger than the rest of the file", {5, 0, 0, 0, 1, 2, 3, 4},
-            [](XferLoad& load) { load.beginBlock(); }, XFER_STATUS_READ_FAILED},
-        {"block of the whole rest is fine, skipping past it is not", {4, 0, 0, 0, 1, 2, 3, 4},
-            [](XferLoad& load) {
-                load.skip(load.beginBlock());
-                load.skip(1);
-            },
-            XFER_STATUS_SKIP_FAILED},
-        {"inner block claiming more than its enclosing block", {8, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8},
-            [](XferLoad& load) {
-                load.beginBlock();
-                load.beginBlock();
-            },
-            XFER_STATUS_READ_FAILED},
+        {"file ends inside a block size: size 0, then the next read fails",
+         {8, 0},
+         [&](XferLoad& load) {
+             EXPECT_EQ(load.beginBlock(), 0);
+             readInt(load);
+         },
+         XFER_STATUS_READ_FAILED},
+        {"negative block size",
+         {0, 0, 0, 0x80, 1, 2, 3, 4},
+         [](XferLoad& load) { load.beginBlock(); },
+         XFER_STATUS_READ_FAILED},
+        {"block larger than the rest of the file",
+         {5, 0, 0, 0, 1, 2, 3, 4},
+         [](XferLoad& load) { load.beginBlock(); },
+         XFER_STATUS_READ_FAILED},
+        {"block of the whole rest is fine, skipping past it is not",
+         {4, 0, 0, 0, 1, 2, 3, 4},
+         [](XferLoad& load) {
+             load.skip(load.beginBlock());
+             load.skip(1);
+         },
+         XFER_STATUS_SKIP_FAILED},
+        {"inner block claiming more than its enclosing block",
+         {8, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8},
+         [](XferLoad& load) {
+             load.beginBlock();
+             load.beginBlock();
+         },
+         XFER_STATUS_READ_FAILED},
         {"a closed block no longer bounds its sibling: outer 4 bytes, then a block of 4",
-            {12, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4},
-            [&](XferLoad& load) {
-                load.beginBlock();               // outer: everything
-                EXPECT_EQ(load.beginBlock(), 0); // an empty inner block, closed at once
-                load.endBlock();
-                EXPECT_EQ(load.beginBlock(), 4); // its sibling, inside the outer block
-                load.skip(4);
-                load.endBlock();
-                load.endBlock();
-                readInt(load); // the file has ended
-            },
-            XFER_STATUS_READ_FAILED},
+         {12, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4},
+         [&](XferLoad& load) {
+             load.beginBlock();               // outer: everything
+             EXPECT_EQ(load.beginBlock(), 0); // an empty inner block, closed at once
+             load.endBlock();
+             EXPECT_EQ(load.beginBlock(), 4); // its sibling, inside the outer block
+             load.skip(4);
+             load.endBlock();
+             load.endBlock();
+             readInt(load); // the file has ended
+         },
+         XFER_STATUS_READ_FAILED},
         {"negative skip", {1, 2, 3, 4}, [](XferLoad& load) { load.skip(-1); }, XFER_STATUS_SKIP_FAILED},
-        {"string shorter than its length byte", {10, 'a', 'b', 'c'},
-            [](XferLoad& load) {
-                AsciiString text;
-                load.xferAsciiString(text);
-            },
-            XFER_STATUS_READ_FAILED},
-        {"wide string shorter than its length byte", {2, 'a', 0, 'b'},
-            [](XferLoad& load) {
-                UnicodeString text;
-                load.xferUnicodeString(text);
-            },
-            XFER_STATUS_READ_FAILED},
-        {"container count beyond the file", {1, 0xFF, 0xFF, 1, 0, 0, 0},
-            [](XferLoad& load) {
-                ObjectIDVector ids;
-                load.xferObjectIDVector(ids);
-            },
-            XFER_STATUS_READ_FAILED},
-        {"version above the current one", {3},
-            [](XferLoad& load) {
-                XferVersion version = 2;
-                load.xferVersion(version, 2);
-            },
-            XFER_STATUS_VERSION_TOO_NEW},
-        {"raw read of zero bytes", {1},
-            [](XferLoad& load) {
-                uint8_t byte = 0;
-                load.xferUser(&byte, 0);
-            },
-            XFER_STATUS_READ_FAILED},
-        {"science with an empty name", {0},
-            [](XferLoad& load) {
-                ScienceType science = 5;
-                load.xferScience(science);
-            },
-            XFER_STATUS_UNKNOWN_NAME},
-        {"upgrade name of no template", {1, 1, 0, 3, 'N', 'o', 'p'},
-            [](XferLoad& load) {
-                UpgradeMaskType mask;
-                load.xferUpgradeMask(mask);
-            },
-            XFER_STATUS_UNKNOWN_NAME},
-        {"loading into a non-empty list", {1, 0, 0},
-            [](XferLoad& load) {
-                ObjectIDList ids{ObjectID{1}};
-                load.xferObjectIDList(ids);
-            },
-            XFER_STATUS_LIST_NOT_EMPTY},
+        {"string shorter than its length byte",
+         {10, 'a', 'b', 'c'},
+         [](XferLoad& load) {
+             AsciiString text;
+             load.xferAsciiString(text);
+         },
+         XFER_STATUS_READ_FAILED},
+        {"wide string shorter than its length byte",
+         {2, 'a', 0, 'b'},
+         [](XferLoad& load) {
+             UnicodeString text;
+             load.xferUnicodeString(text);
+         },
+         XFER_STATUS_READ_FAILED},
+        {"container count beyond the file",
+         {1, 0xFF, 0xFF, 1, 0, 0, 0},
+         [](XferLoad& load) {
+             ObjectIDVector ids;
+             load.xferObjectIDVector(ids);
+         },
+         XFER_STATUS_READ_FAILED},
+        {"version above the current one",
+         {3},
+         [](XferLoad& load) {
+             XferVersion version = 2;
+             load.xferVersion(version, 2);
+         },
+         XFER_STATUS_VERSION_TOO_NEW},
+        {"raw read of zero bytes",
+         {1},
+         [](XferLoad& load) {
+             uint8_t byte = 0;
+             load.xferUser(&byte, 0);
+         },
+         XFER_STATUS_READ_FAILED},
+        {"science with an empty name",
+         {0},
+         [](XferLoad& load) {
+             ScienceType science = 5;
+             load.xferScience(science);
+         },
+         XFER_STATUS_UNKNOWN_NAME},
+        {"upgrade name of no template",
+         {1, 1, 0, 3, 'N', 'o', 'p'},
+         [](XferLoad& load) {
+             UpgradeMaskType mask;
+             load.xferUpgradeMask(mask);
+         },
+         XFER_STATUS_UNKNOWN_NAME},
+        {"loading into a non-empty list",
+         {1, 0, 0},
+         [](XferLoad& load) {
+             ObjectIDList ids{ObjectID{1}};
+             load.xferObjectIDList(ids);
+         },
+         XFER_STATUS_LIST_NOT_EMPTY},
     };
     for (const LoadFailureCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);

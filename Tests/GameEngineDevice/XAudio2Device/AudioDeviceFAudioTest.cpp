@@ -61,7 +61,8 @@ TEST(AudioDeviceFAudio, ShortSoundsEndAndRetireIn2DAnd3D)
     audio.pass();
     ASSERT_EQ(audio.device->playing2D().size(), 1u);
     ASSERT_EQ(audio.device->playing3D().size(), 1u);
-    EXPECT_TRUE(passUntil(audio, [&] { return audio.device->playing2D().empty() && audio.device->playing3D().empty(); }));
+    EXPECT_TRUE(
+        passUntil(audio, [&] { return audio.device->playing2D().empty() && audio.device->playing3D().empty(); }));
     EXPECT_EQ(audio.device->soundManager()->used2D(), 0u);
     EXPECT_EQ(audio.device->soundManager()->used3D(), 0u);
 

@@ -116,10 +116,10 @@ TEST_F(Audio3DTest, TooQuietSoundsEndUnlessGlobalOrCritical)
         bool keeps;
     };
     // At 200 units the ratio is 0.5.
-    for (const Case& c : {Case{"AtThreshold", ST_WORLD, AP_NORMAL, false, true},
-                          Case{"Below", ST_WORLD, AP_NORMAL, true, false},
-                          Case{"BelowGlobal", ST_WORLD | ST_GLOBAL, AP_NORMAL, true, true},
-                          Case{"BelowCritical", ST_WORLD, AP_CRITICAL, true, true}}) {
+    for (const Case& c :
+         {Case{"AtThreshold", ST_WORLD, AP_NORMAL, false, true}, Case{"Below", ST_WORLD, AP_NORMAL, true, false},
+          Case{"BelowGlobal", ST_WORLD | ST_GLOBAL, AP_NORMAL, true, true},
+          Case{"BelowCritical", ST_WORLD, AP_CRITICAL, true, true}}) {
         SCOPED_TRACE(c.name);
         device().reset();
         AudioEventInfo& info = audio.soundEffect(c.name, c.type);
@@ -145,10 +145,10 @@ TEST_F(Audio3DTest, SourcesToTheRightSoundRightAndAStillListenerFacesNorth)
         Coord3D source;
         bool rightLouder;
     };
-    for (const Case& c : {Case{{0.0f, 1.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, true},
-                          Case{{0.0f, 1.0f, 0.0f}, {-100.0f, 0.0f, 0.0f}, false},
-                          Case{{0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, true},
-                          Case{{1.0f, 0.0f, 0.0f}, {0.0f, 100.0f, 0.0f}, false}}) {
+    for (const Case& c :
+         {Case{{0.0f, 1.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, true}, Case{{0.0f, 1.0f, 0.0f}, {-100.0f, 0.0f, 0.0f}, false},
+          Case{{0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, true},
+          Case{{1.0f, 0.0f, 0.0f}, {0.0f, 100.0f, 0.0f}, false}}) {
         SCOPED_TRACE(std::to_string(c.orientation.x) + "," + std::to_string(c.orientation.y) + " source " +
                      std::to_string(c.source.x) + "," + std::to_string(c.source.y));
         device().reset();

@@ -62,8 +62,8 @@ TEST_F(AudioStreamTest, AThirtyMinuteStereoTrackStartsPlaysAndLoops)
     ASSERT_GE(voice.submissions.size(), 1u);
     // Half a second of 440 Hz.
     EXPECT_EQ(voice.submissions[0].AudioBytes, 22050u * 4u);
-    EXPECT_NEAR(zeroCrossingFrequency(voice.submissions[0].pAudioData, voice.submissions[0].AudioBytes, 2, 44100), 440.0,
-                5.0);
+    EXPECT_NEAR(zeroCrossingFrequency(voice.submissions[0].pAudioData, voice.submissions[0].AudioBytes, 2, 44100),
+                440.0, 5.0);
 
     // Played to its end and round again; the stream never holds more than its blocks ahead.
     std::size_t mostHeld = 0;

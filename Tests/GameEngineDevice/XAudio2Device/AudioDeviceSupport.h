@@ -124,7 +124,10 @@ public:
     }
 
     // --- Playing. ---
-    AudioHandle play(const std::string& name) { return device->addAudioEvent(AudioEventRTS(AsciiString(name.c_str()))); }
+    AudioHandle play(const std::string& name)
+    {
+        return device->addAudioEvent(AudioEventRTS(AsciiString(name.c_str())));
+    }
     AudioHandle playAt(const std::string& name, const Coord3D& where)
     {
         return device->addAudioEvent(AudioEventRTS(AsciiString(name.c_str()), &where));

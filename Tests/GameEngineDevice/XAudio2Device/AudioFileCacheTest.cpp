@@ -1,7 +1,7 @@
+#include "GameEngineDevice/XAudio2Device/AudioFileCache.h"
 #include "GameEngine/Common/Audio/AudioEventInfo.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Audio/AudioSettings.h"
-#include "GameEngineDevice/XAudio2Device/AudioFileCache.h"
 #include "Tests/GameEngineDevice/XAudio2Device/MediaTestSupport.h"
 #include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/RecordingAudioDevice.h"
@@ -98,7 +98,8 @@ private:
     AudioEventRTS& admit(const AudioEventInfo& info, bool positional)
     {
         const Coord3D where{10.0f, 20.0f, 0.0f};
-        AudioEventRTS& event = positional ? m_events.emplace_back(info.m_audioName, &where) : m_events.emplace_back(info.m_audioName);
+        AudioEventRTS& event =
+            positional ? m_events.emplace_back(info.m_audioName, &where) : m_events.emplace_back(info.m_audioName);
         event.setEventInfo(&info);
         event.generateFileName(m_naming);
         event.setPlayPortion(PP_Sound);

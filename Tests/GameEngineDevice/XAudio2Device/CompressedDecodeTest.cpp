@@ -38,7 +38,8 @@ TEST_F(CompressedDecodeTest, OnlyMp3FilesDecode)
 }
 
 // Names opened in the folder while `action` runs, seen by the operating system.
-template <typename Action> std::vector<std::string> namesOpenedIn(const std::string& folder, Action action)
+template <typename Action>
+std::vector<std::string> namesOpenedIn(const std::string& folder, Action action)
 {
     const int watch = inotify_init1(IN_NONBLOCK);
     EXPECT_GE(watch, 0);
@@ -75,7 +76,8 @@ bool declareFrames(std::vector<uint8_t>& bytes, uint32_t frames)
     for (std::size_t i = 0; i + 16 <= bytes.size(); ++i) {
         if (std::memcmp(&bytes[i], "Xing", 4) != 0 && std::memcmp(&bytes[i], "Info", 4) != 0)
             continue;
-        const uint32_t flags = uint32_t{bytes[i + 4]} << 24 | uint32_t{bytes[i + 5]} << 16 | bytes[i + 6] << 8 | bytes[i + 7];
+        const uint32_t flags =
+            uint32_t{bytes[i + 4]} << 24 | uint32_t{bytes[i + 5]} << 16 | bytes[i + 6] << 8 | bytes[i + 7];
         if ((flags & 1) == 0)
             return false; // the count field is present in every tag the muxer writes
         for (int b = 0; b < 4; ++b)
@@ -110,8 +112,8 @@ TEST_F(CompressedDecodeTest, DeclaredLengthReservesNoMoreThanTheCap)
         uint32_t rate, channels;
         uint64_t bytes;
     };
-    for (const Case& c : {Case{0, 44100, 2, 0}, Case{1'999'999, 22050, 1, 44100}, Case{INT64_MAX, 48000, 8, MaxDecodedBytes},
-                          Case{INT64_MIN, 48000, 2, 0}})
+    for (const Case& c : {Case{0, 44100, 2, 0}, Case{1'999'999, 22050, 1, 44100},
+                          Case{INT64_MAX, 48000, 8, MaxDecodedBytes}, Case{INT64_MIN, 48000, 2, 0}})
         EXPECT_EQ(compressedReservationBytes(c.microseconds, c.rate, c.channels), c.bytes) << c.microseconds;
 }
 

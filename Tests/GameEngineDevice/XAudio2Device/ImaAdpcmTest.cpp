@@ -21,7 +21,8 @@ std::vector<int16_t> sine(std::size_t frames, uint32_t channels, double frequenc
     std::vector<int16_t> samples;
     for (std::size_t i = 0; i < frames; ++i)
         for (uint32_t c = 0; c < channels; ++c)
-            samples.push_back(static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * frequency * (c + 1) * i / rate))));
+            samples.push_back(
+                static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * frequency * (c + 1) * i / rate))));
     return samples;
 }
 
@@ -41,7 +42,8 @@ TEST(ImaAdpcmTest, BlockSizesGiveTheirSampleCounts)
         EXPECT_EQ(decoded.samplesPerChannel, c.perChannel);
     }
     for (const auto& [channels, blockAlign] : {std::pair{1u, 0u}, {3u, 64u}, {0u, 64u}, {1u, 4u}, {2u, 8u}})
-        EXPECT_EQ(decodeImaAdpcm(data.data(), data.size(), channels, blockAlign).samples, nullptr) << channels << "/" << blockAlign;
+        EXPECT_EQ(decodeImaAdpcm(data.data(), data.size(), channels, blockAlign).samples, nullptr)
+            << channels << "/" << blockAlign;
     // Sizes are counted in 64 bits and capped: nothing of the (unread) data is touched.
     EXPECT_EQ(decodeImaAdpcm(data.data(), std::size_t{1} << 31, 2, 2048).samples, nullptr);
 }

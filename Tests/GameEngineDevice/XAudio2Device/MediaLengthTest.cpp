@@ -82,7 +82,8 @@ TEST_F(MediaLengthTest, AnswersDoNotDependOnSoundBeingOn)
 {
     const std::vector<uint32_t> withSound = answers();
     // -noaudio: every category off.
-    manager.setCategoryOn(false, AUDIO_CATEGORY_MUSIC | AUDIO_CATEGORY_SOUND | AUDIO_CATEGORY_SOUND_3D | AUDIO_CATEGORY_SPEECH);
+    manager.setCategoryOn(false, AUDIO_CATEGORY_MUSIC | AUDIO_CATEGORY_SOUND | AUDIO_CATEGORY_SOUND_3D |
+                                     AUDIO_CATEGORY_SPEECH);
     EXPECT_EQ(answers(), withSound);
     EXPECT_TRUE(manager.calls.empty()); // no device operation was asked
 }

@@ -8,8 +8,10 @@ namespace {
 
 void printDecode(const char* what, const DecodedSound& sound)
 {
-    const double milliseconds = sound.byteLength * 1000.0 / (sound.channels * (sound.bitsPerSample / 8) * sound.sampleRate);
-    std::printf("%s: %.0f ms, %u channels, %u Hz, about %.1f Hz\n", what, milliseconds, sound.channels, sound.sampleRate,
+    const double milliseconds =
+        sound.byteLength * 1000.0 / (sound.channels * (sound.bitsPerSample / 8) * sound.sampleRate);
+    std::printf("%s: %.0f ms, %u channels, %u Hz, about %.1f Hz\n", what, milliseconds, sound.channels,
+                sound.sampleRate,
                 Tests::zeroCrossingFrequency(sound.pcmData.get(), sound.byteLength, sound.channels, sound.sampleRate));
 }
 

@@ -114,7 +114,8 @@ protected:
     }
     const Y3DBibBuffer::Vertex* vertices()
     {
-        return reinterpret_cast<const Y3DBibBuffer::Vertex*>(backend.Buffer_Bytes(bibs.peekVertexBuffer()->Get_Core_Buffer()).data());
+        return reinterpret_cast<const Y3DBibBuffer::Vertex*>(
+            backend.Buffer_Bytes(bibs.peekVertexBuffer()->Get_Core_Buffer()).data());
     }
     Y3DBibBuffer bibs;
 };
@@ -224,7 +225,10 @@ TEST_F(WaypointBufferTest, RallyRoutesGoStraightOrRoundTheFootprint)
     const Case cases[] = {
         {"in front", 20, 10, Vector3(100, 0, 0), {exit, natural, Vector3(100, 0, 0)}},
         {"behind: one corner", 20, 10, Vector3(-100, 0, 0), {exit, natural, Vector3(20, 10, 0), Vector3(-100, 0, 0)}},
-        {"behind a tall box: two corners", 20, 40, Vector3(5, 30, 0),
+        {"behind a tall box: two corners",
+         20,
+         40,
+         Vector3(5, 30, 0),
          {exit, natural, Vector3(20, 40, 0), Vector3(-20, 40, 0), Vector3(5, 30, 0)}},
     };
     for (const Case& c : cases) {

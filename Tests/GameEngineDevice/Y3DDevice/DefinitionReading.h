@@ -12,7 +12,8 @@ namespace Tests {
 
 // Reads the text as one definition file; the error code (0: none) and the reader's detail of it
 // ("line N of '<file>': ...").
-inline ErrorCode readDefinitions(const BlockParse* blocks, const std::string& text, const char* fileName, std::string* detail)
+inline ErrorCode readDefinitions(const BlockParse* blocks, const std::string& text, const char* fileName,
+                                 std::string* detail)
 {
     INI ini(blocks);
     const ErrorCode code = thrownErrorCode([&] {

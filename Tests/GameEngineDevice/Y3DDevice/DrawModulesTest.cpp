@@ -47,12 +47,24 @@ protected:
 
 TEST_F(DrawModuleFactoryTest, TheNineteenDrawKindsComeInOrderWithTheDrawMask)
 {
-    const char* const names[] = {"Y3DDefaultDraw",        "Y3DDebrisDraw",          "Y3DModelDraw",
-                                 "Y3DLaserDraw",          "Y3DOverlordTankDraw",    "Y3DOverlordTruckDraw",
-                                 "Y3DOverlordAircraftDraw", "Y3DProjectileStreamDraw", "Y3DPoliceCarDraw",
-                                 "Y3DRopeDraw",           "Y3DScienceModelDraw",    "Y3DSupplyDraw",
-                                 "Y3DDependencyModelDraw", "Y3DTankDraw",           "Y3DTruckDraw",
-                                 "Y3DTracerDraw",         "Y3DTankTruckDraw",       "Y3DTreeDraw",
+    const char* const names[] = {"Y3DDefaultDraw",
+                                 "Y3DDebrisDraw",
+                                 "Y3DModelDraw",
+                                 "Y3DLaserDraw",
+                                 "Y3DOverlordTankDraw",
+                                 "Y3DOverlordTruckDraw",
+                                 "Y3DOverlordAircraftDraw",
+                                 "Y3DProjectileStreamDraw",
+                                 "Y3DPoliceCarDraw",
+                                 "Y3DRopeDraw",
+                                 "Y3DScienceModelDraw",
+                                 "Y3DSupplyDraw",
+                                 "Y3DDependencyModelDraw",
+                                 "Y3DTankDraw",
+                                 "Y3DTruckDraw",
+                                 "Y3DTracerDraw",
+                                 "Y3DTankTruckDraw",
+                                 "Y3DTreeDraw",
                                  "Y3DPropDraw"};
     ASSERT_EQ(drawModuleKinds().size(), 19u);
     for (std::size_t i = 0; i < 19; ++i) {
@@ -105,8 +117,11 @@ TEST_F(DrawModuleFactoryTest, DrawPoolsTakeTheirCountsAndTheNameKeyIsStable)
         const char* pool;
         int initial;
         int overflow;
-    } rows[] = {{"Y3DModelDraw", 4096, 512}, {"Y3DDebrisDraw", 1024, 128}, {"Y3DSupplyDraw", 40, 32},
-                {"Y3DTankTruckDraw", 32, 16}, {"Y3DPropDraw", 16, 16}};
+    } rows[] = {{"Y3DModelDraw", 4096, 512},
+                {"Y3DDebrisDraw", 1024, 128},
+                {"Y3DSupplyDraw", 40, 32},
+                {"Y3DTankTruckDraw", 32, 16},
+                {"Y3DPropDraw", 16, 16}};
     for (const auto& row : rows) {
         MemoryPool* pool = registry.findOrCreatePool(row.pool, 64, 0, 0);
         ASSERT_NE(pool, nullptr) << row.pool;

@@ -23,7 +23,8 @@ inline std::string hutModelFile()
     builder.Hierarchy(Tank_Hierarchy());
     builder.Mesh(Glowing_Box_Mesh("HULL", "Hut", Vector3(0.0f, 0.0f, 1.0f), Vector3(2.0f, 2.0f, 1.0f), HUT_YELLOW));
     builder.Mesh(Glowing_Box_Mesh("HULLB", "Hut", Vector3(0.0f, 0.0f, 1.0f), Vector3(2.0f, 2.0f, 1.0f), HUT_BLUE));
-    builder.Mesh(Glowing_Box_Mesh("MUZZLEFX01", "Hut", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.3f, 0.3f, 0.3f), 0xFFFFFFFFu));
+    builder.Mesh(
+        Glowing_Box_Mesh("MUZZLEFX01", "Hut", Vector3(0.0f, 0.0f, 0.0f), Vector3(0.3f, 0.3f, 0.3f), 0xFFFFFFFFu));
     const auto hlod = [](const char* name, const char* hull) {
         HLodArrayDef level{3.4028235e38f, {{0, std::string("Hut.") + hull}, {5, "Hut.MUZZLEFX01"}}, {}};
         return HLodDef{0x10000, name, "Tank", {}, {level}, {}, {}};

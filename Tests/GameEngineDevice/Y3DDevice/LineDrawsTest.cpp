@@ -56,7 +56,8 @@ protected:
         TheDrawModuleScene = nullptr;
         scene->Release_Ref();
     }
-    template <class T> static T& draw(Drawable* drawable)
+    template <class T>
+    static T& draw(Drawable* drawable)
     {
         auto* module = dynamic_cast<T*>(drawable->drawModulesWithoutPush()[0]);
         EXPECT_NE(module, nullptr);
@@ -72,7 +73,8 @@ using LineDrawTest = LineWorld;
 
 TEST(LineDrawRules, ScrollRatesBetweenFiveAndAHundredBecomeFive)
 {
-    const float cases[][2] = {{7.0f, 5.0f}, {-50.0f, -5.0f}, {150.0f, 150.0f}, {5.0f, 5.0f}, {100.0f, 100.0f}, {-3.0f, -3.0f}};
+    const float cases[][2] = {{7.0f, 5.0f}, {-50.0f, -5.0f},  {150.0f, 150.0f},
+                              {5.0f, 5.0f}, {100.0f, 100.0f}, {-3.0f, -3.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(Y3DLaserDraw::clampedScrollRate(c[0]), c[1]) << c[0];
 }

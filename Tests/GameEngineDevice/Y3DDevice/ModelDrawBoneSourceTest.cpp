@@ -70,7 +70,8 @@ protected:
         return flags;
     }
     // Runs `ask` as the logic does: inside a time when bones may be resolved.
-    template <class F> void duringLogic(F ask)
+    template <class F>
+    void duringLogic(F ask)
     {
         h.logic.setLoadingGame(true);
         ask();
@@ -162,7 +163,8 @@ TEST_F(ModelDrawBoneSourceTest, BonesComeFromTheFixedFrameTheSubObjectsAndTheTur
 TEST_F(ModelDrawBoneSourceTest, WhatDrawsAskOutsideLogicTimeLeavesTheChecksumBytesAlone)
 {
     auto& tankData = const_cast<Y3DModelDrawModuleData&>(data());
-    auto& twinData = const_cast<Y3DModelDrawModuleData&>(*Y3DModelDrawBoneSource::modelDrawDataOf(*h.thing("TestTwin")));
+    auto& twinData =
+        const_cast<Y3DModelDrawModuleData&>(*Y3DModelDrawBoneSource::modelDrawDataOf(*h.thing("TestTwin")));
     // The twin's drawables choose states and resolve their environment between logic frames.
     twinData.resolveStatesForEnvironment(1.0f, false, false);
     twinData.resolveStatesForEnvironment(1.0f, true, false);

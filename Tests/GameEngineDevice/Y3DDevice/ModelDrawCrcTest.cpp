@@ -35,9 +35,10 @@ std::vector<uint32_t> runTanks(bool withClient)
                                              MODULE_IFACE_DRAW);
     s.loadLocomotors("Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 20\nEnd\n");
     std::string tank = gunTankType("CrcGun");
-    tank.insert(tank.find("  Draw ="), "  VisionRange = 100\n  Geometry = CYLINDER\n  GeometryMajorRadius = 3\n"
-                                       "  GeometryHeight = 3\n  Body = ActiveBody ModuleTag_Body\n  End\n"
-                                       "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Tracks\n");
+    tank.insert(tank.find("  Draw ="),
+                "  VisionRange = 100\n  Geometry = CYLINDER\n  GeometryMajorRadius = 3\n"
+                "  GeometryHeight = 3\n  Body = ActiveBody ModuleTag_Body\n  End\n"
+                "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Tracks\n");
     s.loadTypes(tank);
     s.setFlatMap(40, 40);
     GameClient* savedClient = TheGameClient;

@@ -59,13 +59,18 @@ TEST_F(ModelDrawDataTest, EveryBrokenRuleOfTheStatesIsRefusedWithFileAndLine)
         {"a second default", std::string(Default) + Default, 5},
         {"a token after DefaultConditionState", "  DefaultConditionState DAMAGED\n    Model = a\n  End\n", 2},
         {"ignored bits in a header",
-         "  IgnoreConditionStates = NIGHT\n" + std::string(Default) + "  ConditionState = DAMAGED NIGHT\n    Model = b\n  End\n", 6},
+         "  IgnoreConditionStates = NIGHT\n" + std::string(Default) +
+             "  ConditionState = DAMAGED NIGHT\n    Model = b\n  End\n",
+         6},
         {"a repeated key",
-         std::string(Default) + "  ConditionState = DAMAGED\n    Model = b\n  End\n  ConditionState = DAMAGED\n    Model = c\n  End\n", 8},
+         std::string(Default) +
+             "  ConditionState = DAMAGED\n    Model = b\n  End\n  ConditionState = DAMAGED\n    Model = c\n  End\n",
+         8},
         {"a first state with bits and no default", "  ConditionState = DAMAGED\n    Model = a\n  End\n", 2},
         {"an empty set beside a default", std::string(Default) + "  ConditionState = NONE\n    Model = b\n  End\n", 5},
         {"an alias first", "  AliasConditionState = DAMAGED\n", 2},
-        {"a transition between equal keys", std::string(Default) + "  TransitionState = Up UP\n    Model = b\n  End\n", 5},
+        {"a transition between equal keys", std::string(Default) + "  TransitionState = Up UP\n    Model = b\n  End\n",
+         5},
         {"no Model", "  DefaultConditionState\n    Animation = Base.Idle\n  End\n", 4},
         {"idle beside normal animations",
          "  DefaultConditionState\n    Model = a\n    Animation = a.run\n    IdleAnimation = a.idle\n  End\n", 6},
@@ -73,13 +78,15 @@ TEST_F(ModelDrawDataTest, EveryBrokenRuleOfTheStatesIsRefusedWithFileAndLine)
          "  DefaultConditionState\n    Model = a\n    IdleAnimation = a.idle\n    AnimationMode = LOOP\n  End\n", 6},
         {"a transition with its own key",
          std::string(Default) + "  TransitionState = up down\n    Model = b\n    TransitionKey = x\n  End\n", 8},
-        {"an unknown condition name", std::string(Default) + "  ConditionState = DAMAGED SHINY\n    Model = b\n  End\n", 5},
+        {"an unknown condition name", std::string(Default) + "  ConditionState = DAMAGED SHINY\n    Model = b\n  End\n",
+         5},
         {"a misplaced NONE", std::string(Default) + "  ConditionState = DAMAGED NONE\n    Model = b\n  End\n", 5},
-        {"a '+' after a plain name", std::string(Default) + "  ConditionState = DAMAGED +NIGHT\n    Model = b\n  End\n", 5},
+        {"a '+' after a plain name", std::string(Default) + "  ConditionState = DAMAGED +NIGHT\n    Model = b\n  End\n",
+         5},
         {"a plain name after a '-'", "  IgnoreConditionStates = -NIGHT DAMAGED\n" + std::string(Default), 2},
         {"MinLODRequired Ultra", "  MinLODRequired = Ultra\n" + std::string(Default), 2},
-        {"slot QUATERNARY",
-         "  DefaultConditionState\n    Model = a\n    WeaponLaunchBone = QUATERNARY Muzzle\n  End\n", 4},
+        {"slot QUATERNARY", "  DefaultConditionState\n    Model = a\n    WeaponLaunchBone = QUATERNARY Muzzle\n  End\n",
+         4},
         {"a block with no state", "  MaxRecoilDistance = 4\n", 3},
         {"an animation repeated 257 times",
          "  DefaultConditionState\n    Model = a\n    Animation = a.run 0 257\n  End\n", 4},
@@ -139,11 +146,11 @@ TEST_F(ModelDrawDataTest, TheBestStateScoresMatchesThenExtrasThenOrder)
                    "  AliasConditionState = MOVING NIGHT\n"
                    "  ConditionState = NIGHT\n    Model = night\n  End\n"),
               0);
-    EXPECT_EQ(best({"TOPPLED"}), "base");                       // nothing matches: the fewest bits
-    EXPECT_EQ(best({"DAMAGED", "NIGHT"}), "two");               // matches 2, extras 0
-    EXPECT_EQ(best({"DAMAGED", "NIGHT", "SNOW"}), "two");       // the ignored bit changes nothing
-    EXPECT_EQ(best({"MOVING", "NIGHT"}), "damaged");            // the exact alias of "damaged"
-    EXPECT_EQ(best({"MOVING", "DAMAGED"}), "moving");           // equal scores: the state defined first
+    EXPECT_EQ(best({"TOPPLED"}), "base");                 // nothing matches: the fewest bits
+    EXPECT_EQ(best({"DAMAGED", "NIGHT"}), "two");         // matches 2, extras 0
+    EXPECT_EQ(best({"DAMAGED", "NIGHT", "SNOW"}), "two"); // the ignored bit changes nothing
+    EXPECT_EQ(best({"MOVING", "NIGHT"}), "damaged");      // the exact alias of "damaged"
+    EXPECT_EQ(best({"MOVING", "DAMAGED"}), "moving");     // equal scores: the state defined first
     EXPECT_EQ(best({"DAMAGED", "RUBBLE"}), "three");
 
     const std::size_t cached = data().bestStateCacheSize();

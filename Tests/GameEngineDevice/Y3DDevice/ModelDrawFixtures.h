@@ -50,9 +50,17 @@ inline std::string gunModelFile()
                              0xFF40A040u));
     const auto hlod = [](const char* name, const char* hull) {
         HLodArrayDef level{3.4028235e38f,
-                           {{0, std::string("Gun.") + hull}, {0, "Gun.HEADLIGHT"}, {1, "Gun.HATCH"}, {1, "Gun.LID"},
-                            {2, "Gun.SKIN"}, {5, "Gun.FLASH01"}, {6, "Gun.FLASH02"}, {10, "Gun.MISSILE01"},
-                            {10, "Gun.MISSILE02"}, {10, "Gun.MISSILE03"}, {10, "Gun.MISSILE04"}},
+                           {{0, std::string("Gun.") + hull},
+                            {0, "Gun.HEADLIGHT"},
+                            {1, "Gun.HATCH"},
+                            {1, "Gun.LID"},
+                            {2, "Gun.SKIN"},
+                            {5, "Gun.FLASH01"},
+                            {6, "Gun.FLASH02"},
+                            {10, "Gun.MISSILE01"},
+                            {10, "Gun.MISSILE02"},
+                            {10, "Gun.MISSILE03"},
+                            {10, "Gun.MISSILE04"}},
                            {}};
         return HLodDef{0x10000, name, "Tank", {}, {level}, {}, {}};
     };

@@ -1,6 +1,7 @@
 // The model draw: state changes and render objects, animations, sub-objects, weapon bones and its
 // save, on the gun model of ModelDrawFixtures.h.
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -11,7 +12,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawBoneSource.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -37,7 +37,8 @@ namespace {
 // A type of one draw block whose states are `states` (each a whole state block).
 std::string drawType(const char* name, const std::string& header, const std::string& states)
 {
-    return std::string("Object ") + name + "\n" + header + "  Draw = Y3DModelDraw ModuleTag_Draw\n" + states + "  End\nEnd\n";
+    return std::string("Object ") + name + "\n" + header + "  Draw = Y3DModelDraw ModuleTag_Draw\n" + states +
+           "  End\nEnd\n";
 }
 
 std::string stateBlock(const std::string& key, const std::string& body)
@@ -64,7 +65,8 @@ std::string modelTypes()
                      stateBlock("DefaultConditionState",
                                 "      Model = Gun\n      Animation = Tank.Short\n      AnimationMode = ONCE\n"
                                 "      TransitionKey = TRANS_Idle\n") +
-                         stateBlock("ConditionState = DAMAGED", "      Model = Gun\n      WaitForStateToFinishIfPossible = TRANS_Idle\n") +
+                         stateBlock("ConditionState = DAMAGED",
+                                    "      Model = Gun\n      WaitForStateToFinishIfPossible = TRANS_Idle\n") +
                          stateBlock("ConditionState = REALLYDAMAGED",
                                     "      Model = GunB\n      WaitForStateToFinishIfPossible = TRANS_Idle\n"));
     text += drawType("TestTransition", "",
@@ -75,7 +77,8 @@ std::string modelTypes()
                          stateBlock("TransitionState = TRANS_A TRANS_B",
                                     "      Model = Gun\n      Animation = Tank.Short\n      AnimationMode = ONCE\n"));
     text += drawType("TestIdle", "",
-                     stateBlock("DefaultConditionState", "      Model = Gun\n      IdleAnimation = Tank.Short\n      AnimationMode = ONCE\n"));
+                     stateBlock("DefaultConditionState",
+                                "      Model = Gun\n      IdleAnimation = Tank.Short\n      AnimationMode = ONCE\n"));
     text += drawType("TestIdle3", "",
                      stateBlock("DefaultConditionState",
                                 "      Model = Gun\n      IdleAnimation = Tank.Short\n      IdleAnimation = Tank.Long\n"
@@ -90,8 +93,10 @@ std::string modelTypes()
                          stateBlock("ConditionState = REALLYDAMAGED",
                                     "      Model = Gun\n      Animation = Tank.Long\n      AnimationMode = LOOP\n"
                                     "      Flags = MAINTAIN_FRAME_ACROSS_STATES3\n"));
-    text += drawType("TestRise", "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n  GeometryHeight = 20\n",
-                     stateBlock("DefaultConditionState", "      Model = Gun\n      Flags = ADJUST_HEIGHT_BY_CONSTRUCTION_PERCENT\n"));
+    text += drawType("TestRise",
+                     "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n  GeometryHeight = 20\n",
+                     stateBlock("DefaultConditionState",
+                                "      Model = Gun\n      Flags = ADJUST_HEIGHT_BY_CONSTRUCTION_PERCENT\n"));
     const char* const masks[][2] = {{"TestShrub", "SHRUBBERY"},
                                     {"TestMineKind", "MINE"},
                                     {"TestForce", "SELECTABLE FORCEATTACKABLE"},
@@ -302,9 +307,9 @@ TEST_F(ModelDrawStateTest, CollisionMasksTakeTheLastApplicableKindAndRubbleClear
         const char* type;
         bool rubble;
         uint32_t mask;
-    } rows[] = {{"TestKeep", false, 0x05},   {"TestShrub", false, 0x09},  {"TestMineKind", false, 0x11},
-                {"TestForce", false, 0x21},  {"TestClick", false, 0x01},  {"TestRubble", false, 0x05},
-                {"TestRubble", true, 0x01},  {"TestBridge", true, 0x05}};
+    } rows[] = {{"TestKeep", false, 0x05},  {"TestShrub", false, 0x09}, {"TestMineKind", false, 0x11},
+                {"TestForce", false, 0x21}, {"TestClick", false, 0x01}, {"TestRubble", false, 0x05},
+                {"TestRubble", true, 0x01}, {"TestBridge", true, 0x05}};
     for (const auto& row : rows) {
         Object* object = place(row.type);
         Y3DModelDraw& draw = model(object->getDrawable());
@@ -531,7 +536,8 @@ TEST_F(ModelDrawWeaponTest, EveryBarrelRecoilsOnItsOwnAlsoWhenSixMoveAtOnce)
         for (int barrel = 1; barrel < 6; ++barrel) {
             const int at = firedAt[static_cast<std::size_t>(barrel)];
             const std::size_t since = at < 0 ? 0 : static_cast<std::size_t>(std::min(frame + 1 - at, 60));
-            EXPECT_EQ(twin.recoil()[static_cast<std::size_t>(barrel / 3)][static_cast<std::size_t>(barrel % 3)].shift, alone[since])
+            EXPECT_EQ(twin.recoil()[static_cast<std::size_t>(barrel / 3)][static_cast<std::size_t>(barrel % 3)].shift,
+                      alone[since])
                 << "barrel " << barrel << " frame " << frame;
         }
     }
@@ -690,13 +696,15 @@ TEST_F(ModelDrawSaveTest, SaveLoadSaveIsEqualAndBadFractionsAndCountsAreRefused)
     std::vector<uint8_t> many(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(countAt));
     const auto record = [&many](int32_t state, float shift) {
         const float speed = 0.0f;
-        for (const void* field : {static_cast<const void*>(&state), static_cast<const void*>(&shift), static_cast<const void*>(&speed)})
+        for (const void* field :
+             {static_cast<const void*>(&state), static_cast<const void*>(&shift), static_cast<const void*>(&speed)})
             many.insert(many.end(), static_cast<const uint8_t*>(field), static_cast<const uint8_t*>(field) + 4);
     };
     many.push_back(6);
     for (int i = 0; i < 6; ++i)
         record(Y3DModelDraw::RECOIL_SETTLE, 0.5f * static_cast<float>(i));
-    many.insert(many.end(), first.begin() + static_cast<std::ptrdiff_t>(slot1At), first.begin() + static_cast<std::ptrdiff_t>(slot2At));
+    many.insert(many.end(), first.begin() + static_cast<std::ptrdiff_t>(slot1At),
+                first.begin() + static_cast<std::ptrdiff_t>(slot2At));
     many.push_back(1);
     record(Y3DModelDraw::RECOIL_START, 2.5f);
     many.insert(many.end(), first.begin() + static_cast<std::ptrdiff_t>(slot2At + 1), first.end());
@@ -735,9 +743,10 @@ TEST_F(ModelDrawStateTest, TreadMarksBindOnceFollowTheDrawableAndAreLetGoWithIt)
     {
         TerrainTracksRenderObjClassSystem tracks;
         tracks.init(nullptr);
-        client.h.load(drawType("TestTreads", "", "    TrackMarks = TreadTex.tga\n" +
-                                                      stateBlock("DefaultConditionState", "      Model = Gun\n") +
-                                                      stateBlock("ConditionState = REALLYDAMAGED", "      Model = GunB\n")));
+        client.h.load(drawType("TestTreads", "",
+                               "    TrackMarks = TreadTex.tga\n" +
+                                   stateBlock("DefaultConditionState", "      Model = Gun\n") +
+                                   stateBlock("ConditionState = REALLYDAMAGED", "      Model = GunB\n")));
         Drawable* drawable = make("TestTreads");
         Y3DModelDraw& draw = model(drawable);
         TerrainTracksRenderObjClass* marks = draw.treadMarks();

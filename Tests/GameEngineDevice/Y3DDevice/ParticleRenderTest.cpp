@@ -91,8 +91,9 @@ TEST_F(ParticleRenderTest, AStreakWithOneVisibleParticleDrawsThroughThePointGrou
 
 TEST_F(ParticleRenderTest, ASystemOfSixHundredVisibleParticlesDrawsTheFirst512)
 {
-    ParticleSystem* system =
-        make("Many", "  Shader = ADDITIVE\n  Color1 = R:255 G:255 B:255 0\n  Type = PARTICLE\n  ParticleName = White.tga\n", 600);
+    ParticleSystem* system = make(
+        "Many", "  Shader = ADDITIVE\n  Color1 = R:255 G:255 B:255 0\n  Type = PARTICLE\n  ParticleName = White.tga\n",
+        600);
     ASSERT_EQ(system->getLiveParticleCount(), 600u);
     std::vector<ParticleState>& states = system->mutableStates();
     for (size_t i = 0; i < states.size(); ++i)
@@ -295,7 +296,9 @@ TEST_F(WeatherSettingTest, MapOverridesStartFromTheBaseAndTheLastWins)
     EXPECT_TRUE(WeatherSetting::inEffect().snowEnabled);
     EXPECT_FLOAT_EQ(WeatherSetting::inEffect().snowAmplitude, 7.0f);
 
-    ASSERT_EQ(loadDefinitions("Weather\n  SnowQuadSize = 3\nEnd\nWeather\n  SnowAmplitude = 9\nEnd\n", INI_LOAD_OVERRIDE), "");
+    ASSERT_EQ(
+        loadDefinitions("Weather\n  SnowQuadSize = 3\nEnd\nWeather\n  SnowAmplitude = 9\nEnd\n", INI_LOAD_OVERRIDE),
+        "");
     // The second block of the load starts from the base, not from the first's quad size.
     EXPECT_FLOAT_EQ(WeatherSetting::inEffect().snowAmplitude, 9.0f);
     EXPECT_FLOAT_EQ(WeatherSetting::inEffect().snowQuadSize, 2.0f);
@@ -311,7 +314,8 @@ std::pair<ErrorCode, std::string> failedLoad(const std::string& text)
 {
     INI ini(definitionBlockTable());
     try {
-        ini.loadOpenFile(memoryFile(text, "Data\\INI\\Weather.ini"), "Data\\INI\\Weather.ini", INI_LOAD_NORMAL, nullptr);
+        ini.loadOpenFile(memoryFile(text, "Data\\INI\\Weather.ini"), "Data\\INI\\Weather.ini", INI_LOAD_NORMAL,
+                         nullptr);
     } catch (const INIException& error) {
         return {error.code(), ini.errorDetail()};
     } catch (ErrorCode code) {
@@ -388,7 +392,8 @@ TEST_F(SnowManagerTest, WithSnowOffNothingIsCreatedOrDrawn)
 
 TEST_F(SnowManagerTest, TheTextureIsReloadedOnlyWhenItsNameReallyChanges)
 {
-    ASSERT_EQ(loadDefinitions("Weather\n  SnowEnabled = Yes\n  SnowBoxDimensions = 20\n  SnowBoxDensity = 0.1\nEnd\n"), "");
+    ASSERT_EQ(loadDefinitions("Weather\n  SnowEnabled = Yes\n  SnowBoxDimensions = 20\n  SnowBoxDensity = 0.1\nEnd\n"),
+              "");
     Y3DSnowManager snow;
     TheSnowManager = &snow;
     snow.init();

@@ -90,15 +90,17 @@ protected:
         WaterTextureDetail::forgetWaterTestValues();
         std::filesystem::create_directories(folder.path("shaders/sm4"));
         for (const char* name : {"riverwater", "trapezoidwater", "realwater", "riverwater2"})
-            EXPECT_TRUE(ArtWriter::Write_File(folder.path(std::string("shaders/sm4/") + name + ".ps.hlsl"), "float4 main() { }"));
+            EXPECT_TRUE(ArtWriter::Write_File(folder.path(std::string("shaders/sm4/") + name + ".ps.hlsl"),
+                                              "float4 main() { }"));
         std::filesystem::create_directories(folder.path("ProjectData/Textures/Wasser"));
         for (const auto& [name, bytes] : ArtWriter::Water_Textures())
             EXPECT_TRUE(ArtWriter::Write_File(folder.path("ProjectData/Textures/Wasser/" + name), bytes));
-        EXPECT_EQ(Tests::loadDefinitions("WaterTransparency\n  TurbidityDepth = 10\n  TurbidityColor = R:70 G:115 B:120\n"
-                                         "  TransparentWaterMinOpacity = 1.0\n  TransparentWaterDepth = 3\n"
-                                         "  RefractionStrength = 2\n  ReflectionStrength = 0.5\nEnd\n",
-                                         INI_LOAD_OVERRIDE),
-                  "");
+        EXPECT_EQ(
+            Tests::loadDefinitions("WaterTransparency\n  TurbidityDepth = 10\n  TurbidityColor = R:70 G:115 B:120\n"
+                                   "  TransparentWaterMinOpacity = 1.0\n  TransparentWaterDepth = 3\n"
+                                   "  RefractionStrength = 2\n  ReflectionStrength = 0.5\nEnd\n",
+                                   INI_LOAD_OVERRIDE),
+            "");
         water = new WaterRenderObjClass();
         TheWaterRenderObject = water;
         water->initWater(0.0f, 0.0f, 0.0f, nullptr, 0);
@@ -159,16 +161,16 @@ TEST_F(QualityWaterTest, StandingWaterRegistersAndTheSkyOfTheTimeOfDay)
     EXPECT_EQ(backend.copies, 1);
     // The clip-space mapping onto a 320 x 240 copy of a full 320 x 240 viewport.
     EXPECT_EQ(reg(5), (std::array<float, 4>{0.5f, -0.5f, 0.5f, 0.5f}));
-    EXPECT_FLOAT_EQ(reg(7)[3], 0.05f);                  // 0.025 x refraction strength 2 at quality 2
-    EXPECT_FLOAT_EQ(reg(8)[3], 16.0f);                  // 3 x 3.53 clamped to 16
+    EXPECT_FLOAT_EQ(reg(7)[3], 0.05f); // 0.025 x refraction strength 2 at quality 2
+    EXPECT_FLOAT_EQ(reg(8)[3], 16.0f); // 3 x 3.53 clamped to 16
     EXPECT_NEAR(reg(9)[0], -std::log(70.0f / 255.0f) / 3.53f, 0.002f);
     EXPECT_FLOAT_EQ(reg(9)[3], 0.5f);
-    EXPECT_FLOAT_EQ(reg(12)[0], 0.62f);                 // (0.25 + 1) clamped to 1, x 0.62
+    EXPECT_FLOAT_EQ(reg(12)[0], 0.62f); // (0.25 + 1) clamped to 1, x 0.62
     EXPECT_FLOAT_EQ(reg(12)[1], 0.75f * 0.7f);
     EXPECT_FLOAT_EQ(reg(14)[0], 1.0f);
-    EXPECT_FLOAT_EQ(reg(13)[3], 1.0f);                  // a sun straight overhead: 8 x 1 capped at 1
-    EXPECT_FLOAT_EQ(reg(15)[0], 1.0f);                  // no horizontal direction: (1, 0)
-    EXPECT_FLOAT_EQ(reg(15)[3], 0.0f);                  // no screen-space reflection texture
+    EXPECT_FLOAT_EQ(reg(13)[3], 1.0f); // a sun straight overhead: 8 x 1 capped at 1
+    EXPECT_FLOAT_EQ(reg(15)[0], 1.0f); // no horizontal direction: (1, 0)
+    EXPECT_FLOAT_EQ(reg(15)[3], 0.0f); // no screen-space reflection texture
     EXPECT_FLOAT_EQ(reg(23)[0], 0.0f);
     EXPECT_FLOAT_EQ(reg(25)[0], 0.0f);
     EXPECT_TRUE(water->areQualityStagesBound());

@@ -8,6 +8,7 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
@@ -16,8 +17,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
-#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -26,7 +27,6 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ShadowVolumeFixtures.h"
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
-#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
 #include "Tests/Support/DrawableFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -123,7 +123,8 @@ protected:
     // The decal vertices written by the last frame, from the start of the decal buffer.
     const Y3DProjectedShadowManager::DecalVertex* decalVertices()
     {
-        const auto* bytes = reinterpret_cast<const std::vector<uint8_t>*>(manager().peekDecalVertices()->Get_Core_Buffer());
+        const auto* bytes =
+            reinterpret_cast<const std::vector<uint8_t>*>(manager().peekDecalVertices()->Get_Core_Buffer());
         return reinterpret_cast<const Y3DProjectedShadowManager::DecalVertex*>(bytes->data());
     }
     static void place(RenderObjClass& object, const Vector3& at)
@@ -169,7 +170,8 @@ TEST_F(ProjectedShadowTest, ShortNamesGiveTheDefaultTextureOnlyToObjectShadowsAn
         const char* objectShadow;
         const char* freeDecal;
     };
-    for (const Case& c : {Case{"", "shadow.tga", ".tga"}, Case{"a", "shadow.tga", "a.tga"}, Case{"ab", "ab.tga", "ab.tga"}}) {
+    for (const Case& c :
+         {Case{"", "shadow.tga", ".tga"}, Case{"a", "shadow.tga", "a.tga"}, Case{"ab", "ab.tga", "ab.tga"}}) {
         const ShadowTypeInfo info = request(SHADOW_DECAL, c.name, 10.0f, 10.0f);
         Y3DProjectedShadow* object = manager().addObjectShadow(&caster, &info, nullptr);
         ASSERT_NE(object, nullptr) << c.name;
@@ -466,8 +468,9 @@ TEST_F(ShadowDecalTest, AProjectionFallsOnTheModelsInsideItsBoxBesideTheCaster)
 TEST_F(ShadowDecalTest, TheProjectionPatchSamplesTheCellsUnderTheCasterWithTheBorder)
 {
     Marker tower;
-    ASSERT_NE(projection(tower, Vector3(200.0f, 300.0f, 20.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(10.0f, 10.0f, 10.0f)),
-              nullptr);
+    ASSERT_NE(
+        projection(tower, Vector3(200.0f, 300.0f, 20.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(10.0f, 10.0f, 10.0f)),
+        nullptr);
     ASSERT_EQ(frame(), 1);
     // The ring's positions: the patch's first vertex is the world corner (190, 290) at the height
     // of array cell (19 + 4, 29 + 4).

@@ -1,11 +1,11 @@
 // The shadow manager front: the light position, the default colour, the routing of shadow kinds
 // and the pass flag.
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/Support/RecordingBackend.h"
 

@@ -13,7 +13,10 @@
 
 namespace Tests {
 
-inline std::string shadowTankFile() { return Shadow_Tank_File(); }
+inline std::string shadowTankFile()
+{
+    return Shadow_Tank_File();
+}
 
 // "shadowcube.y3d": the mesh "ShadowCube", a cube of side 16 standing on its base.
 constexpr float SHADOW_CUBE_HALF = 8.0f;
@@ -21,11 +24,14 @@ inline std::string shadowCubeFile()
 {
     ModelFileBuilder builder;
     builder.Mesh(Glowing_Box_Mesh("ShadowCube", "", Vector3(0.0f, 0.0f, SHADOW_CUBE_HALF),
-                            Vector3(SHADOW_CUBE_HALF, SHADOW_CUBE_HALF, SHADOW_CUBE_HALF), 0xFFD0D0D0u));
+                                  Vector3(SHADOW_CUBE_HALF, SHADOW_CUBE_HALF, SHADOW_CUBE_HALF), 0xFFD0D0D0u));
     return builder.Bytes();
 }
 
-inline std::string shadowTowerFile() { return Shadow_Tower_File(); }
+inline std::string shadowTowerFile()
+{
+    return Shadow_Tower_File();
+}
 
 // A cube of half size `half` around the origin whose six faces store their own four corners
 // (24 vertices), faces outward and counter-clockwise seen from outside.

@@ -3,13 +3,13 @@
 // rules, stencil passes and device reset, with meshes built by the model writer.
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DBufferSlotAllocator.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowGeometry.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
-#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLod.h"
@@ -245,7 +245,8 @@ TEST_F(ShadowGeometryTest, ALitTriangleHasThreeOpenEdgesInWindingOrderAndAnUnlit
     ShadowSilhouette lit(record.getSilhouetteCapacity());
     buildSilhouette(record, lit, Vector3(0.2f, 0.2f, 10.0f));
     ASSERT_EQ(lit.added, 6);
-    EXPECT_EQ(std::vector<uint16_t>(lit.edges.begin(), lit.edges.begin() + 6), std::vector<uint16_t>({0, 1, 1, 2, 2, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(lit.edges.begin(), lit.edges.begin() + 6),
+              std::vector<uint16_t>({0, 1, 1, 2, 2, 0}));
     ShadowSilhouette away(record.getSilhouetteCapacity());
     buildSilhouette(record, away, Vector3(0.2f, 0.2f, -10.0f));
     EXPECT_EQ(away.added, 0);
@@ -317,9 +318,12 @@ TEST_F(ShadowGeometryTest, NeighboursThroughTheCornerIndexEqualThePairwiseSearch
     degenerate.Triangles.push_back({0, 0, 5});
     degenerate.Triangles.push_back({4, 1, 4});
     degenerate.SurfaceTypes.resize(degenerate.Triangles.size(), 0);
-    const MeshShapeDef shapes[] = {splitCubeShape(2.0f), Box_Shape(Vector3(1, 2, 3), Vector3(1, 1, 1)),
-                                   Grid_Shape(12, 9, 2.0f), twoBoxesShape(Vector3(0.0f, 2.0f, 0.0f)),
-                                   Random_Triangle_Shape(300, 7, 3.0f, 1.5f), degenerate};
+    const MeshShapeDef shapes[] = {splitCubeShape(2.0f),
+                                   Box_Shape(Vector3(1, 2, 3), Vector3(1, 1, 1)),
+                                   Grid_Shape(12, 9, 2.0f),
+                                   twoBoxesShape(Vector3(0.0f, 2.0f, 0.0f)),
+                                   Random_Triangle_Shape(300, 7, 3.0f, 1.5f),
+                                   degenerate};
     int index = 0;
     for (const MeshShapeDef& shape : shapes) {
         SCOPED_TRACE(index++);

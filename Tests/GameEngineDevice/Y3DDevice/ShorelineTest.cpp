@@ -6,9 +6,9 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
-#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
@@ -60,7 +60,8 @@ protected:
     {
         auto* area = new PolygonTrigger(4);
         area->setWaterArea(true);
-        for (const ICoord3D& p : {ICoord3D{-100, -100, z}, ICoord3D{5000, -100, z}, ICoord3D{5000, 5000, z}, ICoord3D{-100, 5000, z}})
+        for (const ICoord3D& p :
+             {ICoord3D{-100, -100, z}, ICoord3D{5000, -100, z}, ICoord3D{5000, 5000, z}, ICoord3D{-100, 5000, z}})
             area->addPoint(p);
         PolygonTrigger::addPolygonTrigger(area);
     }
@@ -95,7 +96,7 @@ TEST_F(ShorelineTileTest, OnlyCellsAtTheEdgeGetATileAndSwitchesTurnThemOff)
     // The four cells round the pit have one wet corner each; cell (6, 6) is 10 deep at every corner
     // (deeper than 3 x 1): none. Its neighbours (5, 5), (5, 6), (6, 5) touch the pool.
     EXPECT_EQ(cells(), (std::vector<int32_t>{cell(2, 2), cell(3, 2), cell(2, 3), cell(3, 3), cell(5, 5), cell(6, 5),
-                                              cell(5, 6)}));
+                                             cell(5, 6)}));
     const auto& tile = terrain->getShorelineTiles()[0];
     EXPECT_EQ(tile.corners[2], Vector3(30.0f, 30.0f, 0.0f));
     EXPECT_FLOAT_EQ(tile.depth[2], 10.0f / 3.0f);
@@ -118,7 +119,7 @@ TEST_F(ShorelineTileTest, TallMapsIndexByRowWideOnesByColumn)
     terrain->rebuildShorelineTiles(0, 0, 3, 5, tall);
     EXPECT_FALSE(terrain->isShorelineIndexByColumn());
     EXPECT_EQ(cells(), (std::vector<int32_t>{cell(0, 0), cell(1, 0), cell(0, 1), cell(1, 1), cell(0, 2), cell(1, 2),
-                                              cell(0, 3), cell(1, 3)}));
+                                             cell(0, 3), cell(1, 3)}));
     ASSERT_EQ(terrain->getShorelineIndex().size(), 4u);
     EXPECT_EQ(terrain->getShorelineIndex()[2].firstTile, 4);
     EXPECT_EQ(terrain->getShorelineIndex()[2].tileCount, 2);
@@ -131,7 +132,7 @@ TEST_F(ShorelineTileTest, TallMapsIndexByRowWideOnesByColumn)
     terrain->rebuildShorelineTiles(0, 0, 5, 3, wide);
     EXPECT_TRUE(terrain->isShorelineIndexByColumn());
     EXPECT_EQ(cells(), (std::vector<int32_t>{cell(0, 0), cell(0, 1), cell(1, 0), cell(1, 1), cell(2, 0), cell(2, 1),
-                                              cell(3, 0), cell(3, 1)}));
+                                             cell(3, 0), cell(3, 1)}));
     EXPECT_EQ(terrain->getShorelineIndex()[3].firstTile, 6);
     EXPECT_EQ(terrain->getShorelineIndex()[3].minOther, 0);
     EXPECT_EQ(terrain->getShorelineIndex()[3].maxOther, 1);

@@ -1,8 +1,8 @@
 // The terrain atlas: class packing, the filled image with its gutters, the edge atlas and the
 // per-cell texture coordinates.
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainAtlas.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainAtlas.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/MapWriter.h"
 
@@ -142,7 +142,7 @@ TEST(TerrainAtlasTest, EdgeAtlasAlphaMarksWhiteAndBlack)
     const TerrainAtlas atlas(*f.render, f.tiles, f.edges);
     const std::vector<uint8_t> image = atlas.fillEdgeAtlas();
     const auto alpha = [&](int32_t x, int32_t y) { return image[(static_cast<std::size_t>(y) * 2048 + x) * 4 + 3]; };
-    EXPECT_EQ(alpha(4, 4 + 63), 0);   // tile row 0 lands lowest
+    EXPECT_EQ(alpha(4, 4 + 63), 0); // tile row 0 lands lowest
     EXPECT_EQ(alpha(5, 4 + 63), 128);
     EXPECT_EQ(alpha(6, 4 + 63), 255);
     EXPECT_EQ(alpha(7, 4 + 63), 128); // the rest of the tile is black

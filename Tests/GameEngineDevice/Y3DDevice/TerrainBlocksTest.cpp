@@ -1,5 +1,6 @@
 // The terrain's vertex blocks: their layout, the fill and its rebuilds, the window that follows the
 // camera, and the device-independent terrain visual base.
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
@@ -7,7 +8,6 @@
 #include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
-#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
@@ -31,7 +31,8 @@ namespace {
 // The terrain object with every updateBlock rectangle recorded.
 class LoggingTerrain final : public HeightMapRenderObjClass {
 public:
-    void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map, SceneIterator* lights) override
+    void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map,
+                     SceneIterator* lights) override
     {
         updates.push_back({{x0, y0}, {x1, y1}});
         HeightMapRenderObjClass::updateBlock(x0, y0, x1, y1, map, lights);
@@ -74,7 +75,10 @@ protected:
             for (int32_t x = 0; x < side; ++x)
                 map->setRawHeight(x, y, static_cast<uint8_t>(height(x, y)));
     }
-    void makeMap(int32_t side) { makeMap(side, [](int32_t, int32_t) { return 20; }); }
+    void makeMap(int32_t side)
+    {
+        makeMap(side, [](int32_t, int32_t) { return 20; });
+    }
     // A sample map read in logic mode.
     void readSample(const MapWriter& writer)
     {
@@ -524,7 +528,9 @@ TEST_F(TerrainWindowTest, ACameraAtTheHorizonGivesAFiniteClampedWindow)
     readSample(SampleMaps::big512());
     bind(257);
     track();
-    const Vector3 targets[] = {{3000.0f, 1000.0f, 300.0f}, {3000.0f, 1000.0f, 900.0f}, {1000.0f, 1000.0f, 5000.0f},
+    const Vector3 targets[] = {{3000.0f, 1000.0f, 300.0f},
+                               {3000.0f, 1000.0f, 900.0f},
+                               {1000.0f, 1000.0f, 5000.0f},
                                {-4000.0f, -4000.0f, 300.0f}};
     for (const Vector3& target : targets) {
         aimCamera(Vector3(1000.0f, 1000.0f, 300.0f), target);
@@ -562,30 +568,30 @@ TEST_F(TerrainWindowTest, ALongDiagonalPathFollowsTheCheckedTable)
     // (start x, start y, ring x, ring y, cells rewritten): the bind's full rebuild first, then
     // row and column scrolls taking turns, and nothing once the window reaches the map's corner.
     const std::vector<Move> expected = {
-        {0, 0, 0, 0, 65536}, // move 0
-        {0, 21, 0, 21, 5632}, // move 1
-        {31, 34, 31, 34, 12032}, // move 2
-        {31, 46, 31, 46, 3328}, // move 3
-        {55, 58, 55, 58, 9984}, // move 4
-        {55, 70, 55, 70, 3328}, // move 5
-        {78, 81, 78, 81, 9472}, // move 6
-        {78, 94, 78, 94, 3584}, // move 7
-        {102, 106, 102, 106, 9984}, // move 8
-        {102, 117, 102, 117, 3072}, // move 9
+        {0, 0, 0, 0, 65536},         // move 0
+        {0, 21, 0, 21, 5632},        // move 1
+        {31, 34, 31, 34, 12032},     // move 2
+        {31, 46, 31, 46, 3328},      // move 3
+        {55, 58, 55, 58, 9984},      // move 4
+        {55, 70, 55, 70, 3328},      // move 5
+        {78, 81, 78, 81, 9472},      // move 6
+        {78, 94, 78, 94, 3584},      // move 7
+        {102, 106, 102, 106, 9984},  // move 8
+        {102, 117, 102, 117, 3072},  // move 9
         {126, 130, 126, 130, 10240}, // move 10
-        {126, 142, 126, 142, 3328}, // move 11
-        {150, 154, 150, 154, 9984}, // move 12
-        {150, 166, 150, 166, 3328}, // move 13
-        {174, 178, 174, 178, 9984}, // move 14
-        {174, 189, 174, 189, 3072}, // move 15
-        {194, 202, 194, 202, 9216}, // move 16
-        {211, 214, 211, 214, 8192}, // move 17
-        {211, 226, 211, 226, 3328}, // move 18
-        {235, 238, 235, 238, 9984}, // move 19
-        {235, 250, 235, 250, 3328}, // move 20
-        {255, 255, 255, 255, 7168}, // move 21
-        {255, 255, 255, 255, 0}, // move 22
-        {255, 255, 255, 255, 0}, // move 23
+        {126, 142, 126, 142, 3328},  // move 11
+        {150, 154, 150, 154, 9984},  // move 12
+        {150, 166, 150, 166, 3328},  // move 13
+        {174, 178, 174, 178, 9984},  // move 14
+        {174, 189, 174, 189, 3072},  // move 15
+        {194, 202, 194, 202, 9216},  // move 16
+        {211, 214, 211, 214, 8192},  // move 17
+        {211, 226, 211, 226, 3328},  // move 18
+        {235, 238, 235, 238, 9984},  // move 19
+        {235, 250, 235, 250, 3328},  // move 20
+        {255, 255, 255, 255, 7168},  // move 21
+        {255, 255, 255, 255, 0},     // move 22
+        {255, 255, 255, 255, 0},     // move 23
     };
     EXPECT_EQ(moves.size(), expected.size());
     for (std::size_t i = 0; i < std::min(moves.size(), expected.size()); ++i)

@@ -1,18 +1,18 @@
 // The ground kinds of terrain textures and the per-vertex class map.
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/VertexClassMap.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
-#include "GameEngine/Common/INI/EffectSettings.h"
-#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "GameEngine/Common/System/LogLine.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/VertexClassMap.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FileText.h"
+#include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/RecordingBackend.h"
 #include "Tests/Support/TempFolder.h"
-#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
-#include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/MapWriter.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ TEST(TerrainDetailTest, GroundKindLines)
                 "rock.tga = schnee\n"
                 "Last.tga = keins");
     const std::pair<std::string, int32_t> cases[] = {
-        {"ROCK.TGA", 6}, {"Cliff.tga", 0}, {"grass.tga", 1}, {key48, 0}, {key47, 5},
-        {"Road.tga", 8}, {"Unknown.tga", 0}, {"Last.tga", 0},
+        {"ROCK.TGA", 6}, {"Cliff.tga", 0}, {"grass.tga", 1},   {key48, 0},
+        {key47, 5},      {"Road.tga", 8},  {"Unknown.tga", 0}, {"Last.tga", 0},
     };
     for (const auto& [file, kind] : cases)
         EXPECT_EQ(names.kindOf(file), kind) << file;
@@ -75,7 +75,8 @@ TEST(TerrainDetailTest, VertexClassMapCountsDeviatingCellsAndSkipsCliffs)
     writer.addTextureClass("Shingle");
     for (int32_t y = 0; y < 6; ++y)
         for (int32_t x = 0; x < 6; ++x)
-            writer.setTileIndex(x, y, static_cast<uint16_t>((2 * ((y / 2) % 2) + (x / 2) % 2) << 2 | (y & 1) << 1 | (x & 1)));
+            writer.setTileIndex(x, y,
+                                static_cast<uint16_t>((2 * ((y / 2) % 2) + (x / 2) % 2) << 2 | (y & 1) << 1 | (x & 1)));
     writer.setTileIndex(3, 1, 2 << 2);
     writer.setTileIndex(5, 5, 0); // the last row and column hold no cell
     writer.setCliffInfo(2, 2, writer.addCliffInfo({}));
@@ -107,7 +108,9 @@ TEST(TerrainDetailTest, GroundDetailGridOfTwoClasses)
 {
     Tests::MapReadScope scope;
     TerrainTypeCollection types;
-    ASSERT_EQ(Tests::loadDefinitions("Terrain Grass\n  Texture = Grass.tga\nEnd\nTerrain Rock\n  Texture = Rock.tga\nEnd\n"), "");
+    ASSERT_EQ(
+        Tests::loadDefinitions("Terrain Grass\n  Texture = Grass.tga\nEnd\nTerrain Rock\n  Texture = Rock.tga\nEnd\n"),
+        "");
     MapWriter writer;
     writer.setHeights(6, 6, 0, std::vector<uint8_t>(36, 0));
     writer.addTextureClass("Grass");
@@ -260,4 +263,3 @@ TEST(TerrainDetailTest, RecordsHandedToTheRenderCore)
 }
 
 } // namespace
-

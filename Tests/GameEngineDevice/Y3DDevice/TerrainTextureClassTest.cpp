@@ -138,7 +138,8 @@ TEST_F(TerrainTextureClassTest, TheAlphaPassesSetTheirStageTables)
     alpha->Apply(1);
     stages = sent(STAGE_STATE_SLOT);
     const std::tuple<uint32_t, uint32_t, uint32_t, uint32_t> expected[] = {
-        {1, 7, 0x30, 3 | 0x10}, {2, 4, 2, 3}, {3, 2, 0x20, 3}, {4, 4, 1, 1}, {5, 7, 0, 3 | 0x10}, {6, 4, 3, 3}, {7, 2, 3, 3},
+        {1, 7, 0x30, 3 | 0x10}, {2, 4, 2, 3}, {3, 2, 0x20, 3}, {4, 4, 1, 1},
+        {5, 7, 0, 3 | 0x10},    {6, 4, 3, 3}, {7, 2, 3, 3},
     };
     for (const auto& [stage, op, arg1, alphaArg1] : expected) {
         EXPECT_EQ((stages[{stage, 1}]), op) << stage;

@@ -1,4 +1,5 @@
 // Loading the tiles of a map's texture classes through the file system.
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
@@ -6,7 +7,6 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/FolderSource.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/MapFixtures.h"
@@ -25,10 +25,18 @@ using namespace Tests;
 TEST(TerrainTilesTest, RelativeGamePaths)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"Art/Terrain/Meadow.tga", true}, {"Meadow.tga", true},      {"Art\\Terrain\\a.tga", true},
-        {"a..b/c.tga", true},             {"C:\\Art\\a.tga", false}, {"c:a.tga", false},
-        {"/etc/a.tga", false},            {"\\\\?\\C:\\a.tga", false}, {"Art/../a.tga", false},
-        {"Art\\..\\a.tga", false},        {"..", false},             {"", false},
+        {"Art/Terrain/Meadow.tga", true},
+        {"Meadow.tga", true},
+        {"Art\\Terrain\\a.tga", true},
+        {"a..b/c.tga", true},
+        {"C:\\Art\\a.tga", false},
+        {"c:a.tga", false},
+        {"/etc/a.tga", false},
+        {"\\\\?\\C:\\a.tga", false},
+        {"Art/../a.tga", false},
+        {"Art\\..\\a.tga", false},
+        {"..", false},
+        {"", false},
     };
     for (const auto& [path, relative] : cases)
         EXPECT_EQ(TerrainTiles::isRelativeGamePath(path), relative) << path;
@@ -55,8 +63,9 @@ TEST(TerrainTilesTest, ClassNamesAsPathsAndTheColourAtAPoint)
     MapWriter writer;
     writer.setHeights(8, 8, 0, std::vector<uint8_t>(64, 0));
     const std::string outside = (folder.path("Art/Terrain/Shingle.tga"));
-    for (const std::string& name : {std::string("Art/Terrain/Shingle.tga"), std::string("Art/Terrain/../Terrain/Shingle.tga"),
-                                    outside, std::string("Art/Terrain/Missing.tga")})
+    for (const std::string& name :
+         {std::string("Art/Terrain/Shingle.tga"), std::string("Art/Terrain/../Terrain/Shingle.tga"), outside,
+          std::string("Art/Terrain/Missing.tga")})
         writer.addTextureClass(name);
     writer.setTextureClass(0, 0, 0, 4, 8);
     writer.setTextureClass(3, 4, 0, 8, 8);
@@ -99,11 +108,10 @@ TEST(TerrainTilesTest, DdsFirstAndExtraClassTiles)
     tga.width = tga.height = 128;
     tga.fill = ArtWriter::Fill::Solid({128, 128, 128, 255});
     const std::pair<const char*, std::string> files[] = {
-        {"Art/Terrain/Meadow.dds", ddsFile(256, 87)},  // 2 x 2 tiles of 128
-        {"Art/Terrain/Scree.dds", ddsFile(128, 77)},   // BC3: refused, then the TGA is read
-        {"Art/Terrain/Scree.tga", ArtWriter::Write_Tga(tga)},
-        {"Art/Terrain/Meadow_n.dds", ddsFile(128, 87)},
-        {"Art/Terrain/Scree_h.dds", ddsFile(64, 87)},  // one tile for a class of four
+        {"Art/Terrain/Meadow.dds", ddsFile(256, 87)}, // 2 x 2 tiles of 128
+        {"Art/Terrain/Scree.dds", ddsFile(128, 77)},  // BC3: refused, then the TGA is read
+        {"Art/Terrain/Scree.tga", ArtWriter::Write_Tga(tga)}, {"Art/Terrain/Meadow_n.dds", ddsFile(128, 87)},
+        {"Art/Terrain/Scree_h.dds", ddsFile(64, 87)}, // one tile for a class of four
     };
     for (const auto& [name, bytes] : files)
         ASSERT_TRUE(ArtWriter::Write_File(folder.path(name), bytes));
@@ -125,7 +133,9 @@ TEST(TerrainTilesTest, DdsFirstAndExtraClassTiles)
 
     MapReadScope scope;
     TerrainTypeCollection types;
-    ASSERT_EQ(loadDefinitions("Terrain Meadow\n  Texture = Meadow.tga\nEnd\nTerrain Scree\n  Texture = Scree.tga\nEnd\n"), "");
+    ASSERT_EQ(
+        loadDefinitions("Terrain Meadow\n  Texture = Meadow.tga\nEnd\nTerrain Scree\n  Texture = Scree.tga\nEnd\n"),
+        "");
     MapWriter writer;
     writer.setHeights(8, 8, 0, std::vector<uint8_t>(64, 0));
     writer.addTextureClass("Meadow");
@@ -196,7 +206,7 @@ TEST(TerrainTilesTest, TexturePackSetsTheTileReduction)
     const std::pair<const char*, std::string> files[] = {
         // Loose files rank above the pack.
         {"Art/Terrain/Meadow.tga", tgaFile(256, "TQTS2", {72, 128, 56, 255})}, // 2 x 2 tiles of 128
-        {"Art/Terrain/Scree.dds", ArtWriter::Write_Dds(scree)},                 // 2 x 2 tiles of 256
+        {"Art/Terrain/Scree.dds", ArtWriter::Write_Dds(scree)},                // 2 x 2 tiles of 256
         {"Pack/texturpaket.txt", "pack"},
         {"Pack/Art/Terrain/Meadow.tga", tgaFile(64, "", {1, 2, 3, 255})},
         {"Pack/Art/Terrain/Scree.dds", ArtWriter::Write_Dds(packScree)},
@@ -237,7 +247,9 @@ TEST(TerrainTilesTest, TexturePackSetsTheTileReduction)
         tiles.loadClassTiles(render);
         std::vector<int32_t> sizes;
         for (int32_t t = 0; t < 12; ++t)
-            sizes.push_back(tiles.source[static_cast<std::size_t>(t)] != nullptr ? tiles.source[static_cast<std::size_t>(t)]->size() : 0);
+            sizes.push_back(tiles.source[static_cast<std::size_t>(t)] != nullptr
+                                ? tiles.source[static_cast<std::size_t>(t)]->size()
+                                : 0);
         const TileData* scree = tiles.source[4].get();
         return std::make_pair(sizes, scree != nullptr ? scree->meanColor()[0] : 0);
     };

@@ -1,8 +1,8 @@
 // Tread tracks: width from the tread bones, transparent strip ends, spacing, the edge ring, the
 // MakeTrackMarks switch, fading back to the free list, the clamped limits and the batched draw.
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
@@ -124,7 +124,7 @@ TEST_F(TerrainTracksTest, StripEndsAreTransparentAndShortMovesAddNothing)
     track.setAirborne();
     track.addTrackPoint(50.0f, 0.0f);
     EXPECT_EQ(track.edgeFromOldest(4).alpha, 0.0f); // after a restart
-    track.addTrackPoint(55.0f, 0.0f); // standing nearly still
+    track.addTrackPoint(55.0f, 0.0f);               // standing nearly still
     EXPECT_EQ(track.edgesInUse(), 5);
     track.endTrack(70.0f, 0.0f);
     ASSERT_EQ(track.edgesInUse(), 6);
@@ -216,8 +216,8 @@ TEST_F(TerrainTracksTest, OneBufferOneDrawPerTrackByBaseVertex)
     global.maxTankTrackOpaqueEdges = 4;
     TerrainTracksRenderObjClass& a = *bind();
     TerrainTracksRenderObjClass& b = *bind();
-    drive(a, 7); // 6 edges
-    drive(b, 4); // 3 edges
+    drive(a, 7);       // 6 edges
+    drive(b, 4);       // 3 edges
     a.Set_Shown(true); // what the scene's visibility pass does
     b.Set_Shown(true);
     CameraClass camera;

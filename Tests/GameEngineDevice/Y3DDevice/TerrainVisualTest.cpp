@@ -10,13 +10,13 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
-#include "GameEngine/Settings/XferStatus.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
@@ -195,7 +195,8 @@ TEST_F(TerrainVisualTest, MapLightsBelowZeroSitAboveTheGroundAndMapScorchesAreAd
     MapWriter::Object scorch;
     scorch.typeName = "Scorch";
     scorch.position = {50.0f, 60.0f, 0.0f};
-    scorch.properties = {ChunkDictionaryEntry::integer("scorchType", 4), ChunkDictionaryEntry::real("objectRadius", 12.0f)};
+    scorch.properties = {ChunkDictionaryEntry::integer("scorchType", 4),
+                         ChunkDictionaryEntry::real("objectRadius", 12.0f)};
     map.addObject(scorch);
     load(map);
     std::vector<std::pair<float, float>> lights; // z, red diffuse
@@ -223,7 +224,7 @@ TEST_F(TerrainVisualTest, ReplacingTheSkyBoxTwiceKeepsTheFirstNamesForTheReset)
     const AsciiString morning[5] = {"MN.tga", "ME.tga", "MS.tga", "MW.tga", "MT.tga"};
     const AsciiString dusk[5] = {"DN.tga", "DE.tga", "DS.tga", "DW.tga", "DT.tga"};
     const AsciiString night[5] = {"NN.tga", "NE.tga", "NS.tga", "NW.tga", "NT.tga"};
-    const auto pointers = [](const AsciiString (&names)[5]) {
+    const auto pointers = [](const AsciiString(&names)[5]) {
         std::array<const AsciiString*, 5> out{};
         for (int i = 0; i < 5; ++i)
             out[static_cast<std::size_t>(i)] = &names[i];
@@ -270,7 +271,8 @@ TEST_F(TerrainVisualTest, TheSaveBlockReadsWhatItsVersionHolds)
         const char* what;
     } valid[] = {
         {{1, 1, 0}, 1, "version 1: nothing after the flag"},
-        {std::vector<uint8_t>(three.begin(), three.end() - renderObject), 2, "version 2: the heights, no render object"},
+        {std::vector<uint8_t>(three.begin(), three.end() - renderObject), 2,
+         "version 2: the heights, no render object"},
         {olderObject, 3, "version 3 with the render object's version 1"},
         {three, 3, "version 3"},
         {full, 4, "version 4"},

@@ -50,9 +50,9 @@ std::array<uint8_t, 4> pixelAt(const TileData& tile, int32_t x, int32_t y)
 
 TEST(TileImageTest, ClassWidthFromTileCount)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0},  {1, 1},  {3, 1},  {4, 2},  {8, 2},   {9, 3},   {15, 3},
-                                                 {16, 4}, {24, 4}, {25, 5}, {35, 5}, {36, 6},  {48, 6},  {49, 7},
-                                                 {63, 7}, {64, 8}, {80, 8}, {81, 9}, {99, 9},  {100, 10}, {500, 10}};
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0},  {1, 1},  {3, 1},  {4, 2},  {8, 2},  {9, 3},    {15, 3},
+                                                 {16, 4}, {24, 4}, {25, 5}, {35, 5}, {36, 6}, {48, 6},   {49, 7},
+                                                 {63, 7}, {64, 8}, {80, 8}, {81, 9}, {99, 9}, {100, 10}, {500, 10}};
     for (const auto& [count, width] : cases)
         EXPECT_EQ(classWidthForTileCount(count), width) << count;
 }
@@ -229,9 +229,8 @@ TEST(TileImageTest, DdsFormatsDecodeBottomUp)
         uint32_t format;
         std::array<uint8_t, 4> topLeft;
     } cases[] = {
-        {28, {50, 100, 200, 128}},  {29, {50, 100, 200, 128}}, {87, {50, 100, 200, 128}},
-        {88, {50, 100, 200, 255}},  {91, {50, 100, 200, 128}}, {93, {50, 100, 200, 255}},
-        {80, {0, 0, 200, 255}},     // one red channel
+        {28, {50, 100, 200, 128}}, {29, {50, 100, 200, 128}}, {87, {50, 100, 200, 128}}, {88, {50, 100, 200, 255}},
+        {91, {50, 100, 200, 128}}, {93, {50, 100, 200, 255}}, {80, {0, 0, 200, 255}}, // one red channel
     };
     // The writer makes the unsigned formats; an sRGB file has their bytes under another number, and
     // a BC4 file is made of hand-built blocks (the top left one red 200, the rest 0).
@@ -269,7 +268,7 @@ TEST(TileImageTest, DdsFormatsDecodeBottomUp)
     EXPECT_EQ(image.width, 128);
     EXPECT_EQ(image.pixels[0], 2);
     ASSERT_TRUE(TileFile(9).decode(chain, image, reason)) << reason;
-    EXPECT_EQ(image.width, 64); // the last of three levels
+    EXPECT_EQ(image.width, 64);                              // the last of three levels
     EXPECT_EQ(TileFile(1).countTiles(chain, nullptr, 1), 1); // 128 wide at that level: one tile
 }
 

@@ -1,17 +1,17 @@
 // The tree buffer: types and their limits, the placement grid, the buffer pairs, removal, the save;
 // and its motion: bending, toppling in and out of fog, the sway channels and the animation steps.
 #include "GameEngine/Common/Thing/Geometry.h"
-#include "GameEngine/Settings/XferStatus.h"
-#include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/Settings/XferStatus.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
-#include "Tests/Support/TempFolder.h"
-#include "Tools/ArtWriter/ArtWriter.h"
+#include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,14 @@ namespace {
 class TreeBufferTest : public ::testing::Test, public TreeWorld {};
 using TreeMotionTest = TreeBufferTest;
 
-Coord3D at(float x, float y, float z = 0.0f) { return Coord3D{x, y, z}; }
-DrawableID id(int n) { return static_cast<DrawableID>(n); }
+Coord3D at(float x, float y, float z = 0.0f)
+{
+    return Coord3D{x, y, z};
+}
+DrawableID id(int n)
+{
+    return static_cast<DrawableID>(n);
+}
 
 TEST_F(TreeBufferTest, TypesAreSharedByModelAndTextureAndLimited)
 {
@@ -83,8 +89,8 @@ TEST_F(TreeBufferTest, PlacementGridCellsAndDegenerateAreas)
         {1000, 1000, 0, 0, 1000, 1000, 99 * 100 + 99},
         {505, 10, 0, 0, 1000, 1000, 0 * 100 + 50},
         {-50, 2000, 0, 0, 1000, 1000, 99 * 100 + 0},
-        {500, 500, 0, 0, 0, 0, 0},          // empty area
-        {500, 500, 1000, 1000, 0, 0, 0},    // inverted area
+        {500, 500, 0, 0, 0, 0, 0},       // empty area
+        {500, 500, 1000, 1000, 0, 0, 0}, // inverted area
     };
     for (const Case& c : cases)
         EXPECT_EQ(Y3DTreeBuffer::gridCell(c.x, c.y, c.minX, c.minY, c.maxX, c.maxY), c.cell) << c.x << "," << c.y;
@@ -106,7 +112,8 @@ TEST_F(TreeBufferTest, BigMeshesFillTwoPairsTwoEach)
 {
     auto big = treeData("Tree.BIG", "Oak.tga");
     for (int i = 0; i < 4; ++i)
-        buffer->addTree(static_cast<DrawableID>(i + 1), at(100.0f * static_cast<float>(i), 0), 1.0f, 0.0f, 0.0f, big.get());
+        buffer->addTree(static_cast<DrawableID>(i + 1), at(100.0f * static_cast<float>(i), 0), 1.0f, 0.0f, 0.0f,
+                        big.get());
     showAll();
     buffer->fillBuffers();
     EXPECT_EQ(buffer->getTree(0).buffer, 0);

@@ -47,7 +47,7 @@ inline std::string treeModelFile()
 
 // A tree type's draw data.
 inline std::unique_ptr<Y3DTreeDrawModuleData> treeData(const char* model, const char* texture, int32_t outward = 1,
-                                                      bool topple = false)
+                                                       bool topple = false)
 {
     auto data = std::make_unique<Y3DTreeDrawModuleData>();
     data->modelName = model;

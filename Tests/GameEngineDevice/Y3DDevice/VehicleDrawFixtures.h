@@ -44,7 +44,8 @@ inline MeshDef treadMesh(const std::string& name, const Vector3& centre, const V
         material.Stage0Arguments = std::string("UPerSec=2\n");
         list.push_back(Vertex_Material_Chunk(material));
     }
-    mesh.Chunks = {Material_Info_Chunk(1, materials, 1, 0), Container_Chunk(0x2A, list), Shaders_Chunk({ShaderRecordDef{}}),
+    mesh.Chunks = {Material_Info_Chunk(1, materials, 1, 0), Container_Chunk(0x2A, list),
+                   Shaders_Chunk({ShaderRecordDef{}}),
                    Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0}), Mesh_Words_Chunk(0x3A, {0})})};
     return mesh;
 }

@@ -13,13 +13,13 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DSmallDraws.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DTankDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DTruckDraw.h"
+#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
-#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ModelDrawFixtures.h"
 #include "Tests/GameEngineDevice/Y3DDevice/VehicleDrawFixtures.h"
@@ -87,11 +87,13 @@ std::string vehicleTypes()
            "Object RoverPolice\n" +
            body + "  Draw = Y3DPoliceCarDraw ModuleTag_Draw\n" + states +
            "  End\nEnd\n"
-           "Object RoverScience\n  Draw = Y3DScienceModelDraw ModuleTag_Draw\n" + states +
+           "Object RoverScience\n  Draw = Y3DScienceModelDraw ModuleTag_Draw\n" +
+           states +
            "  End\nEnd\n"
            "Object GunStrider\n" +
-           body + "  Draw = Y3DModelDraw ModuleTag_Draw\n    DefaultConditionState\n      Model = Gun\n"
-                  "      Animation = Tank.Short 10\n      AnimationMode = LOOP\n    End\n  End\nEnd\n"
+           body +
+           "  Draw = Y3DModelDraw ModuleTag_Draw\n    DefaultConditionState\n      Model = Gun\n"
+           "      Animation = Tank.Short 10\n      AnimationMode = LOOP\n    End\n  End\nEnd\n"
            "Object RoverPile\n  Draw = Y3DSupplyDraw ModuleTag_Draw\n    SupplyBonePrefix = BOX\n    ExtraPublicBone = BOX\n"
            "    DefaultConditionState\n      Model = RoverSupply\n    End\n  End\nEnd\n"
            "Object RoverTree\n  Draw = Y3DTreeDraw ModuleTag_Draw\n    ModelName = Rover\n    DoTopple = Yes\n"
@@ -143,13 +145,18 @@ protected:
         object->getDrawable()->bindToObject(object);
         return object;
     }
-    template <class T> static T& draw(const Drawable* drawable)
+    template <class T>
+    static T& draw(const Drawable* drawable)
     {
         auto* module = dynamic_cast<T*>(drawable->drawModulesWithoutPush()[0]);
         EXPECT_NE(module, nullptr);
         return *module;
     }
-    template <class T> static T& draw(const Object* object) { return draw<T>(object->getDrawable()); }
+    template <class T>
+    static T& draw(const Object* object)
+    {
+        return draw<T>(object->getDrawable());
+    }
     static TestVehiclePhysics& physics(const Object* object)
     {
         return *dynamic_cast<TestVehiclePhysics*>(physicsOf(*object));
@@ -189,7 +196,7 @@ TEST(TankDrawTreadNames, SideComesFromTheLetterAfterTreads)
         const char* name;
         int32_t side;
     } cases[] = {
-        {"Rover.TREADSL", 0}, {"Rover.treadsr", 1}, {"Rover.TrEaDsl", 0}, {"Rover.TREADS", 2}, {"Rover.TREADSX", 2},
+        {"Rover.TREADSL", 0}, {"Rover.treadsr", 1}, {"Rover.TrEaDsl", 0}, {"Rover.TREADS", 2},     {"Rover.TREADSX", 2},
         {"TREADSL", -1},      {"Rover.HULL", -1},   {"Rover.TREAD", -1},  {"Rover.X.TREADSL", -1}, {"", -1},
     };
     for (const auto& c : cases)
@@ -352,7 +359,9 @@ TEST_F(TruckDrawTest, TheCabTurnsNoFurtherThanTowardThePathsSteeringPoint)
     } cases[] = {
         {"no path", false, {}, 1.0f},
         {"point 90 degrees left: beyond the target", true, {0.0f, 10.0f, 0.0f}, 1.0f},
-        {"point 30 degrees left: the limit", true, {10.0f * std::cos(0.5235988f), 10.0f * std::sin(0.5235988f), 0.0f},
+        {"point 30 degrees left: the limit",
+         true,
+         {10.0f * std::cos(0.5235988f), 10.0f * std::sin(0.5235988f), 0.0f},
          0.5235988f},
         {"point to the right: the cab does not turn left", true, {0.0f, -10.0f, 0.0f}, 0.0f},
     };
@@ -482,16 +491,22 @@ TEST(SmallDrawRules, SupplyBoxesFollowTheCeilingOfTheShare)
         int32_t current, maximum, shown, wanted;
     } cases[] = {{50, 100, 6, 3}, {51, 100, 3, 4}, {0, 100, 4, 0}, {100, 100, 0, 6}, {150, 100, 6, 6}, {10, 0, 2, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(Y3DSupplyDraw::wantedBoxes(c.current, c.maximum, 6, c.shown), c.wanted) << c.current << "/" << c.maximum;
+        EXPECT_EQ(Y3DSupplyDraw::wantedBoxes(c.current, c.maximum, 6, c.shown), c.wanted)
+            << c.current << "/" << c.maximum;
 }
 
 TEST(SmallDrawRules, PoliceLightBarColours)
 {
     const struct {
         float frame, red, green, blue;
-    } cases[] = {{13.0f, 2.0f / 3.0f, 2.0f / 3.0f, 0.5f}, {9.5f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 0.5f, 0.0f},
-                 {4.0f, 1.0f, 0.0f, 0.0f},                {6.5f, 1.0f, 0.5f, 0.0f}, {8.0f, 0.75f, 0.0f, 0.5f},
-                 {14.0f, 1.0f, 1.0f, 0.0f},               {15.0f, 0.0f, 0.0f, 0.0f}};
+    } cases[] = {{13.0f, 2.0f / 3.0f, 2.0f / 3.0f, 0.5f},
+                 {9.5f, 0.0f, 0.0f, 1.0f},
+                 {1.0f, 1.0f, 0.5f, 0.0f},
+                 {4.0f, 1.0f, 0.0f, 0.0f},
+                 {6.5f, 1.0f, 0.5f, 0.0f},
+                 {8.0f, 0.75f, 0.0f, 0.5f},
+                 {14.0f, 1.0f, 1.0f, 0.0f},
+                 {15.0f, 0.0f, 0.0f, 0.0f}};
     for (const auto& c : cases) {
         const Vector3 colour = Y3DPoliceCarDraw::lightBarColour(c.frame);
         EXPECT_NEAR(colour.X, c.red, 1e-5f) << c.frame;

@@ -24,53 +24,53 @@ namespace Tests {
 
 class ViewFixture : public ::testing::Test {
 protected:
-  static constexpr float MAP = 2000.0f;
+    static constexpr float MAP = 2000.0f;
 
-  ViewFixture()
-  {
-    scope.data->cameraPitch = 37.5f;
-    scope.data->cameraYaw = 0.0f;
-    scope.data->cameraHeight = 310.0f;
-    c.h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {MAP, MAP, 0.0f}};
-    terrain = new PlaneTerrainObject(0.0f);
-    scene = new RTS3DScene();
-    view = std::make_unique<Y3DView>();
-    view->setTerrainObject(terrain);
-    view->setScene(scene);
-    view->init();
-    view->setWidth(800);
-    view->setHeight(600);
-    view->updatePivotHeight();
-    view->setZoom(1.0f);
-    view->lookAt({MAP / 2.0f, MAP / 2.0f, 0.0f});
-  }
-  ~ViewFixture() override
-  {
-    view.reset();
-    scene->Release_Ref();
-    terrain->Release_Ref();
-    CameraShakeSystem().Remove_All();
-  }
+    ViewFixture()
+    {
+        scope.data->cameraPitch = 37.5f;
+        scope.data->cameraYaw = 0.0f;
+        scope.data->cameraHeight = 310.0f;
+        c.h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {MAP, MAP, 0.0f}};
+        terrain = new PlaneTerrainObject(0.0f);
+        scene = new RTS3DScene();
+        view = std::make_unique<Y3DView>();
+        view->setTerrainObject(terrain);
+        view->setScene(scene);
+        view->init();
+        view->setWidth(800);
+        view->setHeight(600);
+        view->updatePivotHeight();
+        view->setZoom(1.0f);
+        view->lookAt({MAP / 2.0f, MAP / 2.0f, 0.0f});
+    }
+    ~ViewFixture() override
+    {
+        view.reset();
+        scene->Release_Ref();
+        terrain->Release_Ref();
+        CameraShakeSystem().Remove_All();
+    }
 
-  Vector3 eye() const { return view->camera()->Get_Transform().Get_Translation(); }
-  Coord3D pivot() const
-  {
-    Coord3D at;
-    view->position(&at);
-    return at;
-  }
-  void zoomTo(float zoom)
-  {
-    view->setZoom(zoom);
-    ASSERT_FLOAT_EQ(view->getZoom(), zoom);
-  }
+    Vector3 eye() const { return view->camera()->Get_Transform().Get_Translation(); }
+    Coord3D pivot() const
+    {
+        Coord3D at;
+        view->position(&at);
+        return at;
+    }
+    void zoomTo(float zoom)
+    {
+        view->setZoom(zoom);
+        ASSERT_FLOAT_EQ(view->getZoom(), zoom);
+    }
 
-  // Before the harness, whose game logic takes the logic slot over while the harness lives.
-  SceneDataScope scope;
-  ClientHarness c;
-  PlaneTerrainObject* terrain = nullptr;
-  RTS3DScene* scene = nullptr;
-  std::unique_ptr<Y3DView> view;
+    // Before the harness, whose game logic takes the logic slot over while the harness lives.
+    SceneDataScope scope;
+    ClientHarness c;
+    PlaneTerrainObject* terrain = nullptr;
+    RTS3DScene* scene = nullptr;
+    std::unique_ptr<Y3DView> view;
 };
 
 } // namespace Tests

@@ -1,9 +1,9 @@
 // The water areas' geometry: the fan of quads, the cell counts, feather layers, the colour and the
 // river strip with its refusals and batches.
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterAreas.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,10 @@ std::unique_ptr<PolygonTrigger> polygon(std::initializer_list<ICoord3D> points, 
     return trigger;
 }
 
-Corner at(int32_t x, int32_t y, int32_t z = 0) { return {float(x), float(y), float(z)}; }
+Corner at(int32_t x, int32_t y, int32_t z = 0)
+{
+    return {float(x), float(y), float(z)};
+}
 
 TEST(WaterAreaTest, PolygonsFanIntoQuadsFromTheFirstPoint)
 {
@@ -59,7 +62,8 @@ TEST(WaterAreaTest, CellsAreClampedToOneAndFifty)
     const std::vector<uint16_t> indices = WaterAreas::standingWaterIndices(50, 50);
     ASSERT_EQ(indices.size(), 6u * 50 * 50);
     EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 51 * 51 - 1);
-    EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.begin() + 6)), (std::vector<uint16_t>{0, 52, 51, 0, 1, 52}));
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.begin() + 6)),
+              (std::vector<uint16_t>{0, 52, 51, 0, 1, 52}));
 }
 
 TEST(WaterAreaTest, FeatherLayersRaiseOnlyTheFirstCorner)
@@ -73,7 +77,8 @@ TEST(WaterAreaTest, FeatherLayersRaiseOnlyTheFirstCorner)
             EXPECT_EQ(stack[i][corner].z, 10.0f);
     }
     EXPECT_EQ(WaterAreas::featherAlpha(3), 140u);
-    const std::vector<WaterAreas::Vertex> layer = WaterAreas::standingWaterVertices(quad, 1, 1, 0x102030, 0x40, 3, 0.0f);
+    const std::vector<WaterAreas::Vertex> layer =
+        WaterAreas::standingWaterVertices(quad, 1, 1, 0x102030, 0x40, 3, 0.0f);
     EXPECT_EQ(layer[0].diffuse, 0x8C102030u);
     EXPECT_EQ(WaterAreas::standingWaterVertices(quad, 1, 1, 0x102030, 0x40, 0, 0.0f)[3].diffuse, 0x40102030u);
     EXPECT_EQ(WaterAreas::featherStack(quad, 0).size(), 1u);
@@ -116,9 +121,11 @@ TEST(WaterAreaTest, RiversPairTheirBanksAndRefuseWhatCannotBeDrawn)
     EXPECT_EQ(batches[0].vertices[3].x, 50.0f); // B of pair 1: P4
     EXPECT_EQ(batches[0].indices, (std::vector<uint16_t>{0, 1, 3, 0, 3, 2}));
     // Start at the last point, three points (0/0), two equal start points (width 0): nothing.
-    EXPECT_TRUE(WaterAreas::riverGeometry(*polygon({{0, 0, 0}, {0, 100, 0}, {50, 100, 0}, {50, 0, 0}}, 3), 0, 0.0f).empty());
+    EXPECT_TRUE(
+        WaterAreas::riverGeometry(*polygon({{0, 0, 0}, {0, 100, 0}, {50, 100, 0}, {50, 0, 0}}, 3), 0, 0.0f).empty());
     EXPECT_TRUE(WaterAreas::riverGeometry(*polygon({{0, 0, 0}, {0, 100, 0}, {50, 100, 0}}, 0), 0, 0.0f).empty());
-    EXPECT_TRUE(WaterAreas::riverGeometry(*polygon({{0, 0, 0}, {0, 0, 0}, {50, 100, 0}, {50, 0, 0}}, 0), 0, 0.0f).empty());
+    EXPECT_TRUE(
+        WaterAreas::riverGeometry(*polygon({{0, 0, 0}, {0, 0, 0}, {50, 100, 0}, {50, 0, 0}}, 0), 0, 0.0f).empty());
 }
 
 TEST(WaterAreaTest, LongRiversComeInBatchesWithinSixteenBitIndices)

@@ -1,5 +1,6 @@
 // The water render pass on the recording backend: shore waves (the ".wak" reading and the track
 // clocks), the vertex water grid (cells, pokes, vertices, save block) and the sea plane's tiles.
+#include "BaseLib/Boxes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -15,7 +16,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
-#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
@@ -33,13 +33,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 // A terrain logic that knows only the name of its map.
 class NamedTerrain : public TerrainLogic {
@@ -166,7 +169,8 @@ TEST_F(ShoreWaveTest, NamesAndTheSourceCheck)
                                  name, std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeBig(entries))),
                              MountGroup::BaseArchive);
     };
-    mount("MapsA.big", {{"Maps\\Same\\Same.map", "map"}, {"Maps\\Same\\Same.wak", wak}, {"Maps\\Apart\\Apart.map", "map"}});
+    mount("MapsA.big",
+          {{"Maps\\Same\\Same.map", "map"}, {"Maps\\Same\\Same.wak", wak}, {"Maps\\Apart\\Apart.map", "map"}});
     mount("MapsB.big", {{"Maps\\Apart\\Apart.wak", wak}});
     terrain.name("Maps\\Same\\Same.map");
     waves.loadTracksForMap();
@@ -417,9 +421,10 @@ TEST_F(WaterGridTest, ScriptResolutionsAreClampedAndARepeatOfZeroDrawsAsOne)
         EXPECT_EQ(grid.meshPointCount(), (c.cellsX + 3) * (c.cellsY + 3));
         EXPECT_TRUE(grid.isGridEnabled());
     }
-    ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  DiffuseColor = R:1 G:2 B:3 A:32\n  WaterRepeatCount = 0\nEnd\n"
-                                     "WaterSet NIGHT\n  DiffuseColor = R:1 G:2 B:3 A:16\n  WaterRepeatCount = 128\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        Tests::loadDefinitions("WaterSet AFTERNOON\n  DiffuseColor = R:1 G:2 B:3 A:32\n  WaterRepeatCount = 0\nEnd\n"
+                               "WaterSet NIGHT\n  DiffuseColor = R:1 G:2 B:3 A:16\n  WaterRepeatCount = 128\nEnd\n"),
+        "");
     WaterRenderObjClass& drawn = makeWater();
     drawn.enableGrid(true);
     drawn.setTimeOfDay(TIME_OF_DAY_AFTERNOON);
@@ -503,7 +508,8 @@ TEST_F(WaterPassTest, ASeaSeenWholeIsTiledIn560UnitColumnsAndAHugeOneIsCapped)
     EXPECT_NEAR(box.Center.X, 1000.0f, 0.5f);
     EXPECT_NEAR(box.Extent.X, 1000.0f, 0.5f);
     std::set<int32_t> columns;
-    for (const WaterRenderObjClass::SeaTile& tile : WaterRenderObjClass::seaTiles(box.Center.X, box.Center.Y, box.Extent.X, box.Extent.Y))
+    for (const WaterRenderObjClass::SeaTile& tile :
+         WaterRenderObjClass::seaTiles(box.Center.X, box.Center.Y, box.Extent.X, box.Extent.Y))
         columns.insert(560 * tile.column);
     EXPECT_EQ(columns, (std::set<int32_t>{0, 560, 1120, 1680}));
     // Looking away from the sea: nothing.

@@ -1,11 +1,11 @@
 // The water object: height lookup over water areas, caustic counter, bounds, the vertex mesh's settle
 // step, the bump conversion, the device steps; and the transparency setting's defaults.
+#include "BaseLib/Boxes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
-#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/RecordingBackend.h"
@@ -22,7 +22,8 @@ uint32_t refusal(std::string_view text)
 {
     INI ini(definitionBlockTable());
     try {
-        ini.loadOpenFile(Tests::memoryFile(text, "Data\\INI\\Water.ini"), "Data\\INI\\Water.ini", INI_LOAD_NORMAL, nullptr);
+        ini.loadOpenFile(Tests::memoryFile(text, "Data\\INI\\Water.ini"), "Data\\INI\\Water.ini", INI_LOAD_NORMAL,
+                         nullptr);
     } catch (const INIException& error) {
         return static_cast<uint32_t>(error.code());
     } catch (ErrorCode code) {
@@ -63,25 +64,23 @@ protected:
 TEST_F(WaterObjectTest, HeightIsTheHighestAreaAtTheRoundedPointAndNeverNegative)
 {
     addWaterArea(-10, -10, 5, 5, 7);
-    addWaterArea(0, 0, 30, 30, 12);   // overlaps the first from 0 to 5
+    addWaterArea(0, 0, 30, 30, 12); // overlaps the first from 0 to 5
     addWaterArea(100, 100, 130, 130, -4);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         float x, y;
         float height;
     } cases[] = {
-        {-5.0f, -5.0f, 7.0f},   // the first only
-        {3.0f, 3.0f, 12.0f},    // both: the higher
-        {20.0f, 20.0f, 12.0f},
-        {60.0f, 60.0f, 0.0f},   // no area
-        {110.0f, 110.0f, 0.0f}, // a negative area
-        {-9.4f, -5.0f, 7.0f},   // rounds to -9: inside
-        {-9.6f, -5.0f, 0.0f},   // rounds to -10: the left edge is outside
-        {4.5f, 4.5f, 12.0f},    // rounds to (5, 5)
-        {30.4f, 30.4f, 12.0f},  // (30, 30): the top right edges are inside
-        {30.5f, 30.5f, 0.0f},   // (31, 31)
-        {nan, 3.0f, 0.0f},
-        {3.0f, std::numeric_limits<float>::infinity(), 0.0f},
+        {-5.0f, -5.0f, 7.0f},                         // the first only
+        {3.0f, 3.0f, 12.0f},                          // both: the higher
+        {20.0f, 20.0f, 12.0f},  {60.0f, 60.0f, 0.0f}, // no area
+        {110.0f, 110.0f, 0.0f},                       // a negative area
+        {-9.4f, -5.0f, 7.0f},                         // rounds to -9: inside
+        {-9.6f, -5.0f, 0.0f},                         // rounds to -10: the left edge is outside
+        {4.5f, 4.5f, 12.0f},                          // rounds to (5, 5)
+        {30.4f, 30.4f, 12.0f},                        // (30, 30): the top right edges are inside
+        {30.5f, 30.5f, 0.0f},                         // (31, 31)
+        {nan, 3.0f, 0.0f},      {3.0f, std::numeric_limits<float>::infinity(), 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WaterRenderObjClass::waterHeightAt(c.x, c.y), c.height) << c.x << ", " << c.y;
@@ -176,37 +175,53 @@ TEST(WaterBumpTest, FourByFourHeightsBecomeSlopesWithEdgesStandingIn)
     // Computed by hand per texel: (du, dv).
     const uint8_t expected[32] = {
         // row 0: (x0) L=M=246,R=236 -> L-R=10; dv=50-10=40
-        10, 40,
+        10,
+        40,
         // (x1) L=246 M=236 R=226 -> 20; dv=40-20=20
-        20, 20,
+        20,
+        20,
         // (x2) L=236 M=226 R=216 -> 20; dv=60-30=30
-        20, 30,
+        20,
+        30,
         // (x3) L=226 M=216 R=216 (stands in) -> 10; dv=10-40=-30
-        10, static_cast<uint8_t>(-30),
+        10,
+        static_cast<uint8_t>(-30),
         // row 1: (x0) L=M=206 R=216 -> L-R=-10; dv=0-10=-10
-        static_cast<uint8_t>(-10), static_cast<uint8_t>(-10),
+        static_cast<uint8_t>(-10),
+        static_cast<uint8_t>(-10),
         // (x1) L=206 M=216 R=196 -> L-R=10; dv=0-20=-20
-        10, static_cast<uint8_t>(-20),
+        10,
+        static_cast<uint8_t>(-20),
         // (x2) L=216 M=196 R=246: M below both -> L-M=20; dv=0-30=-30
-        20, static_cast<uint8_t>(-30),
+        20,
+        static_cast<uint8_t>(-30),
         // (x3) L=196 M=246 R=246 -> L-R=-50; dv=255-40=215
-        static_cast<uint8_t>(-50), 215,
+        static_cast<uint8_t>(-50),
+        215,
         // row 2: (x0) L=M=R=256 -> 0; dv=5-50=-45
-        0, static_cast<uint8_t>(-45),
+        0,
+        static_cast<uint8_t>(-45),
         // (x1) 0; dv=6-40=-34
-        0, static_cast<uint8_t>(-34),
+        0,
+        static_cast<uint8_t>(-34),
         // (x2) L=256 M=256 R=1 -> L-R=255; dv=7-60=-53
-        255, static_cast<uint8_t>(-53),
+        255,
+        static_cast<uint8_t>(-53),
         // (x3) L=256 M=1 R=1: M not below R -> L-R=255; dv=8-10=-2
-        255, static_cast<uint8_t>(-2),
+        255,
+        static_cast<uint8_t>(-2),
         // row 3: (x0) L=M=251 R=250 -> 1; dv=5-0=5
-        1, 5,
+        1,
+        5,
         // (x1) L=251 M=250 R=249 -> 2; dv=6
-        2, 6,
+        2,
+        6,
         // (x2) L=250 M=249 R=248 -> 2; dv=7
-        2, 7,
+        2,
+        7,
         // (x3) L=249 M=248 R=248 -> 1; dv=8-255=-247 -> 9
-        1, static_cast<uint8_t>(8 - 255),
+        1,
+        static_cast<uint8_t>(8 - 255),
     };
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(out[2 * i], expected[2 * i]) << "du of texel " << i;

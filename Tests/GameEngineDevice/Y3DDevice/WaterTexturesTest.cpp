@@ -1,6 +1,7 @@
 // The water's textures: the own DDS reader and its refusals, the choice of own or game textures, the
 // standing-water substitution, the program-folder fallback, the environment values, the turbidity
 // queries and the wave normal texture.
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Singletons.h"
@@ -8,7 +9,6 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "Platform/TexConv/TexConv.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
@@ -38,7 +38,10 @@ std::string bgraFile(uint32_t size, uint32_t mips, ArtWriter::Rgba colour = {10,
     return ArtWriter::Write_Dds(description);
 }
 
-void putWord(std::string& bytes, std::size_t offset, uint32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
+void putWord(std::string& bytes, std::size_t offset, uint32_t value)
+{
+    std::memcpy(bytes.data() + offset, &value, 4);
+}
 
 TextureClass* fromBytes(const std::string& bytes, std::string* reason = nullptr)
 {
@@ -51,7 +54,8 @@ uint32_t texel(TextureClass* texture, uint32_t level, uint32_t x, uint32_t y)
     if (RenderDevice::Lock_Texture_Level(texture->Peek_Device_Texture(), level, &locked, nullptr, 0) != YY3D_OK)
         return 0xDEADBEEFu;
     uint32_t value = 0;
-    std::memcpy(&value, static_cast<const uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(y) * locked.pitch + 4 * x, 4);
+    std::memcpy(&value,
+                static_cast<const uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(y) * locked.pitch + 4 * x, 4);
     RenderDevice::Unlock_Texture_Level(texture->Peek_Device_Texture(), level);
     return value;
 }
@@ -163,10 +167,11 @@ TEST_F(WaterTextureTest, TextureSourceFromTheSettingAndTheClassicLook)
         bool classic;
         const char* setting;
         int32_t source;
-    } cases[] = {{false, "NGX", 0}, {false, "ngx", 0}, {false, "nGx", 0}, {false, "", 1},
-                 {false, "free", 1}, {false, "blue", 1}, {false, "ngxx", 1}, {true, "free", 0}, {true, "", 0}};
+    } cases[] = {{false, "NGX", 0},  {false, "ngx", 0},  {false, "nGx", 0}, {false, "", 1}, {false, "free", 1},
+                 {false, "blue", 1}, {false, "ngxx", 1}, {true, "free", 0}, {true, "", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(WaterTextureDetail::waterTextureSourceFor(c.classic, c.setting), c.source) << c.setting << " " << c.classic;
+        EXPECT_EQ(WaterTextureDetail::waterTextureSourceFor(c.classic, c.setting), c.source)
+            << c.setting << " " << c.classic;
     // Decided once, then the global data answers.
     global.waterTexture = -1;
     waterClassicLook().on = true;
@@ -208,7 +213,8 @@ TEST_F(WaterTextureTest, TheProgramFolderFallbackStaysInsideIt)
 {
     EXPECT_EQ(WaterTextureDetail::pathInsideFolder("/opt/game", "ProjectData\\Textures\\Wasser\\a.dds"),
               "/opt/game/ProjectData/Textures/Wasser/a.dds");
-    for (const char* leaving : {"ProjectData\\Textures\\Wasser\\..\\..\\..\\..\\etc\\passwd", "..\\x.dds", "/etc/passwd", ""})
+    for (const char* leaving :
+         {"ProjectData\\Textures\\Wasser\\..\\..\\..\\..\\etc\\passwd", "..\\x.dds", "/etc/passwd", ""})
         EXPECT_EQ(WaterTextureDetail::pathInsideFolder("/opt/game", leaving), "") << leaving;
     // Beside the folder of the files: not reached through "..".
     ASSERT_TRUE(ArtWriter::Write_File(folder.path("outside.dds"), bgraFile(4, 0)));
@@ -221,7 +227,8 @@ TEST_F(WaterTextureTest, EnvironmentValues)
         const char* text;
         int32_t repeats;
         int32_t variant;
-    } cases[] = {{"0", 1, 0}, {"-3", 1, -3}, {"abc", 1, 0}, {"250", 200, 250}, {nullptr, 1, 0}, {"-5", 1, -5}, {"7x", 7, 7}};
+    } cases[] = {{"0", 1, 0},     {"-3", 1, -3}, {"abc", 1, 0}, {"250", 200, 250},
+                 {nullptr, 1, 0}, {"-5", 1, -5}, {"7x", 7, 7}};
     for (const auto& c : cases) {
         EXPECT_EQ(WaterTextureDetail::repeatCountFromText(c.text), c.repeats) << (c.text ? c.text : "unset");
         EXPECT_EQ(WaterTextureDetail::variantFromText(c.text), c.variant) << (c.text ? c.text : "unset");
@@ -257,7 +264,8 @@ TEST_F(WaterTextureTest, TurbidityDepthRangeAndMinimumOpacity)
     weak.minWaterOpacity = 1.0f;
     weak.transparentWaterDepth = 0.0f;
     EXPECT_EQ(weak.effectiveTurbidityDepth(), 10.0f);
-    EXPECT_EQ(Tests::loadDefinitions("WaterTransparency\n  TransparentWaterMinOpacity = 0.25\nEnd\n", INI_LOAD_OVERRIDE), "");
+    EXPECT_EQ(
+        Tests::loadDefinitions("WaterTransparency\n  TransparentWaterMinOpacity = 0.25\nEnd\n", INI_LOAD_OVERRIDE), "");
     EXPECT_EQ(getWaterMinOpacity(), 0.25f);
 }
 
@@ -273,7 +281,8 @@ TEST_F(WaterTextureTest, WaveNormalsAndTheQualityTextures)
     EXPECT_EQ(texel(normals, 0, 37, 91), WaterRenderObjClass::waveNormalTexel(37, 91));
     EXPECT_EQ(normals->Get_Filter().UAddressMode, 0);
     // Six of seven: not usable, and not looked for again until released.
-    for (const char* name : {"wellen.dds", "schaum.dds", "wind.dds", "himmel_morgen.dds", "himmel_tag.dds", "himmel_abend.dds"})
+    for (const char* name :
+         {"wellen.dds", "schaum.dds", "wind.dds", "himmel_morgen.dds", "himmel_tag.dds", "himmel_abend.dds"})
         writeOwn(name, bgraFile(4, 0));
     EXPECT_FALSE(water->loadQualityTextures());
     writeOwn("himmel_nacht.dds", bgraFile(4, 0));

@@ -1,12 +1,12 @@
 // The device radar's rules without a device: the terrain picture (bridges, water, land and the
 // height shading), the object overlay (hiding, priority 4, picture edges), the shroud levels, the
 // event markers and their sound, event expiry, the view box cache and an empty map extent.
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
 #include "Tests/Support/DrawableFakes.h"
 #include "Tests/Support/RadarFixtures.h"
 #include "Tests/Support/RecordingDisplay.h"
@@ -153,14 +153,17 @@ TEST_F(Y3DRadarTest, BridgesWaterAndLand)
     radar.buildTerrainTexture(&client.h.terrain);
 
     // A bridge without a type is white, shaded by its mean deck height (60) against the map top (100).
-    const RGBColor bridge = Y3DRadar::shadeRadarColour({1.0f, 1.0f, 1.0f}, 60.0f, radar.averageDryHeight(), 100.0f, 0.0f);
+    const RGBColor bridge =
+        Y3DRadar::shadeRadarColour({1.0f, 1.0f, 1.0f}, 60.0f, radar.averageDryHeight(), 100.0f, 0.0f);
     const auto byte = [](float c) { return static_cast<uint32_t>(c * 255.0f); };
     const uint32_t bridgeTexel = 0xFF000000u | byte(bridge.red) << 16 | byte(bridge.green) << 8 | byte(bridge.blue);
     const int32_t bx = 35, by = 60; // world (350, 600)
     EXPECT_EQ(radar.terrainTexel(bx, by), bridgeTexel);
     // Deep in the lake every neighbour is water: the water colour shaded with upper = pivot = 20.
-    const RGBColor lake = Y3DRadar::shadeRadarColour({140.0f / 255.0f, 140.0f / 255.0f, 1.0f}, 0.0f, 20.0f, 20.0f, 0.0f);
-    EXPECT_EQ(radar.terrainTexel(100, 60), 0xFF000000u | byte(lake.red) << 16 | byte(lake.green) << 8 | byte(lake.blue));
+    const RGBColor lake =
+        Y3DRadar::shadeRadarColour({140.0f / 255.0f, 140.0f / 255.0f, 1.0f}, 0.0f, 20.0f, 20.0f, 0.0f);
+    EXPECT_EQ(radar.terrainTexel(100, 60),
+              0xFF000000u | byte(lake.red) << 16 | byte(lake.green) << 8 | byte(lake.blue));
     // Land: white shaded by its height (50) against the map top.
     const RGBColor land = Y3DRadar::shadeRadarColour({1.0f, 1.0f, 1.0f}, 50.0f, radar.averageDryHeight(), 100.0f, 0.0f);
     const uint32_t landTexel = 0xFF000000u | byte(land.red) << 16 | byte(land.green) << 8 | byte(land.blue);
@@ -189,7 +192,8 @@ TEST_F(Y3DRadarTest, ObjectsKeepInsideThePictureAndPriorityFourIsLocalOnly)
 
     client.h.players.player(1).observer = true;
     radar.drawObjects(radar.otherObjects(), false);
-    EXPECT_EQ(radar.overlayTexel(64, 64), static_cast<uint32_t>(radar.otherObjects()->colour())) << "an observer sees it";
+    EXPECT_EQ(radar.overlayTexel(64, 64), static_cast<uint32_t>(radar.otherObjects()->colour()))
+        << "an observer sees it";
     EXPECT_EQ(radar.overlayTexel(65, 65), radar.overlayTexel(64, 64)) << "2 x 2 texels";
     (void)scout;
 }

@@ -8,12 +8,12 @@
 #include "GameEngine/Network/UdpSocket.h"
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/NativeFiles.h"
-#include "Tools/Rendezvous/RendezvousService.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/PrivateNetwork.h"
 #include "Tests/Support/ReplayPlayback.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Rendezvous/RendezvousService.h"
 
 #include <gtest/gtest.h>
 
@@ -76,24 +76,33 @@ bool straceAvailable()
 // `restarts[i]` is the script of peer i's program started again once the first one ended, on the
 // same instance and user data folder; those runs follow the others in the result, in peer order.
 std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds,
-                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"}, bool crcLogs = false,
-                                    const std::vector<std::string>& restarts = {})
+                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"},
+                                    bool crcLogs = false, const std::vector<std::string>& restarts = {})
 {
     const bool traced = straceAvailable();
     // One program of peer i; `name` names its files.
     const auto launch = [&, traced](std::size_t i, const std::string& name, const std::string& script) {
         const std::string scriptPath = folder.path(name + ".script");
         EXPECT_TRUE(Os::writeFileAtomically(scriptPath, script));
-        std::vector<std::string> arguments{LOCKSTEP_PEER_PROGRAM, "--lobby", scriptPath, "--seconds", std::to_string(seconds - 10),
-                                           "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
-                                           "-benutzerdaten", folder.path("data" + std::to_string(i))};
+        std::vector<std::string> arguments{LOCKSTEP_PEER_PROGRAM,
+                                           "--lobby",
+                                           scriptPath,
+                                           "--seconds",
+                                           std::to_string(seconds - 10),
+                                           "--",
+                                           "-netzLokal",
+                                           std::to_string(i + 1),
+                                           "-netzOhnePortfreigabe",
+                                           "-benutzerdaten",
+                                           folder.path("data" + std::to_string(i))};
         arguments.insert(arguments.end(), network.begin(), network.end());
         if (crcLogs)
             arguments.insert(arguments.end(), {"-crcLog", folder.path(name + ".crc.txt"), "-crcLogInterval", "30"});
         Tests::ChildRun child;
         if (traced) {
             child.program = "/usr/bin/strace";
-            arguments.insert(arguments.begin(), {"-f", "-qq", "-e", "trace=sendto,sendmsg", "-o", folder.path(name + ".trace")});
+            arguments.insert(arguments.begin(),
+                             {"-f", "-qq", "-e", "trace=sendto,sendmsg", "-o", folder.path(name + ".trace")});
             child.arguments = arguments;
         } else {
             child.program = LOCKSTEP_PEER_PROGRAM;
@@ -197,7 +206,8 @@ TEST(LobbyEndToEnd, LanDiscovery)
         const std::vector<std::string> destinations = destinationsOf(runs[i].trace);
         EXPECT_FALSE(destinations.empty()) << names[i];
         for (const std::string& destination : destinations)
-            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << names[i] << " sent to " << destination;
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1")
+                << names[i] << " sent to " << destination;
     }
 }
 
@@ -208,9 +218,11 @@ TEST(LobbyEndToEnd, HostAndJoin)
     const std::string joined = folder.path("bo.joined");
     // Ann hosts; Bo joins from his list, Cy by address with the host's join code; Dee, with Bo's
     // name, is refused.
-    const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\nstay 3000\nquit\n";
+    const std::string ann =
+        "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\nstay 3000\nquit\n";
     const std::string bo = "name Bo\njoin-listed\nmark " + joined + "\nwait-links 2\nstay 2000\nquit\n";
-    const std::string cy = "name Cy\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nwait-links 2\nstay 2000\nquit\n";
+    const std::string cy =
+        "name Cy\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nwait-links 2\nstay 2000\nquit\n";
     const std::string dee = "name Bo\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nquit\n";
     const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy, dee}, 120);
     ASSERT_EQ(runs.size(), 4u);
@@ -251,8 +263,9 @@ TEST(LobbyEndToEnd, HostAndJoin)
 class RendezvousOnThread {
 public:
     RendezvousOnThread(uint32_t address, uint32_t leaseSeconds)
-        : m_server(Os::systemClock(), m_sink, [](const std::string& line) { std::printf("server: %s\n", line.c_str()); },
-                   configWith(leaseSeconds))
+        : m_server(
+              Os::systemClock(), m_sink, [](const std::string& line) { std::printf("server: %s\n", line.c_str()); },
+              configWith(leaseSeconds))
     {
         m_open = m_socket.open(address, RendezvousServerPort, false);
         if (m_open)
@@ -294,8 +307,9 @@ TEST(LobbyEndToEnd, InternetInvite)
     const std::string listed = folder.path("bo.listed");
     // Ann hosts a listed game and writes its invite text; Bo lists it in the internet lobby; Cy
     // joins by the invite text.
-    const std::string ann = "name Ann\nhost " + folder.path("code.txt") + " Maps\\Quad\\Quad.map\nchat /public\ninvite " +
-                            invite + "\nwait-seated 2\nwait-file " + listed + "\nquit\n";
+    const std::string ann = "name Ann\nhost " + folder.path("code.txt") +
+                            " Maps\\Quad\\Quad.map\nchat /public\ninvite " + invite + "\nwait-seated 2\nwait-file " +
+                            listed + "\nquit\n";
     const std::string bo = "name Bo\nmode internet\nwait-game\nmark " + listed + "\nquit\n";
     const std::string cy = "name Cy\njoin-text " + invite + "\nstay 1000\nquit\n";
     const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 90, {"-treffpunkt", "127.0.0.9"});
@@ -345,17 +359,19 @@ TEST(LobbyEndToEnd, LanMatch)
     // Ann hosts on a four-player sample map with 5,000 to start with, Bo and Cy join from their lists
     // and wish colours and teams; all accept, a 3-second countdown runs, and the match the lobby
     // started runs to frame 900 on all three. Then each peer's replay plays back to its checksums.
-    const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\ncash 5000\nwait-seated 3\n"
+    const std::string ann = "name Ann\nhost " + code +
+                            " Maps\\Quad\\Quad.map\ncash 5000\nwait-seated 3\n"
                             "wait-links 2\naccept\nwait-accepted 2\ncountdown 3\nplay 900\nquit\n";
     // Cy joins once Bo is in, so Bo takes seat 1 and Cy seat 2 on a loaded machine too.
     const auto member = [&](const std::string& name, const std::string& color, const std::string& other, bool first) {
         const std::string join = first ? "join-listed\nmark " + code + "." + name + ".in\n"
                                        : "wait-file " + code + "." + other + ".in\njoin-listed\n";
-        return "name " + name + "\n" + join + "wait-links 2\nwish Color=" + color + "\nwish Team=1\nmark " + code + "." + name +
-               "\nwait-file " + code + "." + other + "\nstay 2000\naccept\nplay 900\nquit\n";
+        return "name " + name + "\n" + join + "wait-links 2\nwish Color=" + color + "\nwish Team=1\nmark " + code +
+               "." + name + "\nwait-file " + code + "." + other + "\nstay 2000\naccept\nplay 900\nquit\n";
     };
-    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, member("Bo", "2", "Cy", true), member("Cy", "3", "Bo", false)},
-                                                     150, {"-netzOhneTreffpunkt"}, true);
+    const std::vector<LobbyRun> runs =
+        runLobbyPeers(folder, {ann, member("Bo", "2", "Cy", true), member("Cy", "3", "Bo", false)}, 150,
+                      {"-netzOhneTreffpunkt"}, true);
     ASSERT_EQ(runs.size(), 3u);
     const std::vector<std::string> ends = matchEnds(runs);
     ASSERT_EQ(ends.size(), 3u);
@@ -372,7 +388,8 @@ TEST(LobbyEndToEnd, LanMatch)
     std::vector<std::string> replays;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         std::string found;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path("data" + std::to_string(i) + "/Replays")))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(folder.path("data" + std::to_string(i) + "/Replays")))
             if (entry.path().extension() == ".rep")
                 found = entry.path().string();
         ASSERT_FALSE(found.empty()) << "peer " << i << " kept no replay";
@@ -405,10 +422,12 @@ TEST(LobbyEndToEnd, InternetRelayOnly)
     RendezvousOnThread server(0x7F000009u, 5);
     ASSERT_TRUE(server.open());
     const std::string invite = folder.path("invite.txt");
-    const std::string ann = "name Ann\nhost " + folder.path("code.txt") + " Maps\\RidgeLake\\RidgeLake.map\nchat /public\ninvite " +
-                            invite + "\nwait-seated 2\nwait-links 1\naccept\nwait-accepted 1\nstart\nplay 600\nquit\n";
+    const std::string ann = "name Ann\nhost " + folder.path("code.txt") +
+                            " Maps\\RidgeLake\\RidgeLake.map\nchat /public\ninvite " + invite +
+                            "\nwait-seated 2\nwait-links 1\naccept\nwait-accepted 1\nstart\nplay 600\nquit\n";
     const std::string bo = "name Bo\njoin-text " + invite + "\nwait-links 1\naccept\nplay 600\nquit\n";
-    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 150, {"-treffpunkt", "127.0.0.9", "-netzNurRelais"});
+    const std::vector<LobbyRun> runs =
+        runLobbyPeers(folder, {ann, bo}, 150, {"-treffpunkt", "127.0.0.9", "-netzNurRelais"});
     const RendezvousCounters counters = server.stop();
     ASSERT_EQ(runs.size(), 2u);
     const std::vector<std::string> ends = matchEnds(runs);
@@ -422,11 +441,12 @@ TEST(LobbyEndToEnd, InternetRelayOnly)
     }
     // The match's traffic went to the server: straight to the other peer's game port went only the
     // peer links' probes (their answers tell whether a direct path exists), a few of 52 bytes.
-    static const std::regex gamePortSend(R"re(htons\(8088\), sin_addr=inet_addr\("127\.0\.0\.[12]"\)\}, msg_namelen=16, msg_iov=\[\{iov_base="[^\n]*iov_len=([0-9]+))re");
+    static const std::regex gamePortSend(
+        R"re(htons\(8088\), sin_addr=inet_addr\("127\.0\.0\.[12]"\)\}, msg_namelen=16, msg_iov=\[\{iov_base="[^\n]*iov_len=([0-9]+))re");
     for (std::size_t i = 0; i < runs.size(); ++i) {
         int direct = 0;
-        for (auto it = std::sregex_iterator(runs[i].trace.begin(), runs[i].trace.end(), gamePortSend); it != std::sregex_iterator();
-             ++it, ++direct)
+        for (auto it = std::sregex_iterator(runs[i].trace.begin(), runs[i].trace.end(), gamePortSend);
+             it != std::sregex_iterator(); ++it, ++direct)
             EXPECT_EQ((*it)[1], "52") << "peer " << i << ": only probes go straight to the other peer";
         EXPECT_LE(direct, 10) << "peer " << i;
     }
@@ -438,7 +458,8 @@ TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
-    const std::string ann = "name Ann\nuser-map ridgecopy\nhost " + code + " @user\nwait-seated 2\nwait-links 1\n"
+    const std::string ann = "name Ann\nuser-map ridgecopy\nhost " + code +
+                            " @user\nwait-seated 2\nwait-links 1\n"
                             "accept\nwait-accepted 1\nstart\nplay 150\nquit\n";
     const std::string bo = "name Bo\njoin-listed\nwait-links 1\nstay 3000\naccept\nplay 150\nquit\n";
     const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 200);
@@ -451,7 +472,8 @@ TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("data1")))
         if (entry.is_regular_file()) {
             std::string name = entry.path().filename().string();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             if (name == "ridgecopy.map")
                 received = entry.path().string();
         }
@@ -482,8 +504,10 @@ TEST(LobbyEndToEnd, WatchLive)
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
     const std::string started = folder.path("started");
-    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
-                            "accept\nwait-accepted 1\nmark " + started + "\nstart\nplay 600\nquit\n";
+    const std::string ann = "name Ann\nhost " + code +
+                            " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nmark " +
+                            started + "\nstart\nplay 600\nquit\n";
     const std::string bo = "name Bo\njoin-listed\nwait-links 1\naccept\nplay 600\nquit\n";
     const std::string cy = "name Cy\nwait-file " + started + "\nstay 10000\nwatch 127.0.0.1 600\nquit\n";
     const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 150);
@@ -501,7 +525,8 @@ TEST(LobbyEndToEnd, WatchLive)
     const std::vector<std::pair<long, uint32_t>> host = framesAt(runs[0]), watched = framesAt(runs[2]);
     ASSERT_FALSE(host.empty());
     ASSERT_FALSE(watched.empty());
-    EXPECT_LT(int32_t(watched.front().second - host.back().second), 0) << "the playback follows the match while it runs";
+    EXPECT_LT(int32_t(watched.front().second - host.back().second), 0)
+        << "the playback follows the match while it runs";
 }
 
 // Ann hosts with spectators held 10 s behind. Cy watches: while the match runs he stays at least 300
@@ -514,7 +539,8 @@ TEST(LobbyEndToEnd, WatchDelayed)
     const std::string started = folder.path("started");
     const std::string ann = "name Ann\nsetting Network.SpectatorDelay 10\nhost " + code +
                             " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
-                            "accept\nwait-accepted 1\nmark " + started + "\nstart\nplay 1200\nquit\n";
+                            "accept\nwait-accepted 1\nmark " +
+                            started + "\nstart\nplay 1200\nquit\n";
     const std::string bo = "name Bo\njoin-listed\nwait-links 1\naccept\nplay 1200\nquit\n";
     const std::string cy = "name Cy\nwait-file " + started + "\nstay 5000\nwatch 127.0.0.1 1200\nquit\n";
     const std::string dee = "name Dee\nwait-file " + started + "\nstay 3000\nwatch 127.0.0.1 60 vanish\nquit\n";
@@ -539,7 +565,8 @@ TEST(LobbyEndToEnd, WatchDelayed)
     for (const auto& [frame, time] : watched) {
         if (int32_t(time - hostLast) >= 0)
             break;
-        const auto later = std::find_if(host.begin(), host.end(), [&](const auto& at) { return int32_t(at.second - time) >= 0; });
+        const auto later =
+            std::find_if(host.begin(), host.end(), [&](const auto& at) { return int32_t(at.second - time) >= 0; });
         ASSERT_NE(later, host.end());
         EXPECT_GE(later->first - frame, 300) << "at " << time;
         ++compared;
@@ -557,7 +584,8 @@ TEST(LobbyEndToEnd, MissedStartGame)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
-    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+    const std::string ann = "name Ann\nhost " + code +
+                            " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
                             "accept\nwait-accepted 1\nstart\nplay 300\nquit\n";
     const std::string bo = "name Bo\njoin-listed\nwait-links 1\ndrop-start 2\naccept\nplay 300\nquit\n";
     const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
@@ -582,12 +610,17 @@ TEST(LobbyEndToEnd, ReturnAfterKill)
     const std::string code = folder.path("joincode.txt");
     const std::string seat = folder.path("seat2");
     const std::string times = "disconnect-times 2500,6000,2000\nsetting Network.ReturnWindow 300\n";
-    const std::string ann = times + "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
-                            "accept\nwait-accepted 2\nwatch-return 2 " + seat + "\nstart\nplay 1500\nquit\n";
-    const std::string bo = times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
-    const std::string cy = times + "name Cy\nwait-file " + code + ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
+    const std::string ann = times + "name Ann\nhost " + code +
+                            " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
+                            "accept\nwait-accepted 2\nwatch-return 2 " +
+                            seat + "\nstart\nplay 1500\nquit\n";
+    const std::string bo =
+        times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
+    const std::string cy = times + "name Cy\nwait-file " + code +
+                           ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
     const std::string cyAgain = times + "name Cy\nwait-file " + seat + ".open\nreturn\nplay 1500\nquit\n";
-    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
+    const std::vector<LobbyRun> runs =
+        runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
     ASSERT_EQ(runs.size(), 4u);
     SCOPED_TRACE("Cy again:\n" + runs[3].output);
     EXPECT_EQ(runs[2].exitCode, 128 + SIGKILL) << runs[2].output;
@@ -615,12 +648,17 @@ TEST(LobbyEndToEnd, ReturnWindowOver)
     const std::string code = folder.path("joincode.txt");
     const std::string seat = folder.path("seat2");
     const std::string times = "disconnect-times 2500,6000,2000\nsetting Network.ReturnWindow 20\n";
-    const std::string ann = times + "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
-                            "accept\nwait-accepted 2\nwatch-return 2 " + seat + "\nstart\nplay 1500\nquit\n";
-    const std::string bo = times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
-    const std::string cy = times + "name Cy\nwait-file " + code + ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
+    const std::string ann = times + "name Ann\nhost " + code +
+                            " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
+                            "accept\nwait-accepted 2\nwatch-return 2 " +
+                            seat + "\nstart\nplay 1500\nquit\n";
+    const std::string bo =
+        times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
+    const std::string cy = times + "name Cy\nwait-file " + code +
+                           ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
     const std::string cyAgain = times + "name Cy\nwait-file " + seat + ".closed\nreturn\nstay 1000\nquit\n";
-    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
+    const std::vector<LobbyRun> runs =
+        runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
     ASSERT_EQ(runs.size(), 4u);
     SCOPED_TRACE("Cy again:\n" + runs[3].output);
     EXPECT_EQ(runs[2].exitCode, 128 + SIGKILL) << runs[2].output;

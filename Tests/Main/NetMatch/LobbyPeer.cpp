@@ -59,10 +59,10 @@
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
-#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
@@ -76,8 +76,8 @@
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -164,7 +164,8 @@ public:
     bool opened() const { return m_ok; }
 
     // Runs the lobby until `done` holds; false when the time is up first.
-    template <typename Done> bool runUntil(const Done& done)
+    template <typename Done>
+    bool runUntil(const Done& done)
     {
         for (report(); !done(); report()) {
             if (elapsed() > uint32_t(m_seconds) * 1000u)
@@ -207,7 +208,8 @@ private:
                 std::printf("LISTED %s %u\n", name.c_str(), m_clock.multimediaTimeMs());
         for (const auto& [name, heard] : m_listed)
             if (now.count(name) == 0)
-                std::printf("GONE %s %u %d\n", name.c_str(), m_clock.multimediaTimeMs(), int32_t(m_clock.multimediaTimeMs() - heard));
+                std::printf("GONE %s %u %d\n", name.c_str(), m_clock.multimediaTimeMs(),
+                            int32_t(m_clock.multimediaTimeMs() - heard));
         m_listed = now;
         for (int i = 0; i < LobbyPeerTable::EntryCount; ++i)
             if (m_lobby->peerTable().entry(i).link.confirmed() && !m_linked[std::size_t(i)]) {
@@ -415,8 +417,8 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             std::printf("MATCH SC=%u\n", game->getStartingMoney().countMoney());
             for (int i = 0; i < MAX_SLOTS; ++i)
                 if (const GameSlot* seat = game->slotAt(i); seat->isHumanPlayer())
-                    std::printf("MATCH %d %s %d %d\n", i, utf8FromUnicode(seat->getName()).c_str(), int(seat->getColor()),
-                                int(seat->getTeam()));
+                    std::printf("MATCH %d %s %d %d\n", i, utf8FromUnicode(seat->getName()).c_str(),
+                                int(seat->getColor()), int(seat->getTeam()));
             const uint32_t frames = uint32_t(std::atoi(argument.c_str()));
             const uint32_t deadline = Os::systemClock().multimediaTimeMs() + uint32_t(seconds) * 1000u;
             bool botSet = false;
@@ -491,7 +493,8 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             peer.lobby().startsToDrop = std::atoi(argument.c_str());
         } else if (command == "setting") {
             const std::size_t split = argument.find(' ');
-            if (split == std::string::npos || !setString(argument.substr(0, split), AsciiString(argument.c_str() + split + 1)))
+            if (split == std::string::npos ||
+                !setString(argument.substr(0, split), AsciiString(argument.c_str() + split + 1)))
                 return lobbyFail("not a setting: " + line);
         } else if (command == "watch") {
             const std::size_t split = argument.find(' ');
@@ -512,10 +515,11 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             while (engine.fatal().empty() && peer.lobby().isWatching()) {
                 if (int32_t(Os::systemClock().multimediaTimeMs() - deadline) >= 0)
                     return lobbyFail("time is up in the watch at frame " + std::to_string(TheGameLogic->getFrame()));
-                const bool playing =
-                    peer.lobby().isWatchPlaying() && TheGameLogic->isInGame() && TheGameLogic->getGameMode() == GAME_REPLAY;
+                const bool playing = peer.lobby().isWatchPlaying() && TheGameLogic->isInGame() &&
+                                     TheGameLogic->getGameMode() == GAME_REPLAY;
                 if (playing && !shownPlaying) {
-                    std::printf("PLAYING %u %u\n", peer.lobby().watchReceiver().frameBound, Os::systemClock().multimediaTimeMs());
+                    std::printf("PLAYING %u %u\n", peer.lobby().watchReceiver().frameBound,
+                                Os::systemClock().multimediaTimeMs());
                     shownPlaying = true;
                 }
                 lastCrc = stepLogged(engine, lastCrc);

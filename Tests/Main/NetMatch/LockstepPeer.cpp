@@ -48,8 +48,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +128,8 @@ int32_t playerIndexOfSlot(int slot)
     char name[16];
     std::snprintf(name, sizeof(name), "player%d", slot);
     for (int32_t i = 0; ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i)
-        if (const Player* player = ThePlayerList->getNthPlayer(i); player != nullptr && player->getPlayerName() == AsciiString(name))
+        if (const Player* player = ThePlayerList->getNthPlayer(i);
+            player != nullptr && player->getPlayerName() == AsciiString(name))
             return player->getPlayerIndex();
     return -1;
 }
@@ -195,7 +196,10 @@ public:
     void chatReceived(int fromSlot, uint8_t, int, const UnicodeString&) override { print("chat", fromSlot); }
     void disconnectChatReceived(const UnicodeString&) override { print("disconnectChat", -1); }
     void fileTransferNotice(const AsciiString&) override { print("fileTransfer", -1); }
-    void showDisconnectScreen(bool show) override { print(show ? "disconnectScreenShown" : "disconnectScreenHidden", -1); }
+    void showDisconnectScreen(bool show) override
+    {
+        print(show ? "disconnectScreenShown" : "disconnectScreenHidden", -1);
+    }
     void setPlayerNameAndVotes(int slot, const UnicodeString&, int32_t votes) override { print("votes", slot, votes); }
     void setPlayerTimeout(int slot, int32_t milliseconds) override
     {
@@ -206,7 +210,10 @@ public:
         }
     }
     void shutdown() override {}
-    void removeVoteCast(int, int targetSlot, int32_t votes, int32_t) override { print("removeVote", targetSlot, votes); }
+    void removeVoteCast(int, int targetSlot, int32_t votes, int32_t) override
+    {
+        print("removeVote", targetSlot, votes);
+    }
     void removedByVote(int slot, const UnicodeString&) override { print("removedByVote", slot); }
     void playerReturned(int slot, const UnicodeString&) override { print("playerReturned", slot); }
     void returnClosed(int slot) override { print("returnClosed", slot); }
@@ -214,7 +221,8 @@ public:
 private:
     static void print(const char* what, int slot, int32_t value = 0)
     {
-        std::printf("EVENT %s %d %d at %u\n", what, slot, value, TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
+        std::printf("EVENT %s %d %d at %u\n", what, slot, value,
+                    TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
         std::fflush(stdout);
     }
     std::array<int32_t, 8> m_lastSecond{-1, -1, -1, -1, -1, -1, -1, -1};
@@ -224,7 +232,8 @@ private:
 void applyDisconnectTimes(const std::string& line)
 {
     int screen = 0, timeout = 0, notify = 0;
-    if (TheWritableGlobalData == nullptr || std::sscanf(line.c_str(), "DisconnectTimes=%d,%d,%d", &screen, &timeout, &notify) != 3)
+    if (TheWritableGlobalData == nullptr ||
+        std::sscanf(line.c_str(), "DisconnectTimes=%d,%d,%d", &screen, &timeout, &notify) != 3)
         return;
     TheWritableGlobalData->networkDisconnectTime = screen;
     TheWritableGlobalData->networkPlayerTimeoutTime = timeout;
@@ -238,30 +247,36 @@ class Readmission {
 public:
     // `identity` is the returning player's new public key. A player named by its identity listens on
     // this peer's address.
-    Readmission(std::filesystem::path out, int slot, const GameSlot& record, uint32_t localAddress, std::string identity)
-        : m_out(std::move(out)), m_slot(slot), m_address(record.getAddress() >= FirstPeerIdentity ? localAddress : record.getAddress()),
+    Readmission(std::filesystem::path out, int slot, const GameSlot& record, uint32_t localAddress,
+                std::string identity)
+        : m_out(std::move(out)), m_slot(slot),
+          m_address(record.getAddress() >= FirstPeerIdentity ? localAddress : record.getAddress()),
           m_port(record.getPort()), m_identity(std::move(identity))
-    {
-    }
+    {}
 
     void update(Network& network)
     {
         const std::string tag = "peer" + std::to_string(m_slot);
-        if (m_returnFrame == 0 && std::filesystem::exists(m_out / (tag + ".ready")) && network.canPlayerReturn(m_slot)) {
+        if (m_returnFrame == 0 && std::filesystem::exists(m_out / (tag + ".ready")) &&
+            network.canPlayerReturn(m_slot)) {
             ReturnEndpoint endpoint;
             endpoint.family = 4;
-            endpoint.address = {uint8_t(m_address >> 24), uint8_t(m_address >> 16), uint8_t(m_address >> 8), uint8_t(m_address)};
+            endpoint.address = {uint8_t(m_address >> 24), uint8_t(m_address >> 16), uint8_t(m_address >> 8),
+                                uint8_t(m_address)};
             endpoint.port = m_port;
             uint32_t recent = 0;
-            m_returnFrame = network.sendPlayerReturn(m_slot, reinterpret_cast<const uint8_t*>(m_identity.data()), m_port, endpoint, recent);
+            m_returnFrame = network.sendPlayerReturn(m_slot, reinterpret_cast<const uint8_t*>(m_identity.data()),
+                                                     m_port, endpoint, recent);
             if (m_returnFrame != 0) {
                 std::printf("RETURN %d at %u recent %u\n", m_slot, m_returnFrame, recent);
-                Os::writeFileAtomically((m_out / "return.txt").string(), std::to_string(m_returnFrame) + " " + std::to_string(recent) + "\n");
+                Os::writeFileAtomically((m_out / "return.txt").string(),
+                                        std::to_string(m_returnFrame) + " " + std::to_string(recent) + "\n");
             }
         }
         uint8_t snapshot[ReturnSnapshot::BYTES];
         if (m_returnFrame != 0 && !m_snapshotWritten && network.getReturnSnapshot(m_slot, snapshot)) {
-            Os::writeFileAtomically((m_out / "return.snapshot").string(), std::string(reinterpret_cast<const char*>(snapshot), sizeof(snapshot)));
+            Os::writeFileAtomically((m_out / "return.snapshot").string(),
+                                    std::string(reinterpret_cast<const char*>(snapshot), sizeof(snapshot)));
             m_snapshotWritten = true;
         }
     }
@@ -280,7 +295,9 @@ private:
 // snapshot are taken from the router's files as they appear.
 class StreamedReturn {
 public:
-    StreamedReturn(std::filesystem::path out, std::string replayPath) : m_out(std::move(out)), m_feed(std::move(replayPath)) {}
+    StreamedReturn(std::filesystem::path out, std::string replayPath)
+        : m_out(std::move(out)), m_feed(std::move(replayPath))
+    {}
 
     void begin(Network& network, int slot)
     {
@@ -291,7 +308,8 @@ public:
     void update(Network& network)
     {
         std::string text;
-        if (network.getStreamStartFrame() == 0 && Os::readRegularFile((m_out / "return.txt").string(), 256, text) == Os::RegularFileRead::Read) {
+        if (network.getStreamStartFrame() == 0 &&
+            Os::readRegularFile((m_out / "return.txt").string(), 256, text) == Os::RegularFileRead::Read) {
             unsigned start = 0, recent = 0;
             if (std::sscanf(text.c_str(), "%u %u", &start, &recent) == 2)
                 network.setStreamStart(start, recent, 0);
@@ -304,8 +322,8 @@ public:
         }
         if (!m_live && m_snapshotApplied && !network.isStreaming()) {
             m_live = true;
-            std::printf("STREAMED %u frames, live at %u, %.0f frames a second\n", network.getStreamStartFrame(), TheGameLogic->getFrame(),
-                        double(network.getStreamedFramesPerSecond()));
+            std::printf("STREAMED %u frames, live at %u, %.0f frames a second\n", network.getStreamStartFrame(),
+                        TheGameLogic->getFrame(), double(network.getStreamedFramesPerSecond()));
         }
     }
 
@@ -381,8 +399,9 @@ int main(int argc, char** argv)
         const auto factions = [](GameInfo& setup) {
             for (int i = 0; i < MAX_SLOTS; ++i)
                 if (GameSlot* record = setup.slotAt(i); record != nullptr && record->isHumanPlayer() &&
-                                                       record->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER)
-                    record->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i % 2 == 0 ? "SampleBlue" : "SampleRed")));
+                                                        record->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER)
+                    record->setPlayerTemplate(
+                        ThePlayerTemplateStore->indexOfName(AsciiString(i % 2 == 0 ? "SampleBlue" : "SampleRed")));
         };
         if (!lobby.start(match.engine().startServices(), setupText, options.address, options.keyFile, error, factions))
             return fail(error.c_str());
@@ -397,16 +416,19 @@ int main(int argc, char** argv)
             std::string identity;
             const std::string path = (out / ("peer" + std::to_string(options.returningSlot) + ".return.pub")).string();
             if (Os::readRegularFile(path, 64, identity) != Os::RegularFileRead::Read || identity.size() != KeyBytes ||
-                !lobby.agreeReturningKey(options.keyFile, options.returningSlot, reinterpret_cast<const uint8_t*>(identity.data())))
+                !lobby.agreeReturningKey(options.keyFile, options.returningSlot,
+                                         reinterpret_cast<const uint8_t*>(identity.data())))
                 return fail("the returning player's keys cannot be agreed");
             if (slot == 0)
-                readmission = std::make_unique<Readmission>(out, options.returningSlot, *lobby.setup().slotAt(options.returningSlot),
+                readmission = std::make_unique<Readmission>(out, options.returningSlot,
+                                                            *lobby.setup().slotAt(options.returningSlot),
                                                             options.address, identity);
         }
         std::unique_ptr<StreamedReturn> streamed;
         if (options.rejoin) {
             std::string replayPath;
-            while (Os::readRegularFile((out / "router.replay").string(), 4096, replayPath) != Os::RegularFileRead::Read &&
+            while (Os::readRegularFile((out / "router.replay").string(), 4096, replayPath) !=
+                       Os::RegularFileRead::Read &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (replayPath.empty())
@@ -436,7 +458,8 @@ int main(int argc, char** argv)
                     if (line.find("sent no load report") != std::string::npos)
                         std::printf("LOAD WAIT timed out\n");
                 if (readmission)
-                    Os::writeFileAtomically((out / "router.replay").string(), std::filesystem::absolute(match.replayPath()).string());
+                    Os::writeFileAtomically((out / "router.replay").string(),
+                                            std::filesystem::absolute(match.replayPath()).string());
             }
             if (readmission)
                 readmission->update(*lobby.network());
@@ -456,7 +479,8 @@ int main(int argc, char** argv)
                 for (const std::string& line : theEngineLog().recentLines())
                     std::fprintf(stderr, "%s\n", line.c_str());
                 // The game ended in the frame this update began with; the checksum is its last frame's.
-                std::printf("ENDED %u %08X%s\n", frame, lastCrc, TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
+                std::printf("ENDED %u %08X%s\n", frame, lastCrc,
+                            TheNetwork != nullptr && TheNetwork->sawCRCMismatch() ? " MISMATCH" : "");
                 if (leaving && lobby.network() != nullptr)
                     deliverThenQuit(*lobby.network());
                 exitCode = 2;
@@ -499,7 +523,8 @@ int main(int argc, char** argv)
         copyIfPresent(match.folder.path("crc.txt"), out / (tag + ".crc.txt"));
         // The replay's playback needs the ground it was played on.
         std::filesystem::create_directories(out / (tag + ".maps") / "RidgeLakeFour", ignored);
-        copyIfPresent(match.folder.path("Maps/RidgeLakeFour/RidgeLakeFour.map"), out / (tag + ".maps") / "RidgeLakeFour" / "RidgeLakeFour.map");
+        copyIfPresent(match.folder.path("Maps/RidgeLakeFour/RidgeLakeFour.map"),
+                      out / (tag + ".maps") / "RidgeLakeFour" / "RidgeLakeFour.map");
         lobby.stop();
     }
     std::fflush(stdout);

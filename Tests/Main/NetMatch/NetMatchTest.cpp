@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ struct Variant {
     uint32_t perturbFrame = 0;
     int vanishSlot = -1; // killed once it printed the CRC line of vanishFrame
     uint32_t vanishFrame = 0;
-    bool rejoin = false; // the vanished slot's program starts again and the router lets it return
+    bool rejoin = false;         // the vanished slot's program starts again and the router lets it return
     std::string disconnectTimes; // "<screen ms>,<time-out ms>,<notify ms>", empty for the defaults
     uint32_t frames = 900;
     // Generous: a 900-frame match takes 30 s of play, and a loaded two-core machine runs four engines.
@@ -60,7 +60,8 @@ constexpr int32_t Seed = 6061;
 std::string dotted(uint32_t address)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF);
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                  address & 0xFF);
     return text;
 }
 
@@ -107,7 +108,8 @@ public:
         // all listen on the first address.
         std::vector<uint32_t> addresses;
         for (int i = 0; i < m_variant.peers; ++i)
-            addresses.push_back(m_variant.sealed ? peerIdentityFromKey(pairs[std::size_t(i)].publicKey) : FirstAddress + uint32_t(i));
+            addresses.push_back(m_variant.sealed ? peerIdentityFromKey(pairs[std::size_t(i)].publicKey)
+                                                 : FirstAddress + uint32_t(i));
         const std::string setupPath = folder.path("setup.txt");
         writeSetup(setupPath, addresses);
         // A returning player comes back with a new key pair (and so a new identity); the others learn
@@ -119,8 +121,9 @@ public:
             std::vector<KeyPair> again = pairs;
             EXPECT_TRUE(generateKeyPair(&again[std::size_t(slot)]));
             std::filesystem::create_directories(folder.path("out"));
-            EXPECT_TRUE(Os::writeFileAtomically(folder.path("out/peer" + std::to_string(slot) + ".return.pub"),
-                                                std::string(reinterpret_cast<const char*>(again[std::size_t(slot)].publicKey), KeyBytes)));
+            EXPECT_TRUE(Os::writeFileAtomically(
+                folder.path("out/peer" + std::to_string(slot) + ".return.pub"),
+                std::string(reinterpret_cast<const char*>(again[std::size_t(slot)].publicKey), KeyBytes)));
             returnKeyPath = folder.path("peer" + std::to_string(slot) + ".return.key");
             writeKeyFile(returnKeyPath, again, slot);
             if (m_variant.sealed)
@@ -130,8 +133,10 @@ public:
         }
         std::vector<std::future<Tests::ChildResult>> children;
         for (int i = 0; i < m_variant.peers; ++i) {
-            std::vector<std::string> arguments{"--setup", setupPath, "--address", dotted(FirstAddress + uint32_t(m_variant.sealed ? 0 : i)),
-                                               "--frames", std::to_string(m_variant.frames), "--out", folder.path("out"),
+            std::vector<std::string> arguments{"--setup",   setupPath,
+                                               "--address", dotted(FirstAddress + uint32_t(m_variant.sealed ? 0 : i)),
+                                               "--frames",  std::to_string(m_variant.frames),
+                                               "--out",     folder.path("out"),
                                                "--seconds", std::to_string(m_variant.seconds - 10)};
             if (m_variant.sealed) {
                 const std::string keyPath = folder.path("peer" + std::to_string(i) + ".key");
@@ -146,9 +151,10 @@ public:
                 arguments.insert(arguments.end(), {"--returning", std::to_string(m_variant.vanishSlot)});
             if (i == m_variant.vanishSlot)
                 arguments.insert(arguments.end(), {"--vanish", std::to_string(m_variant.vanishFrame)});
-            arguments.insert(arguments.end(), {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
-                                               "-netzOhneTreffpunkt", "-netzSaat", std::to_string(Seed + i), "-crcLog", "crc.txt",
-                                               "-crcLogInterval", "30", "-benutzerdaten", folder.path("data" + std::to_string(i))});
+            arguments.insert(arguments.end(),
+                             {"--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe", "-netzOhneTreffpunkt",
+                              "-netzSaat", std::to_string(Seed + i), "-crcLog", "crc.txt", "-crcLogInterval", "30",
+                              "-benutzerdaten", folder.path("data" + std::to_string(i))});
             arguments.insert(arguments.end(), m_variant.conditions.begin(), m_variant.conditions.end());
             Tests::ChildRun child;
             child.program = LOCKSTEP_PEER_PROGRAM;
@@ -181,7 +187,8 @@ public:
             if (const char* show = std::getenv("NETMATCH_SHOW"); show != nullptr && *show == '/')
                 for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("")))
                     if (entry.is_regular_file() && entry.path().extension() != ".key") {
-                        const std::filesystem::path to = std::filesystem::path(show) / std::filesystem::relative(entry.path(), folder.path(""));
+                        const std::filesystem::path to =
+                            std::filesystem::path(show) / std::filesystem::relative(entry.path(), folder.path(""));
                         std::filesystem::create_directories(to.parent_path());
                         std::filesystem::copy_file(entry.path(), to, std::filesystem::copy_options::overwrite_existing);
                     }
@@ -250,7 +257,8 @@ public:
     }
     Playback runPlayback(int p) const
     {
-        return Tests::runReplayPlayback(folder.path("pb" + std::to_string(p)), folder.path("out/peer" + std::to_string(p) + ".rep"),
+        return Tests::runReplayPlayback(folder.path("pb" + std::to_string(p)),
+                                        folder.path("out/peer" + std::to_string(p) + ".rep"),
                                         folder.path("out/peer" + std::to_string(p) + ".crc.txt"));
     }
 
@@ -312,8 +320,8 @@ TEST(NetMatchTest, FourSealedPeersOnABadNetworkEndEqualAndNoKeyIsWrittenAnywhere
     Variant variant;
     variant.peers = 4;
     variant.sealed = true;
-    variant.conditions = {"-netzVerlust", "10", "-netzDoppelt", "5", "-netzUmordnung", "10", "-netzLatenz", "40",
-                          "-netzSchwankung", "30"};
+    variant.conditions = {"-netzVerlust", "10", "-netzDoppelt",    "5", "-netzUmordnung", "10",
+                          "-netzLatenz",  "40", "-netzSchwankung", "30"};
     NetMatch match(variant);
     const std::vector<PeerRun> runs = match.run();
     expectEqualEnds(runs, {0, 1, 2, 3});
@@ -397,7 +405,8 @@ TEST(NetMatchTest, APerturbedPeerMakesEveryPeerReportTheMismatch)
         EXPECT_EQ(replay[26], 1) << p << ": the replay is marked as out of step";
         int reports = 0;
         std::error_code none;
-        for (const auto& entry : std::filesystem::directory_iterator(match.folder.path("data" + std::to_string(p) + "/Desync"), none))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(match.folder.path("data" + std::to_string(p) + "/Desync"), none))
             reports += entry.path().extension() == ".txt";
         EXPECT_EQ(reports, 1) << p;
     }
@@ -453,7 +462,8 @@ TEST(NetMatchDisconnectTest, AKilledPeerIsDroppedAtOneFrameAndTheOthersEndEqual)
     const int64_t dropped = eventFrame(runs[0], "playerLeft", 3);
     EXPECT_GE(dropped, 300);
     for (int p = 0; p < 3; ++p) {
-        EXPECT_GE(eventFrame(runs[std::size_t(p)], "disconnectScreenShown", -1), 300) << p << "\n" << runs[std::size_t(p)].output;
+        EXPECT_GE(eventFrame(runs[std::size_t(p)], "disconnectScreenShown", -1), 300) << p << "\n"
+                                                                                      << runs[std::size_t(p)].output;
         EXPECT_EQ(eventFrame(runs[std::size_t(p)], "playerLeft", 3), dropped) << p;
     }
     std::printf("peer 3 dropped at frame %lld\n", static_cast<long long>(dropped));
@@ -472,7 +482,8 @@ TEST(NetMatchDisconnectTest, AKilledPeerReturnsThroughTheRoutersRunningReplayAnd
     EXPECT_GE(dropped, 300);
     EXPECT_GT(returned, dropped);
     for (int p = 1; p < 3; ++p)
-        EXPECT_EQ(eventFrame(runs[std::size_t(p)], "playerReturned", 3), returned) << p << "\n" << runs[std::size_t(p)].output;
+        EXPECT_EQ(eventFrame(runs[std::size_t(p)], "playerReturned", 3), returned) << p << "\n"
+                                                                                   << runs[std::size_t(p)].output;
     std::istringstream lines(runs[3].output);
     std::string streamed;
     for (std::string line; std::getline(lines, line);)

@@ -87,7 +87,8 @@ TEST_F(MonocypherTest, Blake2bEqualsGenericHashAtEveryLength)
 
         for (std::size_t keySize : {std::size_t(16), std::size_t(32), std::size_t(64)}) {
             crypto_blake2b_keyed(hash.data(), size, key.data(), keySize, message.data(), message.size());
-            ASSERT_EQ(0, crypto_generichash(expected.data(), size, message.data(), message.size(), key.data(), keySize));
+            ASSERT_EQ(0,
+                      crypto_generichash(expected.data(), size, message.data(), message.size(), key.data(), keySize));
             EXPECT_EQ(hash, expected) << "key of " << keySize;
         }
     }

@@ -16,11 +16,11 @@ TEST(Clock, MillisecondTimerArithmeticAcrossTheWrap)
     const Case cases[] = {
         {100, 250, 150, true},
         {250, 250, 0, true},
-        {0xFFFFFFF0u, 0x10u, 0x20u, true},    // wrapped between the readings
+        {0xFFFFFFF0u, 0x10u, 0x20u, true}, // wrapped between the readings
         {0xFFFFFFFFu, 0u, 1u, true},
         {0x10u, 0xFFFFFFF0u, 0xFFFFFFE0u, false}, // deadline 32 ms ahead across the wrap is not reached
-        {0u, 0x7FFFFFFFu, 0x7FFFFFFFu, true},  // largest span that still compares right
-        {0u, 0x80000000u, 0x80000000u, false}, // half the range apart reads as "before"
+        {0u, 0x7FFFFFFFu, 0x7FFFFFFFu, true},     // largest span that still compares right
+        {0u, 0x80000000u, 0x80000000u, false},    // half the range apart reads as "before"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.earlier << " -> " << c.later);

@@ -131,7 +131,8 @@ TEST(NativeFiles, ListsMatchingEntriesSortedIgnoringCase)
     std::vector<std::string> names;
     for (const Os::FolderEntry& entry : all)
         names.push_back(entry.name + (entry.isFolder ? "/" : ""));
-    EXPECT_EQ(names, (std::vector<std::string>{"A.INI", "a.ini", "b.ini", "c.txt", "Default/", "Object.ini/", "readme"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"A.INI", "a.ini", "b.ini", "c.txt", "Default/", "Object.ini/", "readme"}));
 
     EXPECT_EQ(Os::listFolderFiles(root.path("INI"), "*.ini"), (std::vector<std::string>{"A.INI", "a.ini", "b.ini"}));
     EXPECT_TRUE(Os::listFolderFiles(root.path("INI"), "*.map").empty());
@@ -168,9 +169,9 @@ TEST(NativeFiles, FileTimeCountsHundredNanosecondsSince1601)
     };
     const Case cases[] = {
         {0, 0, 116'444'736'000'000'000ull},
-        {1, 5'099, 116'444'736'010'000'050ull},    // below 100 ns is dropped
-        {-11'644'473'600, 0, 0},                   // 1601-01-01
-        {-11'644'473'601, 999'999'999, 0},         // before 1601
+        {1, 5'099, 116'444'736'010'000'050ull}, // below 100 ns is dropped
+        {-11'644'473'600, 0, 0},                // 1601-01-01
+        {-11'644'473'601, 999'999'999, 0},      // before 1601
         {1'700'000'000, 0, 133'444'736'000'000'000ull},
     };
     for (const Case& c : cases)
@@ -191,7 +192,8 @@ TEST(NativeFiles, CopyAcrossFileSystemsFallsBackToReadingAndWriting)
     Tests::TempFolder root;
     std::error_code error;
     const std::filesystem::path memory = "/dev/shm";
-    struct stat memoryInfo {}, rootInfo {};
+    struct stat memoryInfo {
+    }, rootInfo{};
     if (::stat(memory.c_str(), &memoryInfo) != 0 || ::stat(root.path().c_str(), &rootInfo) != 0 ||
         memoryInfo.st_dev == rootInfo.st_dev)
         GTEST_SKIP() << "no second file system at hand";
@@ -238,7 +240,7 @@ TEST(NativeFiles, FreeDiskSpaceIsTheUsersShare)
     const std::optional<std::uint64_t> free = Os::freeDiskSpace(root.path());
     ASSERT_TRUE(free.has_value());
     const std::uint64_t available = std::filesystem::space(root.path()).available;
-    EXPECT_LT(*free > available ? *free - available : available - *free, std::uint64_t {64} << 20);
+    EXPECT_LT(*free > available ? *free - available : available - *free, std::uint64_t{64} << 20);
     EXPECT_FALSE(Os::freeDiskSpace(root.path("missing")).has_value());
 }
 
@@ -247,7 +249,8 @@ TEST(NativeFiles, SetsAndReadsLastWriteFileTimes)
 {
     Tests::TempFolder root;
     const std::string file = root.writeFile("f.big", "x");
-    for (const std::uint64_t time : {Os::FileTimeUnixEpoch + 17'000'000'001'234'567ull, Os::FileTimeUnixEpoch - 12'345'678ull}) {
+    for (const std::uint64_t time :
+         {Os::FileTimeUnixEpoch + 17'000'000'001'234'567ull, Os::FileTimeUnixEpoch - 12'345'678ull}) {
         ASSERT_EQ(Os::setDiskLastWriteFileTime(file, time), 0);
         EXPECT_EQ(Os::diskLastWriteFileTime(file), time);
     }

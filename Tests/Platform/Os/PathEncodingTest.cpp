@@ -16,14 +16,14 @@ TEST(PathEncoding, WidensUtf8OrFallsBackToWindows1252)
     const Case cases[] = {
         {"Data\\INI", u"Data\\INI", true},
         {"", u"", true},
-        {"M\xC3\xA4p", u"M\u00E4p", true},                   // UTF-8
-        {"M\xE4p", u"M\u00E4p", false},                       // the same name in Windows-1252
-        {"\x80\x81\x9F", u"\u20AC\u0081\u0178", false},       // the 0x80-0x9F block, undefined byte kept
-        {"\xC0\x80", u"\u00C0\u20AC", false},                 // overlong NUL is not UTF-8
-        {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC", false},       // encoded surrogate is not UTF-8
+        {"M\xC3\xA4p", u"M\u00E4p", true},                        // UTF-8
+        {"M\xE4p", u"M\u00E4p", false},                           // the same name in Windows-1252
+        {"\x80\x81\x9F", u"\u20AC\u0081\u0178", false},           // the 0x80-0x9F block, undefined byte kept
+        {"\xC0\x80", u"\u00C0\u20AC", false},                     // overlong NUL is not UTF-8
+        {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC", false},           // encoded surrogate is not UTF-8
         {"\xF4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC", false}, // above U+10FFFF
-        {"a\xE2\x82", u"a\u00E2\u201A", false},               // cut sequence at the end
-        {"\xF0\x9F\x98\x80", u"\U0001F600", true},            // outside the BMP: surrogate pair
+        {"a\xE2\x82", u"a\u00E2\u201A", false},                   // cut sequence at the end
+        {"\xF0\x9F\x98\x80", u"\U0001F600", true},                // outside the BMP: surrogate pair
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.narrow);
@@ -41,7 +41,10 @@ TEST(PathEncoding, WidensUtf8OrFallsBackToWindows1252)
 
 TEST(PathEncoding, LoneSurrogatesNarrowToReplacementCharacter)
 {
-    EXPECT_EQ(Os::narrowPath(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Os::narrowPath(u"a\xD800"
+                             u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Os::narrowPath(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
     EXPECT_EQ(Os::narrowPath(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
 }

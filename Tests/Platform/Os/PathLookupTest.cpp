@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         root.writeFile("Data/INI/GameData.ini", "x");
-        root.writeFile("Data/ini/Other.ini", "x");          // a second folder that differs only in case
+        root.writeFile("Data/ini/Other.ini", "x"); // a second folder that differs only in case
         root.writeFile("Data/Maps/a.MAP", "x");
         root.writeFile("Data/Maps/A.map", "x");
         root.writeFile("Data/Maps/b.map", "x");
@@ -33,14 +33,14 @@ TEST_F(PathLookup, ResolvesEachComponentIgnoringAsciiCase)
         {"Data\\INI\\GameData.ini", "Data/INI/GameData.ini"},
         {"DATA\\ini\\GAMEDATA.INI", "Data/INI/GameData.ini"}, // "ini" leads nowhere: "INI" is tried next
         {"data/ini/other.ini", "Data/ini/Other.ini"},
-        {"Data\\Maps\\a.map", "Data/Maps/A.map"},             // no exact spelling: byte order
-        {"Data\\Maps\\b.map", "Data/Maps/b.map"},             // exact spelling wins
-        {"Data\\.\\\\Maps\\\\B.MAP", "Data/Maps/B.MAP"},      // "." and doubled separators
+        {"Data\\Maps\\a.map", "Data/Maps/A.map"},        // no exact spelling: byte order
+        {"Data\\Maps\\b.map", "Data/Maps/b.map"},        // exact spelling wins
+        {"Data\\.\\\\Maps\\\\B.MAP", "Data/Maps/B.MAP"}, // "." and doubled separators
         {"Data\\Maps", "Data/Maps"},
         {"Data\\Texte\\\xC4rger.txt", "Data/Texte/\xC3\x84rger.txt"}, // Windows-1252 spelling of the name
         {"Data\\Maps\\missing.map", std::nullopt},
-        {"Data\\INI\\GameData.ini\\x", std::nullopt},          // a file is no folder
-        {"Data\\..\\Data\\INI\\GameData.ini", std::nullopt},   // never leaves the root
+        {"Data\\INI\\GameData.ini\\x", std::nullopt},        // a file is no folder
+        {"Data\\..\\Data\\INI\\GameData.ini", std::nullopt}, // never leaves the root
         {"\\Data\\INI\\GameData.ini", std::nullopt},
         {"C:\\Data\\INI\\GameData.ini", std::nullopt},
     };

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -128,7 +128,8 @@ TEST(Threads, JoinableThreadStopsOrIsDetachedAndLogged)
     std::vector<std::string> log;
     {
         Os::JoinableThread stuck(
-            "Stuck", [release, ended](const std::atomic<bool>&) {
+            "Stuck",
+            [release, ended](const std::atomic<bool>&) {
                 release->wait();
                 ended->set();
             },

@@ -12,7 +12,7 @@
 namespace {
 
 struct Cpu {
-    int package, core; // -1: no topology files
+    int package, core;  // -1: no topology files
     const char* online; // nullptr: no "online" file
 };
 
@@ -27,7 +27,8 @@ TEST(Topology, CountsOnlineCoresAndHardwareThreads)
     const Case cases[] = {
         {"two packages, two cores, two threads each",
          {{0, 0, nullptr}, {0, 0, "1"}, {0, 1, "1"}, {0, 1, "1"}, {1, 0, "1"}, {1, 0, "1"}, {1, 1, "1"}, {1, 1, "1"}},
-         4, 8},
+         4,
+         8},
         {"an offline thread", {{0, 0, nullptr}, {0, 0, "1"}, {0, 1, "1"}, {0, 1, "0"}}, 2, 3},
         {"a whole core offline", {{0, 0, nullptr}, {0, 1, "0"}}, 1, 1},
         {"no topology files", {{-1, -1, nullptr}, {-1, -1, "1"}, {0, 0, "1"}}, 3, 3},

@@ -1,5 +1,5 @@
-#include "Platform/Os/MessagePump.h"
 #include "Platform/Os/WindowMessages.h"
+#include "Platform/Os/MessagePump.h"
 
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/ServerInputEvents.h"
@@ -35,10 +35,10 @@ TEST(WindowMessages, KeysCarryVirtualKeyAndKeyData)
     };
     const Case cases[] = {
         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A), WM_KEYDOWN, 'A', 0x001E0001},
-        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, 0, 1), WM_KEYDOWN, 'A', 0x401E0001},           // repeat
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, 0, 1), WM_KEYDOWN, 'A', 0x401E0001},              // repeat
         {keyEvent(SDL_KEYUP, SDL_SCANCODE_A), WM_KEYUP, 'A', static_cast<int64_t>(0xC01E0001u)}, // release
-        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), WM_KEYDOWN, 0x25, 0x014B0001},             // extended
-        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT), WM_SYSKEYDOWN, 0x73, 0x203E0001}, // Alt held
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), WM_KEYDOWN, 0x25, 0x014B0001},                // extended
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT), WM_SYSKEYDOWN, 0x73, 0x203E0001},    // Alt held
         {keyEvent(SDL_KEYUP, SDL_SCANCODE_F10), WM_SYSKEYUP, 0x79, static_cast<int64_t>(0xC0440001u)},
         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_X, KMOD_LALT | KMOD_LCTRL), WM_KEYDOWN, 'X', 0x202D0001},
         {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER), WM_KEYDOWN, 0x0D, 0x011C0001},

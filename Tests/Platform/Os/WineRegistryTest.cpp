@@ -79,7 +79,8 @@ TEST(WineRegistryTest, MapsDrivePathsThroughThePrefix)
     home.makeFolder("root/home/User");
     const Os::WinePrefix prefix(pfx, home.path(), Tests::fixedEnvironment({}));
     const std::string c = pfx + "/dosdevices/c:";
-    EXPECT_EQ(prefix.diskPathOf("C:\\PROGRAM FILES (X86)\\steam\\steamapps"), c + "/Program Files (x86)/Steam/steamapps");
+    EXPECT_EQ(prefix.diskPathOf("C:\\PROGRAM FILES (X86)\\steam\\steamapps"),
+              c + "/Program Files (x86)/Steam/steamapps");
     EXPECT_EQ(prefix.diskPathOf("c:/program files (x86)/Steam/"), c + "/Program Files (x86)/Steam");
     EXPECT_EQ(prefix.diskPathOf("C:\\"), c);
     EXPECT_EQ(prefix.diskPathOf("z:\\home\\user\\Games"), pfx + "/dosdevices/z:/home/User/Games");

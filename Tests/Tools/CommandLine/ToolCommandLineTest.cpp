@@ -49,7 +49,8 @@ TEST(ToolCommandLine, HelpPrintsTheUsageAndAnUnknownOptionIsRefused)
         const std::string work = folder.makeFolder("work");
         const Tests::ChildResult help = runIn(folder, tool.program, {"--help"});
         EXPECT_EQ(help.exitCode, 0) << tool.name << "\n" << help.error;
-        EXPECT_NE(help.output.find(std::string("usage: ") + tool.name), std::string::npos) << tool.name << "\n" << help.output;
+        EXPECT_NE(help.output.find(std::string("usage: ") + tool.name), std::string::npos) << tool.name << "\n"
+                                                                                           << help.output;
         EXPECT_TRUE(isEmptyFolder(work)) << tool.name << " wrote a file for --help";
 
         const Tests::ChildResult unknown = runIn(folder, tool.program, {"--frobnicate", "out.bin"});

@@ -13,9 +13,9 @@ class RendezvousFixture {
 public:
     explicit RendezvousFixture(RendezvousServerConfig config = {})
         : clock(uint64_t(5'000'000) * 1'000'000u),
-          server(clock, sink, [this](const std::string& line) { log.push_back(line); }, std::move(config))
-    {
-    }
+          server(
+              clock, sink, [this](const std::string& line) { log.push_back(line); }, std::move(config))
+    {}
 
     // Delivers a request; gives the datagrams it caused.
     std::vector<SentDatagram> deliver(const std::vector<uint8_t>& bytes, const NetAddress& from)
@@ -36,7 +36,8 @@ public:
         RendezvousMessage decoded;
         decoded.type = 0;
         for (const SentDatagram& datagram : sent)
-            if (sameAddress(datagram.to, from) && !decodeRendezvousMessage(datagram.bytes.data(), datagram.bytes.size(), decoded))
+            if (sameAddress(datagram.to, from) &&
+                !decodeRendezvousMessage(datagram.bytes.data(), datagram.bytes.size(), decoded))
                 decoded.type = 0;
         return decoded;
     }

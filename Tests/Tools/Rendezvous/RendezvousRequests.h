@@ -10,7 +10,6 @@
 
 namespace Tests {
 
-
 struct SentDatagram {
     std::vector<uint8_t> bytes;
     NetAddress to;

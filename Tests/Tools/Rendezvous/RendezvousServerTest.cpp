@@ -63,7 +63,8 @@ TEST_F(RendezvousServerTest, EveryRequestKindGetsItsAnswerOrRefusal)
         {"game list", paddedRequest(9, 1100), 10, 0, ""},
         {"server list", paddedRequest(11, 1100), 12, 0, ""},
         {"relay group", relayRequest("AB12", 1, 0x99, {{1, 0x11}}), 14, 0, ""},
-        {"relay group with a wrong host token", relayRequest("AB12", 5, 0x99, {{1, 0x11}}), 17, RefusalWrongToken, "AB12"},
+        {"relay group with a wrong host token", relayRequest("AB12", 5, 0x99, {{1, 0x11}}), 17, RefusalWrongToken,
+         "AB12"},
         {"relay group of an unknown room", relayRequest("QQ11", 1, 0x99, {{1, 0x11}}), 17, RefusalUnknownRoom, "QQ11"},
         {"relay group zero", groupZero, 17, RefusalMalformed, "AB12"},
         {"relay keep-alive", keepAliveRequest(GroupA, 1, 0x11), 16, 0, ""},
@@ -120,11 +121,11 @@ TEST_F(RendezvousServerTest, RegistrationsLiveSixtySecondsAfterTheirLastRefresh)
     ASSERT_EQ(f.answer(registrationRequest("CD34", 2), sourceAddress(2)).type, 4);
     f.advance(29'999);
     ASSERT_EQ(f.answer(registrationRequest("CD34", 2), sourceAddress(2)).type, 4); // refresh keeps it
-    f.advance(1);                                                                // AB12: 60,000 ms silent
+    f.advance(1);                                                                  // AB12: 60,000 ms silent
     EXPECT_EQ(f.answer(lookupRequest("AB12"), sourceAddress(3)).type, 7);
-    f.advance(1);                                                                // 60,001 ms
+    f.advance(1); // 60,001 ms
     EXPECT_EQ(f.answer(lookupRequest("AB12"), sourceAddress(3)).status, RefusalUnknownRoom);
-    f.advance(59'998);                                                           // CD34: refreshed 59,999 ms ago
+    f.advance(59'998); // CD34: refreshed 59,999 ms ago
     EXPECT_EQ(f.answer(lookupRequest("CD34"), sourceAddress(3)).type, 7);
     // An expired code is free for another token.
     EXPECT_EQ(f.answer(registrationRequest("AB12", 9), sourceAddress(4)).type, 4);
@@ -151,10 +152,8 @@ TEST_F(RendezvousServerTest, SpoofedAndReplayedRequestsChangeNothing)
     // Peer 1 binds from its address first, so a replay from elsewhere meets a live binding.
     ASSERT_EQ(f.answer(keepAliveRequest(GroupA, 1, 0x11), sourceAddress(20)).type, 16);
     const RendezvousMessage spoofs[] = {
-        registrationRequest("AB12", 2, false, "Taken over"),
-        relayRequest("AB12", 2, GroupA, {{1, 0x33}}),
-        keepAliveRequest(GroupA, 2, 0x11),
-        keepAliveRequest(GroupA, 1, 0x11), // replayed from another address
+        registrationRequest("AB12", 2, false, "Taken over"), relayRequest("AB12", 2, GroupA, {{1, 0x33}}),
+        keepAliveRequest(GroupA, 2, 0x11), keepAliveRequest(GroupA, 1, 0x11), // replayed from another address
     };
     for (const RendezvousMessage& spoof : spoofs) {
         SCOPED_TRACE(int(spoof.type));
@@ -211,7 +210,8 @@ TEST_F(RendezvousServerTest, GameListHoldsListedGamesNewestFirstWithinTheRequest
     for (uint32_t i = 0; i < 16; ++i) {
         f.advance(1);
         const std::string title = "Game " + std::to_string(i) + std::string(50, 'x');
-        ASSERT_EQ(f.answer(registrationRequest("L" + std::to_string(i), 5, true, title), sourceAddress(10 + i)).type, 4);
+        ASSERT_EQ(f.answer(registrationRequest("L" + std::to_string(i), 5, true, title), sourceAddress(10 + i)).type,
+                  4);
     }
     const std::vector<uint8_t> request = encoded(paddedRequest(9, 1100));
     ASSERT_EQ(request.size(), 1100u);
@@ -258,7 +258,10 @@ TEST(RendezvousServerPropertyTest, AnswersNeverOutgrowRequestsAndTablesStayBound
         case 5: message = relayRequest(code, token, group, {{1, 0x11}, {2, 0x22}, {3, 0x33}}); break;
         case 6: message = keepAliveRequest(group, 1 + pick(3), uint8_t(0x11 * (1 + pick(3)))); break;
         case 7: message.type = uint8_t(1 + pick(17)); break;
-        default: message = lookupRequest(code); message.paddingCount = 0; break;
+        default:
+            message = lookupRequest(code);
+            message.paddingCount = 0;
+            break;
         }
         std::vector<uint8_t> bytes = encoded(message);
         if (pick(8) == 0)

@@ -90,8 +90,9 @@ TEST(CandidateSourcesTest, NativeStoreRootWithNativeLibraries)
 TEST(CandidateSourcesTest, ReadsThePublisherRowsUnderBothPrefixes)
 {
     auto registry = std::make_shared<Tests::FakeRegistry>();
-    const char* keys[] = {"NGX Games\\Steelvane Valdors Tidecrest", "NGX Games\\Valdors", "Northgale\\NGX Games\\Valdors",
-                          "Northgale\\NGX Games\\Steelvane Valdors Tidecrest", "Northgale\\NGX Games\\Tidecrest"};
+    const char* keys[] = {"NGX Games\\Steelvane Valdors Tidecrest", "NGX Games\\Valdors",
+                          "Northgale\\NGX Games\\Valdors", "Northgale\\NGX Games\\Steelvane Valdors Tidecrest",
+                          "Northgale\\NGX Games\\Tidecrest"};
     const char* values[] = {"Install Dir", "Install Dir", "InstallPath", "InstallPath", "InstallPath"};
     const char* sources[] = {"NGX app", "NGX app", "registry", "registry", "registry"};
     Found expected;
@@ -149,9 +150,14 @@ TEST(CandidateSourcesTest, LooksInThePublisherFoldersOfTheDefaultFolders)
 TEST(CandidateSourcesTest, GameFolderNamesContainAGameWord)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"/g/Steelvane VALDORS Tidecrest", true}, {"/g/xValdorsy", true}, {"/g/tq_tidecrest", true},
-        {"/g/Valdors/", true},                    {"/g/Valdor", false},   {"/g/Tide crest", false},
-        {"/g/Valdors/Data", false},               {"/g/VALDÖRS", false},
+        {"/g/Steelvane VALDORS Tidecrest", true},
+        {"/g/xValdorsy", true},
+        {"/g/tq_tidecrest", true},
+        {"/g/Valdors/", true},
+        {"/g/Valdor", false},
+        {"/g/Tide crest", false},
+        {"/g/Valdors/Data", false},
+        {"/g/VALDÖRS", false},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(orvsetup::isGameFolderName(path), expected) << path;

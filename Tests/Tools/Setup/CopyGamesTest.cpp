@@ -1,9 +1,9 @@
 #include "Platform/Os/NativeFiles.h"
-#include "Tools/Setup/DataManifest.h"
-#include "Tools/Setup/GameCopy.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/DataManifest.h"
+#include "Tools/Setup/GameCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,9 @@ protected:
     CopyRun copy(orvsetup::CopyProgress progress = {})
     {
         CopyRun run;
-        run.result = orvsetup::copyGames(m_games.base, m_games.expansion, m_target,
-                                         [&run](const std::string& line) { run.log.push_back(line); }, progress);
+        run.result = orvsetup::copyGames(
+            m_games.base, m_games.expansion, m_target, [&run](const std::string& line) { run.log.push_back(line); },
+            progress);
         return run;
     }
     fs::path target(const std::string& relative) const { return m_target / relative; }
@@ -133,9 +134,9 @@ TEST_F(CopyGamesTest, UpToDateMeansSameSizeAndWholeSecond)
         std::uint64_t sourceTime, destinationTime;
         bool upToDate;
     };
-    for (const Case& c : {Case {second + 2'000'000, second + 9'000'000, true},
-                          Case {second + 9'000'000, second + 10'000'000, false},
-                          Case {second, second + 10'000'000, false}}) {
+    for (const Case& c :
+         {Case{second + 2'000'000, second + 9'000'000, true}, Case{second + 9'000'000, second + 10'000'000, false},
+          Case{second, second + 10'000'000, false}}) {
         ASSERT_EQ(Os::setDiskLastWriteFileTime(source.native(), c.sourceTime), 0);
         ASSERT_EQ(Os::setDiskLastWriteFileTime(destination.native(), c.destinationTime), 0);
         EXPECT_EQ(orvsetup::isUpToDate(source, destination), c.upToDate) << c.sourceTime << " " << c.destinationTime;
@@ -179,7 +180,8 @@ TEST_F(CopyGamesTest, FailingLinksCopyTheArchivesAndKeepAnOlderCopy)
 TEST_F(CopyGamesTest, CollectedPlanAndDataFolderLogLines)
 {
     std::vector<std::string> log;
-    const auto plan = orvsetup::collectGameFiles(m_games.base, [&log](const std::string& line) { log.push_back(line); });
+    const auto plan =
+        orvsetup::collectGameFiles(m_games.base, [&log](const std::string& line) { log.push_back(line); });
     std::vector<std::string> relative;
     for (const orvsetup::CopyPlanEntry& entry : plan)
         relative.push_back(entry.relative.string());
@@ -193,7 +195,8 @@ TEST_F(CopyGamesTest, CollectedPlanAndDataFolderLogLines)
 
     fs::remove_all(m_games.base.folder / "Data");
     log.clear();
-    const auto retail = orvsetup::collectGameFiles(m_games.base, [&log](const std::string& line) { log.push_back(line); });
+    const auto retail =
+        orvsetup::collectGameFiles(m_games.base, [&log](const std::string& line) { log.push_back(line); });
     EXPECT_TRUE(contains(log, "no Data folder in the installation (retail discs keep everything in the archives)"));
     for (const orvsetup::CopyPlanEntry& entry : retail)
         EXPECT_EQ(entry.relative.native().find('/'), std::string::npos) << entry.relative;
@@ -243,7 +246,8 @@ TEST_F(CopyGamesTest, LargeSparseArchiveKeepsBytesTimeAndHoles)
         same = a.gcount() == b.gcount() && std::equal(left.begin(), left.begin() + a.gcount(), right.begin());
     }
     EXPECT_TRUE(same);
-    struct stat sourceInfo {}, destinationInfo {};
+    struct stat sourceInfo {
+    }, destinationInfo{};
     ASSERT_EQ(::stat(source.c_str(), &sourceInfo), 0);
     ASSERT_EQ(::stat(destination.c_str(), &destinationInfo), 0);
     EXPECT_LE(destinationInfo.st_blocks, sourceInfo.st_blocks);
@@ -272,7 +276,7 @@ TEST_F(CopyGamesTest, ALargeFileReportsEachPieceAndACancelStopsItWithinOne)
     for (std::size_t i = 0; i + 1 < Size / Piece; ++i)
         EXPECT_EQ(reports[i], 1000 + (i + 1) * Piece) << i;
     EXPECT_EQ(reports.back(), 1000 + Size);
-    EXPECT_EQ(log, std::vector<std::string> {"copying Textures.big (1.0 GB)"});
+    EXPECT_EQ(log, std::vector<std::string>{"copying Textures.big (1.0 GB)"});
 
     fs::remove(destination);
     CopyResult cancelled;
@@ -297,7 +301,7 @@ TEST_F(CopyGamesTest, CutCopyKeepsTheOlderDestination)
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {1024 * 1024, 1024 * 1024};
+        const rlimit limit{1024 * 1024, 1024 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
             CopyResult result;
@@ -343,7 +347,8 @@ TEST_F(CopyGamesTest, TargetOverlappingAnInstallationIsRefusedBeforeAnyChange)
         EXPECT_FALSE(fs::exists(m_home.path("B/Tidecrest/Tidecrest"))) << c.name;
     }
     // Nested: the installation lies below the target's Valdors folder.
-    const auto nested = Tests::writeSetupCopyFixture(m_home.path("C/Valdors/games/Valdors"), m_home.path("D/Tidecrest"));
+    const auto nested =
+        Tests::writeSetupCopyFixture(m_home.path("C/Valdors/games/Valdors"), m_home.path("D/Tidecrest"));
     try {
         orvsetup::copyGames(nested.base, nested.expansion, m_home.path("C"), [](const std::string&) {}, {});
         ADD_FAILURE() << "containing folder not refused";

@@ -1,5 +1,5 @@
-#include "Platform/Os/PathEncoding.h"
 #include "Tools/Setup/CopyThread.h"
+#include "Platform/Os/PathEncoding.h"
 #include "Tests/Support/FakeSetupUi.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/SetupFixtures.h"
@@ -40,7 +40,7 @@ protected:
     std::vector<SetupEvent> runJob(std::uint64_t totalBytes = 1000)
     {
         Tests::FakeSetupUi ui;
-        const orvsetup::CopyJob job {&texts, &m_cancel, &ui, totalBytes, m_games.base, m_games.expansion, m_target};
+        const orvsetup::CopyJob job{&texts, &m_cancel, &ui, totalBytes, m_games.base, m_games.expansion, m_target};
         orvsetup::runCopyJob(job);
         ui.pump();
         return ui.delivered;
@@ -64,7 +64,7 @@ protected:
     Tests::TempFolder m_home;
     Tests::SetupCopyFixture m_games;
     fs::path m_target;
-    std::atomic<bool> m_cancel {false};
+    std::atomic<bool> m_cancel{false};
 };
 
 std::vector<std::string> logEvents(const std::vector<SetupEvent>& events)
@@ -80,9 +80,9 @@ std::vector<std::string> logEvents(const std::vector<SetupEvent>& events)
 void expectDoneLast(const std::vector<SetupEvent>& events, std::uint64_t result)
 {
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), (SetupEvent {WM_SETUP_DONE, result, {}}));
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const SetupEvent& e) { return e.message == WM_SETUP_DONE; }),
-              1);
+    EXPECT_EQ(events.back(), (SetupEvent{WM_SETUP_DONE, result, {}}));
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const SetupEvent& e) { return e.message == WM_SETUP_DONE; }), 1);
 }
 
 TEST(CopyProgressPosition, ScalesToAThousandRoundingDown)
@@ -91,12 +91,10 @@ TEST(CopyProgressPosition, ScalesToAThousandRoundingDown)
     const struct {
         std::uint64_t processed, total;
         int position;
-    } cases[] = {{1, 3000, 0},    {1500, 3000, 500}, {2999, 3000, 999}, {3000, 3000, 1000},
-                 {0, 0, 0},       {5, 0, 0},         {most, 0, 0},      {4000, 3000, 1000},
-                 {most, 3000, 1000}, {most - 1, most, 999}};
+    } cases[] = {{1, 3000, 0}, {1500, 3000, 500}, {2999, 3000, 999},  {3000, 3000, 1000}, {0, 0, 0},
+                 {5, 0, 0},    {most, 0, 0},      {4000, 3000, 1000}, {most, 3000, 1000}, {most - 1, most, 999}};
     for (const auto& c : cases)
-        EXPECT_EQ(orvsetup::copyProgressPosition(c.processed, c.total), c.position)
-            << c.processed << " of " << c.total;
+        EXPECT_EQ(orvsetup::copyProgressPosition(c.processed, c.total), c.position) << c.processed << " of " << c.total;
 }
 
 TEST_F(CopyThreadTest, SuccessLogsEveryLineAndTheCopiedSize)
@@ -118,7 +116,8 @@ TEST_F(CopyThreadTest, SuccessLogsEveryLineAndTheCopiedSize)
 
     const std::vector<std::string> log = logLines();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_TRUE(std::regex_match(log.back(), std::regex("done: [1-9][0-9]* files copied, [1-9][0-9]* bytes, [0-9]+ linked")))
+    EXPECT_TRUE(
+        std::regex_match(log.back(), std::regex("done: [1-9][0-9]* files copied, [1-9][0-9]* bytes, [0-9]+ linked")))
         << log.back();
 
     // A second run finds everything up to date, and its log replaces the first one's.
@@ -160,8 +159,8 @@ TEST_F(CopyThreadTest, ErrorGoesToTheLogAndTheWindow)
 // when it is UTF-8 and with U+FFFD for each byte that is not.
 TEST_F(CopyThreadTest, ErrorTextsReachTheWindowAsDisplayText)
 {
-    for (const auto& [folderName, shown] : {std::pair<std::string, std::string> {"Übung", "Übung"},
-                                            std::pair<std::string, std::string> {"Üb\xFFung", "Üb\uFFFDung"}}) {
+    for (const auto& [folderName, shown] : {std::pair<std::string, std::string>{"Übung", "Übung"},
+                                            std::pair<std::string, std::string>{"Üb\xFFung", "Üb\uFFFDung"}}) {
         std::ofstream(m_home.path(folderName)) << "a file, not a folder";
         m_target = fs::path(m_home.path(folderName)) / "Orvane";
         const std::vector<SetupEvent> events = runJob();

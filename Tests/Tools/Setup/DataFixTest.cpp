@@ -1,8 +1,8 @@
-#include "Tools/Setup/DataFixes.h"
-#include "Tools/Setup/SelfTest.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/DataFixes.h"
+#include "Tools/Setup/SelfTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@ std::string errorOf(const std::string& text)
 // The object with its three turret patterns; `before`, `inside` and `afterBlock` vary it.
 std::string objectText(const std::string& header, const std::string& inside = "", const std::string& afterBlock = "\n")
 {
-    return header + "\n"
+    return header +
+           "\n"
            "  Draw = Y3DModelDraw ModuleTag_01\n"
            "    DefaultConditionState\n"
            "      ShowSubObject=Turret\n"
@@ -121,7 +122,7 @@ TEST(DataFixTest, OptionsLayoutFromTheExpansionArchive)
     const orvsetup::CopyLog keep = [&log](const std::string& line) { log.push_back(line); };
     orvsetup::writeExpansionOptionsLayout(target, games.expansion.folder, keep);
     EXPECT_EQ(Tests::readFileText(home.path("target/Window/Menus/OptionsMenu.wnd")), Tests::expansionOptionsLayout);
-    EXPECT_EQ(log, std::vector<std::string> {"layout of Tidecrest written: Window\\Menus\\OptionsMenu.wnd"});
+    EXPECT_EQ(log, std::vector<std::string>{"layout of Tidecrest written: Window\\Menus\\OptionsMenu.wnd"});
     orvsetup::writeExpansionOptionsLayout(target, games.expansion.folder, keep);
     EXPECT_EQ(log.size(), 1u) << "unchanged bytes are neither written nor logged";
 
@@ -144,7 +145,7 @@ TEST(DataFixTest, FactionUnitFileFromTheCopiedArchiveOnce)
     orvsetup::fixFactionUnitIni(games.base.folder, keep);
     EXPECT_EQ(Tests::readFileText(home.path("Valdors/Data/INI/Object/FactionUnit.ini")),
               orvsetup::selfTestFactionUnitFixed);
-    EXPECT_EQ(log, std::vector<std::string> {"data fix written: Data\\INI\\Object\\FactionUnit.ini"});
+    EXPECT_EQ(log, std::vector<std::string>{"data fix written: Data\\INI\\Object\\FactionUnit.ini"});
 }
 
 } // namespace data_fix_test

@@ -24,16 +24,15 @@ TEST(DataManifestTest, WrittenByteForByte)
 {
     Tests::TempFolder home;
     orvsetup::writeDataManifest(home.path("Valdors"), manualBase("D:\\SteamLibrary", "english"));
-    EXPECT_EQ(Tests::readFileText(home.path("Valdors/OrvaneData.json")),
-              "{\n"
-              "  \"format\": 1,\n"
-              "  \"game\": \"Valdors\",\n"
-              "  \"source\": \"D:\\\\SteamLibrary\",\n"
-              "  \"origin\": \"manual\",\n"
-              "  \"language\": \"english\",\n"
-              "  \"edition\": \"1.08 retail\",\n"
-              "  \"fixesVersion\": 1\n"
-              "}\n");
+    EXPECT_EQ(Tests::readFileText(home.path("Valdors/OrvaneData.json")), "{\n"
+                                                                         "  \"format\": 1,\n"
+                                                                         "  \"game\": \"Valdors\",\n"
+                                                                         "  \"source\": \"D:\\\\SteamLibrary\",\n"
+                                                                         "  \"origin\": \"manual\",\n"
+                                                                         "  \"language\": \"english\",\n"
+                                                                         "  \"edition\": \"1.08 retail\",\n"
+                                                                         "  \"fixesVersion\": 1\n"
+                                                                         "}\n");
 }
 
 TEST(DataManifestTest, EmptyLanguageRawUtf8AndQuotes)

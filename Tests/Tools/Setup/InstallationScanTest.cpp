@@ -1,5 +1,5 @@
-#include "Tests/Support/TempFolder.h"
 #include "Tools/Setup/InstallationScan.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,22 +74,32 @@ TEST(InstallationScanTest, TellsGameLanguageAndForeignArchivesFromNames)
     };
     const ScanCase cases[] = {
         {"upper-case markers", "upper", {{"INITQ.BIG"}, {"Y3DTQ.BIG"}}, expansionWith("", {})},
-        {"one expansion marker only, base pair", "half", {{"initq.big"}, {"ini.big"}, {"y3d.big"}},
+        {"one expansion marker only, base pair",
+         "half",
+         {{"initq.big"}, {"ini.big"}, {"y3d.big"}},
          baseWith("", {"initq.big"})},
-        {"both pairs", "both", {{"INITQ.big"}, {"Y3DTQ.big"}, {"INI.big"}, {"Y3D.big"}, {"PatchTQ.big"}},
+        {"both pairs",
+         "both",
+         {{"INITQ.big"}, {"Y3DTQ.big"}, {"INI.big"}, {"Y3D.big"}, {"PatchTQ.big"}},
          expansionWith("", {"INI.big", "Y3D.big"})},
         {"no markers", "none", {{"ini.big"}, {"y3dtq.big"}, {"Speech.big"}}, std::nullopt},
-        {"language of the expansion", "german2", with(expansionMarkers, {{"AudioTQ.big"}, {"AudioGerman2TQ.big"},
-                                                                         {"German2TQ.big"}, {"Y3DGerman2TQ.big"}}),
+        {"language of the expansion", "german2",
+         with(expansionMarkers, {{"AudioTQ.big"}, {"AudioGerman2TQ.big"}, {"German2TQ.big"}, {"Y3DGerman2TQ.big"}}),
          expansionWith("german2", {})},
         {"plain audio gives no language", "noLanguage", with(baseMarkers, {{"Audio.big"}, {"English.big"}}),
          baseWith("", {"English.big"})},
-        {"language of the base game", "english", with(baseMarkers, {{"Audio.big"}, {"AudioEnglish.big"}, {"English.big"},
-                                                                    {"SpeechEnglish.big"}, {"AudioEnglishTQ.big"}}),
+        {"language of the base game", "english",
+         with(baseMarkers,
+              {{"Audio.big"}, {"AudioEnglish.big"}, {"English.big"}, {"SpeechEnglish.big"}, {"AudioEnglishTQ.big"}}),
          baseWith("english", {"AudioEnglishTQ.big"})},
         {"foreign and patch archives", "foreign",
-         with(baseMarkers, {{"ShwMod.big"}, {"!Shw_ini.gib"}, {"PatchData.big"}, {"PatchINI.big"}, {"PatchWindow.big"},
-                            {".big"}, {"big"}}),
+         with(baseMarkers, {{"ShwMod.big"},
+                            {"!Shw_ini.gib"},
+                            {"PatchData.big"},
+                            {"PatchINI.big"},
+                            {"PatchWindow.big"},
+                            {".big"},
+                            {"big"}}),
          baseWith("", {".big", "ShwMod.big"})},
         {"byte order of other archives", "order", with(baseMarkers, {{"b.big"}, {"A.big"}, {"a.BIG"}}),
          baseWith("", {"A.big", "a.BIG", "b.big"})},

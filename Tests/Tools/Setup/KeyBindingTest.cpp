@@ -1,8 +1,8 @@
-#include "Tools/Setup/KeyBindings.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/KeyBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,10 @@ TEST(KeyBindingTest, MatchingTable)
     const Case cases[] = {
         {{"ini", "english"}, {"ini", "english"}, {{"english", "english"}, {"ini", "ini"}}, ""},
         {{"ini", "german"}, {"english"}, {{"english", "english"}, {"german", "english"}, {"ini", "english"}}, ""},
-        {{"ini", "german"}, {"english", "german"}, {{"english", "english"}, {"german", "german"}, {"ini", "german"}}, ""},
+        {{"ini", "german"},
+         {"english", "german"},
+         {{"english", "english"}, {"german", "german"}, {"ini", "german"}},
+         ""},
         {{"ini", "french"}, {"english", "german"}, {}, "language french: no unique Tidecrest key bindings"},
         {{"ini"}, {"english", "german"}, {}, "Data\\INI\\CommandMap.ini: no unique Tidecrest language file"},
         {{"ini", "english"}, {}, {}, "no CommandMap.ini in the Tidecrest data"},
@@ -63,21 +66,22 @@ TEST(KeyBindingTest, LooseFilesBeatArchivesAndOddEntriesAreIgnored)
 {
     Tests::TempFolder home;
     const fs::path folder = home.path("Tidecrest");
-    writeBig(folder / "B.big", {{"Data\\German\\CommandMap.ini", "b german"}, {"Data\\French\\CommandMap.ini", "b french"}});
+    writeBig(folder / "B.big",
+             {{"Data\\German\\CommandMap.ini", "b german"}, {"Data\\French\\CommandMap.ini", "b french"}});
     writeBig(folder / "A.big", {{"Data\\French\\CommandMap.ini", "a french"},
                                 {"data\\english\\sub\\commandmap.ini", "nested"},
                                 {"data\\..\\commandmap.ini", "parent"},
                                 {"data\\x:y\\commandmap.ini", "drive"}});
     writeBig(folder / "PatchINI.big", {{"Data\\Polish\\CommandMap.ini", "patch"}});
-    writeBig(folder / "TQ_Valdors" / "Base.big", {{"Data\\Italian\\CommandMap.ini", "base italian"},
-                                                  {"Data\\French\\CommandMap.ini", "base french"}});
+    writeBig(folder / "TQ_Valdors" / "Base.big",
+             {{"Data\\Italian\\CommandMap.ini", "base italian"}, {"Data\\French\\CommandMap.ini", "base french"}});
     home.writeFile("Tidecrest/Data/German/CommandMap.ini", "loose german");
     home.writeFile("Tidecrest/Data/Spanish/commandmap.INI", "loose spanish");
     const KeyBindingMap found = orvsetup::collectKeyBindings(folder, {folder, folder / "TQ_Valdors"});
-    EXPECT_EQ(found, (KeyBindingMap {{"french", "a french"},
-                                     {"german", "loose german"},
-                                     {"italian", "base italian"},
-                                     {"spanish", "loose spanish"}}));
+    EXPECT_EQ(found, (KeyBindingMap{{"french", "a french"},
+                                    {"german", "loose german"},
+                                    {"italian", "base italian"},
+                                    {"spanish", "loose spanish"}}));
 }
 
 TEST(KeyBindingTest, WritesIntoExistingSpellingsOnceAndLogs)
@@ -94,8 +98,8 @@ TEST(KeyBindingTest, WritesIntoExistingSpellingsOnceAndLogs)
     EXPECT_EQ(Tests::readFileText(home.path("Copy/data/english/commandmap.ini")), Tests::expansionEnglishKeys);
     EXPECT_FALSE(fs::exists(base / "Data" / "English")) << "a second spelling was written";
     EXPECT_EQ(Tests::readFileText(home.path("Copy/data/INI/CommandMap.ini")), Tests::expansionNeutralKeys);
-    EXPECT_EQ(log, (std::vector<std::string> {"key bindings of Tidecrest written: data/english/commandmap.ini",
-                                               "key bindings of Tidecrest written: data/INI/CommandMap.ini"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"key bindings of Tidecrest written: data/english/commandmap.ini",
+                                             "key bindings of Tidecrest written: data/INI/CommandMap.ini"}));
     orvsetup::writeExpansionKeyBindings(base, games.expansion.folder, keep);
     EXPECT_EQ(log.size(), 2u) << "a second run writes nothing";
 }

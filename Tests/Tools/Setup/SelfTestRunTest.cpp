@@ -1,5 +1,5 @@
-#include "Tools/Setup/SelfTest.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/SelfTest.h"
 
 #include <gtest/gtest.h>
 

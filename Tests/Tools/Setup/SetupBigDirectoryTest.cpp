@@ -59,8 +59,14 @@ TEST(SetupBigDirectoryTest, ReadsTheDirectoryOrRefusesTheArchive)
         bool read;
         Entries entries;
     } const cases[] = {
-        {"written archive", twoFiles, true, {{"data\\ini\\object\\factionunit.ini", {firstData, 7}}, {"a", {firstData + 7, 0}}}},
-        {"BIG4", withMagic(twoFiles, "BIG4"), true, {{"data\\ini\\object\\factionunit.ini", {firstData, 7}}, {"a", {firstData + 7, 0}}}},
+        {"written archive",
+         twoFiles,
+         true,
+         {{"data\\ini\\object\\factionunit.ini", {firstData, 7}}, {"a", {firstData + 7, 0}}}},
+        {"BIG4",
+         withMagic(twoFiles, "BIG4"),
+         true,
+         {{"data\\ini\\object\\factionunit.ini", {firstData, 7}}, {"a", {firstData + 7, 0}}}},
         {"BIGf", withMagic(twoFiles, "BIGf"), false, {}},
         {"BIGX", withMagic(twoFiles, "BIGX"), false, {}},
         {"empty", handMade("BIGF", 0, 16, ""), true, {}},
@@ -69,10 +75,14 @@ TEST(SetupBigDirectoryTest, ReadsTheDirectoryOrRefusesTheArchive)
         {"two counted, one there", handMade("BIGF", 2, 16 + 14, entry(30, 0, "x.ini")), false, {{"x.ini", {30, 0}}}},
         {"name without NUL", handMade("BIGF", 1, 16 + 13, entry(0, 0, "x.ini").substr(0, 13)), false, {}},
         {"numbers without a name", handMade("BIGF", 1, 16 + 8, entry(0, 0, "").substr(0, 8)), false, {}},
-        {"letter case", handMade("BIGF", 2, 16 + static_cast<uint32_t>(sameName.size()), sameName), true,
+        {"letter case",
+         handMade("BIGF", 2, 16 + static_cast<uint32_t>(sameName.size()), sameName),
+         true,
          {{"data\\a.ini", {200, 2}}}},
-        {"directory longer than the file", handMade("BIGF", 1, 0xFFFFFFF0u, entry(0, 0, "x.ini") + std::string(10, 'z')),
-         false, {}},
+        {"directory longer than the file",
+         handMade("BIGF", 1, 0xFFFFFFF0u, entry(0, 0, "x.ini") + std::string(10, 'z')),
+         false,
+         {}},
     };
     const Tests::TempFolder temp;
     for (const Case& c : cases) {
@@ -157,7 +167,7 @@ TEST(SetupBigDirectoryTest, EntriesAbove16MiBAreRefusedUnread)
         const std::string entries = entry(Offset, c.size, "Data\\INI\\Object\\FactionUnit.ini");
         const fs::path path = temp.path("sparse.big");
         temp.writeFile("sparse.big", handMade("BIGF", 1, 16 + static_cast<uint32_t>(entries.size()), entries));
-        fs::resize_file(path, std::uintmax_t {Offset} + c.size);
+        fs::resize_file(path, std::uintmax_t{Offset} + c.size);
         BigDirectory directory;
         ASSERT_TRUE(readBigDirectory(directory, path));
         try {
@@ -165,7 +175,8 @@ TEST(SetupBigDirectoryTest, EntriesAbove16MiBAreRefusedUnread)
             EXPECT_TRUE(c.read);
         } catch (const std::runtime_error& error) {
             EXPECT_FALSE(c.read);
-            EXPECT_EQ(std::string(error.what()), "cannot read Data\\INI\\Object\\FactionUnit.ini from " + path.string());
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read Data\\INI\\Object\\FactionUnit.ini from " + path.string());
         }
     }
 }

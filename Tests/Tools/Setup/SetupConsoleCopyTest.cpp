@@ -23,8 +23,10 @@ protected:
         Tests::ChildRun child;
         child.program = ORVANE_SETUP_PROGRAM;
         child.arguments = arguments;
-        child.environment = {{"HOME", m_home.path()}, {"WINEPREFIX", m_home.path("pfx")},
-                             {"ProgramFiles", std::nullopt}, {"ProgramFiles(x86)", std::nullopt}};
+        child.environment = {{"HOME", m_home.path()},
+                             {"WINEPREFIX", m_home.path("pfx")},
+                             {"ProgramFiles", std::nullopt},
+                             {"ProgramFiles(x86)", std::nullopt}};
         child.outputFile = m_home.path("out" + std::to_string(++m_runs) + ".txt");
         child.errorFile = m_home.path("error.txt");
         child.timeoutSeconds = 120;

@@ -1,11 +1,11 @@
 // Copies run again and again from one setup window, cancelled at different moments while the copy
 // thread works, so the thread sanitizer sees every hand-over between the window and the copy thread.
 
-#include "Tools/Setup/SetupWindow.h"
 #include "Tests/Support/FakeRegistry.h"
 #include "Tests/Support/FakeSetupUi.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/SetupWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,9 @@ using orvsetup::WM_SETUP_DONE;
 
 std::size_t doneEvents(const Tests::FakeSetupUi& ui)
 {
-    return static_cast<std::size_t>(std::count_if(ui.delivered.begin(), ui.delivered.end(),
-                                                  [](const orvsetup::SetupEvent& e) { return e.message == WM_SETUP_DONE; }));
+    return static_cast<std::size_t>(
+        std::count_if(ui.delivered.begin(), ui.delivered.end(),
+                      [](const orvsetup::SetupEvent& e) { return e.message == WM_SETUP_DONE; }));
 }
 
 TEST(SetupCopyStress, RepeatedCopiesCancelledAtAnyMoment)
@@ -35,7 +36,7 @@ TEST(SetupCopyStress, RepeatedCopiesCancelledAtAnyMoment)
     orvsetup::SetupWindowEnvironment environment;
     environment.detection.registry = std::make_shared<Tests::FakeRegistry>();
     environment.detection.variable = Tests::fixedEnvironment({{"ProgramFiles", home.path()}});
-    environment.freeSpace = [](const fs::path&) { return std::uint64_t {1} << 50; };
+    environment.freeSpace = [](const fs::path&) { return std::uint64_t{1} << 50; };
     environment.startThread = [](std::function<void()> body) { return std::thread(std::move(body)); };
     const orvsetup::SetupTexts& texts = orvsetup::englishSetupTexts;
 

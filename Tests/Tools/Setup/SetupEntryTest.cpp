@@ -1,9 +1,9 @@
-#include "Tools/Setup/Detection.h"
 #include "Tools/Setup/SetupEntry.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakeRegistry.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/Detection.h"
 
 #include <gtest/gtest.h>
 
@@ -66,18 +66,32 @@ TEST(SetupEntryTest, ListsTheDetectionByteForByte)
     std::ostringstream out;
     orvsetup::printDetection(candidates, emptyEnvironment(), out);
     EXPECT_EQ(out.str(), "Folders searched:\n"
-                         "  manual          " + games + "\n"
-                         "  manual          " + home.path("missing") + "  (no such folder)\n"
-                         "Warning: the --quelle folder " + home.path("missing") + " does not exist.\n"
-                         "Searched 2 folders, found 2 game folders:\n"
-                         "  Tidecrest  ?         unknown       manual          " + games + "/Tidecrest\n"
-                         "  Valdors    german    1.08 digital  manual          " + games + "/Valdors\n"
-                         "             other archives, not copied: Extra.big zz_Maps.BIG\n"
-                         "Choice:\n"
-                         "  Valdors    german    1.08 digital  manual          " + games + "/Valdors\n"
-                         "             other archives, not copied: Extra.big zz_Maps.BIG\n"
-                         "  Tidecrest  ?         unknown       manual          " + games + "/Tidecrest\n"
-                         "Warning: Tidecrest is no known release (Valdors 1.08 or Tidecrest 1.04 expected).\n");
+                         "  manual          " +
+                             games +
+                             "\n"
+                             "  manual          " +
+                             home.path("missing") +
+                             "  (no such folder)\n"
+                             "Warning: the --quelle folder " +
+                             home.path("missing") +
+                             " does not exist.\n"
+                             "Searched 2 folders, found 2 game folders:\n"
+                             "  Tidecrest  ?         unknown       manual          " +
+                             games +
+                             "/Tidecrest\n"
+                             "  Valdors    german    1.08 digital  manual          " +
+                             games +
+                             "/Valdors\n"
+                             "             other archives, not copied: Extra.big zz_Maps.BIG\n"
+                             "Choice:\n"
+                             "  Valdors    german    1.08 digital  manual          " +
+                             games +
+                             "/Valdors\n"
+                             "             other archives, not copied: Extra.big zz_Maps.BIG\n"
+                             "  Tidecrest  ?         unknown       manual          " +
+                             games +
+                             "/Tidecrest\n"
+                             "Warning: Tidecrest is no known release (Valdors 1.08 or Tidecrest 1.04 expected).\n");
 
     // A longer source is not cut; the part of the expansion is marked.
     orvsetup::Installation part;
@@ -89,14 +103,18 @@ TEST(SetupEntryTest, ListsTheDetectionByteForByte)
     part.folder = "/g/TQ_Valdors";
     std::ostringstream line;
     orvsetup::printInstallation(part, line);
-    EXPECT_EQ(line.str(), "  Valdors    english   1.08 retail   default folder+x  /g/TQ_Valdors  (Valdors part of Tidecrest)\n");
+    EXPECT_EQ(line.str(),
+              "  Valdors    english   1.08 retail   default folder+x  /g/TQ_Valdors  (Valdors part of Tidecrest)\n");
 
     std::ostringstream nothing;
     orvsetup::printDetection({{home.path("missing"), "manual"}}, emptyEnvironment(), nothing);
-    EXPECT_EQ(nothing.str(), "Folders searched:\n  manual          " + home.path("missing") + "  (no such folder)\n"
-                             "Warning: the --quelle folder " + home.path("missing") + " does not exist.\n"
-                             "Searched 1 folders, found 0 game folders:\nChoice:\n  Valdors not found.\n"
-                             "  Tidecrest not found.\n");
+    EXPECT_EQ(nothing.str(), "Folders searched:\n  manual          " + home.path("missing") +
+                                 "  (no such folder)\n"
+                                 "Warning: the --quelle folder " +
+                                 home.path("missing") +
+                                 " does not exist.\n"
+                                 "Searched 1 folders, found 0 game folders:\nChoice:\n  Valdors not found.\n"
+                                 "  Tidecrest not found.\n");
 }
 
 TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
@@ -160,18 +178,20 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         else
             EXPECT_EQ(run.out, helpAsked ? c.err : "") << row;
     }
-    EXPECT_EQ(std::string(usage), "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel "
-                                  "<folder>] [--quelle <folder>]... | --selftest\n"
-                                  "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a "
-                                  "usage error, a\nfailed copy or self test, or no display for the window, 2 a game not "
-                                  "found (--erkennen, --kopieren)\n");
+    EXPECT_EQ(std::string(usage),
+              "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel "
+              "<folder>] [--quelle <folder>]... | --selftest\n"
+              "exit codes: 0 done (both games found; the copy finished; the self test passed), 1 a "
+              "usage error, a\nfailed copy or self test, or no display for the window, 2 a game not "
+              "found (--erkennen, --kopieren)\n");
     // One line per option word of the usage text.
     for (const char* word : {"--ziel", "--erkennen", "--quelle", "--kopieren", "--selftest"})
-        EXPECT_NE(std::string(orvsetup::setupModeDescriptions).find(std::string(word) + " "), std::string::npos) << word;
+        EXPECT_NE(std::string(orvsetup::setupModeDescriptions).find(std::string(word) + " "), std::string::npos)
+            << word;
 
     // Repeated sources in command-line order, all "manual".
-    const std::optional<orvsetup::SetupCommand> twoSources =
-        orvsetup::parseSetupCommand({"OrvaneEinrichtung", "--quelle", "/b", "--quelle", "/a", "--ziel", "/x", "--ziel", "/y"});
+    const std::optional<orvsetup::SetupCommand> twoSources = orvsetup::parseSetupCommand(
+        {"OrvaneEinrichtung", "--quelle", "/b", "--quelle", "/a", "--ziel", "/x", "--ziel", "/y"});
     ASSERT_TRUE(twoSources);
     ASSERT_EQ(twoSources->manualCandidates.size(), 2u);
     EXPECT_EQ(twoSources->manualCandidates[0].folder, "/b");
@@ -209,7 +229,9 @@ TEST(SetupEntryTest, ProgramDetectsInstallationsOfThePrefixAndTheStore)
         Tests::ChildRun child;
         child.program = ORVANE_SETUP_PROGRAM;
         child.arguments = {"--erkennen"};
-        child.environment = {{"HOME", home.path()}, {"WINEPREFIX", pfx}, {"ProgramFiles", std::nullopt},
+        child.environment = {{"HOME", home.path()},
+                             {"WINEPREFIX", pfx},
+                             {"ProgramFiles", std::nullopt},
                              {"ProgramFiles(x86)", std::nullopt}};
         child.outputFile = outputFile;
         child.errorFile = home.path("error.txt");
@@ -232,9 +254,10 @@ TEST(SetupEntryTest, ProgramDetectsInstallationsOfThePrefixAndTheStore)
         "  Tidecrest  english   1.04          Steam           " + fs::weakly_canonical(expansion).string() + "\n";
     EXPECT_NE(both.output.find("Folders searched:\n  Steam           " + expansion + "\n"), std::string::npos)
         << both.output;
-    EXPECT_EQ(both.output.substr(both.output.find("Searched ")), "Searched 5 folders, found 2 game folders:\n" + expansionLine +
-                               "  Valdors    english   1.08 retail   NGX app         " + base + "\nChoice:\n" +
-                               "  Valdors    english   1.08 retail   NGX app         " + base + "\n" + expansionLine);
+    EXPECT_EQ(both.output.substr(both.output.find("Searched ")),
+              "Searched 5 folders, found 2 game folders:\n" + expansionLine +
+                  "  Valdors    english   1.08 retail   NGX app         " + base + "\nChoice:\n" +
+                  "  Valdors    english   1.08 retail   NGX app         " + base + "\n" + expansionLine);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "Tools/Setup/SetupText.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/Setup/SetupFiles.h"
-#include "Tools/Setup/SetupText.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +36,18 @@ TEST(SetupTextTest, ToLowerChangesOnlyAsciiLetters)
     std::string marker = "INITQ.BIG";
     EXPECT_EQ(toLower(marker), "initq.big");
     // "GRÜSSE Ä" in UTF-8 and a lone Latin-1 capital: only A to Z change.
-    std::string mixed = "GR\xC3\x9C" "SSE \xC3\x84\xC4";
-    EXPECT_EQ(toLower(mixed), "gr\xC3\x9C" "sse \xC3\x84\xC4");
+    std::string mixed = "GR\xC3\x9C"
+                        "SSE \xC3\x84\xC4";
+    EXPECT_EQ(toLower(mixed), "gr\xC3\x9C"
+                              "sse \xC3\x84\xC4");
 }
 
 TEST(SetupTextTest, ToUtf8RefusesNamesThatAreNotUtf8)
 {
-    EXPECT_EQ(toUtf8(fs::path("/games/Gr\xC3\xBC\xC3\x9F" "e")), "/games/Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(toUtf8(fs::path("/games/Gr\xC3\xBC\xC3\x9F"
+                              "e")),
+              "/games/Gr\xC3\xBC\xC3\x9F"
+              "e");
     try {
         toUtf8(fs::path("/games/Bad\xFFName"));
         FAIL() << "a name with byte 0xFF has no UTF-8 form";
@@ -65,11 +70,11 @@ TEST(SetupTextTest, RelativeToFolderComparesTextElementByElement)
         {"\\\\?\\C:\\Games\\Valdors\\Data\\x.ini", "C:\\Games\\Valdors", "Data\\x.ini"},
         {"C:\\Games\\Valdors\\Data\\x.ini", "\\\\?\\C:\\Games\\Valdors", "Data\\x.ini"},
         {"\\\\?\\C:\\Games\\Valdors\\Data\\x.ini", "\\\\?\\C:/Games/Valdors", "Data\\x.ini"},
-        {"/games/Valdors/Data", "/games/valdors", ""},          // letter case counts
-        {"/games/Tidecrest/Data", "/games/Valdors", ""},        // beside, not below
-        {"/games/Valdors", "/games/Valdors", ""},               // the folder itself
-        {"games/Valdors/Data", "/games/Valdors", ""},           // relative against rooted
-        {"/games/ValdorsOld/Data", "/games/Valdors", ""},       // a longer element is not below
+        {"/games/Valdors/Data", "/games/valdors", ""},    // letter case counts
+        {"/games/Tidecrest/Data", "/games/Valdors", ""},  // beside, not below
+        {"/games/Valdors", "/games/Valdors", ""},         // the folder itself
+        {"games/Valdors/Data", "/games/Valdors", ""},     // relative against rooted
+        {"/games/ValdorsOld/Data", "/games/Valdors", ""}, // a longer element is not below
     };
     for (const Case& c : cases)
         EXPECT_EQ(relativeToFolder(c.path, c.folder).native(), c.relative) << c.path << " below " << c.folder;
@@ -132,7 +137,7 @@ TEST(SetupTextTest, FailedWriteLeavesTheOldFileAndNoTemporary)
     const Tests::TempFolder temp;
     const fs::path path = temp.writeFile("CommandMap.ini", "old bindings");
     // A file size limit makes the write fail part way, as a full disk would.
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 4096;

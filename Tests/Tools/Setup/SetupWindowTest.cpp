@@ -1,9 +1,9 @@
-#include "Tools/Setup/InstallationScan.h"
 #include "Tools/Setup/SetupWindow.h"
 #include "Tests/Support/FakeRegistry.h"
 #include "Tests/Support/FakeSetupUi.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/InstallationScan.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST(SetupWindowText, LanguageComesFromTheFirstLocaleVariableSet)
 TEST(SetupWindowText, SizesAndFilledTexts)
 {
     const std::pair<std::uint64_t, const char*> sizes[] = {
-        {0, "0 MB"},           {524287, "0 MB"},         {524288, "1 MB"},
-        {1073741823, "1024 MB"}, {1073741824, "1.0 GB"}, {1610612736, "1.5 GB"}};
+        {0, "0 MB"},           {524287, "0 MB"}, {524288, "1 MB"}, {1073741823, "1024 MB"}, {1073741824, "1.0 GB"},
+        {1610612736, "1.5 GB"}};
     for (const auto& [bytes, shown] : sizes)
         EXPECT_EQ(orvsetup::formatSize(bytes), shown) << bytes;
 
@@ -76,7 +76,9 @@ TEST(SetupWindowText, SizesAndFilledTexts)
     EXPECT_EQ(orvsetup::fillSetupText("%s", {long_ + "a\U0001F600"}), long_ + "a");
     EXPECT_EQ(orvsetup::fillSetupText("%s", {long_ + "\U0001F600"}), long_ + "\U0001F600");
     EXPECT_EQ(orvsetup::fillSetupText(english[4], {"1 MB", "2 MB"}), "To copy: 1 MB, free on the drive: 2 MB");
-    EXPECT_EQ(orvsetup::displayText("a\xFF\xC3" "b\xC3\xBC"), "a\uFFFD\uFFFDbü");
+    EXPECT_EQ(orvsetup::displayText("a\xFF\xC3"
+                                    "b\xC3\xBC"),
+              "a\uFFFD\uFFFDbü");
 }
 
 TEST(SetupWindowText, FoldersCompareAsTexts)
@@ -111,10 +113,7 @@ protected:
 
     fs::path games() const { return m_home.path("NGX Games"); }
     void writeBothGames() { m_games = Tests::writeSetupCopyFixture(games() / "Valdors", games() / "Tidecrest"); }
-    void writeManifest(const std::string& game) const
-    {
-        m_home.writeFile("target/" + game + "/OrvaneData.json", "{}");
-    }
+    void writeManifest(const std::string& game) const { m_home.writeFile("target/" + game + "/OrvaneData.json", "{}"); }
 
     orvsetup::SetupWindowEnvironment environment()
     {
@@ -179,7 +178,7 @@ protected:
     Tests::TempFolder m_home;
     Tests::SetupCopyFixture m_games;
     Tests::FakeSetupUi m_ui;
-    std::optional<std::uint64_t> m_free = std::uint64_t {1} << 50;
+    std::optional<std::uint64_t> m_free = std::uint64_t{1} << 50;
     std::vector<fs::path> m_freeAsked;
     int m_threadsStarted = 0;
     bool m_failThreadStart = false;
@@ -195,11 +194,12 @@ TEST_F(SetupWindowTest, AGameWithoutInstallationsLeavesStartDisabled)
     orvsetup::SetupWindow& window = openWindow();
     ASSERT_EQ(window.baseInstallations().size(), 1u);
     const orvsetup::Installation& base = window.baseInstallations()[0];
-    EXPECT_EQ(m_ui.control(SetupControl::BaseList).entries,
-              std::vector<std::string> {"English  ·  " + base.release + "  ·  default folder  ·  " + base.folder.string()});
+    EXPECT_EQ(
+        m_ui.control(SetupControl::BaseList).entries,
+        std::vector<std::string>{"English  ·  " + base.release + "  ·  default folder  ·  " + base.folder.string()});
     EXPECT_EQ(m_ui.control(SetupControl::BaseList).selected, 0);
     EXPECT_TRUE(m_ui.control(SetupControl::BaseList).enabled);
-    EXPECT_EQ(m_ui.control(SetupControl::ExpansionList).entries, std::vector<std::string> {text(5)});
+    EXPECT_EQ(m_ui.control(SetupControl::ExpansionList).entries, std::vector<std::string>{text(5)});
     EXPECT_FALSE(m_ui.control(SetupControl::ExpansionList).enabled);
     EXPECT_EQ(m_ui.control(SetupControl::SizeLine).text, "");
     EXPECT_FALSE(m_ui.control(SetupControl::StartButton).enabled);
@@ -230,7 +230,8 @@ TEST_F(SetupWindowTest, BoxesListsAndPickerSpeakTheWindowsLanguage)
         bool prefix = false;
         orvsetup::SetupWindow& window =
             openWindow(ui, m_home.path("target"), c.texts, [&](orvsetup::SetupWindowEnvironment& made) {
-                made.detection.variable = Tests::fixedEnvironment({{"ProgramFiles", m_home.path()}, {"HOME", m_home.path()}});
+                made.detection.variable =
+                    Tests::fixedEnvironment({{"ProgramFiles", m_home.path()}, {"HOME", m_home.path()}});
                 made.detection.diskPath = [&](std::string_view text) -> std::optional<fs::path> {
                     if (text == "C:\\")
                         return prefix ? std::optional<fs::path>(driveC) : std::nullopt;
@@ -241,17 +242,17 @@ TEST_F(SetupWindowTest, BoxesListsAndPickerSpeakTheWindowsLanguage)
         const orvsetup::Installation& base = window.baseInstallations().at(0);
         ASSERT_EQ(ui.control(SetupControl::BaseList).parts.size(), 1u);
         EXPECT_EQ(ui.control(SetupControl::BaseList).parts[0],
-                  (orvsetup::SetupListEntry {c.language + "  ·  " + base.release + "  ·  default folder  ·  ",
-                                             base.folder.string()}));
+                  (orvsetup::SetupListEntry{c.language + "  ·  " + base.release + "  ·  default folder  ·  ",
+                                            base.folder.string()}));
 
         window.command(orvsetup::setupStartCommand); // unknown release: asked, answered no
         ui.folderChoices = {m_home.path("empty")};
         window.command(orvsetup::setupExpansionFolderCommand); // no installation there
         prefix = true;
         window.command(orvsetup::setupBaseFolderCommand); // cancelled
-        EXPECT_EQ(ui.buttonLabels, (std::vector<std::vector<std::string>> {c.question, c.warning}));
-        EXPECT_EQ(ui.folderAcceptLabels, (std::vector<std::string> {c.accept, c.accept}));
-        EXPECT_EQ(ui.folderStarts, (std::vector<fs::path> {m_home.path(), driveC})) << "home, then the prefix's drive C";
+        EXPECT_EQ(ui.buttonLabels, (std::vector<std::vector<std::string>>{c.question, c.warning}));
+        EXPECT_EQ(ui.folderAcceptLabels, (std::vector<std::string>{c.accept, c.accept}));
+        EXPECT_EQ(ui.folderStarts, (std::vector<fs::path>{m_home.path(), driveC})) << "home, then the prefix's drive C";
         m_window.reset();
     }
 }
@@ -307,17 +308,16 @@ TEST_F(SetupWindowTest, ChoosingFoldersByHand)
     EXPECT_EQ(m_ui.control(SetupControl::BaseList).selected, 0);
 
     window.command(orvsetup::setupExpansionFolderCommand); // no game there
-    EXPECT_EQ(m_ui.messages, (std::vector<Message> {{SetupMessageKind::Warning, text(0),
-                                                     "This folder holds no installation of Tidecrest."}}));
+    EXPECT_EQ(m_ui.messages, (std::vector<Message>{{SetupMessageKind::Warning, text(0),
+                                                    "This folder holds no installation of Tidecrest."}}));
     EXPECT_EQ(m_ui.control(SetupControl::ExpansionList).entries, expansionEntries);
 
     window.command(orvsetup::setupExpansionFolderCommand); // cancelled
     EXPECT_EQ(m_ui.messages.size(), 1u);
     EXPECT_EQ(m_ui.control(SetupControl::ExpansionList).entries, expansionEntries);
-    EXPECT_EQ(m_ui.folderTitles,
-              (std::vector<std::string> {"Choose the installation of Valdors", "Choose the installation of Valdors",
-                                         "Choose the installation of Tidecrest",
-                                         "Choose the installation of Tidecrest"}));
+    EXPECT_EQ(m_ui.folderTitles, (std::vector<std::string>{
+                                     "Choose the installation of Valdors", "Choose the installation of Valdors",
+                                     "Choose the installation of Tidecrest", "Choose the installation of Tidecrest"}));
 }
 
 TEST_F(SetupWindowTest, AnUnknownReleaseAsksFirstAndNoChangesNothing)
@@ -328,11 +328,11 @@ TEST_F(SetupWindowTest, AnUnknownReleaseAsksFirstAndNoChangesNothing)
     orvsetup::SetupWindow& window = openWindow();
     ASSERT_EQ(window.expansionInstallations().size(), 1u);
     EXPECT_EQ(m_ui.control(SetupControl::ExpansionList).entries,
-              std::vector<std::string> {"?  ·  unknown release  ·  default folder  ·  " +
-                                        window.expansionInstallations()[0].folder.string()});
+              std::vector<std::string>{"?  ·  unknown release  ·  default folder  ·  " +
+                                       window.expansionInstallations()[0].folder.string()});
 
     window.command(orvsetup::setupStartCommand);
-    EXPECT_EQ(m_ui.questions, std::vector<std::string> {text(14)});
+    EXPECT_EQ(m_ui.questions, std::vector<std::string>{text(14)});
     EXPECT_EQ(m_threadsStarted, 0);
     EXPECT_EQ(window.state(), SetupWindowState::Idle);
     EXPECT_EQ(m_ui.control(SetupControl::CloseButton).text, text(9));
@@ -357,7 +357,7 @@ TEST_F(SetupWindowTest, ASuccessfulCopy)
     EXPECT_TRUE(m_ui.logLines[1].ends_with(" MB copied.")) << m_ui.logLines[1];
     EXPECT_EQ(m_ui.logLines[2], text(10));
     EXPECT_EQ(m_ui.progress.back(), 1000);
-    EXPECT_EQ(m_ui.messages, (std::vector<Message> {{SetupMessageKind::Information, text(0), text(10)}}));
+    EXPECT_EQ(m_ui.messages, (std::vector<Message>{{SetupMessageKind::Information, text(0), text(10)}}));
     EXPECT_EQ(window.exitCode(), 0);
     EXPECT_EQ(window.state(), SetupWindowState::Idle);
     EXPECT_EQ(m_ui.control(SetupControl::CloseButton).text, text(9));
@@ -401,7 +401,8 @@ TEST_F(SetupWindowTest, BothManifestsMeanAlreadySetUp)
     writeManifest("Valdors");
     {
         Tests::FakeSetupUi ui;
-        ui.userActions.push_back([](orvsetup::SetupUiHandler& window) { window.command(orvsetup::setupEscapeCommand); });
+        ui.userActions.push_back(
+            [](orvsetup::SetupUiHandler& window) { window.command(orvsetup::setupEscapeCommand); });
         orvsetup::SetupWindow window(ui, m_home.path("target"), english, environment());
         EXPECT_EQ(window.run(), 1);
         EXPECT_TRUE(ui.logLines.empty());
@@ -411,7 +412,7 @@ TEST_F(SetupWindowTest, BothManifestsMeanAlreadySetUp)
     ui.userActions.push_back([](orvsetup::SetupUiHandler& window) { window.closeBox(); });
     orvsetup::SetupWindow window(ui, m_home.path("target"), english, environment());
     EXPECT_EQ(window.run(), 0);
-    EXPECT_EQ(ui.logLines, std::vector<std::string> {text(16)});
+    EXPECT_EQ(ui.logLines, std::vector<std::string>{text(16)});
     EXPECT_TRUE(ui.destroyed);
 }
 
@@ -420,7 +421,7 @@ TEST_F(SetupWindowTest, DetectionErrorsAreShownAndKeepStartDisabled)
     writeBothGames();
     std::ofstream(games() / "Valdors" / "Data" / "bad\xFF.txt") << "x";
     openWindow();
-    EXPECT_EQ(m_ui.logLines, std::vector<std::string> {"Error: name without a UTF-8 form: bad\\xFF.txt"});
+    EXPECT_EQ(m_ui.logLines, std::vector<std::string>{"Error: name without a UTF-8 form: bad\\xFF.txt"});
     EXPECT_FALSE(m_ui.control(SetupControl::StartButton).enabled);
     EXPECT_EQ(m_ui.control(SetupControl::SizeLine).text, "");
 }
@@ -453,20 +454,19 @@ TEST_F(SetupWindowTest, GeometryFollowsTheScale)
     EXPECT_EQ(m_ui.clientWidth, 1140);
     EXPECT_EQ(m_ui.clientHeight, 705);
     ASSERT_EQ(m_ui.specs.size(), orvsetup::setupControlCount);
-    EXPECT_EQ(m_ui.specs[0].rect, (orvsetup::SetupRect {18, 18, 1104, 72}));
+    EXPECT_EQ(m_ui.specs[0].rect, (orvsetup::SetupRect{18, 18, 1104, 72}));
     EXPECT_EQ(m_ui.specs[0].text, text(1));
     EXPECT_EQ(m_ui.specs[8].text, m_home.path("target"));
     std::vector<int> ids;
     for (const orvsetup::SetupControlSpec& spec : m_ui.specs)
         ids.push_back(spec.id);
-    EXPECT_EQ(ids, (std::vector<int> {0, 0, 101, 103, 0, 102, 104, 0, 0, 0, 0, 0, 105, 106}));
+    EXPECT_EQ(ids, (std::vector<int>{0, 0, 101, 103, 0, 102, 104, 0, 0, 0, 0, 0, 105, 106}));
     EXPECT_TRUE(m_ui.specs[12].defaultButton);
 
     // Halves round up, everything else to the nearest pixel: 90 x 1.25 = 112.5, 75 x 1.25 = 93.75.
-    const std::vector<orvsetup::SetupControlSpec> at125 =
-        orvsetup::setupControls(english, m_home.path("target"), 1.25);
-    EXPECT_EQ(at125[1].rect, (orvsetup::SetupRect {15, 94, 113, 25}));
-    EXPECT_EQ(at125[2].rect, (orvsetup::SetupRect {131, 89, 644, 250}));
+    const std::vector<orvsetup::SetupControlSpec> at125 = orvsetup::setupControls(english, m_home.path("target"), 1.25);
+    EXPECT_EQ(at125[1].rect, (orvsetup::SetupRect{15, 94, 113, 25}));
+    EXPECT_EQ(at125[2].rect, (orvsetup::SetupRect{131, 89, 644, 250}));
 
     Tests::FakeSetupUi failing;
     failing.failCreation = true;

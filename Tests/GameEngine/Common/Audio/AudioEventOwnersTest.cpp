@@ -219,7 +219,8 @@ TEST(AudioEventRTS, VolumeAndPlacementFollowTheDescription)
         {"world, object", described(AudioEventRTS(AsciiString("World"), ObjectID(4))), true},
         {"world, no owner", described(AudioEventRTS(AsciiString("World"))), false},
         {"interface, position", described(AudioEventRTS(AsciiString("Interface"), &here)), false},
-        {"no description, object id 0", [] {
+        {"no description, object id 0",
+         [] {
              AudioEventRTS event(AsciiString("Unknown"));
              event.attachToObject(INVALID_ID);
              return event;

@@ -131,11 +131,13 @@ TEST_F(CampaignSaveTest, AnUnknownCampaignSetsNoCampaignAndIsLogged)
         EXPECT_EQ(manager.currentCampaign(), nullptr);
         EXPECT_EQ(manager.currentMission(), nullptr);
         const auto after = theEngineLog().recentLines();
-        const auto named = std::count_if(after.begin(), after.end(), [](const std::string& line) {
-            return line.find("saved campaign 'Gone'") != std::string::npos;
-        }) - std::count_if(before.begin(), before.end(), [](const std::string& line) {
-            return line.find("saved campaign 'Gone'") != std::string::npos;
-        });
+        const auto named = std::count_if(after.begin(), after.end(),
+                                         [](const std::string& line) {
+                                             return line.find("saved campaign 'Gone'") != std::string::npos;
+                                         }) -
+                           std::count_if(before.begin(), before.end(), [](const std::string& line) {
+                               return line.find("saved campaign 'Gone'") != std::string::npos;
+                           });
         EXPECT_EQ(named, 1);
     }
 }

@@ -39,7 +39,9 @@ TEST_F(CampaignTest, ASecondCampaignOfTheSameNameReplacesTheFirst)
     const Campaign* old = manager.campaigns()[0];
     manager.setCampaign("usa");
     ASSERT_EQ(manager.currentCampaign(), old);
-    ASSERT_EQ(loadDefinitions("Campaign usA\n  FirstMission = Solo\n  Mission Solo\n  End\n  Mission SOLO\n  End\nEnd\n"), "");
+    ASSERT_EQ(
+        loadDefinitions("Campaign usA\n  FirstMission = Solo\n  Mission Solo\n  End\n  Mission SOLO\n  End\nEnd\n"),
+        "");
     ASSERT_EQ(manager.campaigns().size(), 3u);
     const Campaign* replaced = manager.campaigns().back();
     EXPECT_STREQ(replaced->m_name.str(), "usa");

@@ -113,8 +113,9 @@ TEST_F(ChallengeStoreTest, WithoutTheFileEveryPersonaStaysEmptyAndNothingMatches
 
 TEST_F(ChallengeStoreTest, ABadPersonaFieldIsADefinitionErrorWithFileAndLine)
 {
-    const std::string error = loadDefinitions("ChallengeValdors\n  GeneralPersona0\n  End\n  GeneralPersona12\n  End\nEnd\n",
-                                              INI_LOAD_NORMAL, "Data\\INI\\ChallengeMode.ini");
+    const std::string error =
+        loadDefinitions("ChallengeValdors\n  GeneralPersona0\n  End\n  GeneralPersona12\n  End\nEnd\n", INI_LOAD_NORMAL,
+                        "Data\\INI\\ChallengeMode.ini");
     // The reader names the file and the line of the block that failed.
     EXPECT_NE(error.find("'Data\\INI\\ChallengeMode.ini'"), std::string::npos) << error;
     EXPECT_NE(error.find("Line: 'ChallengeValdors'"), std::string::npos) << error;

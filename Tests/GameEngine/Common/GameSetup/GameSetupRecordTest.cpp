@@ -6,8 +6,8 @@
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
-#include "Tests/Support/FakeClock.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
+#include "Tests/Support/FakeClock.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,8 @@ namespace {
 
 using GameSetupTextTest = Tests::SetupWorld;
 
-constexpr const char* ONE_HUMAN_TEXT =
-    "US=1;M=07maps/foo;MC=1A2B;MS=512;SD=42;C=100;SR=0;SC=10000;O=N;"
-    "S=HPlayer,A000005,8088,TT,2,-1,-1,-1,1:X:X:X:X:X:X:X:;";
+constexpr const char* ONE_HUMAN_TEXT = "US=1;M=07maps/foo;MC=1A2B;MS=512;SD=42;C=100;SR=0;SC=10000;O=N;"
+                                       "S=HPlayer,A000005,8088,TT,2,-1,-1,-1,1:X:X:X:X:X:X:X:;";
 
 // "US=1;M=00Maps/Foo;...;S=" + `slots` + ";" with every required key.
 std::string minimalText(const std::string& extra = "", const std::string& slots = "X:X:X:X:X:X:X:X:")
@@ -57,7 +56,7 @@ TEST_F(GameSetupTextTest, TheMinimalTextIsValidAndTheRequiredKeysDecide)
 {
     ReplayGameInfo info;
     ASSERT_TRUE(parseGameInfoText(&info, minimalText()));
-    EXPECT_EQ(info.getCRCInterval(), 100); // 250, at most 100
+    EXPECT_EQ(info.getCRCInterval(), 100);          // 250, at most 100
     EXPECT_EQ(info.getMap(), "maps\\foo\\foo.map"); // after the real-path step
     EXPECT_EQ(mapPathFromSetupFolder("Maps/Foo"), "Maps\\Foo\\Foo.map");
     EXPECT_EQ(mapPathFromSetupFolder("a\\b//c"), "a\\b\\c\\c.map");
@@ -80,9 +79,15 @@ TEST_F(GameSetupTextTest, OptionValuesAreClampedAndRead)
         int zoom;
         bool oldFactions;
     } cases[] = {
-        {"OR=90;", true, 60, 100, false},  {"OR=-5;", true, 0, 100, false},  {"ZM=50;", true, 0, 100, false},
-        {"ZM=130;", true, 0, 125, false},  {"ZM=110;", true, 0, 110, false}, {"O=y;", true, 0, 100, true},
-        {"O=yes;", true, 0, 100, false},   {"O=Y;O=N;", true, 0, 100, false}, {"M=07;", false, 0, 0, false},
+        {"OR=90;", true, 60, 100, false},
+        {"OR=-5;", true, 0, 100, false},
+        {"ZM=50;", true, 0, 100, false},
+        {"ZM=130;", true, 0, 125, false},
+        {"ZM=110;", true, 0, 110, false},
+        {"O=y;", true, 0, 100, true},
+        {"O=yes;", true, 0, 100, false},
+        {"O=Y;O=N;", true, 0, 100, false},
+        {"M=07;", false, 0, 0, false},
         {"M=00//;", false, 0, 0, false}, // names no map
         {"MD=" + std::string(257, 'm') + ";", false, 0, 0, false},
     };
@@ -123,24 +128,24 @@ TEST_F(GameSetupTextTest, SlotEntriesAndTheirRules)
         std::string slots;
         bool valid;
     } cases[] = {
-        {"X:X:X:X:X:X:X:", false},                          // seven entries
-        {"X:X:X:X:X:X:X:X:Zzz:", true},                     // a ninth is ignored
-        {"X::X:X:X:X:X:X:X:", true},                        // empty entries are skipped
-        {"CM,0,1,3,0:CE,1,1,3,1:X:X:X:X:X:X:", false},      // two computers on start 3
-        {"HA,1,1,TT,0,1,3,0,1:CE,1,1,3,1:X:X:X:X:X:X:", false}, // a human, then a computer on 3
-        {"CE,1,1,3,1:HA,1,1,TT,0,1,3,0,1:X:X:X:X:X:X:", true},  // a computer, then a human on 3
+        {"X:X:X:X:X:X:X:", false},                                      // seven entries
+        {"X:X:X:X:X:X:X:X:Zzz:", true},                                 // a ninth is ignored
+        {"X::X:X:X:X:X:X:X:", true},                                    // empty entries are skipped
+        {"CM,0,1,3,0:CE,1,1,3,1:X:X:X:X:X:X:", false},                  // two computers on start 3
+        {"HA,1,1,TT,0,1,3,0,1:CE,1,1,3,1:X:X:X:X:X:X:", false},         // a human, then a computer on 3
+        {"CE,1,1,3,1:HA,1,1,TT,0,1,3,0,1:X:X:X:X:X:X:", true},          // a computer, then a human on 3
         {"HA,1,1,TT,0,1,3,0,1:HB,2,1,TT,1,1,3,0,1:X:X:X:X:X:X:", true}, // two humans on 3
-        {"HA,1,1,T,0,1,3,0,1:X:X:X:X:X:X:X:", false},       // flag field of one character
-        {"HA,1,1,TTT,0,1,3,0,1:X:X:X:X:X:X:X:", false},     // of three
-        {"HA,1,1,TT,0,1,3,0:X:X:X:X:X:X:X:", false},        // NAT behaviour missing
-        {"HA,1,1,TT,0,1,3,0,129:X:X:X:X:X:X:X:", false},    // NAT behaviour out of range
-        {"CM,4,1,3,0:X:X:X:X:X:X:X:", false},               // colour 4 of four
-        {"CM,0,3,3,0:X:X:X:X:X:X:X:", false},               // template 3 of three
-        {"CM,0,-3,3,0:X:X:X:X:X:X:X:", false},              // below observer
-        {"CM,0,1,8,0:X:X:X:X:X:X:X:", false},               // start position 8
-        {"CM,0,1,3,4:X:X:X:X:X:X:X:", false},               // team 4
-        {"CX,0,1,3,0:X:X:X:X:X:X:X:", false},               // no such difficulty
-        {"C:X:X:X:X:X:X:X:", false},                        // no difficulty at all
+        {"HA,1,1,T,0,1,3,0,1:X:X:X:X:X:X:X:", false},                   // flag field of one character
+        {"HA,1,1,TTT,0,1,3,0,1:X:X:X:X:X:X:X:", false},                 // of three
+        {"HA,1,1,TT,0,1,3,0:X:X:X:X:X:X:X:", false},                    // NAT behaviour missing
+        {"HA,1,1,TT,0,1,3,0,129:X:X:X:X:X:X:X:", false},                // NAT behaviour out of range
+        {"CM,4,1,3,0:X:X:X:X:X:X:X:", false},                           // colour 4 of four
+        {"CM,0,3,3,0:X:X:X:X:X:X:X:", false},                           // template 3 of three
+        {"CM,0,-3,3,0:X:X:X:X:X:X:X:", false},                          // below observer
+        {"CM,0,1,8,0:X:X:X:X:X:X:X:", false},                           // start position 8
+        {"CM,0,1,3,4:X:X:X:X:X:X:X:", false},                           // team 4
+        {"CX,0,1,3,0:X:X:X:X:X:X:X:", false},                           // no such difficulty
+        {"C:X:X:X:X:X:X:X:", false},                                    // no difficulty at all
         {"O:O:X:X:X:X:X:X:", true},
         {"Q:X:X:X:X:X:X:X:", false},
     };
@@ -151,7 +156,8 @@ TEST_F(GameSetupTextTest, SlotEntriesAndTheirRules)
 TEST_F(GameSetupTextTest, ComputerAndHumanEntriesFillTheirSlots)
 {
     ReplayGameInfo info;
-    ASSERT_TRUE(parseGameInfoText(&info, minimalText("", "CMNT,0,1,2,0:HBob,7F000001,70000,FT,1,-2,5,1,3:O:X:X:X:X:X:")));
+    ASSERT_TRUE(
+        parseGameInfoText(&info, minimalText("", "CMNT,0,1,2,0:HBob,7F000001,70000,FT,1,-2,5,1,3:O:X:X:X:X:X:")));
     const GameSlot& computer = *info.slotAt(0);
     EXPECT_EQ(computer.getState(), SLOT_MED_AI);
     EXPECT_EQ(computer.getComputerKind(), COMPUTER_KIND_NEW);
@@ -344,9 +350,9 @@ TEST_F(GameSetupTextTest, ARejectedTextLeavesTheRecordUntouched)
     ReplayGameInfo info;
     ASSERT_TRUE(parseGameInfoText(&info, ONE_HUMAN_TEXT));
     const std::string before = formatGameInfoText(&info).str();
-    for (const std::string& bad : {minimalText("", "CM,0,1,3,0:CE,1,1,3,1:X:X:X:X:X:X:"), minimalText("Q=1;"),
-                                   std::string("US=2;M=00Maps/Bar;S=X:X:X:X:X:X:X:X:;"), std::string(";;;"),
-                                   std::string("")}) {
+    for (const std::string& bad :
+         {minimalText("", "CM,0,1,3,0:CE,1,1,3,1:X:X:X:X:X:X:"), minimalText("Q=1;"),
+          std::string("US=2;M=00Maps/Bar;S=X:X:X:X:X:X:X:X:;"), std::string(";;;"), std::string("")}) {
         EXPECT_FALSE(parseGameInfoText(&info, bad)) << bad;
         EXPECT_EQ(formatGameInfoText(&info).str(), before) << bad;
     }

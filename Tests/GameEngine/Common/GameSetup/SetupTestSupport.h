@@ -5,8 +5,8 @@
 // texts are their labels.
 
 #include "GameEngine/Common/GameSetup/PlayerTemplateQuery.h"
-#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 

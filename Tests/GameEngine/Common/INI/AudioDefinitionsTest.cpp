@@ -24,8 +24,8 @@ TEST(AudioEventParsers, AudioEventTakesTheNameOrNoSoundThenTheDescription)
         const char* before; // event name before the line, "" for an empty event
         const char* value;  // rest of the field line
         ErrorCode code;
-        const char* after;  // event name afterwards
-        bool described;     // a description is attached afterwards
+        const char* after; // event name afterwards
+        bool described;    // a description is attached afterwards
         Loads loads;
     } cases[] = {
         {"name on empty", "", "GUIClick", OK, "GUIClick", true, {"GUIClick"}},
@@ -90,8 +90,7 @@ TEST(AudioEventParsers, DynamicAudioEventIsCreatedRenamedAndDeletedThroughItsPoo
         const std::size_t usedBefore = pool->getUsedBlockCount();
 
         EXPECT_EQ(FieldParserRun::run(INI::parseDynamicAudioEvent, c.value, field), c.code) << c.name;
-        EXPECT_EQ(static_cast<long>(pool->getUsedBlockCount()) - static_cast<long>(usedBefore), c.poolChange)
-            << c.name;
+        EXPECT_EQ(static_cast<long>(pool->getUsedBlockCount()) - static_cast<long>(usedBefore), c.poolChange) << c.name;
         if (c.after == nullptr) {
             EXPECT_EQ(field, nullptr) << c.name;
         } else {

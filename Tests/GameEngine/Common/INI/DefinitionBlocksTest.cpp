@@ -77,10 +77,13 @@ TEST(DefinitionBlockTable, BlocksWithoutAReaderAreSkippedToTheirEnd)
     // An installed reader takes the block instead.
     static int seen = 0;
     int store = 0;
-    installBlockReader("Weapon", [](INI& ini, void* target) {
-        seen = *static_cast<int*>(target) + 1;
-        skipBlock(ini, "Weapon");
-    }, &store);
+    installBlockReader(
+        "Weapon",
+        [](INI& ini, void* target) {
+            seen = *static_cast<int*>(target) + 1;
+            skipBlock(ini, "Weapon");
+        },
+        &store);
     EXPECT_EQ(loadDefinitions("Weapon Cannon\nEnd\n"), "");
     EXPECT_EQ(seen, 1);
     removeBlockReader("Weapon", &store);
@@ -180,11 +183,12 @@ TEST(DefinitionBlockTable, SkippingIsBoundedAndNamesTheLine)
 TEST(DefinitionBlocks, RoadsAndBridges)
 {
     TerrainRoadCollection roads;
-    ASSERT_EQ(loadDefinitions("Road DefaultRoad\n  Texture = road.tga\n  RoadWidth = 35\nEnd\n"
-                              "Road TwoLane\n  RoadWidthInTexture = 0.8\nEnd\n"
-                              "Bridge DefaultBridge\n  BridgeScale = 2\n  RadarColor = R:255 G:0 B:0\n"
-                              "  TransitionToOCL = Transition:Damage ToState:REALLYDAMAGED EffectNum:2 OCL:Debris\nEnd\n"
-                              "Bridge Steel\n  TransitionToFX = Transition:repair ToState:Pristine EffectNum:3 FX:Shine\nEnd\n"),
+    ASSERT_EQ(loadDefinitions(
+                  "Road DefaultRoad\n  Texture = road.tga\n  RoadWidth = 35\nEnd\n"
+                  "Road TwoLane\n  RoadWidthInTexture = 0.8\nEnd\n"
+                  "Bridge DefaultBridge\n  BridgeScale = 2\n  RadarColor = R:255 G:0 B:0\n"
+                  "  TransitionToOCL = Transition:Damage ToState:REALLYDAMAGED EffectNum:2 OCL:Debris\nEnd\n"
+                  "Bridge Steel\n  TransitionToFX = Transition:repair ToState:Pristine EffectNum:3 FX:Shine\nEnd\n"),
               "");
     const TerrainRoadType* twoLane = roads.findRoad("TwoLane");
     ASSERT_NE(twoLane, nullptr);
@@ -203,8 +207,12 @@ TEST(DefinitionBlocks, RoadsAndBridges)
     for (INILoadMode mode : {INI_LOAD_NORMAL, INI_LOAD_OVERRIDE})
         EXPECT_EQ(loadDefinitions("Road TwoLane\nEnd\n", mode, "map.ini"),
                   "Error parsing INI file 'map.ini' (Line: 'Road TwoLane')\n");
-    EXPECT_NE(loadDefinitions("Bridge Bad\n  TransitionToFX = Transition:Damage ToState:DAMAGED EffectNum:4 FX:x\nEnd\n"), "");
-    EXPECT_NE(loadDefinitions("Bridge Bad2\n  TransitionToFX = Transition:Wreck ToState:DAMAGED EffectNum:1 FX:x\nEnd\n"), "");
+    EXPECT_NE(
+        loadDefinitions("Bridge Bad\n  TransitionToFX = Transition:Damage ToState:DAMAGED EffectNum:4 FX:x\nEnd\n"),
+        "");
+    EXPECT_NE(
+        loadDefinitions("Bridge Bad2\n  TransitionToFX = Transition:Wreck ToState:DAMAGED EffectNum:1 FX:x\nEnd\n"),
+        "");
 }
 
 TEST(DefinitionBlocks, WaterSetsAndTransparencyOverrides)
@@ -283,9 +291,9 @@ TEST(DefinitionBlocks, SampleDataLoadsAndAPlantedErrorNamesFileAndBlock)
     TerrainTypeCollection terrain;
     TerrainRoadCollection roads;
     WaterSettings water;
-    for (const char* name : {"Default/GameData.ini", "GameData.ini", "Default/Water.ini", "Water.ini",
-                             "Default/Multiplayer.ini", "Multiplayer.ini", "Default/Terrain.ini", "Terrain.ini",
-                             "Default/Roads.ini", "Roads.ini"}) {
+    for (const char* name :
+         {"Default/GameData.ini", "GameData.ini", "Default/Water.ini", "Water.ini", "Default/Multiplayer.ini",
+          "Multiplayer.ini", "Default/Terrain.ini", "Terrain.ini", "Default/Roads.ini", "Roads.ini"}) {
         const std::string text = read(name);
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_EQ(loadDefinitions(text, INI_LOAD_NORMAL, name), "") << name;

@@ -152,9 +152,9 @@ TEST_F(GlobalDataTest, SettingsAppliedAfterEachBlock)
         EXPECT_FLOAT_EQ(m_data->keyboardScrollSpeedFactor, c.expected) << (c.scrollFactor ? c.scrollFactor : "absent");
     }
 
-    m_settings = {{"Controls.Retaliation", "YES"},  {"Controls.ScrollSpeedEdge", "150"},
-                  {"Controls.ScrollSpeedDrag", ""}, {"Controls.EdgeScrollInWindow", "Yes"},
-                  {"Replays.SaveCamera", "no"},     {"Display.Gamma", "25"},
+    m_settings = {{"Controls.Retaliation", "YES"},    {"Controls.ScrollSpeedEdge", "150"},
+                  {"Controls.ScrollSpeedDrag", ""},   {"Controls.EdgeScrollInWindow", "Yes"},
+                  {"Replays.SaveCamera", "no"},       {"Display.Gamma", "25"},
                   {"Display.Resolution", "1024 768"}, {"Network.IPAddress", "10.1.2.3"}};
     m_data->retaliation = false;
     ASSERT_EQ(loadDefinitions("GameData\nEnd\n"), "");
@@ -237,13 +237,13 @@ TEST(GlobalDataConverters, GammaRenderScaleAndFilter)
     for (const auto& [setting, factor] : gamma)
         EXPECT_FLOAT_EQ(GlobalData::gammaFactorFromSetting(setting), factor) << setting;
 
-    const std::pair<float, float> scale[] = {{150.0f, 1.5f}, {0.3f, 0.5f}, {3.0f, 2.0f}, {0.0f, 1.0f}, {-2.0f, 1.0f},
-                                             {1000.0f, 2.0f}, {4.0f, 2.0f}, {0.75f, 0.75f}};
+    const std::pair<float, float> scale[] = {{150.0f, 1.5f}, {0.3f, 0.5f},    {3.0f, 2.0f}, {0.0f, 1.0f},
+                                             {-2.0f, 1.0f},  {1000.0f, 2.0f}, {4.0f, 2.0f}, {0.75f, 0.75f}};
     for (const auto& [value, result] : scale)
         EXPECT_FLOAT_EQ(GlobalData::renderScaleFromValue(value), result) << value;
 
     const std::pair<const char*, int> filters[] = {{"BiLinear", 0}, {"0", 0}, {"catmullrom", 1}, {"Bikubisch", 1},
-                                                   {"CAS", 2}, {"2", 2}, {"", -1}, {"lanczos", -1}};
+                                                   {"CAS", 2},      {"2", 2}, {"", -1},          {"lanczos", -1}};
     for (const auto& [name, filter] : filters)
         EXPECT_EQ(GlobalData::scaleFilterFromName(name), filter) << name;
 }
@@ -275,8 +275,8 @@ TEST(GlobalDataConverters, EffectLists)
 
     EffectListValues values;
     uint32_t mask = 0;
-    EXPECT_TRUE(GlobalData::parseEffectList("BLOOM=1.5,shadowmap=99999,-haze=0.9,sunshafts,-msaa=4,heightfog=7", mask, 0,
-                                            &values));
+    EXPECT_TRUE(GlobalData::parseEffectList("BLOOM=1.5,shadowmap=99999,-haze=0.9,sunshafts,-msaa=4,heightfog=7", mask,
+                                            0, &values));
     EXPECT_FLOAT_EQ(values.bloom, 1.5f);
     EXPECT_EQ(values.shadowMapSize, 8192);
     EXPECT_FLOAT_EQ(values.haze, 0.4f); // switched off: the value is not taken

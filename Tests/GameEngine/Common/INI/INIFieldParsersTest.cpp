@@ -170,14 +170,10 @@ TEST(INIFieldParsersTest, LabelledCoordinatesAndColours)
         ErrorCode code;
         Color color;
     } colors[] = {
-        {"R:255 G:128 B:0", OK, 0xFFFF8000},
-        {"r:255 g:128 b:0 a:0", OK, 0x00FF8000},
-        {"R:1 G:2 B:3 A:4", OK, 0x04010203},
-        {"G:128 R:255 B:0", ERROR_BAD_INI, 0},
-        {"R:256 G:0 B:0", ERROR_BAD_INI, 0},
-        {"R:-1 G:0 B:0", ERROR_BAD_INI, 0},
-        {"R:1 G:2", ERROR_BAD_INI, 0},
-        {"R:1 G:2 B:3 X:4", ERROR_BAD_INI, 0},
+        {"R:255 G:128 B:0", OK, 0xFFFF8000}, {"r:255 g:128 b:0 a:0", OK, 0x00FF8000},
+        {"R:1 G:2 B:3 A:4", OK, 0x04010203}, {"G:128 R:255 B:0", ERROR_BAD_INI, 0},
+        {"R:256 G:0 B:0", ERROR_BAD_INI, 0}, {"R:-1 G:0 B:0", ERROR_BAD_INI, 0},
+        {"R:1 G:2", ERROR_BAD_INI, 0},       {"R:1 G:2 B:3 X:4", ERROR_BAD_INI, 0},
         {"R:1 G:2 B:3 A", ERROR_BAD_INI, 0},
     };
     for (const Case& c : colors) {
@@ -342,7 +338,8 @@ TEST(INIFieldParsersTest, TextsAndLists)
 }
 
 // A store answering from a name table.
-template <typename Record> class FakeStore : public DefinitionLookup {
+template <typename Record>
+class FakeStore : public DefinitionLookup {
 public:
     FakeStore(DefinitionKind kind, std::map<std::string, Record> records) : m_kind(kind), m_records(std::move(records))
     {

@@ -1,8 +1,8 @@
 // The definition reader: lines, tokens, quoted texts, the field loop, file and folder loads, error
 // texts and the checksum feed.
 
-#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/DefinitionFileLoader.h"
+#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -16,9 +16,9 @@
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <iterator>
 
 #include <string>
@@ -93,7 +93,7 @@ void catchingBlock(INI& ini)
 }
 
 const BlockParse TestBlocks[] = {
-    {"Lines", recordLines},   {"Block", recordTokens},    {"Weapon", recordTokens}, {"Fail", failBlock},
+    {"Lines", recordLines},  {"Block", recordTokens},     {"Weapon", recordTokens}, {"Fail", failBlock},
     {"Record", recordBlock}, {"Catching", catchingBlock}, {"NoHandler", nullptr},   {nullptr, nullptr},
 };
 
@@ -130,18 +130,25 @@ TEST_F(INIReaderTest, LinesEndAtNewlinesCommentsAndTheLengthLimit)
         std::vector<std::string> lines; // after the "Lines" line
     } cases[] = {
         {"Lines\nab;cd\nef\n", {"ab", "ef", ""}},
-        {"Lines\r\na\tb\rc\n", {"a b c", ""}},     // control characters read as blanks
-        {"Lines\nlast", {"last"}},                 // no newline at the end
+        {"Lines\r\na\tb\rc\n", {"a b c", ""}}, // control characters read as blanks
+        {"Lines\nlast", {"last"}},             // no newline at the end
         {"Lines\n;only a comment\n\n", {"", "", ""}},
         {"Lines\n" + longLine + "\n", {std::string(1028, 'x'), std::string(472, 'x'), ""}},
         {std::string("Lines\na\0b\n", 10), {"a", ""}}, // a zero byte ends the visible text
         // Long runs: control characters anywhere in them, a comment after the first eight bytes.
-        {"Lines\n\x01" "abcdefg\x1F" "hijklmn\x7F\x80 o\tpq;r\tst\n", {" abcdefg hijklmn\x7F\x80 o pq", ""}},
+        {"Lines\n\x01"
+         "abcdefg\x1F"
+         "hijklmn\x7F\x80 o\tpq;r\tst\n",
+         {" abcdefg hijklmn\x7F\x80 o pq", ""}},
         // The same with a long line after it, so that whole sixteen-byte runs hold all of them.
-        {"Lines\n\x01" "abcdefg\x1F" "hijklmn\x7F\x80 o\tpq;r\tst\n" + std::string(40, 'z') + "\n",
+        {"Lines\n\x01"
+         "abcdefg\x1F"
+         "hijklmn\x7F\x80 o\tpq;r\tst\n" +
+             std::string(40, 'z') + "\n",
          {" abcdefg hijklmn\x7F\x80 o pq", std::string(40, 'z'), ""}},
         // A comment counts toward the limit: the line's rest after 1,028 characters is a line of text.
-        {"Lines\n" + std::string(1020, 'x') + ";" + std::string(20, 'y') + "\n", {std::string(1020, 'x'), std::string(13, 'y'), ""}},
+        {"Lines\n" + std::string(1020, 'x') + ";" + std::string(20, 'y') + "\n",
+         {std::string(1020, 'x'), std::string(13, 'y'), ""}},
     };
     for (const Case& c : cases) {
         seen().clear();
@@ -217,7 +224,7 @@ TEST_F(INIReaderTest, QuotedTextsJoinTheirWords)
         {"", "", ""},
         {"\"Three little words\" ; note", "Three little words", "Three little words"},
         {"\"Unclosed", "Unclosed", nullptr},
-        {"\"One\" 5", "One\" 5", "One"}, // the plain reader joins what follows the quote
+        {"\"One\" 5", "One\" 5", "One"},       // the plain reader joins what follows the quote
         {"\"Hello W\"", "Hello W", "Hello W"}, // a one-letter word is kept
         {"\"Hello W", "Hello W", "Hello W"},
     };
@@ -244,7 +251,7 @@ TEST_F(INIReaderTest, FieldLoopEndsAtEndInAnyCase)
     } cases[] = {
         {"Record\nA = 1\nEND\n", ErrorCode(0), 1},
         {"Record\n  A 2 ; two\n\n ; blank lines\nEnd\n", ErrorCode(0), 2},
-        {"Record\nA 3\nend", ErrorCode(0), 3},           // last line without a newline
+        {"Record\nA 3\nend", ErrorCode(0), 3},            // last line without a newline
         {"Record\nA 4\nENDING\nEnd\n", ERROR_BAD_INI, 4}, // not an end line: an unknown field
         {"Record\na 5\nEnd\n", ERROR_BAD_INI, 0},         // field names are case-sensitive
         {"Record\nA 6\n", ERROR_BAD_INI, 6},              // the file ends inside the block
@@ -385,15 +392,20 @@ TEST_F(INIReaderTest, ErrorDetailNamesLineFieldAndReasonInTheLog)
         {"Record\nA 1 " + std::string(1100, ' ') + "\nZ 2\nEnd\n", "line 3 of 'Test.ini': unknown field 'Z'"},
         {"Record\nA 1\n", "line 3 of 'Test.ini': the file ends before the block's \"End\" line"},
         {"\nUnknown x\n", "line 2 of 'Test.ini': unknown block keyword 'Unknown'"},
-        {"record\nEnd\n", "line 1 of 'Test.ini': unknown block keyword 'record' (keywords are case-sensitive: 'Record')"},
+        {"record\nEnd\n",
+         "line 1 of 'Test.ini': unknown block keyword 'record' (keywords are case-sensitive: 'Record')"},
         {"Block a\nEnd\n", "line 2 of 'Test.ini': \"End\" line outside a block"},
         {"NoHandler\n", "line 1 of 'Test.ini': block keyword 'NoHandler' has no reader here"},
         {"\x01\x80\xFFgarbage\n", "line 1 of 'Test.ini': unknown block keyword '\\x80\\xFFgarbage'"},
         {"Fail now\n", "line 1 of 'Test.ini': 0xDEAD0001: value out of range or too many entries"},
-        {"\xFF\xFE" "B\0l\0"s, "'Test.ini' is UTF-16; definition files are 8-bit text"},
+        {"\xFF\xFE"
+         "B\0l\0"s,
+         "'Test.ini' is UTF-16; definition files are 8-bit text"},
         {"\xFE\xFF\0B\0l"s, "'Test.ini' is UTF-16; definition files are 8-bit text"},
         {"B\0l\0o\0c\0k\0"s, "'Test.ini' is UTF-16; definition files are 8-bit text"},
-        {"\xEF\xBB\xBF" "Block a\n", "'Test.ini' starts with a UTF-8 byte-order mark; definition files are 8-bit text"},
+        {"\xEF\xBB\xBF"
+         "Block a\n",
+         "'Test.ini' starts with a UTF-8 byte-order mark; definition files are 8-bit text"},
     };
     for (const Case& c : cases) {
         INI ini(TestBlocks);
@@ -541,8 +553,9 @@ TEST_F(INIFileSystemTest, EngineLoaderErrorsNameFileAndLine)
     EXPECT_EQ(failure([&] { loader.loadFile("Data\\INI\\Bad.ini", DefinitionLoadMode::Overwrite, nullptr); }),
               "line 4 of 'Data\\INI\\Bad.ini': unknown block keyword 'fxlist' (keywords are case-sensitive: "
               "'FXList') (0xDEAD0006: bad definition data)");
-    EXPECT_EQ(failure([&] { loader.loadDirectory("Data\\INI\\Folder", DefinitionLoadMode::Overwrite, nullptr); }),
-              "'Data\\INI\\Folder\\b.ini' is UTF-16; definition files are 8-bit text (0xDEAD0006: bad definition data)");
+    EXPECT_EQ(
+        failure([&] { loader.loadDirectory("Data\\INI\\Folder", DefinitionLoadMode::Overwrite, nullptr); }),
+        "'Data\\INI\\Folder\\b.ini' is UTF-16; definition files are 8-bit text (0xDEAD0006: bad definition data)");
     EXPECT_EQ(failure([&] { loader.loadFile("Data\\INI\\Missing.ini", DefinitionLoadMode::Overwrite, nullptr); }),
               "definition file 'Data\\INI\\Missing.ini' not found (0xDEAD0006: bad definition data)");
     TheINIBlockTable = nullptr;
@@ -554,9 +567,10 @@ TEST_F(INIFileSystemTest, UnreadableAndOversizedDefinitionFiles)
 {
     ArchiveFileSystem archives;
     TheArchiveFileSystem = &archives;
-    archives.mountSource(Engine::Vfs::ZipSource::mount("mod.zip", std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeZip(
-                                                                      {{"Data/INI/Object/Damaged.ini", "Block x\n", true, true}}))),
-                         MountGroup::Mod);
+    archives.mountSource(
+        Engine::Vfs::ZipSource::mount("mod.zip", std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeZip(
+                                                     {{"Data/INI/Object/Damaged.ini", "Block x\n", true, true}}))),
+        MountGroup::Mod);
     INIDefinitionLoader loader;
     try {
         loader.loadDirectory("Data\\INI\\Object", DefinitionLoadMode::Overwrite, nullptr);
@@ -569,7 +583,8 @@ TEST_F(INIFileSystemTest, UnreadableAndOversizedDefinitionFiles)
     TheArchiveFileSystem = nullptr;
 
     m_folder.writeFile("Data/INI/Big/a.ini", "Block a\n");
-    std::filesystem::resize_file(m_folder.writeFile("Data/INI/Big/b.ini", "Block b\n"), INI::MAX_DEFINITION_FILE_BYTES + 1);
+    std::filesystem::resize_file(m_folder.writeFile("Data/INI/Big/b.ini", "Block b\n"),
+                                 INI::MAX_DEFINITION_FILE_BYTES + 1);
     m_folder.writeFile("Data/INI/Big/c.ini", "Block c\n");
     seen().clear();
     INI ini(TestBlocks);

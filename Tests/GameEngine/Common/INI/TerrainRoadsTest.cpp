@@ -38,8 +38,9 @@ TEST(TerrainRoadsTest, EffectNumbersOutsideOneToThreeAndADuplicateBridgeAreRefus
         EXPECT_EQ(loadDefinitions(text, INI_LOAD_NORMAL, "fx.ini"),
                   "Error parsing INI file 'fx.ini' (Line: 'Bridge Bad" + number + "')\n");
     }
-    ASSERT_EQ(loadDefinitions("Bridge Plank\n  TransitionToFX = Transition:Damage ToState:RUBBLE EffectNum:1 FX:Dust\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        loadDefinitions("Bridge Plank\n  TransitionToFX = Transition:Damage ToState:RUBBLE EffectNum:1 FX:Dust\nEnd\n"),
+        "");
     EXPECT_EQ(roads.findBridge("Plank")->damageToFX[BODY_RUBBLE][0], "Dust");
     EXPECT_EQ(loadDefinitions("Bridge Plank\nEnd\n", INI_LOAD_NORMAL, "Roads.ini"),
               "Error parsing INI file 'Roads.ini' (Line: 'Bridge Plank')\n");

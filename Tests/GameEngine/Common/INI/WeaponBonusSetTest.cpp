@@ -37,10 +37,8 @@ TEST(WeaponBonusSet, ParsesOneLinePerEntry)
         ErrorCode code;
     };
     const Case cases[] = {
-        {"solo_ai_hard RADIUS 50%", ErrorCode(0)},
-        {"FRENZY_TWO pre_attack 80", ErrorCode(0)},
-        {"VETERANS DAMAGE 150%", ERROR_BAD_INI},
-        {"VETERAN SPEED 150%", ERROR_BAD_INI},
+        {"solo_ai_hard RADIUS 50%", ErrorCode(0)}, {"FRENZY_TWO pre_attack 80", ErrorCode(0)},
+        {"VETERANS DAMAGE 150%", ERROR_BAD_INI},   {"VETERAN SPEED 150%", ERROR_BAD_INI},
         {"VETERAN DAMAGE", ERROR_BAD_INI},
     };
     WeaponBonusSet set;

@@ -32,8 +32,8 @@ TEST(PolygonTriggerTest, SquareBorderRightAndTopAreInsideLeftAndBottomOutside)
         int32_t x, y;
         bool inside;
     };
-    const Case cases[] = {{50, 50, true},  {100, 50, true}, {50, 100, true},
-                          {0, 50, false},  {50, 0, false},  {101, 50, false}};
+    const Case cases[] = {{50, 50, true}, {100, 50, true}, {50, 100, true},
+                          {0, 50, false}, {50, 0, false},  {101, 50, false}};
     for (const Case& c : cases)
         EXPECT_EQ(square->containsPoint({c.x, c.y, 0}), c.inside) << c.x << ", " << c.y;
     EXPECT_NEAR(square->getRadius(), 70.71f, 0.01f);
@@ -45,8 +45,8 @@ TEST(PolygonTriggerTest, SquareBorderRightAndTopAreInsideLeftAndBottomOutside)
 TEST(PolygonTriggerTest, ConcaveNotchIsOutsideAndMovedPointsRefreshTheBounds)
 {
     // A U: arms at x 0..30 and 70..100, joined below y 40.
-    const auto u = polygon({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {70, 100, 0}, {70, 40, 0}, {30, 40, 0},
-                            {30, 100, 0}, {0, 100, 0}});
+    const auto u = polygon(
+        {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {70, 100, 0}, {70, 40, 0}, {30, 40, 0}, {30, 100, 0}, {0, 100, 0}});
     EXPECT_FALSE(u->containsPoint({50, 70, 0}));
     EXPECT_TRUE(u->containsPoint({15, 70, 0}));
     EXPECT_TRUE(u->containsPoint({50, 20, 0}));
@@ -60,7 +60,8 @@ TEST(PolygonTriggerTest, ConcaveNotchIsOutsideAndMovedPointsRefreshTheBounds)
 }
 
 // The chunk "PolygonTriggers" of `version`, with the given body after the count.
-std::unique_ptr<WorldHeightMap> mapWithTriggers(uint16_t version, int32_t count, const std::function<void(ChunkFileWriter&)>& body)
+std::unique_ptr<WorldHeightMap> mapWithTriggers(uint16_t version, int32_t count,
+                                                const std::function<void(ChunkFileWriter&)>& body)
 {
     ChunkFileWriter out;
     out.openChunk("HeightMapData", 4);

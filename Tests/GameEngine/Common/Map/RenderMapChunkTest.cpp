@@ -87,7 +87,8 @@ void writeBlends(ChunkFileWriter& out, uint16_t version, int32_t width, int32_t 
     const int arrays = 2 + (version >= 6 ? 1 : 0) + (version >= 5 ? 1 : 0);
     for (int a = 0; a < arrays; ++a)
         for (int32_t i = 0; i < cells; ++i)
-            out.writeShort(a == 0 && static_cast<std::size_t>(i) < tiles.size() ? tiles[static_cast<std::size_t>(i)] : 0);
+            out.writeShort(a == 0 && static_cast<std::size_t>(i) < tiles.size() ? tiles[static_cast<std::size_t>(i)]
+                                                                                : 0);
     if (version >= 7)
         for (int32_t i = 0; i < cliffRowBytes * height; ++i)
             out.writeByte(0);
@@ -268,7 +269,8 @@ TEST(RenderMapChunkTest, BlendedTileCountsMarkersAndClassRanges)
     ASSERT_FALSE(ranged.render->loadFailed()) << ranged.render->loadError();
     const auto& c = ranged.render->getTextureClasses();
     EXPECT_EQ((std::array<int32_t, 3>{c[0].firstTile, c[0].tileCount, c[0].width}), (std::array<int32_t, 3>{0, 0, 0}));
-    EXPECT_EQ((std::array<int32_t, 3>{c[1].firstTile, c[1].tileCount, c[1].width}), (std::array<int32_t, 3>{1020, 4, 2}));
+    EXPECT_EQ((std::array<int32_t, 3>{c[1].firstTile, c[1].tileCount, c[1].width}),
+              (std::array<int32_t, 3>{1020, 4, 2}));
 }
 
 // A version above the highest known is read like it only when that uses exactly its bytes.

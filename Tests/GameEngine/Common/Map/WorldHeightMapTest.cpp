@@ -1,9 +1,9 @@
 // The logic read of a map file and the height-field queries on it.
-#include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
-#include "GameEngine/Common/INI/TerrainType.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
@@ -63,7 +63,8 @@ TEST(WorldHeightMapTest, HeightsOfBothTrianglesAndTheClampedBorder)
     }
     Coord3D normal;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FLOAT_EQ(heightAndNormalAt(map.get(), nan, 17.0f, &normal), heightAndNormalAt(map.get(), 0.0f, 17.0f, &normal))
+    EXPECT_FLOAT_EQ(heightAndNormalAt(map.get(), nan, 17.0f, &normal),
+                    heightAndNormalAt(map.get(), 0.0f, 17.0f, &normal))
         << "a NaN coordinate (a damaged save's) counts as 0";
     EXPECT_EQ(heightAndNormalAt(nullptr, 1.0f, 1.0f, &normal), 0.0f);
     EXPECT_EQ(normal, (Coord3D{0.0f, 0.0f, 1.0f}));
@@ -102,7 +103,7 @@ TEST(WorldHeightMapTest, SampleMapReadsBackWithItsObjectsTriggersAndStoredCliffs
     EXPECT_TRUE(map->getCliffState(10, 10));
     EXPECT_TRUE(mapCliffStateAt(map.get(), 60.0f, 60.0f)); // array (10, 10)
     EXPECT_FALSE(mapCliffStateAt(map.get(), 100.0f, 300.0f));
-    EXPECT_TRUE(mapCliffStateAt(map.get(), 175.0f, 300.0f)); // the ridge's slope
+    EXPECT_TRUE(mapCliffStateAt(map.get(), 175.0f, 300.0f));  // the ridge's slope
     EXPECT_FALSE(mapCliffStateAt(map.get(), 175.0f, 175.0f)); // in its gap
 
     int waypoints = 0;
@@ -182,8 +183,8 @@ struct RawMap {
         out.writeInt(0);
     }
     // A version 8 "BlendTileData" of `tiles` (one tile index per cell), no cliffs, then the table.
-    void blendTiles(int32_t width, const std::vector<uint16_t>& tiles, std::vector<Class> classes,
-                    int32_t blended = 1, int32_t cliffInfos = 1, std::optional<int32_t> classCount = std::nullopt)
+    void blendTiles(int32_t width, const std::vector<uint16_t>& tiles, std::vector<Class> classes, int32_t blended = 1,
+                    int32_t cliffInfos = 1, std::optional<int32_t> classCount = std::nullopt)
     {
         const int32_t cells = static_cast<int32_t>(tiles.size());
         out.openChunk("BlendTileData", 8);
@@ -398,12 +399,17 @@ TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
         std::ifstream file(std::string(source) + "/SampleData/" + path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     };
-    const std::pair<const char*, const char*> maps[] = {
-        {"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}, {"two-sides", "TwoSides"}, {"script-demo", "ScriptDemo"},
-        {"duel", "Duel"}, {"quad", "Quad"},
-        {"training01", "Training01"}, {"training02", "Training02"}};
+    const std::pair<const char*, const char*> maps[] = {{"flat64", "Flat64"},
+                                                        {"ridge-lake", "RidgeLake"},
+                                                        {"two-sides", "TwoSides"},
+                                                        {"script-demo", "ScriptDemo"},
+                                                        {"duel", "Duel"},
+                                                        {"quad", "Quad"},
+                                                        {"training01", "Training01"},
+                                                        {"training02", "Training02"}};
     for (const auto& [name, folder] : maps)
-        EXPECT_EQ(stored(std::string("Maps/") + folder + "/" + folder + ".map"), SampleMaps::sampleMap(name).write()) << name;
+        EXPECT_EQ(stored(std::string("Maps/") + folder + "/" + folder + ".map"), SampleMaps::sampleMap(name).write())
+            << name;
     EXPECT_EQ(stored("Data/Scripts/SkirmishScripts.scb"), SampleMaps::skirmishScripts());
     EXPECT_EQ(stored("Data/Scripts/MultiplayerScripts.scb"), SampleMaps::multiplayerScripts());
 }

@@ -14,7 +14,10 @@ using namespace Tests;
 class MapCacheFileTest : public MapCacheWorld {
 protected:
     // Reads a cache file text through the definition block table.
-    static std::string read(const std::string& text) { return loadDefinitions(text, INI_LOAD_NORMAL, "Maps\\MapCache.ini"); }
+    static std::string read(const std::string& text)
+    {
+        return loadDefinitions(text, INI_LOAD_NORMAL, "Maps\\MapCache.ini");
+    }
 };
 
 TEST_F(MapCacheFileTest, KeysAreEscapedAndTheFileHasItsExactForm)
@@ -178,11 +181,13 @@ TEST_F(MapCacheFileTest, DefaultAndValidMaps)
 TEST_F(MapCacheFileTest, TheBuildModeWritesTheCommittedSampleFile)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
-    const std::filesystem::path sample = std::filesystem::path(source != nullptr ? source : ".") / "SampleData" / "Maps";
+    const std::filesystem::path sample =
+        std::filesystem::path(source != nullptr ? source : ".") / "SampleData" / "Maps";
     for (const auto& item : std::filesystem::recursive_directory_iterator(sample)) {
         if (item.path().extension() != ".map")
             continue;
-        const std::filesystem::path target = root.path() + "/Maps/" + std::filesystem::relative(item.path(), sample).string();
+        const std::filesystem::path target =
+            root.path() + "/Maps/" + std::filesystem::relative(item.path(), sample).string();
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(item.path(), target);
     }
@@ -195,7 +200,8 @@ TEST_F(MapCacheFileTest, TheBuildModeWritesTheCommittedSampleFile)
         ThingFactory* previous;
         ~Restore() { TheThingFactory = previous; }
     } restore{previousThings};
-    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), "Object SampleDerrick\n  KindOf = STRUCTURE TECH_BUILDING\nEnd\n", nullptr,
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(),
+                                 "Object SampleDerrick\n  KindOf = STRUCTURE TECH_BUILDING\nEnd\n", nullptr,
                                  INI_LOAD_NORMAL, "Object.ini"),
               0u);
     {
@@ -204,12 +210,12 @@ TEST_F(MapCacheFileTest, TheBuildModeWritesTheCommittedSampleFile)
         EXPECT_GE(build.size(), 4u);
         for (const auto& [key, entry] : build.entries())
             EXPECT_TRUE(entry.isOfficial) << key;
-        const std::string written = "map cache written: " + root.path("Maps/MapCache.ini") + ", " +
-                                    std::to_string(build.size()) + " maps";
+        const std::string written =
+            "map cache written: " + root.path("Maps/MapCache.ini") + ", " + std::to_string(build.size()) + " maps";
         const std::vector<std::string> lines = theEngineLog().recentLines();
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.find(written) != std::string::npos; }))
-            << written;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(written) != std::string::npos;
+        })) << written;
     }
     EXPECT_EQ(fileBytes(root.path("Maps/MapCache.ini")), fileBytes((sample / "MapCache.ini").string()));
 

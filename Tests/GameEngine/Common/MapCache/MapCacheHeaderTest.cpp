@@ -47,9 +47,11 @@ TEST_F(MapCacheHeaderTest, EntriesFromTheHeader)
 
 TEST_F(MapCacheHeaderTest, PositionsExtentAndFileFacts)
 {
-    const std::string path = writeUserMap(
-        "Oil/Oil.map", TestMap{.width = 30, .height = 24, .border = 3, .mapName = "MAP:Oil",
-                               .types = {"Derrick", "Crates", "Unknown", "Crates"}});
+    const std::string path = writeUserMap("Oil/Oil.map", TestMap{.width = 30,
+                                                                 .height = 24,
+                                                                 .border = 3,
+                                                                 .mapName = "MAP:Oil",
+                                                                 .types = {"Derrick", "Crates", "Unknown", "Crates"}});
     MapCache cache;
     cache.refresh();
     const MapCacheEntry* entry = cache.entryForPath(userKey("Oil\\Oil.map"));

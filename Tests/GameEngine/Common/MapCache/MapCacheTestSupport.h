@@ -9,11 +9,11 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "Platform/Os/PathLookup.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/MapWriter/MapWriter.h"
-#include "Platform/Os/PathLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ struct TestMap {
     int32_t width = 20;
     int32_t height = 20;
     int32_t border = 2;
-    std::vector<int> starts{1, 2};  // the numbers n of the "Player_n_Start" waypoints
-    bool camera = true;             // an "InitialCameraPosition" waypoint
-    std::string mapName{};          // the "mapName" world property; empty: none
+    std::vector<int> starts{1, 2};    // the numbers n of the "Player_n_Start" waypoints
+    bool camera = true;               // an "InitialCameraPosition" waypoint
+    std::string mapName{};            // the "mapName" world property; empty: none
     std::vector<std::string> types{}; // objects, one per type name
     int32_t boundaries = 1;
 };
@@ -78,10 +78,7 @@ protected:
     // The user map folder as the cache names it.
     std::string userMaps() const { return getUserMapDir().str(); }
     // The disk path of a file below the user map folder (relative with '/').
-    std::string userDisk(const std::string& relative) const
-    {
-        return Os::diskPath(userMaps()) + "/" + relative;
-    }
+    std::string userDisk(const std::string& relative) const { return Os::diskPath(userMaps()) + "/" + relative; }
     // Writes a user map; the disk path.
     std::string writeUserMap(const std::string& relative, const TestMap& spec = {})
     {

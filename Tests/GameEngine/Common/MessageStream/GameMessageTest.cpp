@@ -28,9 +28,8 @@ TEST(GameMessageTest, ArgumentsKeepTheirOrderAndTypesAndReadZeroPastTheEnd)
 
     ASSERT_EQ(message.getArgumentCount(), 10);
     EXPECT_EQ(message.getPlayerIndex(), 3);
-    const GameMessageArgumentType types[] = {ARG_INTEGER,  ARG_REAL,     ARG_BOOLEAN, ARG_OBJECT_ID,
-                                             ARG_DRAWABLE_ID, ARG_TEAM_ID, ARG_LOCATION, ARG_PIXEL,
-                                             ARG_TIMESTAMP, ARG_WIDE_CHAR};
+    const GameMessageArgumentType types[] = {ARG_INTEGER, ARG_REAL,     ARG_BOOLEAN, ARG_OBJECT_ID, ARG_DRAWABLE_ID,
+                                             ARG_TEAM_ID, ARG_LOCATION, ARG_PIXEL,   ARG_TIMESTAMP, ARG_WIDE_CHAR};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(message.argumentTypeAt(i), types[i]) << i;
     EXPECT_EQ(message.argumentAt(0).integer(), -7);
@@ -55,11 +54,11 @@ TEST(GameMessageTest, ArgumentsKeepTheirOrderAndTypesAndReadZeroPastTheEnd)
 TEST(GameMessageTest, TypedReadsAnswerZeroForAnotherStoredType)
 {
     GameMessage message(MSG_DO_ATTACK_OBJECT, 0);
-    message.pushReal(1.0f);               // bytes 0x3F800000
+    message.pushReal(1.0f); // bytes 0x3F800000
     message.pushLocation({5.0f, 6.0f, 7.0f});
     message.pushInteger(9);
 
-    EXPECT_EQ(message.integerAt(0), 0);   // not the float's bits
+    EXPECT_EQ(message.integerAt(0), 0); // not the float's bits
     EXPECT_EQ(message.realAt(0), 1.0f);
     EXPECT_EQ(message.objectIdAt(1), INVALID_ID);
     EXPECT_EQ(message.pixelAt(1), ICoord2D{});

@@ -1,8 +1,8 @@
 // The translator chain: order by priority and addition, messages made during a pass, destroyed
 // messages, the dispatcher's filter into the command list, and translator ids.
 
-#include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,7 @@ public:
     using Decision = std::function<TranslatorVerdict(GameMessage&)>;
     RecordingTranslator(std::string name, std::vector<std::string>& log, Decision decide = nullptr)
         : m_name(std::move(name)), m_log(log), m_decide(std::move(decide))
-    {
-    }
+    {}
     TranslatorVerdict translate(GameMessage& message) override
     {
         m_log.push_back(m_name + ":" + std::to_string(message.getType()));
@@ -69,7 +68,8 @@ TEST_F(MessageStreamTest, MessagesMadeDuringAPassReachTheSameAndEveryLaterTransl
                                                                [this](GameMessage& message) {
                                                                    if (message.getType() == MSG_RAW_MOUSE_LEFT_CLICK) {
                                                                        stream.newMessage(MSG_DO_MOVETO);
-                                                                       stream.newMessageAfter(MSG_DO_MOVETO_HINT, &message);
+                                                                       stream.newMessageAfter(MSG_DO_MOVETO_HINT,
+                                                                                              &message);
                                                                    }
                                                                    return VERDICT_KEEP;
                                                                }),
@@ -80,16 +80,16 @@ TEST_F(MessageStreamTest, MessagesMadeDuringAPassReachTheSameAndEveryLaterTransl
 
     stream.runTranslators();
 
-    EXPECT_EQ(log, (std::vector<std::string>{"maker:7", "maker:171", "maker:1", "maker:1068", "after:7",
-                                             "after:171", "after:1", "after:1068"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"maker:7", "maker:171", "maker:1", "maker:1068", "after:7", "after:171",
+                                             "after:1", "after:1068"}));
 }
 
 TEST_F(MessageStreamTest, ADestroyedMessageReachesNoLaterTranslatorNorTheCommandList)
 {
-    stream.addTranslator(std::make_unique<RecordingTranslator>(
-                             "eater", log,
-                             [](GameMessage& m) { return m.getType() == MSG_DO_STOP ? VERDICT_DESTROY : VERDICT_KEEP; }),
-                         10);
+    stream.addTranslator(
+        std::make_unique<RecordingTranslator>(
+            "eater", log, [](GameMessage& m) { return m.getType() == MSG_DO_STOP ? VERDICT_DESTROY : VERDICT_KEEP; }),
+        10);
     stream.addTranslator(std::make_unique<RecordingTranslator>("after", log), 20);
     stream.newMessage(MSG_DO_STOP);
     stream.newMessage(MSG_DO_SCATTER);
@@ -103,9 +103,19 @@ TEST_F(MessageStreamTest, ADestroyedMessageReachesNoLaterTranslatorNorTheCommand
 TEST_F(MessageStreamTest, TheDispatcherLeavesOnlyTheLogicsMessagesInEntryOrder)
 {
     stream.addTranslator(std::make_unique<GameClientMessageDispatcher>(), GameClientMessageDispatcher::PRIORITY);
-    const int32_t entered[] = {MSG_RAW_KEY_DOWN,  MSG_FRAME_TICK,      MSG_DO_MOVETO_HINT, MSG_BEGIN_NETWORK_MESSAGES,
-                               MSG_META_SELECT_ALL, MSG_NEW_GAME,      MSG_SNIPE_VEHICLE_HINT, 1086,
-                               MSG_CLEAR_GAME_DATA, MSG_END_NETWORK_MESSAGES, MSG_TIMESTAMP, 999, MSG_INVALID};
+    const int32_t entered[] = {MSG_RAW_KEY_DOWN,
+                               MSG_FRAME_TICK,
+                               MSG_DO_MOVETO_HINT,
+                               MSG_BEGIN_NETWORK_MESSAGES,
+                               MSG_META_SELECT_ALL,
+                               MSG_NEW_GAME,
+                               MSG_SNIPE_VEHICLE_HINT,
+                               1086,
+                               MSG_CLEAR_GAME_DATA,
+                               MSG_END_NETWORK_MESSAGES,
+                               MSG_TIMESTAMP,
+                               999,
+                               MSG_INVALID};
     for (const int32_t type : entered)
         stream.newMessage(type);
 

@@ -329,15 +329,17 @@ TEST_F(UpgradeCenterTest, GivesBitsCopiesDefaultsAndAnswersLookups)
     for (int level = 1; level <= 3; ++level) {
         const UpgradeTemplate* veterancy = centre.findVeterancyUpgrade(level);
         ASSERT_NE(veterancy, nullptr) << level;
-        EXPECT_EQ(std::string(veterancy->getUpgradeName().str()), std::string("Upgrade_Veterancy_") + levels[level - 1]);
+        EXPECT_EQ(std::string(veterancy->getUpgradeName().str()),
+                  std::string("Upgrade_Veterancy_") + levels[level - 1]);
         EXPECT_EQ(veterancy->getUpgradeMask(), upgradeBitMask(level - 1));
         EXPECT_EQ(veterancy->getUpgradeType(), UPGRADE_TYPE_OBJECT);
     }
     EXPECT_EQ(centre.findVeterancyUpgrade(0), nullptr);
 
-    ASSERT_EQ(loadDefinitions("Upgrade DefaultUpgrade\n  Type = OBJECT\n  BuildTime = 10.5\n  ButtonImage = Button\nEnd\n"
-                              "Upgrade Upgrade_Armor\n  BuildCost = 800\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        loadDefinitions("Upgrade DefaultUpgrade\n  Type = OBJECT\n  BuildTime = 10.5\n  ButtonImage = Button\nEnd\n"
+                        "Upgrade Upgrade_Armor\n  BuildCost = 800\nEnd\n"),
+        "");
     const UpgradeTemplate* armor = centre.findUpgrade("Upgrade_Armor");
     ASSERT_NE(armor, nullptr);
     EXPECT_EQ(armor->getUpgradeType(), UPGRADE_TYPE_OBJECT);
@@ -383,7 +385,8 @@ TEST_F(ObjectPrerequisiteTest, AnObjectTypeMayNeedAScience)
     ASSERT_EQ(load("Science SCIENCE_Armour\nEnd\n"), 0u);
     ASSERT_EQ(load("Object Tank\n  Prerequisites\n    Science = SCIENCE_Armour\n  End\nEnd\n"), 0u);
     ASSERT_EQ(thing("Tank").getPrerequisites().size(), 1u);
-    EXPECT_EQ(thing("Tank").getPrerequisites()[0].getSciences(), ScienceVec{sciences.scienceFromName("SCIENCE_Armour")});
+    EXPECT_EQ(thing("Tank").getPrerequisites()[0].getSciences(),
+              ScienceVec{sciences.scienceFromName("SCIENCE_Armour")});
     EXPECT_EQ(load("Object Truck\n  Prerequisites\n    Science = SCIENCE_Missing\n  End\nEnd\n"), ERROR_BAD_INI);
 }
 

@@ -272,10 +272,15 @@ const FrameworkCase FRAMEWORK_CASES[] = {
 
 class FrameworkTable : public StateMachineTest, public ::testing::WithParamInterface<FrameworkCase> {};
 
-TEST_P(FrameworkTable, Case) { GetParam().run(logic, log); }
+TEST_P(FrameworkTable, Case)
+{
+    GetParam().run(logic, log);
+}
 
 INSTANTIATE_TEST_SUITE_P(Rules, FrameworkTable, ::testing::ValuesIn(FRAMEWORK_CASES),
-                         [](const ::testing::TestParamInfo<FrameworkCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FrameworkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(StateMachineTest, AnExceptionInsideATransitionLeavesNoDepthRaised)
 {

@@ -163,15 +163,20 @@ TEST(AsciiStringTest, CaseFreeTestsTrimAndRemoveLastChar)
         bool ends;
     };
     const Affix affixes[] = {
-        {"", true, true},       {"data\\maps", true, false}, {".map", false, true},
-        {"DATA\\MAPS\\ALPINE.MAP", true, true}, {"Data\\Maps\\Alpine.MAP!", false, false}, {nullptr, true, true},
+        {"", true, true},
+        {"data\\maps", true, false},
+        {".map", false, true},
+        {"DATA\\MAPS\\ALPINE.MAP", true, true},
+        {"Data\\Maps\\Alpine.MAP!", false, false},
+        {nullptr, true, true},
     };
     for (const Affix& a : affixes) {
         EXPECT_EQ(name.startsWithNoCase(a.affix), a.starts) << (a.affix ? a.affix : "null");
         EXPECT_EQ(name.endsWithNoCase(a.affix), a.ends) << (a.affix ? a.affix : "null");
     }
 
-    const std::pair<const char*, bool> nones[] = {{"None", true}, {"NONE", true}, {"none", true}, {"None ", false}, {"", false}, {"Non", false}};
+    const std::pair<const char*, bool> nones[] = {{"None", true},   {"NONE", true}, {"none", true},
+                                                  {"None ", false}, {"", false},    {"Non", false}};
     for (const auto& [text, isNone] : nones)
         EXPECT_EQ(AsciiString(text).isNone(), isNone) << text;
 

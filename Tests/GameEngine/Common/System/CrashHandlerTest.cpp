@@ -14,8 +14,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // Outside the unnamed namespace and exported (the test program exports its symbols), so that a
@@ -99,7 +99,8 @@ TEST(CrashHandler, AFaultingChildLeavesACrashFolderWithSummaryStackAndLog)
     };
     const Case cases[] = {
         {"null pointer", faultOnNullPointer, SIGSEGV, "Fault address: 0x0000000000000000"},
-        {"signal sent", [] { ::kill(::getpid(), SIGSEGV); }, SIGSEGV, "SIGSEGV (segmentation fault)\nRaised by this process\n"},
+        {"signal sent", [] { ::kill(::getpid(), SIGSEGV); }, SIGSEGV,
+         "SIGSEGV (segmentation fault)\nRaised by this process\n"},
         {"stack overflow off the main thread", overflowOnAnEngineThread, SIGSEGV, "Thread: Overflowing"},
         {"uncaught error code", throwFromThread, SIGABRT, "Detail: error code 0xDEAD0006 (bad definition data)"},
     };
@@ -126,9 +127,9 @@ TEST(CrashHandler, AFaultingChildLeavesACrashFolderWithSummaryStackAndLog)
         EXPECT_NE(Tests::readFileText(crash / "Stack.txt").find("#00 0x"), std::string::npos);
         EXPECT_NE(Tests::readFileText(crash / "EngineLog.txt").find("last line before the crash"), std::string::npos);
         EXPECT_NE(Tests::readFileText(crash / "Modules.txt").find("r-xp"), std::string::npos);
-        EXPECT_NE(Tests::readFileText(crash / "Registers.txt")
-                      .find(c.signal == SIGSEGV ? "RIP = 0x" : "No register state"),
-                  std::string::npos);
+        EXPECT_NE(
+            Tests::readFileText(crash / "Registers.txt").find(c.signal == SIGSEGV ? "RIP = 0x" : "No register state"),
+            std::string::npos);
         EXPECT_EQ(Tests::readFileText(crash / "Last Replay.rep"), "VALREP replay bytes");
         EXPECT_EQ(Tests::readFileText(base + "/ReleaseCrashInfo.txt"), summary);
     }

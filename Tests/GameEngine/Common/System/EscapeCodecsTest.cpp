@@ -18,7 +18,8 @@ TEST(EscapeCodecsTest, AsciiEscapeAndLimit)
         {"", ""},
         // 1,023 places, and a byte is written only while three are free.
         {std::string(1100, 'a'), std::string(1021, 'a')},
-        {std::string(400, ' '), [] {
+        {std::string(400, ' '),
+         [] {
              std::string s;
              for (int i = 0; i < 341; ++i)
                  s += "_20";
@@ -41,10 +42,10 @@ TEST(EscapeCodecsTest, AsciiUnescape)
     };
     const Case cases[] = {
         {"a_20b_5Fc_FF", "a b_c\xFF"},
-        {"_4a_4A", "JJ"},         // either case
-        {"_4Gx_z1", "@x\x01"},    // other characters count as 0
-        {"_zz_41", ""},           // a zero byte ends the text
-        {"ab_", "ab"},            // "_" at the very end ends the text
+        {"_4a_4A", "JJ"},      // either case
+        {"_4Gx_z1", "@x\x01"}, // other characters count as 0
+        {"_zz_41", ""},        // a zero byte ends the text
+        {"ab_", "ab"},         // "_" at the very end ends the text
         {"ab_4", "ab"},
         {"ab_00cd", "ab"},
         {"_41_4", "A"},

@@ -37,7 +37,12 @@ TEST_F(FrameClockTest, FrameTimeScale)
         float expected;
     };
     const Step steps[] = {
-        {33, 1.0f}, {66, 2.0f}, {16, 16.0f / 33.0f}, {0, 0.0f}, {250, 250.0f / 33.0f}, {251, 250.0f / 33.0f},
+        {33, 1.0f},
+        {66, 2.0f},
+        {16, 16.0f / 33.0f},
+        {0, 0.0f},
+        {250, 250.0f / 33.0f},
+        {251, 250.0f / 33.0f},
         {100000, 250.0f / 33.0f}, // clamped to 250 ms
         {10, 10.0f / 33.0f},      // measured from the previous call, not from the clamp
     };

@@ -20,14 +20,14 @@ TEST(GameMath, NormalizeAngle)
         {inf, 0.0f},
         {-inf, 0.0f},
         {0.0f, 0.0f},
-        {PI, PI},                               // the upper end is included
-        {-PI, PI},                              // the lower end is not
+        {PI, PI},  // the upper end is included
+        {-PI, PI}, // the lower end is not
         {TWO_PI, 0.0f},
-        {3.0f * PI, 0x1.921fb4p+1f},            // one step below PI after the subtraction
+        {3.0f * PI, 0x1.921fb4p+1f}, // one step below PI after the subtraction
         {-3.0f * PI, -0x1.921fb4p+1f},
-        {1e7f, 0x1.36f244p+1f},                 // reduced with fmod first
+        {1e7f, 0x1.36f244p+1f}, // reduced with fmod first
         {-1e7f, -0x1.36f244p+1f},
-        {1e6f, 0x1.5c7e74p+1f},                 // not above the limit: stepped down, no fmod
+        {1e6f, 0x1.5c7e74p+1f}, // not above the limit: stepped down, no fmod
         {-1e6f, -0x1.5c7e74p+1f},
     };
     for (const Case& c : cases) {

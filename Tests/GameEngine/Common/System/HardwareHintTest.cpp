@@ -18,16 +18,15 @@ TEST(HardwareHint, ShownOnSmallProcessorsUnlessSwitchedOffShownOrAutomated)
     };
     const Setting none;
     const Case cases[] = {
-        {4, 8, none, none, false, 0, false},    // big enough
-        {3, 8, none, none, false, 0, true},     // at most 3 cores
-        {4, 7, none, none, false, 0, true},     // at most 7 threads
-        {2, 4, "yes", none, false, 0, true},
-        {2, 4, "YES", "no", false, 0, true},
-        {2, 4, "no", none, false, 0, false},    // switched off
-        {2, 4, "", none, false, 0, false},      // present but not "yes"
-        {2, 4, none, "yes", false, 0, false},   // already shown
-        {2, 4, none, none, true, 0, false},     // -runner
-        {2, 4, none, none, false, 30, false},   // -quitAfter
+        {4, 8, none, none, false, 0, false}, // big enough
+        {3, 8, none, none, false, 0, true},  // at most 3 cores
+        {4, 7, none, none, false, 0, true},  // at most 7 threads
+        {2, 4, "yes", none, false, 0, true},  {2, 4, "YES", "no", false, 0, true},
+        {2, 4, "no", none, false, 0, false},  // switched off
+        {2, 4, "", none, false, 0, false},    // present but not "yes"
+        {2, 4, none, "yes", false, 0, false}, // already shown
+        {2, 4, none, none, true, 0, false},   // -runner
+        {2, 4, none, none, false, 30, false}, // -quitAfter
     };
     for (const Case& c : cases) {
         HardwareHint hint;

@@ -9,8 +9,8 @@
 #include <cfenv>
 #include <chrono>
 #include <mutex>
-#include <set>
 #include <new>
+#include <set>
 #include <thread>
 
 namespace {
@@ -23,8 +23,8 @@ TEST(JobSystem, WorkerCountFromTopologyAndSetting)
         int expected;
     };
     const Case cases[] = {
-        {1, -1, 0},  {2, -1, 1},  {8, -1, 7},   {16, -1, 15}, {64, -1, 15}, // automatic: threads - 1, 0..15
-        {8, -7, 7},  {8, 0, 0},   {8, 3, 3},    {2, 12, 12},  {8, 1000000, 15},
+        {1, -1, 0}, {2, -1, 1}, {8, -1, 7}, {16, -1, 15}, {64, -1, 15}, // automatic: threads - 1, 0..15
+        {8, -7, 7}, {8, 0, 0},  {8, 3, 3},  {2, 12, 12},  {8, 1000000, 15},
     };
     for (const Case& c : cases) {
         const Os::ProcessorTopology topology{c.threads, c.threads, c.threads};
@@ -245,10 +245,11 @@ TEST(JobSystem, AJobsExceptionReachesOnlyTheWaitOfItsCounter)
         }
         EXPECT_NO_THROW(jobs.wait(failing)); // reported once
 
-        EXPECT_THROW(jobs.parallelFor(256, 64, [](int begin, int end) {
-            if (begin <= 128 && 128 < end)
-                throw ERROR_CORRUPT_FILE;
-        }),
+        EXPECT_THROW(jobs.parallelFor(256, 64,
+                                      [](int begin, int end) {
+                                          if (begin <= 128 && 128 < end)
+                                              throw ERROR_CORRUPT_FILE;
+                                      }),
                      ErrorCode);
         EXPECT_NO_THROW(jobs.wait(other));
     }

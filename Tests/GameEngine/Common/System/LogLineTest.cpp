@@ -97,8 +97,8 @@ TEST_F(LogLineTest, ActionLinesFollowTheSwitchAndAreCut)
 
     const std::string longLine = ("ACTION 4294967295 create " + longName).substr(0, 255);
     EXPECT_EQ(Tests::readFileText(m_file), "ACTION 12 particle SmokeTrail 1.2 -2.0 300.1\n"
-                                "ACTION 0   0.0 0.0 0.0\n" +
-                                    longLine + "\n");
+                                           "ACTION 0   0.0 0.0 0.0\n" +
+                                               longLine + "\n");
 }
 
 TEST_F(LogLineTest, LinesFromTwoThreadsStayWhole)

@@ -56,7 +56,10 @@ public:
     bool isValidAudioEvent(const AudioEventRTS& event) override { return event.name == "Known"; }
     void addDynamicAudioEventInfo(DynamicAudioEventInfo* info) override { registered.push_back(info); }
     void removeAudioEvent(AudioHandle handle) override { calls.push_back("remove " + std::to_string(handle)); }
-    void removeEventsByName(const AsciiString& name) override { calls.push_back(std::string("removeNamed ") + name.str()); }
+    void removeEventsByName(const AsciiString& name) override
+    {
+        calls.push_back(std::string("removeNamed ") + name.str());
+    }
     void pauseAudio(uint32_t mask) override { calls.push_back("pause " + std::to_string(mask)); }
     void resumeAudio(uint32_t mask) override { calls.push_back("resume " + std::to_string(mask)); }
     void pauseAmbient(bool pause) override { calls.push_back(std::string("ambient ") + (pause ? "1" : "0")); }
@@ -86,7 +89,7 @@ TEST(LogicAudioQueue, AdmitsAtOnceAndHandsOverInOrderAfterTheStep)
     AudioEventRTS shot("Shot");
     const AudioHandle handle = queue.addAudioEvent(shot);
     EXPECT_EQ(handle, 6u);
-    EXPECT_EQ(shot.variant, 2); // admission may set the caller's variant
+    EXPECT_EQ(shot.variant, 2);                 // admission may set the caller's variant
     EXPECT_TRUE(queue.isHandlePlaying(handle)); // queued counts as playing
 
     AudioEventRTS rejected("RejectMe");
@@ -107,10 +110,10 @@ TEST(LogicAudioQueue, AdmitsAtOnceAndHandsOverInOrderAfterTheStep)
     EXPECT_TRUE(audio.calls.empty()); // nothing reaches the audio manager during the step
 
     queue.flush();
-    EXPECT_EQ(audio.calls, (std::vector<std::string>{
-                               "dispatch Shot", "pause 15", "resume 14", "ambient 1", "volume 0.500000 18",
-                               "volume 1.000000 8", "removeNamed Alarm", "enable Alarm 0", "eventVolume Alarm -1.000000",
-                               "removeDisabled", "dispatch Voice"}));
+    EXPECT_EQ(audio.calls,
+              (std::vector<std::string>{"dispatch Shot", "pause 15", "resume 14", "ambient 1", "volume 0.500000 18",
+                                        "volume 1.000000 8", "removeNamed Alarm", "enable Alarm 0",
+                                        "eventVolume Alarm -1.000000", "removeDisabled", "dispatch Voice"}));
     EXPECT_EQ(queue.pendingRecordCount(), 0u);
     EXPECT_FALSE(queue.isHandlePlaying(handle)); // handed over: now the audio manager answers
     audio.playing.insert(handle);

@@ -98,7 +98,8 @@ public:
     }
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override
     {
-        calls.push_back("flash " + std::to_string(drawable.id) + (colour ? " " + std::to_string(colour->green) : " own"));
+        calls.push_back("flash " + std::to_string(drawable.id) +
+                        (colour ? " " + std::to_string(colour->green) : " own"));
     }
     void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t duration, uint32_t frame) override
     {
@@ -133,16 +134,24 @@ public:
     {
         calls.push_back(std::string("addTimer ") + name.str() + " " + narrow(text) + (countdown ? " down" : " up"));
     }
-    void uiRemoveNamedTimer(const AsciiString& name) override { calls.push_back(std::string("removeTimer ") + name.str()); }
-    void uiShowNamedTimerDisplay(bool show) override { calls.push_back(std::string("showTimers ") + (show ? "1" : "0")); }
-    void uiAddSuperweapon(int32_t player, const AsciiString& power, ObjectID object, const SpecialPowerTemplate*) override
+    void uiRemoveNamedTimer(const AsciiString& name) override
+    {
+        calls.push_back(std::string("removeTimer ") + name.str());
+    }
+    void uiShowNamedTimerDisplay(bool show) override
+    {
+        calls.push_back(std::string("showTimers ") + (show ? "1" : "0"));
+    }
+    void uiAddSuperweapon(int32_t player, const AsciiString& power, ObjectID object,
+                          const SpecialPowerTemplate*) override
     {
         calls.push_back("addSuperweapon " + std::to_string(player) + " " + power.str() + " " + std::to_string(object));
     }
     void uiRemoveSuperweapon(int32_t player, const AsciiString& power, ObjectID object,
                              const SpecialPowerTemplate*) override
     {
-        calls.push_back("removeSuperweapon " + std::to_string(player) + " " + power.str() + " " + std::to_string(object));
+        calls.push_back("removeSuperweapon " + std::to_string(player) + " " + power.str() + " " +
+                        std::to_string(object));
     }
     void uiSetSuperweaponDisplayEnabledByScript(bool enabled) override
     {
@@ -157,7 +166,10 @@ public:
     {
         calls.push_back("removeIdle " + std::to_string(object) + " " + std::to_string(player));
     }
-    void uiSetDisplayedMaxWarning(bool shown) override { calls.push_back(std::string("maxWarning ") + (shown ? "1" : "0")); }
+    void uiSetDisplayedMaxWarning(bool shown) override
+    {
+        calls.push_back(std::string("maxWarning ") + (shown ? "1" : "0"));
+    }
     void placeScorchMark(const Coord3D&, float size, int32_t type) override
     {
         calls.push_back("scorch " + std::to_string(static_cast<int>(size)) + " type " + std::to_string(type));
@@ -381,7 +393,8 @@ TEST_F(LogicToClientTest, AScorchMarkOfAnyTypeDrawsItsTypeWhenTheRequestRuns)
     queue.placeScorchMark(position, 6.0f, 2);
     EXPECT_EQ(getClientRandomInt(0, 3), firstDraw) << "queueing drew nothing";
     queue.flush();
-    EXPECT_EQ(client.calls, (std::vector<std::string>{"scorch 5 type " + std::to_string(secondDraw), "scorch 6 type 2"}));
+    EXPECT_EQ(client.calls,
+              (std::vector<std::string>{"scorch 5 type " + std::to_string(secondDraw), "scorch 6 type 2"}));
 }
 
 // A request that meets damaged data at flush is logged and handed to the failure handler once; the

@@ -1,5 +1,5 @@
-#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -26,8 +26,7 @@ int destructorRuns = 0;
 class PooledProbe : public MemoryPoolObject {
     MEMORY_POOL_GLUE(PooledProbe)
 public:
-    explicit PooledProbe(bool fail = false, int value = 0)
-        : set(value)
+    explicit PooledProbe(bool fail = false, int value = 0) : set(value)
     {
         if (fail)
             throw 7;

@@ -1,6 +1,6 @@
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/MemoryPool.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -103,7 +103,8 @@ TEST(MemoryPool, PoolThatMayNotGrowThrowsOutOfMemory)
     EXPECT_EQ(pool.allocateBlockZeroed(), a);
     pool.freeBlock(a);
     pool.freeBlock(b);
-    EXPECT_EQ(thrownErrorCode([] { MemoryPool tooLarge("HugeProbe", std::size_t(1) << 40, 1 << 30, 0); }), ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(thrownErrorCode([] { MemoryPool tooLarge("HugeProbe", std::size_t(1) << 40, 1 << 30, 0); }),
+              ERROR_OUT_OF_MEMORY);
 }
 
 // The first slabs of pools counted from the table share one budget: a pool that would pass it
@@ -121,8 +122,8 @@ TEST(MemoryPoolRegistry, FirstSlabsFromTheTableShareOneBudget)
     EXPECT_EQ(registry.findOrCreatePool("BudgetCaller", 64, 2000, 4)->getInitialCount(), 2000);
     int budgetLines = 0;
     for (const std::string& line : theEngineLog().recentLines())
-        budgetLines += line.find("the first slabs reach 0 MiB together; pool BudgetB starts with 24 blocks") !=
-                       std::string::npos;
+        budgetLines +=
+            line.find("the first slabs reach 0 MiB together; pool BudgetB starts with 24 blocks") != std::string::npos;
     EXPECT_EQ(budgetLines, 1);
 }
 
@@ -137,18 +138,18 @@ TEST(MemoryPoolRegistry, FindOrCreateTakesCountsFromArgumentsOrTable)
         bool created;
         int expectInitial, expectOverflow;
     } cases[] = {
-        {"ActiveBody", -1, -1, true, 1024, 32},      // table row
-        {"TunnelContain", 0, 99, true, 16, 16},      // a count not positive means "from the table"
-        {"CallerCountsProbe", 8, 0, true, 8, 0},     // caller counts, no row needed
-        {"NoSuchPool", -1, -1, false, 0, 0},         // no row, no counts
-        {"activebody", -1, -1, false, 0, 0},         // pool and row names are case-sensitive
-        {"BadOverflowProbe", 8, -1, false, 0, 0},
-        {"ZeroInitialRow", -1, -1, false, 0, 0},
+        {"ActiveBody", -1, -1, true, 1024, 32},  // table row
+        {"TunnelContain", 0, 99, true, 16, 16},  // a count not positive means "from the table"
+        {"CallerCountsProbe", 8, 0, true, 8, 0}, // caller counts, no row needed
+        {"NoSuchPool", -1, -1, false, 0, 0},     // no row, no counts
+        {"activebody", -1, -1, false, 0, 0},     // pool and row names are case-sensitive
+        {"BadOverflowProbe", 8, -1, false, 0, 0},     {"ZeroInitialRow", -1, -1, false, 0, 0},
         {"NegativeOverflowRow", -1, -1, false, 0, 0},
     };
     for (const auto& c : cases) {
         if (!c.created) {
-            EXPECT_EQ(thrownErrorCode([&] { registry.findOrCreatePool(c.name, 40, c.initial, c.overflow); }), ERROR_OUT_OF_MEMORY)
+            EXPECT_EQ(thrownErrorCode([&] { registry.findOrCreatePool(c.name, 40, c.initial, c.overflow); }),
+                      ERROR_OUT_OF_MEMORY)
                 << c.name;
             EXPECT_EQ(registry.findPool(c.name), nullptr);
             continue;

@@ -16,12 +16,14 @@ TEST(NameKeyDictionaryTest, InsertsStaySortedAndSettersReplace)
     dict.setBool(20, true);
     dict.setReal(40, 2.5f);
     dict.setUnicodeString(5, UnicodeString(u"Spieler"));
-    dict.setInt(30, 33);         // replace, same type
+    dict.setInt(30, 33);          // replace, same type
     dict.setAsciiString(20, "x"); // replace with another type
 
-    const std::vector<std::pair<NameKeyType, Dict::DataType>> expected = {
-        {5, Dict::DICT_UNICODESTRING}, {10, Dict::DICT_ASCIISTRING}, {20, Dict::DICT_ASCIISTRING},
-        {30, Dict::DICT_INT},          {40, Dict::DICT_REAL}};
+    const std::vector<std::pair<NameKeyType, Dict::DataType>> expected = {{5, Dict::DICT_UNICODESTRING},
+                                                                          {10, Dict::DICT_ASCIISTRING},
+                                                                          {20, Dict::DICT_ASCIISTRING},
+                                                                          {30, Dict::DICT_INT},
+                                                                          {40, Dict::DICT_REAL}};
     ASSERT_EQ(dict.getPairCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < dict.getPairCount(); ++i) {
         EXPECT_EQ(dict.getNthKey(i), expected[i].first);

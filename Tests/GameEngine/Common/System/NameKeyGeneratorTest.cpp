@@ -23,8 +23,14 @@ TEST_F(NameKeyGeneratorTest, KeysCountFromOneAndTheEmptyNameIsZero)
         NameKeyType key;
     };
     const Case cases[] = {
-        {"ActiveBody", 1},  {"", 0},          {"MapSelectMenu.wnd:ButtonOK", 2}, {"ActiveBody", 1},
-        {"activebody", 3},  {nullptr, 0},     {"ActiveBody ", 4},               {"MapSelectMenu.wnd:ButtonOK", 2},
+        {"ActiveBody", 1},
+        {"", 0},
+        {"MapSelectMenu.wnd:ButtonOK", 2},
+        {"ActiveBody", 1},
+        {"activebody", 3},
+        {nullptr, 0},
+        {"ActiveBody ", 4},
+        {"MapSelectMenu.wnd:ButtonOK", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_generator.nameToKey(c.name), c.key) << (c.name ? c.name : "null");
@@ -36,8 +42,8 @@ TEST_F(NameKeyGeneratorTest, KeysCountFromOneAndTheEmptyNameIsZero)
     EXPECT_EQ(m_generator.nameToKeyNoCase(""), 0u);
     EXPECT_EQ(m_generator.nameToKey("SCCursor"), 7u);
 
-    const std::pair<NameKeyType, const char*> names[] = {
-        {1, "ActiveBody"}, {3, "activebody"}, {5, "SCCursor"}, {0, ""}, {8, ""}, {0xFFFFFFFFu, ""}};
+    const std::pair<NameKeyType, const char*> names[] = {{1, "ActiveBody"}, {3, "activebody"}, {5, "SCCursor"},
+                                                         {0, ""},           {8, ""},           {0xFFFFFFFFu, ""}};
     for (const auto& [key, name] : names)
         EXPECT_STREQ(m_generator.keyToName(key).str(), name) << key;
 }

@@ -1,5 +1,5 @@
-#include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/System/PoolSizeTable.h"
+#include "GameEngine/Common/System/MemoryPool.h"
 
 #include "GameEngine/Common/System/EngineLog.h"
 #include "Tests/Support/TempFolder.h"
@@ -57,12 +57,15 @@ std::vector<std::string> pooledClassPoolNames()
 TEST(PoolSizeTable, BuiltInRowsHoldTheGivenCountsOncePerName)
 {
     const PoolSizeTable table;
-    const struct { const char* name; Counts counts; } given[] = {
-        {"ActiveBody", {1024, 32}}, {"AutoHealBehavior", {4096, 256}}, {"AIUpdateInterface", {600, 32}},
-        {"BaikonurLaunchPower", {4, 4}}, {"SlowDeathBehavior", {4096, 256}}, {"FlammableUpdate", {4096, 256}},
-        {"SwayClientUpdate", {4096, 32}}, {"InactiveBody", {2048, 32}}, {"DestroyDie", {1024, 32}},
-        {"PhysicsBehavior", {600, 32}}, {"OpenContain", {128, 32}}, {"LaserUpdate", {32, 32}},
-        {"SpawnBehavior", {32, 32}}, {"TunnelContain", {16, 16}},
+    const struct {
+        const char* name;
+        Counts counts;
+    } given[] = {
+        {"ActiveBody", {1024, 32}},       {"AutoHealBehavior", {4096, 256}},  {"AIUpdateInterface", {600, 32}},
+        {"BaikonurLaunchPower", {4, 4}},  {"SlowDeathBehavior", {4096, 256}}, {"FlammableUpdate", {4096, 256}},
+        {"SwayClientUpdate", {4096, 32}}, {"InactiveBody", {2048, 32}},       {"DestroyDie", {1024, 32}},
+        {"PhysicsBehavior", {600, 32}},   {"OpenContain", {128, 32}},         {"LaserUpdate", {32, 32}},
+        {"SpawnBehavior", {32, 32}},      {"TunnelContain", {16, 16}},
     };
     for (const auto& g : given)
         EXPECT_EQ(countsOf(table, g.name), g.counts) << g.name;
@@ -87,23 +90,30 @@ TEST(PoolSizeTable, MemoryPoolsIniReplacesCountsOfNamedRows)
 {
     PoolSizeTable table;
     table.addRow("ActiveBody", 7, 7); // a later row of the same name: only the first one changes
-    const std::string ini =
-        "; ActiveBody 8000 8000\n"
-        "ActiveBody 1 2\n"                       // raised to the minimum of 4
-        "autohealbehavior 13 255\r\n"            // name ignoring case; rounded up to multiples of 4
-        "   InactiveBody\t2049   33 extra words\n"
-        "SpawnBehavior -7 8\n"
-        "OpenContain 2147483647 99999999999\n"   // clamped to the block limit
-        "TunnelContain 16\n"                     // two values: skipped
-        "DestroyDie x 5\n"                       // not a number: skipped
-        "NoSuchPool 100 100\n"                   // no row: ignored
-        "LaserUpdate 12 20";                     // last line without line end
+    const std::string ini = "; ActiveBody 8000 8000\n"
+                            "ActiveBody 1 2\n"            // raised to the minimum of 4
+                            "autohealbehavior 13 255\r\n" // name ignoring case; rounded up to multiples of 4
+                            "   InactiveBody\t2049   33 extra words\n"
+                            "SpawnBehavior -7 8\n"
+                            "OpenContain 2147483647 99999999999\n" // clamped to the block limit
+                            "TunnelContain 16\n"                   // two values: skipped
+                            "DestroyDie x 5\n"                     // not a number: skipped
+                            "NoSuchPool 100 100\n"                 // no row: ignored
+                            "LaserUpdate 12 20";                   // last line without line end
     EXPECT_EQ(table.applyOverrides(ini), 6);
 
-    const struct { const char* name; Counts counts; } expected[] = {
-        {"ActiveBody", {4, 4}}, {"AutoHealBehavior", {16, 256}}, {"InactiveBody", {2052, 36}},
-        {"SpawnBehavior", {4, 8}}, {"OpenContain", {MaxPoolBlockCount, MaxPoolBlockCount}}, {"TunnelContain", {16, 16}},
-        {"DestroyDie", {1024, 32}}, {"LaserUpdate", {12, 20}},
+    const struct {
+        const char* name;
+        Counts counts;
+    } expected[] = {
+        {"ActiveBody", {4, 4}},
+        {"AutoHealBehavior", {16, 256}},
+        {"InactiveBody", {2052, 36}},
+        {"SpawnBehavior", {4, 8}},
+        {"OpenContain", {MaxPoolBlockCount, MaxPoolBlockCount}},
+        {"TunnelContain", {16, 16}},
+        {"DestroyDie", {1024, 32}},
+        {"LaserUpdate", {12, 20}},
     };
     for (const auto& e : expected)
         EXPECT_EQ(countsOf(table, e.name), e.counts) << e.name;
@@ -126,7 +136,8 @@ TEST(PoolSizeTable, CountsAreLimitedByBlocksAndBytes)
     const struct {
         std::size_t blockSize;
         int limit;
-    } cases[] = {{1, 1 << 20}, {256, 1 << 20}, {257, 986'892}, {4096, 65'536}, {1 << 20, 256}, {std::size_t{1} << 30, 4}};
+    } cases[] = {{1, 1 << 20},   {256, 1 << 20}, {257, 986'892},
+                 {4096, 65'536}, {1 << 20, 256}, {std::size_t{1} << 30, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(poolCountLimit(c.blockSize), c.limit) << c.blockSize;
 

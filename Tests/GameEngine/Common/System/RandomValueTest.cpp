@@ -26,8 +26,7 @@ uint32_t rawLogicDraw()
 TEST(RandomValue, SeedingSetsTheWordsFromTheFixedOffsets)
 {
     seedRandom(100);
-    const RandomState expected = {100,         0x6A09E6CBu, 0xBB67AEE9u, 0x3C6EF3D6u,
-                                  0xA54FF59Eu, 0x510E52E3u, 0x9B0568F0u};
+    const RandomState expected = {100, 0x6A09E6CBu, 0xBB67AEE9u, 0x3C6EF3D6u, 0xA54FF59Eu, 0x510E52E3u, 0x9B0568F0u};
     EXPECT_EQ(getLogicRandomState(), expected);
     EXPECT_EQ(getLogicRandomSeed(), 100u);
     EXPECT_EQ(getRandomSeed(), 100u);
@@ -72,13 +71,13 @@ TEST(RandomValue, IntegerRule)
     };
     const Case cases[] = {
         {0u, 3, 9, 3, true},
-        {0xFFFFFFFFu, 0, 9, 5, true},   // 4294967295 mod 10, not a signed remainder
-        {0xFFFFFFFFu, -5, 5, -2, true}, // -5 + 4294967295 mod 11
-        {123u, 7, 7, 7, true},          // one value: still one draw
-        {5u, 10, 3, 15, true},          // reversed: 10 + 5 mod (3 - 10 + 1 wrapped)
+        {0xFFFFFFFFu, 0, 9, 5, true},            // 4294967295 mod 10, not a signed remainder
+        {0xFFFFFFFFu, -5, 5, -2, true},          // -5 + 4294967295 mod 11
+        {123u, 7, 7, 7, true},                   // one value: still one draw
+        {5u, 10, 3, 15, true},                   // reversed: 10 + 5 mod (3 - 10 + 1 wrapped)
         {99u, INT_MIN, INT_MAX, INT_MAX, false}, // full range: n wraps to 0
         {99u, 0, -1, -1, false},
-        {99u, 1, 0, 0, false},                   // the empty range [1, 0]
+        {99u, 1, 0, 0, false}, // the empty range [1, 0]
     };
     for (const Case& c : cases) {
         setNextLogicDraw(c.raw);

@@ -13,14 +13,14 @@ TEST(RegionClipTest, ClipsSegmentsToTheRectangleWithItsEdges)
         ICoord2D out1, out2;
     };
     const Case cases[] = {
-        {{2, 3}, {8, 9}, true, {2, 3}, {8, 9}},       // inside: unchanged
-        {{-10, 5}, {20, 5}, true, {0, 5}, {10, 5}},   // across: both ends moved onto the edges
-        {{5, -10}, {5, 5}, true, {5, 0}, {5, 5}},     // one end below
+        {{2, 3}, {8, 9}, true, {2, 3}, {8, 9}},         // inside: unchanged
+        {{-10, 5}, {20, 5}, true, {0, 5}, {10, 5}},     // across: both ends moved onto the edges
+        {{5, -10}, {5, 5}, true, {5, 0}, {5, 5}},       // one end below
         {{10, 20}, {10, -20}, true, {10, 10}, {10, 0}}, // along the right edge: edges belong
-        {{-5, -5}, {-1, 20}, false, {}, {}},          // beside it
-        {{11, 0}, {20, 10}, false, {}, {}},           // both right
-        {{-5, 6}, {6, -5}, true, {0, 1}, {1, 0}},     // cuts the corner
-        {{-6, 5}, {5, -6}, false, {}, {}},            // misses the corner
+        {{-5, -5}, {-1, 20}, false, {}, {}},            // beside it
+        {{11, 0}, {20, 10}, false, {}, {}},             // both right
+        {{-5, 6}, {6, -5}, true, {0, 1}, {1, 0}},       // cuts the corner
+        {{-6, 5}, {5, -6}, false, {}, {}},              // misses the corner
     };
     for (const Case& c : cases) {
         ICoord2D out1, out2;
@@ -75,7 +75,7 @@ TEST(RegionHelperTest, PointInRegionIncludesEdgesAndScalingKeepsTheCentre)
         bool inside;
     };
     const Case cases[] = {
-        {{5.0f, 2.0f}, true},   {{0.0f, 0.0f}, true},   {{10.0f, 4.0f}, true},   {{10.0f, 2.0f}, true},
+        {{5.0f, 2.0f}, true},    {{0.0f, 0.0f}, true},   {{10.0f, 4.0f}, true},   {{10.0f, 2.0f}, true},
         {{-0.01f, 2.0f}, false}, {{5.0f, 4.01f}, false}, {{10.01f, 0.0f}, false}, {{5.0f, -0.01f}, false},
     };
     for (const Case& c : cases)

@@ -70,8 +70,8 @@ TEST(SimulationThread, AHeldLogicIsNoHangButALongStepIs)
 {
     Tests::FakeClock clock;
     std::vector<Watchdog::Subject> hangs;
-    Watchdog watchdog(clock, [&](Watchdog::Subject subject, uint32_t) { hangs.push_back(subject); },
-                      [] { return false; });
+    Watchdog watchdog(
+        clock, [&](Watchdog::Subject subject, uint32_t) { hangs.push_back(subject); }, [] { return false; });
     SimulationThread simulation(true, &watchdog);
     ASSERT_TRUE(watchdog.subjectThread(Watchdog::SimulationThreadSubject).has_value());
 

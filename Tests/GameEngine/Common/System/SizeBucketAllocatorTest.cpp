@@ -1,6 +1,6 @@
+#include "GameEngine/Common/System/SizeBucketAllocator.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/GameMemory.h"
-#include "GameEngine/Common/System/SizeBucketAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ bool allZero(const void* block, std::size_t bytes)
 }
 
 // Keeps the compiler from folding a new/delete pair away.
-template <typename T> T* escape(T* p)
+template <typename T>
+T* escape(T* p)
 {
     asm volatile("" : : "r"(p) : "memory");
     return p;
@@ -31,7 +32,9 @@ template <typename T> T* escape(T* p)
 
 TEST(SizeBucketAllocator, BucketSizes)
 {
-    const struct { std::size_t bytes, block; } cases[] = {
+    const struct {
+        std::size_t bytes, block;
+    } cases[] = {
         {0, 16}, {1, 16}, {16, 16}, {17, 32}, {64, 64}, {65, 128}, {511, 512}, {1000, 1024}, {1024, 1024}, {1025, 0},
     };
     for (const auto& c : cases)
@@ -87,7 +90,10 @@ TEST(SizeBucketAllocator, LargeForeignAndAlignedBlocks)
     allocator->freeBlock(foreign);
     allocator->freeBlock(nullptr);
 
-    const struct { std::size_t bytes, alignment; bool bucket; } cases[] = {
+    const struct {
+        std::size_t bytes, alignment;
+        bool bucket;
+    } cases[] = {
         {8, 64, true}, {100, 256, true}, {24, 1024, true}, {10, 4096, false}, {3000, 64, false},
     };
     for (const auto& c : cases) {
@@ -194,7 +200,9 @@ TEST(GameMemory, GlobalNewIsTheEngineAllocator)
     EXPECT_TRUE(allZero(array, 300 * sizeof(std::uint64_t)));
     delete[] array;
 
-    struct alignas(64) Wide { char bytes[64]; };
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
     Wide* wide = escape(new Wide);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u);
     delete wide;

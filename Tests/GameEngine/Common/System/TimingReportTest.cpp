@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 std::string g_diagnosticLog;
@@ -33,7 +32,8 @@ TEST(TimingReport, TablesAndLogicLinesGoBesideTheDiagnosticLog)
 
     EXPECT_EQ(Tests::readFileText(g_diagnosticLog + ".ticks.csv"), "tick,frame,ms\n0,40,2.345\n1,41,0.000\n");
     EXPECT_EQ(Tests::readFileText(g_diagnosticLog + ".frames.csv"), "frame,kind,ms\n0,2,16.666\n");
-    EXPECT_EQ(Tests::readFileText(g_diagnosticLog), "LOGIKPHASEN 2 Ticks\nLOGIKMODULE 0 Typen\nLOGIKSPITZE ab Tick 31\n");
+    EXPECT_EQ(Tests::readFileText(g_diagnosticLog),
+              "LOGIKPHASEN 2 Ticks\nLOGIKMODULE 0 Typen\nLOGIKSPITZE ab Tick 31\n");
     EXPECT_NE(theEngineLog().recentLines().back().find("LOGIKSPITZE ab Tick 31"), std::string::npos);
 }
 

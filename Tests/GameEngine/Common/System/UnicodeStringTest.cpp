@@ -74,7 +74,9 @@ TEST(UnicodeStringTest, SingleLineText)
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"  first line \r\nsecond\nthird", u"first line"},
         {u"x\ty", u"x y"},
-        {u"\tA\x01" u"B\x1F\x7F\u00E9 ", u"AB\x7F\u00E9"},
+        {u"\tA\x01"
+         u"B\x1F\x7F\u00E9 ",
+         u"AB\x7F\u00E9"},
         {u"\nlater", u""},
         {u"\x1B\x08", u""},
     };

@@ -19,7 +19,10 @@ protected:
     Tests::FakeClock clock;
     std::vector<Hang> hangs;
     bool debugger = false;
-    Watchdog watchdog{clock, [this](Watchdog::Subject subject, uint32_t silent) { hangs.push_back({subject, silent}); },
+    Watchdog watchdog{clock,
+                      [this](Watchdog::Subject subject, uint32_t silent) {
+                          hangs.push_back({subject, silent});
+                      },
                       [this] { return debugger; }};
 };
 
@@ -115,7 +118,8 @@ TEST(WatchdogThread, PollsOnItsOwnThreadUntilStopped)
 {
     Os::SystemClock clock;
     int hangs = 0;
-    Watchdog watchdog(clock, [&](Watchdog::Subject, uint32_t) { ++hangs; }, [] { return false; });
+    Watchdog watchdog(
+        clock, [&](Watchdog::Subject, uint32_t) { ++hangs; }, [] { return false; });
     watchdog.start();
     watchdog.beat(Watchdog::MainThreadSubject);
     clock.sleepMilliseconds(Watchdog::PollMs + 50);

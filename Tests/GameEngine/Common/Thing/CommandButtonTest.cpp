@@ -1,5 +1,5 @@
-#include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/Common/INI/DefinitionLookup.h"
 
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 
@@ -31,8 +31,12 @@ TEST(CommandButton, CommandKinds)
         const char* word;
         int32_t kind;
     } cases[] = {
-        {"NONE", 0}, {"unit_build", 3}, {"SPECIAL_POWER_FROM_COMMAND_CENTER", 31},
-        {"special_power_from_shortcut", 31}, {"SELECT_ALL_UNITS_OF_TYPE", 34}, {"TELEPORT", -1},
+        {"NONE", 0},
+        {"unit_build", 3},
+        {"SPECIAL_POWER_FROM_COMMAND_CENTER", 31},
+        {"special_power_from_shortcut", 31},
+        {"SELECT_ALL_UNITS_OF_TYPE", 34},
+        {"TELEPORT", -1},
     };
     for (const auto& entry : cases)
         EXPECT_EQ(commandOf(entry.word), entry.kind) << entry.word;

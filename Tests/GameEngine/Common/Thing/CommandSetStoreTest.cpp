@@ -42,10 +42,10 @@ TEST_F(CommandSetStoreTest, ReadErrorsAreBadDefinitionDataAtTheirLine)
         const char* text;
         const char* where;
     } cases[] = {
-        {"\nCommandSet X\n  2 = Sell\nEnd\n", "line 2"},                   // defined twice
-        {"CommandSet Y\n  3 = Teleport\nEnd\n", "line 2"},                 // no such button
+        {"\nCommandSet X\n  2 = Sell\nEnd\n", "line 2"},                          // defined twice
+        {"CommandSet Y\n  3 = Teleport\nEnd\n", "line 2"},                        // no such button
         {"CommandSet Z\n  1 = Later\nEnd\nCommandButton Later\nEnd\n", "line 2"}, // read before its button
-        {"CommandSet W\n  19 = Stop\nEnd\n", "line 2"},                    // no such slot field
+        {"CommandSet W\n  19 = Stop\nEnd\n", "line 2"},                           // no such slot field
     };
     for (const auto& entry : cases) {
         INI ini(definitionBlockTable());

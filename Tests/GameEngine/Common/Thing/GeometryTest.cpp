@@ -1,6 +1,6 @@
 // Geometry: derived radii per shape, footprints, clipping, bounds, random points and the save form.
-#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"

@@ -42,10 +42,12 @@ protected:
     ~ModuleDataTest() override { TheXferServices = previous; }
 
     // The record of one block of `kind` with `fields`; null when the block failed.
-    template <class Data> const Data* read(const char* kind, const std::string& fields)
+    template <class Data>
+    const Data* read(const char* kind, const std::string& fields)
     {
         ModuleData* last = nullptr;
-        if (readModuleBlocks(factory, std::string("Behavior ") + kind + " Tag\n" + fields + "End\n", nullptr, &last) != 0)
+        if (readModuleBlocks(factory, std::string("Behavior ") + kind + " Tag\n" + fields + "End\n", nullptr, &last) !=
+            0)
             return nullptr;
         return dynamic_cast<const Data*>(last);
     }
@@ -86,7 +88,7 @@ TEST_F(ModuleDataTest, DieConditionsStartWithEveryDeathAndVeterancyAndReadTheirL
                                                                   "  RequiredStatus = UNDER_CONSTRUCTION SOLD\n");
     ASSERT_NE(data, nullptr);
     const DieMuxData& mux = data->getDieMuxData();
-    EXPECT_EQ(mux.getDeathTypes(), 1u << 1); // CRUSHED is death type 2
+    EXPECT_EQ(mux.getDeathTypes(), 1u << 1);          // CRUSHED is death type 2
     EXPECT_EQ(mux.getVeterancyLevels(), 0x7FFFFFFFu); // REGULAR is bit 31
     EXPECT_EQ(mux.getExemptStatus(), statusBit("SOLD"));
     EXPECT_EQ(mux.getRequiredStatus(), statusBit("UNDER_CONSTRUCTION") | statusBit("SOLD"));

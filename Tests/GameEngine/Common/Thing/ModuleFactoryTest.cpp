@@ -1,9 +1,9 @@
 // The module registry: the kind table's masks and counts, decorated names, declared and built
 // kinds, data ownership with the load mark, transfers and the post-load upgrade check.
+#include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/Common/Thing/Module.h"
-#include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/GameEngine/Settings/XferTestSupport.h"
@@ -70,9 +70,9 @@ TEST_F(ModuleFactoryTest, MasksComeFromTheKindTable)
         {"ActiveBody", MODULE_KIND_BEHAVIOR, 0x020, 0x020},
         {"LaserUpdate", MODULE_KIND_CLIENT_UPDATE, 0x800, 0x800},
         {"Y3DModelDraw", MODULE_KIND_DRAW, 0, 0x400},
-        {"OpenContain", MODULE_KIND_DRAW, 0, 0},          // another kind type is another name
+        {"OpenContain", MODULE_KIND_DRAW, 0, 0}, // another kind type is another name
         {"LaserUpdate", MODULE_KIND_BEHAVIOR, 0, 0},
-        {"opencontain", MODULE_KIND_BEHAVIOR, 0, 0},       // case-sensitive
+        {"opencontain", MODULE_KIND_BEHAVIOR, 0, 0}, // case-sensitive
         {"", MODULE_KIND_BEHAVIOR, 0, 0},
         {"NoSuchModule", MODULE_KIND_BEHAVIOR, 0, 0},
     };
@@ -234,8 +234,9 @@ TEST_F(ModuleFactoryTest, PostLoadStepNamesTheLineOfAnUnknownUpgrade)
               ErrorCode(0));
     factory.postProcessLoad();
 
-    ASSERT_EQ(readModuleBlocks(factory, "Behavior ArmorUpgrade C\n\n  ConflictsWith = Upgrade_Known Upgrade_Typo\nEnd\n"),
-              ErrorCode(0));
+    ASSERT_EQ(
+        readModuleBlocks(factory, "Behavior ArmorUpgrade C\n\n  ConflictsWith = Upgrade_Known Upgrade_Typo\nEnd\n"),
+        ErrorCode(0));
     std::string message;
     try {
         factory.postProcessLoad();

@@ -110,7 +110,8 @@ TEST_F(ModuleTest, AFailedConstructionGivesItsBlockBack)
 TEST_F(ModuleTest, AModuleWithoutOwnerSavesItsTwoVersionBytes)
 {
     BareThing thing;
-    std::unique_ptr<ObjectModule> objectModule(static_cast<ObjectModule*>(RaceTestModule::createInstance(&thing, &data)));
+    std::unique_ptr<ObjectModule> objectModule(
+        static_cast<ObjectModule*>(RaceTestModule::createInstance(&thing, &data)));
     std::unique_ptr<DrawableModule> drawableModule(
         static_cast<DrawableModule*>(PlainTestModule::createInstance(nullptr, &data)));
     EXPECT_EQ(objectModule->getObject(), nullptr);
@@ -143,8 +144,7 @@ TEST_F(ModuleTest, AVersionedSaveWritesItsOwnVersionThenItsParentsAndLoadsOlderV
         XferVersion version;
         int32_t count;
     } const cases[] = {
-        {{3, 1, 1, 9, 0, 0, 0}, 3, 9},
-        {{2, 1, 1}, 2, 7}, // before the count: the constructed value stays
+        {{3, 1, 1, 9, 0, 0, 0}, 3, 9}, {{2, 1, 1}, 2, 7}, // before the count: the constructed value stays
     };
     for (const Case& c : cases) {
         Tests::ReplayXfer in(c.bytes);

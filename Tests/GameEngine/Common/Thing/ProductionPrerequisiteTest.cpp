@@ -3,8 +3,8 @@
 
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
-#include "Tests/Support/FakeGameText.h"
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
+#include "Tests/Support/FakeGameText.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ TEST_F(ProductionPrerequisiteTest, UnmetGroupsAndMissingSciencesGiveOneLineEach)
     prerequisite.addScience(static_cast<ScienceType>(7));
     prerequisite.addScience(static_cast<ScienceType>(8));
     player.ownedSciences.insert(static_cast<ScienceType>(7));
-    EXPECT_EQ(text(prerequisite, &player), "NAME:A\nNAME:B CONTROLBAR:OrRequirement NAME:C\nCONTROLBAR:ValdorsPromotion");
+    EXPECT_EQ(text(prerequisite, &player),
+              "NAME:A\nNAME:B CONTROLBAR:OrRequirement NAME:C\nCONTROLBAR:ValdorsPromotion");
     EXPECT_FALSE(prerequisite.isSatisfied(&player));
 
     player.counts[type("A")] = 1;

@@ -1,7 +1,7 @@
 // Module lists of object types: own modules replacing copied ones, the one-AI rule, the block rows
 // that add, remove, replace and flag entries, the like-kind rule and test templates.
-#include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 #include "GameEngine/Common/INI/NameLists.h"
+#include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +47,12 @@ TEST_F(TemplateModuleListTest, AutoHealStaysOnlyForTrainableTemplates)
 
 TEST_F(TemplateModuleListTest, LikeKindEntrySurvivesOnInfantryAndGoesOnStructures)
 {
-    ASSERT_EQ(load(std::string(defaults) +
-                   "Object Soldier\n  IsTrainable = Yes\n  KindOf = INFANTRY\n"
-                   "  Behavior = PhysicsBehavior ModuleTag_Own\n  End\nEnd\n"
-                   "Object Wall\n  IsTrainable = Yes\n  KindOf = STRUCTURE INFANTRY\n"
-                   "  Behavior = PhysicsBehavior ModuleTag_Own\n  End\nEnd\n"
-                   "Object Rock\n  IsTrainable = Yes\n"
-                   "  Behavior = SlowDeathBehavior ModuleTag_Own\n  End\nEnd\n"),
+    ASSERT_EQ(load(std::string(defaults) + "Object Soldier\n  IsTrainable = Yes\n  KindOf = INFANTRY\n"
+                                           "  Behavior = PhysicsBehavior ModuleTag_Own\n  End\nEnd\n"
+                                           "Object Wall\n  IsTrainable = Yes\n  KindOf = STRUCTURE INFANTRY\n"
+                                           "  Behavior = PhysicsBehavior ModuleTag_Own\n  End\nEnd\n"
+                                           "Object Rock\n  IsTrainable = Yes\n"
+                                           "  Behavior = SlowDeathBehavior ModuleTag_Own\n  End\nEnd\n"),
               0u);
     EXPECT_EQ(entries(thing("Soldier").getBehaviorModuleInfo()),
               "ActiveBody:ModuleTag_DefaultBody AutoHealBehavior:ModuleTag_DefaultAutoHealBehavior "

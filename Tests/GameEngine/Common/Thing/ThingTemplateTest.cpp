@@ -32,8 +32,7 @@ TEST_F(ThingTemplateTest, BuildTimeFollowsPowerHandicapAndTestAids)
         {"Plain", 2.0f, 1.0f, 0, 30},  // full power: the maximum speed does not apply
         {"Plain", 0.9f, 1.0f, 0, 37},  // speed min(0.9, 0.8)
         {"Plain", 0.0f, 1.0f, 0, 150}, // speed raised to the minimum 0.2
-        {"Slow", 1.0f, 2.0f, 0, 150},
-        {"Slow", 1.0f, 1.0f, ProductionPlayer::TEST_AID_INSTANT_BUILD, 1},
+        {"Slow", 1.0f, 2.0f, 0, 150},  {"Slow", 1.0f, 1.0f, ProductionPlayer::TEST_AID_INSTANT_BUILD, 1},
     };
     for (const Case& c : cases) {
         FakeProductionPlayer player;
@@ -190,10 +189,11 @@ TEST_F(ThingTemplateTest, SameTypeThroughOverridesReskinsAndBuildVariations)
 
 TEST_F(ThingTemplateTest, SpecialRowsAndDefaults)
 {
-    ASSERT_EQ(load("Object Box\n  Geometry = BOX\n  SkillPointValue = 1 -999 3 4\n  ExperienceValue = 10 20 30 40\n"
-                   "  MaxSimultaneousOfType = determinedbysuperweaponrestriction\nEnd\n"
-                   "Object Round\n  Geometry = CYLINDER\n  ShadowTexture = own\n  MaxSimultaneousOfType = 65535\nEnd\n"),
-              0u);
+    ASSERT_EQ(
+        load("Object Box\n  Geometry = BOX\n  SkillPointValue = 1 -999 3 4\n  ExperienceValue = 10 20 30 40\n"
+             "  MaxSimultaneousOfType = determinedbysuperweaponrestriction\nEnd\n"
+             "Object Round\n  Geometry = CYLINDER\n  ShadowTexture = own\n  MaxSimultaneousOfType = 65535\nEnd\n"),
+        0u);
     const ThingTemplate& box = thing("Box");
     EXPECT_EQ(box.getShadowTextureName(), AsciiString("shadows"));
     EXPECT_EQ(thing("Round").getShadowTextureName(), AsciiString("own"));

@@ -44,9 +44,10 @@ TEST(MappedImage, DefaultsAndFields)
 TEST(MappedImage, SecondBlockChangesTheSameImage)
 {
     ImageCollection images;
-    ASSERT_EQ(loadDefinitions("MappedImage Icon\n  Texture = a.tga\n  TextureWidth = 64\nEnd\n"
-                              "MappedImage ICON\n  TextureHeight = 32\n  Status = RAW_TEXTURE+ROTATED_90_CLOCKWISE\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        loadDefinitions("MappedImage Icon\n  Texture = a.tga\n  TextureWidth = 64\nEnd\n"
+                        "MappedImage ICON\n  TextureHeight = 32\n  Status = RAW_TEXTURE+ROTATED_90_CLOCKWISE\nEnd\n"),
+        "");
     EXPECT_EQ(images.getImageCount(), 1u);
     const Image* icon = images.findImageByName("Icon");
     EXPECT_STREQ(icon->getFilename().str(), "a.tga");

@@ -1,5 +1,5 @@
-#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/Input/ControlBarScheme.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 

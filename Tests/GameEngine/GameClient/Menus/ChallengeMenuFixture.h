@@ -37,7 +37,10 @@ public:
         return next++;
     }
     void removeAudioEvent(AudioHandle handle) override { removed.push_back(handle); }
-    int count(const std::string& name) const { return static_cast<int>(std::count(played.begin(), played.end(), name)); }
+    int count(const std::string& name) const
+    {
+        return static_cast<int>(std::count(played.begin(), played.end(), name));
+    }
 
     std::vector<std::string> played;
     std::vector<AudioHandle> removed;
@@ -100,7 +103,10 @@ protected:
         update();
     }
     GameWindow* parent() { return find("ChallengeMenu.wnd:ParentChallengeMenu"); }
-    GameWindow* general(int index) { return find(("ChallengeMenu.wnd:GeneralPosition" + std::to_string(index)).c_str()); }
+    GameWindow* general(int index)
+    {
+        return find(("ChallengeMenu.wnd:GeneralPosition" + std::to_string(index)).c_str());
+    }
     // The press of a button as the gadget reports it to the menu's parent.
     void press(GameWindow* button)
     {

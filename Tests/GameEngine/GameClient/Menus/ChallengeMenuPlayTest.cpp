@@ -34,11 +34,12 @@ protected:
 
 TEST_F(ChallengeMenuPlayTest, PlayStartsTheSelectedPersonasCampaignAtTheStoresDifficulty)
 {
-    EXPECT_EQ(Tests::loadDefinitions("PlayerTemplate FactionRed\nEnd\nPlayerTemplate FactionBlue\n  DisplayName = FACTION:Blue\nEnd\n"
-                                     "Campaign ChallengeOne\n  FirstMission = Fight\n  IsChallengeCampaign = Yes\n"
-                                     "  Mission Fight\n    Map = Maps\\Fight\\Fight.map\n  End\nEnd\n"
-                                     "ChallengeValdors\n  GeneralPersona4\n    StartsEnabled = Yes\n"
-                                     "    Campaign = challengeone\n    PlayerTemplate = factionblue\n  End\nEnd\n"),
+    EXPECT_EQ(Tests::loadDefinitions(
+                  "PlayerTemplate FactionRed\nEnd\nPlayerTemplate FactionBlue\n  DisplayName = FACTION:Blue\nEnd\n"
+                  "Campaign ChallengeOne\n  FirstMission = Fight\n  IsChallengeCampaign = Yes\n"
+                  "  Mission Fight\n    Map = Maps\\Fight\\Fight.map\n  End\nEnd\n"
+                  "ChallengeValdors\n  GeneralPersona4\n    StartsEnabled = Yes\n"
+                  "    Campaign = challengeone\n    PlayerTemplate = factionblue\n  End\nEnd\n"),
               "");
     personas.setDifficulty(2);
     campaigns.setRankPoints(55);
@@ -88,11 +89,12 @@ TEST_F(ChallengeMenuPlayTest, ASampleDataPersonaPlaysItsChallengeCampaign)
     ASSERT_GT(click("ChallengeMenu.wnd:ButtonPlay"), 0);
     const Lines messages = appended();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], isExpansionBuild() ? "MSG_NEW_GAME 0 2 0 30" : "MSG_NEW_GAME 0 2 " + std::to_string(campaigns.rankPoints()) + " 30");
+    EXPECT_EQ(messages[0], isExpansionBuild() ? "MSG_NEW_GAME 0 2 0 30"
+                                              : "MSG_NEW_GAME 0 2 " + std::to_string(campaigns.rankPoints()) + " 30");
     ASSERT_TRUE(campaigns.isChallengeCampaign());
     EXPECT_EQ(map(), campaigns.currentCampaign()->missions().front()->m_map.str());
-    std::printf("persona %d (%s, campaign %s): %s on %s\n", shown, chosen.m_bioNameString.str(), chosen.m_campaign.str(),
-                messages[0].c_str(), map().c_str());
+    std::printf("persona %d (%s, campaign %s): %s on %s\n", shown, chosen.m_bioNameString.str(),
+                chosen.m_campaign.str(), messages[0].c_str(), map().c_str());
 }
 
 } // namespace

@@ -20,8 +20,8 @@ std::string pushButton(int index, int x)
 std::string staticText(const char* name, int y)
 {
     return "WINDOW\n  WINDOWTYPE = STATICTEXT;\n  SCREENRECT = UPPERLEFT: 200 " + std::to_string(y) +
-           ", BOTTOMRIGHT: 700 " + std::to_string(y + 20) + ", CREATIONRESOLUTION: 800 600;\n  NAME = \"ChallengeMenu.wnd:" +
-           name + "\";\n  STATUS = ENABLED;\nEND\n";
+           ", BOTTOMRIGHT: 700 " + std::to_string(y + 20) +
+           ", CREATIONRESOLUTION: 800 600;\n  NAME = \"ChallengeMenu.wnd:" + name + "\";\n  STATUS = ENABLED;\nEND\n";
 }
 
 // Three persona buttons (the other nine are missing), the bio windows, Play and Back.
@@ -135,7 +135,8 @@ TEST_F(ChallengeMenuTest, HoverShowsABioTypedTwoCharactersAnUpdateAndTheSelected
     open();
     hoverGeneral(0, true);
     EXPECT_FALSE(find("ChallengeMenu.wnd:ValdorsBioParent")->isHidden());
-    EXPECT_STREQ(find("ChallengeMenu.wnd:BioPortrait")->getInstanceData()->m_enabledDrawData[0].image->getName().str(), "AshaFace");
+    EXPECT_STREQ(find("ChallengeMenu.wnd:BioPortrait")->getInstanceData()->m_enabledDrawData[0].image->getName().str(),
+                 "AshaFace");
     EXPECT_NE(find("ChallengeMenu.wnd:BioPortrait")->getStatus() & WIN_STATUS_IMAGE, 0u);
     EXPECT_EQ(audio.count("GUILogoMouseOver"), 1);
     tick();
@@ -216,7 +217,8 @@ TEST_F(ChallengeMenuTest, TheAnnouncerSpeaksOncePerOpeningOnTheTenthUpdateWithTr
         shell.popImmediate();
         update();
     }
-    EXPECT_NE(std::find(transitions.log.begin(), transitions.log.end(), "queue ChallengeMenuFade"), transitions.log.end());
+    EXPECT_NE(std::find(transitions.log.begin(), transitions.log.end(), "queue ChallengeMenuFade"),
+              transitions.log.end());
 }
 
 TEST_F(ChallengeMenuTest, BackFadesOutThenPopsAndOnlyTheFadedCloseDropsTheRecord)

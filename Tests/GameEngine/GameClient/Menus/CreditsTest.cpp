@@ -2,10 +2,10 @@
 // with measured display strings (a line is as high as its font's point size), and the credits
 // screen over its own Credits.ini texts.
 
-#include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/GameClient/Credits.h"
-#include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "Tests/GameEngine/GameClient/Menus/ScoreScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,8 @@ TEST_F(CreditsTest, ScrollingUpALineFadesThroughTheOuterThirds)
         line.y = y;
         credits->draw();
         const Tests::MeasuredDisplayString* drawn = measured(line.first);
-        EXPECT_EQ(drawn->lastColours.second, drawn->lastColours.first & 0xFF000000u) << "a black shadow of the same alpha";
+        EXPECT_EQ(drawn->lastColours.second, drawn->lastColours.first & 0xFF000000u)
+            << "a black shadow of the same alpha";
         return static_cast<int>(drawn->lastColours.first >> 24);
     };
     // H / 3 = 200: 0 at the top, linear up to 200, full to 400, falling to 0 at 600.

@@ -119,9 +119,9 @@ TEST_F(DifficultySelectTest, CancelLeavesTheCampaign)
 TEST_F(DifficultySelectTest, SinglePlayerNewPushesTheMapSelectionAndEscPopsOnce)
 {
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
-    write("Menus/MapSelectMenu.wnd", "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n" +
-                                         window("USER", rect(0, 0, 800, 600),
-                                                "  NAME = \"MapSelectMenu.wnd:Parent\";\n  STATUS = ENABLED;\n"));
+    write("Menus/MapSelectMenu.wnd",
+          "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n" +
+              window("USER", rect(0, 0, 800, 600), "  NAME = \"MapSelectMenu.wnd:Parent\";\n  STATUS = ENABLED;\n"));
     globals.shellAnimation = false; // the buttons stay where the layout puts them
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Esc" : "New");

@@ -38,8 +38,7 @@ protected:
                   found.push_back(ipv4(10, 0, 0, 7));
               return found;
           })
-    {
-    }
+    {}
 
     // The decision once the resolver has answered (a pending answer is asked again).
     DirectConnectDecision decide(const std::string& entry, bool ipv6 = true)
@@ -62,9 +61,9 @@ TEST_F(DirectConnectEntriesTest, EntriesGiveTheirErrorOrTheirTargetAndHistory)
     struct Case {
         const char* entry;
         bool ipv6Socket;
-        const char* error;        // null: joins
-        const char* target;       // the address joined
-        const char* code;         // the join code handed on
+        const char* error;         // null: joins
+        const char* target;        // the address joined
+        const char* code;          // the join code handed on
         const char* storedHistory; // "Lan.RemoteIPs" after the join
     };
     const Case cases[] = {
@@ -72,8 +71,7 @@ TEST_F(DirectConnectEntriesTest, EntriesGiveTheirErrorOrTheirTargetAndHistory)
         {"ABCDEFGH", true, nullptr, "10.0.0.7", "", "ABCDEFGH;10.0.0.9 (office);lanhost"},
         {"192.168.1.5:8088", true, "ORV:DirectConnectBadAddress", nullptr, nullptr, nullptr},
         {"192.168.1.5 (home)", true, nullptr, "192.168.1.5", "", "192.168.1.5 (home);10.0.0.9 (office);lanhost"},
-        {"fe80::1#ABCD-EFGH", true, nullptr, "fe80::1", "ABCD-EFGH",
-         "[fe80::1]#ABCD-EFGH;10.0.0.9 (office);lanhost"},
+        {"fe80::1#ABCD-EFGH", true, nullptr, "fe80::1", "ABCD-EFGH", "[fe80::1]#ABCD-EFGH;10.0.0.9 (office);lanhost"},
         {"host#XYZ", true, "ORV:DirectConnectBadCode", nullptr, nullptr, nullptr},
         {"fe80::1", false, "ORV:DirectConnectNoIPv6", nullptr, nullptr, nullptr},
         {"nowhere.example", true, "ORV:DirectConnectNotFound", nullptr, nullptr, nullptr},
@@ -85,11 +83,10 @@ TEST_F(DirectConnectEntriesTest, EntriesGiveTheirErrorOrTheirTargetAndHistory)
         const std::string stored =
             decision.error == nullptr ? joinRemoteAddresses(rememberedRemoteAddresses(history, -1, c.entry)) : "";
         std::printf("%-20s -> %s\n", c.entry,
-                    decision.error != nullptr
-                        ? decision.error
-                        : (formatNetAddress(decision.address, false) + " code '" + decision.joinCode + "' history '" +
-                           stored + "'")
-                              .c_str());
+                    decision.error != nullptr ? decision.error
+                                              : (formatNetAddress(decision.address, false) + " code '" +
+                                                 decision.joinCode + "' history '" + stored + "'")
+                                                    .c_str());
         if (c.error != nullptr) {
             ASSERT_NE(decision.error, nullptr) << c.entry;
             EXPECT_STREQ(decision.error, c.error) << c.entry;

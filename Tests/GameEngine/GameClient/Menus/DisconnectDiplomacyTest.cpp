@@ -160,7 +160,8 @@ TEST_F(DisconnectDiplomacyTest, ABlankChatLineIsNotSentButTheEntryEmpties)
     GameWindow* entry = disconnect("TextEntry");
     for (const char16_t* typed : {u"   ", u"  hello  "}) {
         textEntryPut(entry, UnicodeString(typed));
-        TheWindowManager->sendSystemMessage(disconnect("DisconnectScreenParent"), WMSG_ENTRY_DONE, pointerParameter(entry), 0);
+        TheWindowManager->sendSystemMessage(disconnect("DisconnectScreenParent"), WMSG_ENTRY_DONE,
+                                            pointerParameter(entry), 0);
         EXPECT_TRUE(textEntryContents(entry).isEmpty());
     }
     EXPECT_EQ(network.calls, (Lines{"chat hello"}));

@@ -53,8 +53,7 @@ inline std::string narrow(const UnicodeString& text)
 
 class GameSetupFixture : public ShellHarness {
 protected:
-    GameSetupFixture()
-        : m_saved{TheMultiplayerSettings, TheMapCache, ThePlayerTemplateStore, TheChallengeValdors}
+    GameSetupFixture() : m_saved{TheMultiplayerSettings, TheMapCache, ThePlayerTemplateStore, TheChallengeValdors}
     {
         TheMultiplayerSettings = &multiplayer;
         TheMapCache = &cache;
@@ -96,8 +95,8 @@ protected:
         record.maxChars = 64;
         record.listBoxData = &list;
         record.entryData = &entry;
-        return world.manager.createComboBox(parent != nullptr ? parent : panel, WIN_STATUS_ENABLED, x, y, width, height, &data, &record, &font,
-                                            false);
+        return world.manager.createComboBox(parent != nullptr ? parent : panel, WIN_STATUS_ENABLED, x, y, width, height,
+                                            &data, &record, &font, false);
     }
     // A list box of that many columns (several: 20 % for column 0, the rest shared); font 10 pixels.
     GameWindow* list(int16_t columns, int32_t height = 400, int16_t length = 100)

@@ -96,13 +96,14 @@ bool closeTheBox(void* user)
 TEST_F(InGamePopupTest, AnExtendedBoxStaysOpenWhenItsCallbackSaysSo)
 {
     const std::string button = "  STATUS = ENABLED;\n";
-    GameWindow* box = load(file(window("USER", rect(200, 200, 600, 400),
-                                       "  NAME = \"MessageBox.wnd:ExtendedParent\";\n  STATUS = ENABLED;\n"
-                                       "  SYSTEMCALLBACK = \"ExtendedMessageBoxSystem\";\n  CHILD\n" +
-                                           window("PUSHBUTTON", rect(220, 350, 300, 380), "  NAME = \"MessageBox.wnd:ButtonYes\";\n" + button) +
-                                           window("PUSHBUTTON", rect(320, 350, 400, 380), "  NAME = \"MessageBox.wnd:ButtonNo\";\n" + button) +
-                                           window("PUSHBUTTON", rect(420, 350, 500, 380), "  NAME = \"MessageBox.wnd:ButtonCancel\";\n" + button),
-                                       "  ENDALLCHILDREN\nEND\n")));
+    GameWindow* box = load(file(window(
+        "USER", rect(200, 200, 600, 400),
+        "  NAME = \"MessageBox.wnd:ExtendedParent\";\n  STATUS = ENABLED;\n"
+        "  SYSTEMCALLBACK = \"ExtendedMessageBoxSystem\";\n  CHILD\n" +
+            window("PUSHBUTTON", rect(220, 350, 300, 380), "  NAME = \"MessageBox.wnd:ButtonYes\";\n" + button) +
+            window("PUSHBUTTON", rect(320, 350, 400, 380), "  NAME = \"MessageBox.wnd:ButtonNo\";\n" + button) +
+            window("PUSHBUTTON", rect(420, 350, 500, 380), "  NAME = \"MessageBox.wnd:ButtonCancel\";\n" + button),
+        "  ENDALLCHILDREN\nEND\n")));
     ASSERT_NE(box, nullptr);
     int calls = 0;
     box->setUserData(new ExtendedMessageBoxCallbacks{keepTheBox, closeTheBox, nullptr, nullptr, &calls});

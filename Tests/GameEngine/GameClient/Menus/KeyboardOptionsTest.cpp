@@ -54,13 +54,17 @@ protected:
     GameWindow* entry() { return window("TextEntryAssignHotkey"); }
     std::string typed() { return narrowText(textEntryContents(entry())); }
     std::string shown(const char* part) { return narrowText(staticTextContents(window(part))); }
-    void keyIn(uint32_t scan, WindowMsgData state) { TheWindowManager->sendInputMessage(entry(), WMSG_KEY, scan, state); }
+    void keyIn(uint32_t scan, WindowMsgData state)
+    {
+        TheWindowManager->sendInputMessage(entry(), WMSG_KEY, scan, state);
+    }
     void character(char16_t unit) { TheWindowManager->sendInputMessage(entry(), WMSG_IME_CHAR, unit, 0); }
     void chooseCommand(int row)
     {
         listBoxSelect(window("ListBoxCommandList"), row);
         TheWindowManager->sendSystemMessage(window("ParentKeyboardOptionsMenu"), WMSG_LISTBOX_SELECTED,
-                                            pointerParameter(window("ListBoxCommandList")), static_cast<WindowMsgData>(row));
+                                            pointerParameter(window("ListBoxCommandList")),
+                                            static_cast<WindowMsgData>(row));
     }
     Lines commands()
     {

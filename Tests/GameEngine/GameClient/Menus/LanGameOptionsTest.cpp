@@ -170,12 +170,14 @@ TEST_F(LanHostStartTest, EachStartCheckSaysWhyOrStarts)
     };
     const std::vector<StartCase> cases = {
         {"two computers on a two-player map", 5, computers(2), {"system room for 2"}, {}},
-        {"the host observes with only computers", 5,
+        {"the host observes with only computers",
+         5,
          [&](LanSetupBench& bench) {
              computers(1)(bench);
              static_cast<LanSetupBench&>(bench).chooseLan("ComboBoxPlayerTemplate0", -2);
          },
-         {"system GUI:NeedHumanPlayers"}, {}},
+         {"system GUI:NeedHumanPlayers"},
+         {}},
         {"a member has not accepted", 5, member(false, true, -1), {"ready"}, {"GUI:NotifiedStartIntent"}},
         {"a member lacks the official map", 5, member(false, false, -1), {}, {"Guest lacks Duel"}},
         {"both accepted, a countdown", 5, member(true, true, -1), {"countdown 5"}, {}},

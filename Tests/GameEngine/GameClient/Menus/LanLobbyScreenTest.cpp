@@ -3,25 +3,25 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
-#include "GameEngine/GameClient/GUI/Image.h"
-#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/LanLobbyMenu.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Menus/NetworkDirectConnect.h"
+#include "GameEngine/Network/HostResolver.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
 #include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
-#include "Tests/Support/FakeClock.h"
-#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
-#include "GameEngine/Network/HostResolver.h"
 #include "Platform/Os/HostInfo.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/ShellHarness.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,10 @@ public:
     LANGameInfo* currentGame() override { return nullptr; }
     void periodicRefresh() override {}
     void reservedHook() override {}
-    LobbyPlayer* findPlayer(uint32_t peerId) override { return player != nullptr && player->address == peerId ? player : nullptr; }
+    LobbyPlayer* findPlayer(uint32_t peerId) override
+    {
+        return player != nullptr && player->address == peerId ? player : nullptr;
+    }
     uint32_t localId() const override { return 0; }
     void removePlayer(const UnicodeString&) override {}
     void setListPublicly(bool) override {}
@@ -373,7 +376,8 @@ TEST_F(LanLobbyScreenTest, DirectConnectWaitsForAHostNameWithJoinDisabled)
     SettingsStore::instance().setValue("Lan.RemoteIPs", "");
     comboBoxSetEditText(find("NetworkDirectConnect.wnd:ComboboxRemoteIP"), UnicodeString(u"lanhost"));
     GameWindow* join = find("NetworkDirectConnect.wnd:ButtonJoin");
-    TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(join), static_cast<WindowMsgData>(join->getId()));
+    TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(join),
+                                        static_cast<WindowMsgData>(join->getId()));
     EXPECT_FALSE(join->isEnabledBit()) << "Join waits for the lookup";
     tickScreens();
     tickScreens();
@@ -477,7 +481,8 @@ TEST_F(LanLobbyScreenTest, APlayerRowsTooltipNamesThePlayerLoginAndComputer)
         const int32_t rowY = y + 2 + row * 12 + 6;
         lanLobbyPlayerTooltip(list, nullptr, static_cast<uint32_t>(packPosition(x + 10, rowY)));
     }
-    EXPECT_EQ(world.mouse.shown, std::vector<std::string>{"Bo%s (bo on den) -1"}) << "a peer's name is an argument only";
+    EXPECT_EQ(world.mouse.shown, std::vector<std::string>{"Bo%s (bo on den) -1"})
+        << "a peer's name is an argument only";
 }
 
 } // namespace

@@ -81,8 +81,7 @@ class FakeMovie final : public VideoStream {
 public:
     FakeMovie(Tests::FakeClock& clock, int promised, int real, bool stalled)
         : m_clock(clock), m_promised(promised), m_real(real), m_stalled(stalled)
-    {
-    }
+    {}
     bool isFrameReady() override { return !m_stalled; }
     bool frameNext() override
     {
@@ -128,8 +127,8 @@ FFmpegVideoPlayerSetup clipPlayerSetup()
 class LoadScreenBench : public Tests::GameSetupFixture {
 protected:
     LoadScreenBench()
-        : player(clock, clipPlayerSetup()),
-          m_saved{TheDisplay, TheAudio, TheCampaignManager, TheVideoPlayer, TheNetwork, TheWatchdog}
+        : player(clock, clipPlayerSetup()), m_saved{TheDisplay,     TheAudio,   TheCampaignManager,
+                                                    TheVideoPlayer, TheNetwork, TheWatchdog}
     {
         frames.setWidth(800);
         frames.setHeight(600);
@@ -332,13 +331,14 @@ TEST_F(LoadScreenChallengeTest, AShortOrStalledMovieEndsTheLoopAndLoadingGoesOn)
 TEST_F(LoadScreenChallengeTest, TheVersusScriptIntroducesBothGenerals)
 {
     ASSERT_TRUE(sourcesFound);
-    ASSERT_EQ(Tests::loadDefinitions("ChallengeValdors\n"
-                                     "  GeneralPersona0\n    BioNameString = GEN:Asha\n    BioRankString = GEN:AshaRank\n"
-                                     "    Campaign = challenge_1\n    NameSound = AshaName\n  End\n"
-                                     "  GeneralPersona1\n    BioNameString = GEN:Orin\n    Campaign = challenge_2\n"
-                                     "    NameSound = OrinName\n    TauntSound1 = OrinTaunt\n    TauntSound2 = OrinTaunt\n"
-                                     "    TauntSound3 = OrinTaunt\n  End\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        Tests::loadDefinitions("ChallengeValdors\n"
+                               "  GeneralPersona0\n    BioNameString = GEN:Asha\n    BioRankString = GEN:AshaRank\n"
+                               "    Campaign = challenge_1\n    NameSound = AshaName\n  End\n"
+                               "  GeneralPersona1\n    BioNameString = GEN:Orin\n    Campaign = challenge_2\n"
+                               "    NameSound = OrinName\n    TauntSound1 = OrinTaunt\n    TauntSound2 = OrinTaunt\n"
+                               "    TauntSound3 = OrinTaunt\n  End\nEnd\n"),
+        "");
     text.texts["GEN:AshaRank"] = "Major";
     FakeMoviePlayer fakes;
     fakes.make = [&] { return new FakeMovie(clock, 60, 10, false); };
@@ -388,7 +388,9 @@ TEST_F(LoadScreenChallengeTest, TheBriefingScriptTypesTheObjectivesInTheBaseGame
     played.m_briefingVoice.setEventName(AsciiString("BriefingUSA01"));
     SinglePlayerLoadScreen screen(false);
     screen.init(nullptr);
-    const auto voices = [&] { return std::count(audio.calls.begin(), audio.calls.end(), "playImmediately BriefingUSA01"); };
+    const auto voices = [&] {
+        return std::count(audio.calls.begin(), audio.calls.end(), "playImmediately BriefingUSA01");
+    };
     struct Seen {
         bool cameo3, cameo0, objectives;
         long voices;
@@ -398,8 +400,8 @@ TEST_F(LoadScreenChallengeTest, TheBriefingScriptTypesTheObjectivesInTheBaseGame
     for (int frame = 0; frame <= 730; ++frame) {
         screen.runBriefing(frame);
         seen[frame] = {!hidden(screen, "StaticTextCameoText3"), !hidden(screen, "StaticTextCameoText0"),
-                       !hidden(screen, "ObjectivesWin"), voices(), windowText(screen, "StaticTextLine0"),
-                       windowText(screen, "StaticTextLine1")};
+                       !hidden(screen, "ObjectivesWin"),        voices(),
+                       windowText(screen, "StaticTextLine0"),   windowText(screen, "StaticTextLine1")};
     }
     EXPECT_FALSE(seen[250].cameo3);
     EXPECT_TRUE(seen[251].cameo3);
@@ -471,7 +473,9 @@ class LoadScreenMultiplayerTest : public LoadScreenBench {
 protected:
     LoadScreenMultiplayerTest()
     {
-        EXPECT_EQ(Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  LoadScreenMusic = BlueLoading\nEnd\n"), "");
+        EXPECT_EQ(
+            Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  LoadScreenMusic = BlueLoading\nEnd\n"),
+            "");
         setup.setMap(AsciiString("Maps\\Duel\\Duel.map"));
         setup.human(0, true);
         setup.slots[0].setName(UnicodeString(u"Local"));
@@ -569,7 +573,8 @@ TEST_F(LoadScreenMultiplayerTest, ALongTransferBeatsTheWatchdog)
 {
     ASSERT_TRUE(sourcesFound);
     int reports = 0;
-    Watchdog watchdog(clock, [&](Watchdog::Subject, uint32_t) { ++reports; }, [] { return false; });
+    Watchdog watchdog(
+        clock, [&](Watchdog::Subject, uint32_t) { ++reports; }, [] { return false; });
     TheWatchdog = &watchdog;
     watchdog.beat(Watchdog::MainThreadSubject); // the main loop's last pass before the transfer
     MapTransferLoadScreen screen;

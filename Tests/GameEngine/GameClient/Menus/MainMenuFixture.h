@@ -82,8 +82,8 @@ protected:
             ADD_FAILURE() << "no window " << name;
             return MSG_IGNORED;
         }
-        return MainMenuSystem(find("MainMenu.wnd:MainMenuParent"), entering ? WMSG_GADGET_ENTERING : WMSG_GADGET_LEAVING,
-                              pointerParameter(button), 0);
+        return MainMenuSystem(find("MainMenu.wnd:MainMenuParent"),
+                              entering ? WMSG_GADGET_ENTERING : WMSG_GADGET_LEAVING, pointerParameter(button), 0);
     }
     WindowMsgHandledType mouseAt(int32_t x, int32_t y)
     {

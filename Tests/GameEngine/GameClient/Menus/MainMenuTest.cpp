@@ -133,11 +133,10 @@ TEST_F(MainMenuTest, HoverOfTheNamedButtonsSignalsScriptEvents)
         EXPECT_EQ(hoverMessage(button.c_str(), true), MSG_HANDLED);
         hoverMessage(button.c_str(), false);
     }
-    EXPECT_EQ(scripts.uiEvents,
-              (Lines{"ShellMainMenuOnlineHighlighted", "ShellMainMenuOnlineUnhighlighted",
-                     "ShellMainMenuNetworkHighlighted", "ShellMainMenuNetworkUnhighlighted",
-                     "ShellMainMenuOptionsHighlighted", "ShellMainMenuOptionsUnhighlighted",
-                     "ShellMainMenuExitHighlighted", "ShellMainMenuExitUnhighlighted"}));
+    EXPECT_EQ(scripts.uiEvents, (Lines{"ShellMainMenuOnlineHighlighted", "ShellMainMenuOnlineUnhighlighted",
+                                       "ShellMainMenuNetworkHighlighted", "ShellMainMenuNetworkUnhighlighted",
+                                       "ShellMainMenuOptionsHighlighted", "ShellMainMenuOptionsUnhighlighted",
+                                       "ShellMainMenuExitHighlighted", "ShellMainMenuExitUnhighlighted"}));
 }
 
 TEST_F(MainMenuTest, ChallengeThenBackThenAFactionStartsTheCampaign)
@@ -369,7 +368,10 @@ TEST_F(MainMenuTest, ResolutionCancelRevertsOnlyWhenTheDisplayTakesThePreviousMo
 class MainMenuCampaignStartTest : public Tests::MainMenuFixture {
 protected:
     // The reveal, Single Player, USA and Medium, then the updates until the game starts.
-    Lines startTheUsaCampaign() { return startCampaign("MainMenu.wnd:ButtonUSA", "MainMenu.wnd:ButtonMedium", "Maps\\Duel\\Duel.map"); }
+    Lines startTheUsaCampaign()
+    {
+        return startCampaign("MainMenu.wnd:ButtonUSA", "MainMenu.wnd:ButtonMedium", "Maps\\Duel\\Duel.map");
+    }
     // The same with the campaign button, the difficulty button and the first mission's map.
     Lines startCampaign(const char* campaignButton, const char* difficultyButton, const char* firstMap)
     {
@@ -416,8 +418,9 @@ TEST_F(MainMenuCampaignStartTest, MediumOnUsaStartsTheFirstMission)
 TEST_F(MainMenuCampaignStartTest, EasyOnTrainingStartsTheSampleTrainingMission)
 {
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
-    EXPECT_EQ(startCampaign("MainMenu.wnd:ButtonTRAINING", "MainMenu.wnd:ButtonEasy", "Maps\\Training01\\Training01.map"),
-              Lines{"MSG_NEW_GAME 0 0 0"});
+    EXPECT_EQ(
+        startCampaign("MainMenu.wnd:ButtonTRAINING", "MainMenu.wnd:ButtonEasy", "Maps\\Training01\\Training01.map"),
+        Lines{"MSG_NEW_GAME 0 0 0"});
     EXPECT_EQ(campaigns.difficulty(), 0);
     ASSERT_NE(campaigns.currentMission(), nullptr);
     EXPECT_STREQ(campaigns.currentMission()->m_name.str(), "training01");

@@ -61,7 +61,9 @@ protected:
     }
     static const ListBoxCell& cell(GameWindow* box, int32_t row, int32_t column)
     {
-        return gadgetRecord<ListBoxData>(box)->rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
+        return gadgetRecord<ListBoxData>(box)
+            ->rows[static_cast<std::size_t>(row)]
+            .cells[static_cast<std::size_t>(column)];
     }
 
     Tests::TempFolder documents;

@@ -129,8 +129,8 @@ TEST_F(MapPreviewTest, AShortReadLeavesNoFile)
 
 TEST_F(MapPreviewTest, CloseStartPositionsArePushedApart)
 {
-    storeMap("maps\\close\\close.map", {{500.0f, 500.0f, 0.0f}, {505.0f, 495.0f, 0.0f}, {490.0f, 490.0f, 0.0f},
-                                        {520.0f, 480.0f, 0.0f}});
+    storeMap("maps\\close\\close.map",
+             {{500.0f, 500.0f, 0.0f}, {505.0f, 495.0f, 0.0f}, {490.0f, 490.0f, 0.0f}, {520.0f, 480.0f, 0.0f}});
     showMapPreview(AsciiString("Maps\\Close\\Close.map"), buttons, mapWindow);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(buttons[i]->isHidden()) << i;
@@ -186,7 +186,8 @@ TEST_F(MapPreviewTest, MissingMapsAndEmptyExtentsShowNoButtons)
     EXPECT_EQ(mapWindow->getUserData(), nullptr);
     EXPECT_EQ(mapPreviewEntry(mapWindow), nullptr);
     EXPECT_NE(mapWindow->getStatus() & WIN_STATUS_IMAGE, 0u);
-    EXPECT_EQ(mapWindow->getInstanceData()->m_enabledDrawData[0].image, images.findImageByName(AsciiString("UnknownMap")));
+    EXPECT_EQ(mapWindow->getInstanceData()->m_enabledDrawData[0].image,
+              images.findImageByName(AsciiString("UnknownMap")));
 }
 
 TEST_F(MapPreviewTest, ASetupShowsItsMapOnlyWhenTheLocalPlayerHasIt)

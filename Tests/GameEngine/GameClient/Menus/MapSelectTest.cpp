@@ -19,7 +19,6 @@
 namespace Tests {
 namespace {
 
-
 class MapSelectTest : public SkirmishOptionsFixture {
 protected:
     MapSelectTest()
@@ -64,7 +63,10 @@ protected:
                 return row;
         return -1;
     }
-    static bool isMarked(GameWindow* radio) { return radio != nullptr && (radio->getState() & WIN_STATE_SELECTED) != 0; }
+    static bool isMarked(GameWindow* radio)
+    {
+        return radio != nullptr && (radio->getState() & WIN_STATE_SELECTED) != 0;
+    }
 };
 
 TEST_F(MapSelectTest, SkirmishOverlayListsTheMultiplayerMapsAndMarksTheOfficialFolder)
@@ -95,7 +97,8 @@ TEST_F(MapSelectTest, SkirmishOverlayUserFolderListsSoloMapsAboveMultiplayerMaps
     const std::filesystem::path user = std::filesystem::path(data.getUserDataFolder()) / "Maps";
     for (const char* name : {"Duel", "Flat64"}) {
         std::filesystem::create_directories(user / name);
-        std::filesystem::copy_file(std::filesystem::path(ORVANE_SAMPLE_DATA) / "Maps" / name / (std::string(name) + ".map"),
+        std::filesystem::copy_file(std::filesystem::path(ORVANE_SAMPLE_DATA) / "Maps" / name /
+                                       (std::string(name) + ".map"),
                                    user / name / (std::string(name) + ".map"));
     }
     openOverlay();

@@ -53,7 +53,8 @@ TEST_F(MessageBoxTest, PressedButtonRunsItsCallbackBeforeTheBoxGoes)
     EXPECT_EQ(world.manager.getWindowList(), nullptr);
 
     // Without a callback for the pressed button the box just closes.
-    ASSERT_NE(showOkCancelMessageBox(wide("Title"), wide("Text"), [] { pressed.push_back("ok"); }, nullptr),
+    ASSERT_NE(showOkCancelMessageBox(
+                  wide("Title"), wide("Text"), [] { pressed.push_back("ok"); }, nullptr),
               nullptr);
     EXPECT_EQ(click("MessageBox.wnd:ButtonCancel"), 1);
     update();
@@ -64,12 +65,13 @@ TEST_F(MessageBoxTest, PressedButtonRunsItsCallbackBeforeTheBoxGoes)
 TEST_F(MessageBoxTest, CallbackThatDestroysItsBoxOrOpensAnotherLeavesNothingDangling)
 {
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
-    showYesNoMessageBox(wide("Title"), wide("Text"),
-                        [] {
-                            TheWindowManager->winDestroy(findMenuWindow(nullptr, "MessageBox.wnd:MessageBoxParent"));
-                            showOkMessageBox(UnicodeString(), UnicodeString(), [] { pressed.push_back("second ok"); });
-                        },
-                        nullptr);
+    showYesNoMessageBox(
+        wide("Title"), wide("Text"),
+        [] {
+            TheWindowManager->winDestroy(findMenuWindow(nullptr, "MessageBox.wnd:MessageBoxParent"));
+            showOkMessageBox(UnicodeString(), UnicodeString(), [] { pressed.push_back("second ok"); });
+        },
+        nullptr);
     EXPECT_EQ(click("MessageBox.wnd:ButtonYes"), 1);
     update();
     ASSERT_NE(find("MessageBox.wnd:ButtonOk"), nullptr) << "the second box stands";
@@ -89,9 +91,11 @@ TEST_F(MessageBoxTest, MasksShowTheirButtonsInTheirPlaces)
     };
     const std::vector<Case> cases = {
         {"mask 8", [] { return showOkMessageBox(UnicodeString(), UnicodeString(), nullptr); }, {"ButtonOk 30"}},
-        {"mask 12", [] { return showOkCancelMessageBox(UnicodeString(), UnicodeString(), nullptr, nullptr); },
+        {"mask 12",
+         [] { return showOkCancelMessageBox(UnicodeString(), UnicodeString(), nullptr, nullptr); },
          {"ButtonOk 30", "ButtonCancel 270"}},
-        {"mask 3", [] { return showYesNoMessageBox(UnicodeString(), UnicodeString(), nullptr, nullptr); },
+        {"mask 3",
+         [] { return showYesNoMessageBox(UnicodeString(), UnicodeString(), nullptr, nullptr); },
          {"ButtonYes 30", "ButtonNo 270"}},
     };
     for (const Case& c : cases) {
@@ -113,8 +117,8 @@ TEST_F(MessageBoxTest, MasksShowTheirButtonsInTheirPlaces)
     EXPECT_EQ(placeOf(part("ButtonCancel")).x, 270);
 
     // The quit box is its own layout with its own callback.
-    GameWindow* quit = showQuitYesNoMessageBox(UnicodeString(), UnicodeString(), [] { pressed.push_back("yes"); },
-                                               nullptr);
+    GameWindow* quit = showQuitYesNoMessageBox(
+        UnicodeString(), UnicodeString(), [] { pressed.push_back("yes"); }, nullptr);
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(click("QuitMessageBox.wnd:ButtonYes"), 1);
     EXPECT_EQ(pressed, std::vector<std::string>{"yes"});

@@ -229,7 +229,8 @@ TEST_F(ModsPageTest, AcceptOnTheOptionsScreenWritesTheListAndAsksForARestart)
 
 TEST_F(ModsPageTest, ModTextsAreArgumentsNeverFormats)
 {
-    EXPECT_EQ(asciiText(modDescriptionText(AsciiString("Uses %s and %d"), AsciiString("%n%s"))), "Uses %s and %d\nBy %n%s");
+    EXPECT_EQ(asciiText(modDescriptionText(AsciiString("Uses %s and %d"), AsciiString("%n%s"))),
+              "Uses %s and %d\nBy %n%s");
     EXPECT_EQ(asciiText(modDescriptionText(AsciiString(""), AsciiString("Ann"))), "By Ann");
     EXPECT_EQ(asciiText(modsDisplayText(AsciiString("a@1.0,b"))), "a 1.0, b");
     EXPECT_EQ(asciiText(modsDisplayText(AsciiString(""))), "ORV:ModsNoneShort");

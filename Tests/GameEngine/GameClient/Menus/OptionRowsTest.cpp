@@ -2,11 +2,11 @@
 // with its windows as templates: what a row shows for the stored value, what a changed row records,
 // command-line keys, the restart marks and the defaults.
 
+#include "GameEngine/GameClient/Menus/OptionRows.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/GameClient/Menus/OptionRows.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Tests/GameEngine/GameClient/Menus/RecordedChanges.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
@@ -73,7 +73,8 @@ TEST_F(OptionRowsTest, RenderScaleFollowsTheDetailLevelUntilAValueIsChosen)
     GameWindow* scale = choiceRow("Display.RenderScale");
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(find("OptionsMenu.wnd:ComboBoxDisplay.RenderScale"), scale);
-    EXPECT_EQ(asciiText(staticTextContents(find("OptionsMenu.wnd:LabelDisplay.RenderScale"))), "ORV:OptionsRenderScale *");
+    EXPECT_EQ(asciiText(staticTextContents(find("OptionsMenu.wnd:LabelDisplay.RenderScale"))),
+              "ORV:OptionsRenderScale *");
     EXPECT_EQ(comboBoxEntryCount(scale), 9);
     EXPECT_EQ(comboBoxSelection(scale), 0) << "ORV:OptionsByDetail";
     recordBoundOptionRows(recordChange);
@@ -179,11 +180,11 @@ TEST_F(OptionRowsTest, EffectRowsGoBackToAutoAndLabelsMarkRestartKeys)
         const char* key;
         bool marked;
     };
-    for (const Case& c : {Case{"ORV:OptionsVSync", "Display.VSync", true},
-                          Case{"GUI:AntiAliasing", "Display.AntiAliasing", true},
-                          Case{"ORV:OptionsEffectTerrainNormal", "Effects.TerrainNormal", true},
-                          Case{"ORV:OptionsEffectFXAA", "Effects.FXAA", false},
-                          Case{"ORV:OptionsEdgeScrollInWindow", "Controls.EdgeScrollInWindow", false}}) {
+    for (const Case& c :
+         {Case{"ORV:OptionsVSync", "Display.VSync", true}, Case{"GUI:AntiAliasing", "Display.AntiAliasing", true},
+          Case{"ORV:OptionsEffectTerrainNormal", "Effects.TerrainNormal", true},
+          Case{"ORV:OptionsEffectFXAA", "Effects.FXAA", false},
+          Case{"ORV:OptionsEdgeScrollInWindow", "Controls.EdgeScrollInWindow", false}}) {
         const std::string label = asciiText(restartMarkedLabel(c.label, c.key));
         EXPECT_EQ(label, std::string(c.label) + (c.marked ? " *" : "")) << c.key;
     }

@@ -2,6 +2,7 @@
 // display mode, the detail level, the restart question), what Back leaves, and the screen's fills
 // (mode labels, the resolution fallback, the language filter, the retaliation box).
 
+#include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
@@ -9,13 +10,12 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/OptionsPages.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Tests/GameEngine/GameClient/Menus/OptionsFixture.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/ShellHarness.h"
-#include "Tests/GameEngine/GameClient/Menus/OptionsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -238,9 +238,9 @@ TEST_F(OptionsScreenTest, PresetAcceptedInTheShellTellsOfTheNewLevel)
         bool alsoRestartKey;
         const char* box;
     };
-    for (const Case& c : {Case{"another preset", 3, false, "ORV:OptionsDetailChangedBody"},
-                          Case{"the level in force", 1, false, ""},
-                          Case{"with a restart box", 0, true, "ORV:OptionsRestart"}}) {
+    for (const Case& c :
+         {Case{"another preset", 3, false, "ORV:OptionsDetailChangedBody"}, Case{"the level in force", 1, false, ""},
+          Case{"with a restart box", 0, true, "ORV:OptionsRestart"}}) {
         SCOPED_TRACE(c.name);
         levels.setStaticLevel(STATIC_GAME_LOD_HIGH);
         SettingsStore::instance().resetValue("Display.AntiAliasing");

@@ -1,9 +1,9 @@
 // The options screen's pages over the project's layout: which tab shows checked, the rows that
 // depend on the display and the effect list, and (OptionsPagesSampleTest) what each page shows.
 
+#include "GameEngine/GameClient/Menus/OptionsPages.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
-#include "GameEngine/GameClient/Menus/OptionsPages.h"
 #include "Tests/GameEngine/GameClient/Menus/OptionsFixture.h"
 
 #include <gtest/gtest.h>
@@ -114,8 +114,9 @@ TEST_F(OptionsPagesSampleTest, EveryPageOfTheProjectLayout)
             int32_t x = 0, y = 0;
             window->getScreenPosition(&x, &y);
             const GameFont* font = window->getFont();
-            std::printf("  %-44s %4d %4d %4d x %-3d font %d%s\n", window->getInstanceData()->m_decoratedNameString.str(),
-                        x, y, window->getWidth(), window->getHeight(), font != nullptr ? font->pointSize : 0,
+            std::printf("  %-44s %4d %4d %4d x %-3d font %d%s\n",
+                        window->getInstanceData()->m_decoratedNameString.str(), x, y, window->getWidth(),
+                        window->getHeight(), font != nullptr ? font->pointSize : 0,
                         font != nullptr && font->bold ? " bold" : "");
             // Every window of a page lies inside the screen's parent.
             int32_t px = 0, py = 0;

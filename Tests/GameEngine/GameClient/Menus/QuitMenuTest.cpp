@@ -1,7 +1,7 @@
+#include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "Tests/Support/ShellHarness.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +193,8 @@ TEST_F(QuitMenuTest, OptionsWithoutTheirLayoutLeaveTheMenuAsItWas)
     EXPECT_EQ(click("QuitMenu.wnd:ButtonExit"), 1);
     EXPECT_EQ(click("QuitMessageBox.wnd:ButtonYes"), 1);
     update();
-    EXPECT_EQ(appended(), std::vector<std::string>{"MSG_CLEAR_GAME_DATA"}) << "Exit ends the game (the score screen follows)";
+    EXPECT_EQ(appended(), std::vector<std::string>{"MSG_CLEAR_GAME_DATA"})
+        << "Exit ends the game (the score screen follows)";
 }
 
 // An options screen that closes without showing the menu again: the next Esc shows the menu.

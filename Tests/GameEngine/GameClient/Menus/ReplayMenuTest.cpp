@@ -1,13 +1,13 @@
 // The replay menu and the replay-save popup over a replay folder of headers written by the recorder's
 // writer.
 
+#include "GameEngine/GameClient/Menus/ReplayMenu.h"
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
-#include "GameEngine/GameClient/Menus/ReplayMenu.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "Tests/GameEngine/GameClient/Menus/ScoreScreenFixture.h"
 #include "Tests/Support/FakeClock.h"
@@ -87,9 +87,15 @@ protected:
         TheWindowManager->sendSystemMessage(find(parentName), WMSG_SELECTED, pointerParameter(button),
                                             static_cast<WindowMsgData>(button->getId()));
     }
-    void pressMenu(const char* name) { pressIn("ReplayMenu.wnd:ParentReplayMenu", (std::string("ReplayMenu.wnd:") + name).c_str()); }
+    void pressMenu(const char* name)
+    {
+        pressIn("ReplayMenu.wnd:ParentReplayMenu", (std::string("ReplayMenu.wnd:") + name).c_str());
+    }
     std::string cell(int row, int column) { return replayNarrow(listBoxTextAt(list(), row, column)); }
-    std::string boxText(const char* part) { return replayNarrow(staticTextContents(find((std::string("MessageBox.wnd:") + part).c_str()))); }
+    std::string boxText(const char* part)
+    {
+        return replayNarrow(staticTextContents(find((std::string("MessageBox.wnd:") + part).c_str())));
+    }
     bool boxShown() { return find("MessageBox.wnd:MessageBoxParent") != nullptr; }
     void answerBox(const char* button)
     {
@@ -305,7 +311,8 @@ TEST_F(PopupReplayTest, ANewNameIsWrittenAtOnce)
     writeReplay("00000000.rep");
     openPopup();
     type("Fresh");
-    TheWindowManager->sendSystemMessage(find("PopupReplay.wnd:PopupReplayMenu"), WMSG_ENTRY_DONE, pointerParameter(entry()), 0);
+    TheWindowManager->sendSystemMessage(find("PopupReplay.wnd:PopupReplayMenu"), WMSG_ENTRY_DONE,
+                                        pointerParameter(entry()), 0);
     EXPECT_FALSE(boxShown());
     EXPECT_EQ(bytesOf(folder() + "Fresh.rep"), bytesOf(folder() + "00000000.rep"));
     EXPECT_EQ(listBoxEntryCount(games()), 2) << "the list shows the new file";

@@ -58,7 +58,8 @@ protected:
     }
 
     // A save written now by the game state, at the given minute of one day (later minutes list first).
-    void writeSave(const char* file, const char* description, int minute, const char* mods = "", uint32_t dataCRC = 0x1234)
+    void writeSave(const char* file, const char* description, int minute, const char* mods = "",
+                   uint32_t dataCRC = 0x1234)
     {
         clock.setLocalTime(Os::LocalTime{2026, 5, 6, 2, 12, static_cast<uint16_t>(minute), 0, 0});
         archives.setMountedModList(AsciiString(mods));
@@ -121,7 +122,10 @@ protected:
         }
         return lines;
     }
-    std::string boxText(const char* part) { return narrowText(staticTextContents(find((std::string("MessageBox.wnd:") + part).c_str()))); }
+    std::string boxText(const char* part)
+    {
+        return narrowText(staticTextContents(find((std::string("MessageBox.wnd:") + part).c_str())));
+    }
     bool boxShown() { return find("MessageBox.wnd:MessageBoxParent") != nullptr; }
     void answerBox(const char* button)
     {
@@ -182,8 +186,10 @@ TEST_F(SaveLoadFlowTest, TheShellListsLoadsOnlyAndAsksAboutOtherModsBeforeLoadin
     EXPECT_FALSE(shell.isShellActive());
     EXPECT_EQ(logic.getGameMode(), GAME_SINGLE_PLAYER);
     EXPECT_EQ(engine.resets, 1) << "the load's own";
-    EXPECT_NE(std::find(transitions.log.begin(), transitions.log.end(), "stop MainMenuLoadReplayMenu"), transitions.log.end());
-    EXPECT_NE(std::find(transitions.log.begin(), transitions.log.end(), "stop MainMenuLoadReplayMenuBack"), transitions.log.end());
+    EXPECT_NE(std::find(transitions.log.begin(), transitions.log.end(), "stop MainMenuLoadReplayMenu"),
+              transitions.log.end());
+    EXPECT_NE(std::find(transitions.log.begin(), transitions.log.end(), "stop MainMenuLoadReplayMenuBack"),
+              transitions.log.end());
 }
 
 TEST_F(SaveLoadFlowTest, TheDataCheckSkipsSavesWithoutAChecksumAndAFailedLoadReturnsToTheShell)
@@ -335,7 +341,6 @@ TEST_F(SaveLoadFlowTest, ANewSaveIsDescribedByTheMapsFileNameOrTheCampaignAndMis
     campaigns.setCampaignAndMission(AsciiString("Tide"), AsciiString("three"));
     text.texts["CAMPAIGN:Tide"] = "Tide %s";
     EXPECT_EQ(narrowText(defaultSaveDescription()), "Tide %s 3") << "the campaign's name is never the format";
-
 }
 
 } // namespace

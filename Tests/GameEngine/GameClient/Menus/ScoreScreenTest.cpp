@@ -1,10 +1,10 @@
 // The score screen: the campaign result, the rows of multiplayer and single-player games, and the
 // skirmish statistics it writes.
 
-#include "GameEngine/Common/Thing/ThingFactory.h"
-#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/Watchdog.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "Tests/GameEngine/GameClient/Menus/ScoreScreenFixture.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/ScriptedVideo.h"

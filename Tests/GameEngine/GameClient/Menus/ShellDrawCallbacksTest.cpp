@@ -66,10 +66,10 @@ TEST_F(ShellDrawCallbacksTest, TheMapBorderTilesOfA65By47Window)
     // Rows at y 90 and 137: 20-wide tiles at 110 and 130 (130 <= 165 - 30), none of 10 (155 - 150 = 5),
     // then 150 + 6 (5 rounded up to even) = 156: a 10-wide tile ending there. Columns at x 90 and
     // 155: a 20-high tile at 110, then 130 + 8 = 138: a 10-high one ending there. The four corners.
-    const Rects expected{{110, 90, 130, 110},  {110, 137, 130, 157}, {130, 90, 150, 110},  {130, 137, 150, 157},
-                         {146, 90, 156, 110},  {146, 137, 156, 157}, {90, 110, 110, 130},  {155, 110, 175, 130},
-                         {90, 128, 110, 138},  {155, 128, 175, 138}, {90, 90, 110, 110},   {155, 90, 175, 110},
-                         {90, 137, 110, 157},  {155, 137, 175, 157}};
+    const Rects expected{{110, 90, 130, 110}, {110, 137, 130, 157}, {130, 90, 150, 110}, {130, 137, 150, 157},
+                         {146, 90, 156, 110}, {146, 137, 156, 157}, {90, 110, 110, 130}, {155, 110, 175, 130},
+                         {90, 128, 110, 138}, {155, 128, 175, 138}, {90, 90, 110, 110},  {155, 90, 175, 110},
+                         {90, 137, 110, 157}, {155, 137, 175, 157}};
     EXPECT_EQ(drawn, expected);
     EXPECT_FALSE(display.isClippingEnabled()) << "clipping is off after the border";
 }
@@ -82,8 +82,8 @@ TEST_F(ShellDrawCallbacksTest, AWindowNarrowerThanTwoTilesGetsItsCornersAndTheEv
     GameWindow* window = world.window(nullptr, 200, 200, 33, 30);
     Y3DMainMenuMapBorder(window, window->getInstanceData());
     // Rows: no whole tile; 223 - 210 = 13: a 10-wide tile at 210, then 220 + 4 (3 rounded up).
-    EXPECT_EQ(imageDraws(horizontal), (Rects{{210, 190, 220, 210}, {210, 220, 220, 240}, {214, 190, 224, 210},
-                                             {214, 220, 224, 240}}));
+    EXPECT_EQ(imageDraws(horizontal),
+              (Rects{{210, 190, 220, 210}, {210, 220, 220, 240}, {214, 190, 224, 210}, {214, 220, 224, 240}}));
     // Columns: 220 - 210 = 10: one 10-high tile at 210 and nothing after it.
     EXPECT_EQ(imageDraws(vertical), (Rects{{190, 210, 210, 220}, {223, 210, 243, 220}}));
     EXPECT_EQ(imageDraws().size(), 10u) << "and the four corners";
@@ -118,7 +118,8 @@ TEST_F(ShellDrawCallbacksTest, TheFrameLinesStayWithoutThePulseAndThePulseTravel
     Y3DMainMenuDraw(window, window->getInstanceData());
     // 0 s: -40 on the top edge; 5 s: 840 * 0.5 - 40; 10 s: the bottom edge at the last place;
     // 15 s: 800 - 840 * 0.5 on the bottom edge.
-    EXPECT_EQ(imageDraws(pulse), (Rects{{-40, -5, 0, 5}, {380, -5, 420, 5}, {380, 595, 420, 605}, {380, 595, 420, 605}}));
+    EXPECT_EQ(imageDraws(pulse),
+              (Rects{{-40, -5, 0, 5}, {380, -5, 420, 5}, {380, 595, 420, 605}, {380, 595, 420, 605}}));
 }
 
 TEST_F(ShellDrawCallbacksTest, AButtonWithoutItsMiddleDrawsNothingAndALastTileIsClippedAtTheRight)
@@ -172,9 +173,15 @@ TEST_F(ShellDrawCallbacksTest, AButtonsPushButtonDataIsDrawnOverItsPieces)
         std::vector<std::string> after; // the operations after the three pieces
     };
     const std::vector<Case> cases{
-        {"remaining clock set this frame", 2, frame, 0xFF00FF00u,
+        {"remaining clock set this frame",
+         2,
+         frame,
+         0xFF00FF00u,
          {"drawImage", "drawRemainingPercentClock", "drawOpenRect"}},
-        {"percent clock set the frame before", 1, frame - 1, 0xFF00FF00u,
+        {"percent clock set the frame before",
+         1,
+         frame - 1,
+         0xFF00FF00u,
          {"drawImage", "drawPercentClock", "drawOpenRect"}},
         {"a clock two frames old is gone", 2, frame - 2, 0xFF00FF00u, {"drawImage", "drawOpenRect"}},
         {"no clock kind, no border colour", 0, frame, 0x00FFFFFFu, {"drawImage"}},

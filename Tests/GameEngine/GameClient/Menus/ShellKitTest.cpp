@@ -1,6 +1,6 @@
+#include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "Tests/Support/ShellHarness.h"
 
 #include <gtest/gtest.h>

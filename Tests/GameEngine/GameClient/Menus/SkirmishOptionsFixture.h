@@ -8,10 +8,10 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
-#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -95,7 +95,10 @@ protected:
 
     void store(const char* key, const std::string& value) { SettingsStore::instance().setValue(key, value); }
     std::string stored(const char* key) { return SettingsStore::instance().getStoredValue(key).value_or("<none>"); }
-    void wins(int count) { std::ofstream(data.getUserDataFolder() + "SkirmishStats.ini") << "Wins = " << count << "\n"; }
+    void wins(int count)
+    {
+        std::ofstream(data.getUserDataFolder() + "SkirmishStats.ini") << "Wins = " << count << "\n";
+    }
 
     void open()
     {

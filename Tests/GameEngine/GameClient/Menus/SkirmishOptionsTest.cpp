@@ -251,9 +251,9 @@ void StartBench::run()
     std::cout << "MSG_NEW_GAME(2,1,0,45)\n";
     EXPECT_EQ(data.pendingMapName, DuelMap);
     EXPECT_TRUE(info()->isInProgress());
-    for (const char* key : {"Skirmish.Color", "Skirmish.PlayerTemplate", "Skirmish.Map", "Skirmish.UserName",
-                            "Skirmish.StartingCash", "Skirmish.SuperweaponRestrict", "Skirmish.GracePeriod",
-                            "Skirmish.SlotList", "Skirmish.FPS"}) {
+    for (const char* key :
+         {"Skirmish.Color", "Skirmish.PlayerTemplate", "Skirmish.Map", "Skirmish.UserName", "Skirmish.StartingCash",
+          "Skirmish.SuperweaponRestrict", "Skirmish.GracePeriod", "Skirmish.SlotList", "Skirmish.FPS"}) {
         EXPECT_NE(stored(key), "<none>") << key;
         std::cout << key << " = " << stored(key) << "\n";
     }

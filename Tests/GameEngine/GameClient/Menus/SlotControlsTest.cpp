@@ -36,7 +36,10 @@ protected:
     {
         updateSlotControls(&setup, slotCombos, colourCombos, sideCombos, teamCombos, markers, accept, startButtons);
     }
-    static Color markerColour(const GameWindow* marker) { return marker->getInstanceData()->m_enabledDrawData[0].color; }
+    static Color markerColour(const GameWindow* marker)
+    {
+        return marker->getInstanceData()->m_enabledDrawData[0].color;
+    }
 
     GameWindow* slotCombos[MAX_SLOTS] = {};
     GameWindow* colourCombos[MAX_SLOTS] = {};
@@ -54,9 +57,8 @@ TEST_F(SlotControlsTest, ColourListLeavesOutWhatOtherSlotsHold)
     setup.slots[1].setState(SLOT_EASY_AI);
     setup.slots[1].setColor(3);
     fillColorComboBox(1, colourCombos, &setup, false);
-    EXPECT_EQ(entries(colourCombos[1]),
-              (std::vector<std::string>{"GUI:??? -1", "COLOR:1 1", "COLOR:2 2", "COLOR:3 3", "COLOR:4 4", "COLOR:5 5",
-                                        "COLOR:6 6", "COLOR:7 7"}));
+    EXPECT_EQ(entries(colourCombos[1]), (std::vector<std::string>{"GUI:??? -1", "COLOR:1 1", "COLOR:2 2", "COLOR:3 3",
+                                                                  "COLOR:4 4", "COLOR:5 5", "COLOR:6 6", "COLOR:7 7"}));
     fillColorComboBox(1, colourCombos, &setup, true);
     EXPECT_EQ(entries(colourCombos[1]), (std::vector<std::string>{"GUI:None -1"}));
     EXPECT_EQ(comboBoxSelection(colourCombos[1]), 0);
@@ -107,8 +109,9 @@ TEST_F(SlotControlsTest, ValuesOutsideTheChoicesAreAppendedAndSelected)
     EXPECT_EQ(comboBoxSelection(money), 2);
 
     fillMaxZoomComboBox(zoom, 112);
-    EXPECT_EQ(entries(zoom), (std::vector<std::string>{"ORV:MaxZoomNormal 100", "zoom 105 105", "zoom 110 110",
-                                                       "zoom 115 115", "zoom 120 120", "zoom 125 125", "zoom 112 112"}));
+    EXPECT_EQ(entries(zoom),
+              (std::vector<std::string>{"ORV:MaxZoomNormal 100", "zoom 105 105", "zoom 110 110", "zoom 115 115",
+                                        "zoom 120 120", "zoom 125 125", "zoom 112 112"}));
     EXPECT_EQ(comboBoxSelection(zoom), 6);
     EXPECT_EQ(comboBoxSelectedZoom(zoom), 112);
     selectMaxZoom(zoom, 110);

@@ -1,5 +1,5 @@
-#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -87,7 +87,10 @@ TEST(Animation, Errors)
 // A collection whose clock the test turns, with templates of `frames` images in each mode.
 class Anim2DTest : public ::testing::Test {
 protected:
-    Anim2DTest() { animations.setFrameClock([this] { return now; }); }
+    Anim2DTest()
+    {
+        animations.setFrameClock([this] { return now; });
+    }
 
     const Anim2DTemplate* make(const char* name, const char* mode, int frames, int delayFrames = 0)
     {
@@ -123,12 +126,9 @@ TEST_F(Anim2DTest, ModesStepThroughTheirFrames)
         bool finished;
     };
     const Case cases[] = {
-        {"PING_PONG", {0, 1, 2, 1, 0, 1, 2}, false},
-        {"PING_PONG_BACKWARDS", {2, 1, 0, 1, 2, 1, 0}, false},
-        {"LOOP", {0, 1, 2, 0, 1, 2, 0}, false},
-        {"LOOP_BACKWARDS", {2, 1, 0, 2, 1, 0, 2}, false},
-        {"ONCE", {0, 1, 2, 2, 2, 2, 2}, true},
-        {"ONCE_BACKWARDS", {2, 1, 0, 0, 0, 0, 0}, true},
+        {"PING_PONG", {0, 1, 2, 1, 0, 1, 2}, false}, {"PING_PONG_BACKWARDS", {2, 1, 0, 1, 2, 1, 0}, false},
+        {"LOOP", {0, 1, 2, 0, 1, 2, 0}, false},      {"LOOP_BACKWARDS", {2, 1, 0, 2, 1, 0, 2}, false},
+        {"ONCE", {0, 1, 2, 2, 2, 2, 2}, true},       {"ONCE_BACKWARDS", {2, 1, 0, 0, 0, 0, 0}, true},
         {"NONE", {0, 0, 0, 0, 0, 0, 0}, false},
     };
     for (const Case& test : cases) {

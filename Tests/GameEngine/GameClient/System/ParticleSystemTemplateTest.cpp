@@ -16,7 +16,7 @@ bool sameRange(const RandomVariable& range, RandomVariable::DistributionType typ
 TEST(ParticleSystemTemplate, Defaults)
 {
     const ParticleSystemInfo info;
-    EXPECT_EQ(info.priority, 1); // WEAPON_EXPLOSION
+    EXPECT_EQ(info.priority, 1);   // WEAPON_EXPLOSION
     EXPECT_EQ(info.windMotion, 1); // Unused
     EXPECT_EQ(info.shader, 0);
     EXPECT_TRUE(sameRange(info.lifetime, RandomVariable::CONSTANT, 0, 0));
@@ -110,8 +110,8 @@ TEST(ParticleSystemTemplate, Errors)
 {
     ParticleSystemTemplateStore store;
     const char* const bad[] = {
-        "Priority = LOUD\n", "Alpha1 = 1 2\n", "Color1 = R:1 G:2 B:3\n", "VelSpherical = 1\n", "Mass = 4\n",
-        "Size = 1 2 SKEWED\n",
+        "Priority = LOUD\n",  "Alpha1 = 1 2\n", "Color1 = R:1 G:2 B:3\n",
+        "VelSpherical = 1\n", "Mass = 4\n",     "Size = 1 2 SKEWED\n",
     };
     for (const char* fields : bad)
         EXPECT_NE(loadDefinitions(std::string("ParticleSystem P\n  ") + fields + "End\n"), "") << fields;

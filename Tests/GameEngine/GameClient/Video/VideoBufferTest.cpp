@@ -16,9 +16,7 @@ TEST(VideoBufferTest, TextureSizeFollowsThePowerOfTwoRuleWithinTheDeviceMaximum)
         {200, 10, 4096, 256, 32}, // the shorter side doubled until the longer is at most 8 times it
         {10, 200, 4096, 32, 256}, // either way round
         {64, 48, 32, 32, 32},     // cut to the device maximum
-        {640, 480, 4096, 1024, 512},
-        {1, 1, 4096, 1, 1},
-        {0, 0, 4096, 1, 1},
+        {640, 480, 4096, 1024, 512}, {1, 1, 4096, 1, 1}, {0, 0, 4096, 1, 1},
     };
     for (const SizeCase& c : cases) {
         const VideoBuffer::TextureSize size = VideoBuffer::textureSizeFor(c.width, c.height, c.maxSide, c.maxSide);

@@ -8,8 +8,8 @@
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
-#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/EngineLogLines.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeXAudio2.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/MediaFixtures.h"
@@ -171,7 +171,8 @@ TEST_F(VideoPlayerTest, MoviesThatCannotPlayGiveNoStreamAndOneWarningNamingThem)
         {"Unknown", "movie Unknown not played: -: no Video definition"},
         {"Missing", "movie Missing not played: Data\\Movies\\nowhere.bik: not found"},
         {"Sound", "movie Sound not played: Data\\Movies\\sound.bik: no video stream"},
-        {"Escape", "movie Escape not played: Data\\Movies\\..\\..\\..\\outside.bik: the file name leaves the movie folders"},
+        {"Escape",
+         "movie Escape not played: Data\\Movies\\..\\..\\..\\outside.bik: the file name leaves the movie folders"},
         {"Cut", "movie Cut not played: Data\\Movies\\cut.bik: not a readable container"},
         {"Wide", "movie Wide not played: Data\\Movies\\wide.bik: picture 4100 x 16 beyond 4096"},
     };

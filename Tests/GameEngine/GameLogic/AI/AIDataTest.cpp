@@ -197,7 +197,7 @@ TEST_F(AIDataTest, DuplicateCopiesAWholeChainInOrder)
 TEST_F(AIDataTest, ResetAfterOneOrTwoOverridesRestoresTheBaseBlockExactly)
 {
     ASSERT_EQ(loadDefinitions(TwoSidesText + std::string("AIData\n  SideInfo Alpha\n    SkillSet1\n"
-                                                          "      Science = SCIENCE_3\n    End\n  End\nEnd\n")),
+                                                         "      Science = SCIENCE_3\n    End\n  End\nEnd\n")),
               "");
     const DataPicture base = pictureOf(data());
     const std::string mapOverride = "AIData\n"

@@ -6,8 +6,8 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/Settings/SaveCode.h"
-#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/FakeStateMachineLogic.h"
+#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,10 @@ public:
 
     DockUpdateInterface* getDockUpdate() override { return this; }
     ExitInterface* getExitUpdate() override { return this; }
-    void setRallyPoint(const Coord3D* position) override { rally = position != nullptr ? std::optional(*position) : std::nullopt; }
+    void setRallyPoint(const Coord3D* position) override
+    {
+        rally = position != nullptr ? std::optional(*position) : std::nullopt;
+    }
     const Coord3D* getRallyPoint() const override { return rally.has_value() ? &*rally : nullptr; }
     bool isRallyPointAfterDockType() const override { return repairPad; }
     std::optional<Coord3D> rally;
@@ -366,7 +369,7 @@ TEST_F(AIDockStatesTest, ANewOrderEndsTheDockStateAndReleasesTheUnitEvenFromALoc
 {
     Object* unit = h.create("Hauler", h.players.player(0).getDefaultTeam());
     DockHost host(unit);
-    host.setGoalObject(unit); // no dock interface
+    host.setGoalObject(unit);                     // no dock interface
     EXPECT_EQ(host.setState(14), STATE_CONTINUE); // failed at once: back in state 0
     EXPECT_EQ(host.getCurrentStateID(), 0u);
 
@@ -402,8 +405,7 @@ class SelfEndingState : public State {
 public:
     SelfEndingState(StateMachine* machine, std::function<void()> endOwner)
         : State(machine, "SelfEndingState"), m_endOwner(std::move(endOwner))
-    {
-    }
+    {}
     StateReturnType update() override
     {
         m_endOwner();

@@ -27,13 +27,15 @@ protected:
     AIEnterStateTest()
     {
         Garrison::registerWith(h.logic);
-        EXPECT_EQ(h.loadLocomotors("Locomotor Loose\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
-                                   "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 30\nEnd\n"),
-                  ErrorCode{})
+        EXPECT_EQ(
+            h.loadLocomotors("Locomotor Loose\n  Surfaces = GROUND\n  Speed = 45\n  MinSpeed = 0\n"
+                             "  Acceleration = 300\n  Braking = 300\n  TurnRate = 720\n  CloseEnoughDist = 30\nEnd\n"),
+            ErrorCode{})
             << h.message;
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Rifle\n  PrimaryDamage = 5\n  AttackRange = 100\nEnd\n",
-                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Weapon Rifle\n  PrimaryDamage = 5\n  AttackRange = 100\nEnd\n", &message,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
         const std::string seat = "  TransportSlotCount = 1\n";

@@ -2,10 +2,10 @@
 // a computer takes part, path failures once per 300 frames, the victory line without winners, lines
 // cut at their length, and tables that start empty with every game.
 
+#include "GameEngine/GameLogic/AI/AIEventLog.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/LogLine.h"
-#include "GameEngine/GameLogic/AI/AIEventLog.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -122,9 +122,9 @@ private:
 
 TEST_F(AIEventLogTest, SlotNumbersComeFromPlayerNames)
 {
-    const std::pair<const char*, int32_t> cases[] = {{"player3", 3},  {"player0", 0},  {"player7", 7},  {"player8", -1},
-                                                     {"player12", -1}, {"Player_3", -1}, {"player", -1}, {"player3a", -1},
-                                                     {"PlyrHuman", -1}};
+    const std::pair<const char*, int32_t> cases[] = {{"player3", 3},  {"player0", 0},   {"player7", 7},
+                                                     {"player8", -1}, {"player12", -1}, {"Player_3", -1},
+                                                     {"player", -1},  {"player3a", -1}, {"PlyrHuman", -1}};
     for (const auto& [name, slot] : cases)
         EXPECT_EQ(AIEventLog::slotIndexFromName(AsciiString(name)), slot) << name;
 }
@@ -144,7 +144,8 @@ TEST_F(AIEventLogTest, LossesAndOrdersAreLoggedOnlyWhereAComputerTakesPart)
     const std::vector<std::string> written = lines();
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0].rfind("KIVERLUST 0 spieler 1 vorlage Tank wert 0 gebaeude 0 von_spieler 2 von_vorlage Soldier "
-                               "von_gebaeude 0 ort feld", 0),
+                               "von_gebaeude 0 ort feld",
+                               0),
               0u)
         << written[0];
     EXPECT_EQ(written[1].rfind("KIAUFTRAG 0 spieler 2 art gebaeude vorlage Soldier kosten ", 0), 0u) << written[1];
@@ -170,7 +171,8 @@ TEST_F(AIEventLogTest, APathFailureIsWrittenOncePerThreeHundredFramesAndTablesSt
     const std::vector<std::string> written = lines();
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0].rfind("WEGFEHL 10 id ", 0), 0u);
-    EXPECT_NE(written[0].find(" nach 50 60 ziel_gueltig 1 erreichbar 0 ende_abstand 30"), std::string::npos) << written[0];
+    EXPECT_NE(written[0].find(" nach 50 60 ziel_gueltig 1 erreichbar 0 ende_abstand 30"), std::string::npos)
+        << written[0];
     EXPECT_EQ(written[1].rfind("WEGFEHL 310 ", 0), 0u);
     EXPECT_NE(written[2].find("ende_abstand -1"), std::string::npos);
 }
@@ -220,7 +222,8 @@ TEST_F(AIEventLogTest, AUnitStuckForThreeHundredFramesIsCountedEachTimeAndReport
     const std::vector<std::string> stuckLines = linesOf("STECKT");
     // One line per episode; moving 3 units starts a new one (the creeping unit is stuck from 299).
     ASSERT_EQ(stuckLines.size(), 2u);
-    EXPECT_EQ(stuckLines[0].rfind("STECKT 300 id " + std::to_string(stuck->getID()) + " vorlage Walker spieler 3 ", 0), 0u)
+    EXPECT_EQ(stuckLines[0].rfind("STECKT 300 id " + std::to_string(stuck->getID()) + " vorlage Walker spieler 3 ", 0),
+              0u)
         << stuckLines[0];
     EXPECT_NE(stuckLines[0].find(" x 102 y 100 seit 0 "), std::string::npos) << stuckLines[0];
     EXPECT_EQ(stuckLines[1].rfind("STECKT 600 id " + std::to_string(creeping->getID()) + " ", 0), 0u) << stuckLines[1];
@@ -254,7 +257,8 @@ TEST_F(AIEventLogTest, AHumanUnitKilledWithinTwelveHundredOfAComputersBaseCentre
     const std::vector<std::string> written = linesOf("KIVERLUST");
     ASSERT_EQ(written.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(written[i].substr(written[i].rfind(" ort ")), std::string(" ort ") + cases[i].second) << cases[i].first;
+        EXPECT_EQ(written[i].substr(written[i].rfind(" ort ")), std::string(" ort ") + cases[i].second)
+            << cases[i].first;
 }
 
 TEST_F(AIEventLogTest, StatisticsComeEveryIntervalOfAGameAndNeverInTheShellOrWithoutTheSwitch)
@@ -268,8 +272,8 @@ TEST_F(AIEventLogTest, StatisticsComeEveryIntervalOfAGameAndNeverInTheShellOrWit
         int32_t interval;
         std::vector<std::string> frames;
     };
-    for (const Case& c : {Case{GAME_SKIRMISH, 300, {"0", "300", "600"}}, Case{GAME_SHELL, 300, {}},
-                          Case{GAME_SKIRMISH, 0, {}}}) {
+    for (const Case& c :
+         {Case{GAME_SKIRMISH, 300, {"0", "300", "600"}}, Case{GAME_SHELL, 300, {}}, Case{GAME_SKIRMISH, 0, {}}}) {
         harness.logic.reset();
         harness.logic.setGameMode(c.mode);
         global.aiStatsInterval = c.interval;

@@ -121,7 +121,8 @@ TEST_F(AIGroupScenarioTest, MixedArmyCrossesTheRidgeInColumnsAlongOneSharedPath)
         const auto columns = [](const std::vector<AIUpdate*>& units, bool high) {
             std::set<int32_t> used;
             for (const AIUpdate* unit : units)
-                used.insert(high ? unit->getGroupColumns() >> 16 : static_cast<int16_t>(unit->getGroupColumns() & 0xFFFF));
+                used.insert(high ? unit->getGroupColumns() >> 16
+                                 : static_cast<int16_t>(unit->getGroupColumns() & 0xFFFF));
             return used;
         };
         EXPECT_EQ(columns(infantry, true), (std::set<int32_t>{-2, -1, 0, 1, 2}));
@@ -156,7 +157,8 @@ TEST_F(AIGroupScenarioTest, MixedArmyCrossesTheRidgeInColumnsAlongOneSharedPath)
             const Coord3D* at = objectOf(*unit).getPosition();
             EXPECT_EQ(unit->currentStateId(), AI_IDLE) << "unit " << objectOf(*unit).getID();
             EXPECT_GT(at->y, RIDGE_NORTH) << "unit " << objectOf(*unit).getID() << " at " << at->x << ", " << at->y;
-            EXPECT_LT(std::hypot(at->x - destination.x, at->y - destination.y), 120.0f) << "unit " << objectOf(*unit).getID();
+            EXPECT_LT(std::hypot(at->x - destination.x, at->y - destination.y), 120.0f)
+                << "unit " << objectOf(*unit).getID();
             cells.insert({static_cast<int32_t>(at->x / 10.0f), static_cast<int32_t>(at->y / 10.0f)});
         }
         EXPECT_EQ(cells.size(), army.size()) << "every unit on a cell of its own";

@@ -2,9 +2,9 @@
 // orders with their per-member work, group movement (tighten, columns along the shared path,
 // formations, the map clamp, the spiral), and the saves of groups, TheAI's group list and stored
 // orders.
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/StoredAICommand.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
@@ -13,8 +13,8 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
-#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/CommandStores.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/PathfindFixtures.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -202,8 +202,9 @@ TEST_F(AIGroupTest, AttackOrdersPassengersFirstNearestMemberFirstAndNeverTheTarg
 {
     WeaponStore store;
     std::string error;
-    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Rifle\n  PrimaryDamage = 20\n  AttackRange = 100\nEnd\n",
-                                 &error, INI_LOAD_NORMAL, "Weapon.ini"),
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(),
+                                 "Weapon Rifle\n  PrimaryDamage = 20\n  AttackRange = 100\nEnd\n", &error,
+                                 INI_LOAD_NORMAL, "Weapon.ini"),
               ErrorCode{})
         << error;
     world.logic.load("Object GShooter\n  KindOf = INFANTRY\n"
@@ -225,7 +226,9 @@ TEST_F(AIGroupTest, AttackOrdersPassengersFirstNearestMemberFirstAndNeverTheTarg
 
     std::vector<const Object*> order;
     for (Object* unit : {left, right, target, bunker, p1, p2})
-        dynamic_cast<TestAIUpdate&>(*unit->getAI()).onCommand = [&order, unit](const AICommandRecord&) { order.push_back(unit); };
+        dynamic_cast<TestAIUpdate&>(*unit->getAI()).onCommand = [&order, unit](const AICommandRecord&) {
+            order.push_back(unit);
+        };
     group.groupAttackObject(target, false, 7, CMD_FROM_SCRIPT);
     EXPECT_EQ(order, (std::vector<const Object*>{p1, p2, bunker, right, left}))
         << "nearest first, passengers before their building, equal distances in reverse member order";

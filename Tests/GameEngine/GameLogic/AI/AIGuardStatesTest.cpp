@@ -5,9 +5,9 @@
 // fight) and the orders a unit gives itself while its guard holds its machine; last, guards that
 // move on a real grid: an enter guard entering, the tunnel guard's way back into the network and a
 // guard of flying units only.
+#include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
@@ -95,8 +95,8 @@ TEST_F(AIGuardStatesTest, GuardScanFindsTheNearestAttackableEnemyWithinTheInnerR
     machine.setGuardPosition({200.0f, 200.0f, 0.0f});
     EXPECT_FALSE(machine.findGuardTarget()); // nobody around
 
-    arena.place("Raider", 3, 205.0f);            // an ally
-    arena.place("Raider", 4, 206.0f);            // neutral
+    arena.place("Raider", 3, 205.0f);                // an ally
+    arena.place("Raider", 4, 206.0f);                // neutral
     arena.place("Raider", 2, 200.0f + inner + 5.0f); // an enemy beyond the inner range
     EXPECT_FALSE(machine.findGuardTarget());
     Object* far = arena.place("Raider", 2, 200.0f + inner - 2.0f);
@@ -129,7 +129,7 @@ TEST_F(AIGuardStatesTest, AnAreaGuardFindsNothingWithoutARecentTriggerAreaChange
     AIGuardMachine machine(guard);
     machine.setGuardArea(area);
     Object* intruder = arena.place("Raider", 2, 350.0f); // far beyond the inner range, inside the area
-    arena.place("Raider", 2, 250.0f);                     // near the guard, outside the area
+    arena.place("Raider", 2, 250.0f);                    // near the guard, outside the area
 
     const uint32_t rate = h().ai.getAiData().guardEnemyScanRate;
     setFrame(1000);
@@ -459,7 +459,8 @@ std::string armedType(const char* name, const char* aiModule, const char* weapon
     return std::string("Object ") + name +
            "\n  KindOf = VEHICLE CAN_ATTACK\n  VisionRange = 300\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
-           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY " + weapon +
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY " +
+           weapon +
            "\n  End\n"
            "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
            "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
@@ -477,9 +478,10 @@ protected:
             theMemoryPoolRegistry().addPoolSizeRow("SelfOrderingAI", 16, 16);
         h.modules.registerModuleKind(&SelfOrderingAI::createInstance, &createModuleDataOf<AIUpdateModuleData>,
                                      MODULE_KIND_BEHAVIOR, "SelfOrderingAI", MODULE_IFACE_UPDATE);
-        h.loadDefinitions("Weapon LongGun\n  PrimaryDamage = 1\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n"
-                          // The test bodies keep no health in a save: a gun too weak to change it.
-                          "Weapon BlankGun\n  PrimaryDamage = 0.001\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n");
+        h.loadDefinitions(
+            "Weapon LongGun\n  PrimaryDamage = 1\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n"
+            // The test bodies keep no health in a save: a gun too weak to change it.
+            "Weapon BlankGun\n  PrimaryDamage = 0.001\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n");
         h.load(armedType("Gunner", "AIUpdateInterface") + armedType("Deserter", "SelfOrderingAI") +
                "Object Soldier\n  KindOf = INFANTRY SELECTABLE\n"
                "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
@@ -501,10 +503,14 @@ protected:
 
     // Positions from the harness's origin.
     static Coord3D at(float x, float y = 0.0f) { return DamageTestHarness::at({x, y, 0.0f}); }
-    Object* place(const char* type, int32_t player, float x, float y = 0.0f) { return h.place(type, player, {x, y, 0.0f}); }
+    Object* place(const char* type, int32_t player, float x, float y = 0.0f)
+    {
+        return h.place(type, player, {x, y, 0.0f});
+    }
     static AIUpdate& ai(Object* unit) { return *aiUpdateOf(unit); }
     static StateID unitState(Object* unit) { return ai(unit).currentStateId(); }
-    static void order(Object* unit, AICommandType kind, const Coord3D& position, int32_t integer, Object* object = nullptr)
+    static void order(Object* unit, AICommandType kind, const Coord3D& position, int32_t integer,
+                      Object* object = nullptr)
     {
         // Retaliation is the AI's own order.
         AICommandRecord command(kind, kind == AICMD_GUARD_RETALIATE ? CMD_FROM_AI : CMD_FROM_PLAYER);
@@ -514,7 +520,8 @@ protected:
         ai(unit).dispatchCommand(command);
     }
     // The inner machine of the unit's current guard state (of the owner class `Owner`).
-    template <typename Owner> static StateMachine* guardMachine(Object* unit)
+    template <typename Owner>
+    static StateMachine* guardMachine(Object* unit)
     {
         auto* owner = dynamic_cast<Owner*>(ai(unit).getStateMachine()->getCurrentState());
         return owner != nullptr ? owner->getGuardMachine() : nullptr;
@@ -530,7 +537,8 @@ protected:
             h.runCombatFrame();
     }
     // Steps until `done` holds (at most `limit` frames); whether it did.
-    template <typename Done> bool stepUntil(Done done, int limit = 60)
+    template <typename Done>
+    bool stepUntil(Done done, int limit = 60)
     {
         for (int i = 0; i < limit && !done(); ++i)
             step();
@@ -815,11 +823,13 @@ protected:
     {
         Garrison::registerWith(h.logic);
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n",
-                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n", &message,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
-        const std::string rifle = "  TransportSlotCount = 1\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n";
+        const std::string rifle =
+            "  TransportSlotCount = 1\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rifle\n  End\n";
         const std::string container = "  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n"
                                       "  GeometryHeight = 6\n  Behavior = Garrison ModuleTag_Contain\n  End\nEnd\n";
         h.logic.load(unit("Rifleman", "INFANTRY CAN_ATTACK", 2, "Legs", rifle) +
@@ -854,12 +864,14 @@ protected:
         command.integer = mode;
         ai.dispatchCommand(command);
     }
-    template <typename Owner> static StateMachine* guardMachine(AIUpdate& ai)
+    template <typename Owner>
+    static StateMachine* guardMachine(AIUpdate& ai)
     {
         auto* owner = dynamic_cast<Owner*>(ai.getStateMachine()->getCurrentState());
         return owner != nullptr ? owner->getGuardMachine() : nullptr;
     }
-    template <typename Done> bool stepUntil(Done done, int limit = 600)
+    template <typename Done>
+    bool stepUntil(Done done, int limit = 600)
     {
         for (int i = 0; i < limit && !done(); ++i)
             step();
@@ -910,7 +922,8 @@ TEST_F(MovingGuardTest, ATunnelGuardReturnsIntoTheNearestTunnelThroughTheEnterSt
     const ObjectID id = objectOf(rifleman).getID();
     ASSERT_TRUE(stepUntil([&] { return !Garrison::of(near).takenIn.empty(); }));
     EXPECT_EQ(Garrison::of(near).takenIn, std::vector<ObjectID>{id});
-    EXPECT_LT(std::hypot(objectOf(rifleman).getPosition()->x - 250.0f, objectOf(rifleman).getPosition()->y - 150.0f), 10.0f);
+    EXPECT_LT(std::hypot(objectOf(rifleman).getPosition()->x - 250.0f, objectOf(rifleman).getPosition()->y - 150.0f),
+              10.0f);
     EXPECT_TRUE(Garrison::of(far).takenIn.empty());
     EXPECT_EQ(Garrison::of(near).wishes.front(), (std::pair<ObjectID, int32_t>{id, WISH_TO_ENTER}));
 }

@@ -54,7 +54,8 @@ class AIMoveAway : public ::testing::Test {
 protected:
     AIMoveAway()
     {
-        EXPECT_EQ(h.loadLocomotors("Locomotor Wheels\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode{}) << h.message;
+        EXPECT_EQ(h.loadLocomotors("Locomotor Wheels\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode{})
+            << h.message;
         h.logic.load(unit("Jeep", "VEHICLE") + unit("Ghost", "VEHICLE NO_COLLIDE"));
         h.logic.ai.installedPathfinder = &pathfinder;
     }

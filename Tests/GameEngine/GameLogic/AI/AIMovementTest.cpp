@@ -9,15 +9,15 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
-#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
 #include "GameEngine/GameLogic/AI/AIFollowStates.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIMoveStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "Tests/Support/DamageTestHarness.h"
@@ -313,7 +313,8 @@ TEST_F(AIMovementTest, AContactWeaponWalksOntoItsTargetButNeverJustNextToItself)
     for (int32_t y = 4; y <= 16; ++y)
         rows[static_cast<std::size_t>(29 - y)][12] = '9';
     setMap(rows);
-    h.logic.load(unit("Biter", "VEHICLE", 4, "Tracks", "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Teeth\n  End\n"));
+    h.logic.load(unit("Biter", "VEHICLE", 4, "Tracks",
+                      "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Teeth\n  End\n"));
     struct Case {
         Coord3D target;
         bool found;
@@ -342,7 +343,8 @@ TEST_F(AIMovementTest, AFlierAttacksABridgeStraightAtTheNearerEndOfItsDeck)
                                  INI_LOAD_NORMAL, "Combat.ini"),
               ErrorCode{})
         << message;
-    h.logic.load(unit("Gunship", "VEHICLE", 4, "Wings", "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n  End\n") +
+    h.logic.load(unit("Gunship", "VEHICLE", 4, "Wings",
+                      "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n  End\n") +
                  "Object Span\n  KindOf = BRIDGE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
                  "  GeometryMinorRadius = 100\n  GeometryHeight = 5\nEnd\n");
     Object* span = h.logic.create("Span");
@@ -561,7 +563,8 @@ TEST_F(AIMovementTest, WaypointBranchesFollowTheLogicRandom)
             AICommandRecord command(AICMD_FOLLOW_WAYPOINT_PATH, CMD_FROM_PLAYER);
             command.waypoint = &fork;
             ai.dispatchCommand(command);
-            auto& state = *static_cast<AIFollowWaypointPathState*>(machine(ai).internalGetState(AI_FOLLOW_WAYPOINT_PATH));
+            auto& state =
+                *static_cast<AIFollowWaypointPathState*>(machine(ai).internalGetState(AI_FOLLOW_WAYPOINT_PATH));
             for (int32_t f = 0; f < 60 && state.getCurrentWaypoint() == &fork; ++f)
                 step();
             taken += state.getCurrentWaypoint() == &left ? 'L' : state.getCurrentWaypoint() == &right ? 'R' : '?';
@@ -739,8 +742,9 @@ TEST_F(AIMovementTest, RappelNeedsTheKindAndDescendsAtTheCappedSpeed)
     struct Case {
         float desired, gravity, descent;
     };
-    for (const Case c : {Case{5.0f, -0.04f, -3.0f}, Case{2.0f, -0.04f, -2.0f}, Case{5.0f, 0.0f, -AIRappelState::MIN_DESCENT_SPEED},
-                         Case{0.0f, -0.04f, -AIRappelState::MIN_DESCENT_SPEED}}) {
+    for (const Case c :
+         {Case{5.0f, -0.04f, -3.0f}, Case{2.0f, -0.04f, -2.0f}, Case{5.0f, 0.0f, -AIRappelState::MIN_DESCENT_SPEED},
+          Case{0.0f, -0.04f, -AIRappelState::MIN_DESCENT_SPEED}}) {
         TheWritableGlobalData->gravity = c.gravity;
         AIUpdate& trooper = place("Trooper", 100.0f, 100.0f);
         objectOf(trooper).setPosition({100.0f, 100.0f, 60.0f});
@@ -788,10 +792,11 @@ TEST_F(AIMovementTest, RappellersKillTwoEnemyOccupantsAtMostAndSpareOthers)
     h.logic.modules.registerModuleKind(&MortalBody::createInstance, &createModuleDataOf<ModuleData>,
                                        MODULE_KIND_BEHAVIOR, "MortalBody", MODULE_IFACE_BODY);
     NamedFXLists fxLists;
-    std::string raider = unit("Raider", "INFANTRY CAN_RAPPEL", 2, "Legs",
-                              "  UnitSpecificFX\n    CombatDropKillFX = DropKill\n  End\n");
+    std::string raider =
+        unit("Raider", "INFANTRY CAN_RAPPEL", 2, "Legs", "  UnitSpecificFX\n    CombatDropKillFX = DropKill\n  End\n");
     raider.replace(raider.find("ActiveBody"), std::string("ActiveBody").size(), "MortalBody");
-    h.logic.load(raider + "Object Garrison\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
+    h.logic.load(raider +
+                 "Object Garrison\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
                  "  GeometryMinorRadius = 20\n  GeometryHeight = 30\n  Body = ActiveBody ModuleTag_Body\n  End\n"
                  "  Behavior = RoomyContain ModuleTag_Contain\n  End\nEnd\n");
     h.logic.players.relations[0][1] = ENEMIES;

@@ -44,11 +44,11 @@ TEST(AISearchesTest, PrioritySetScoresPriorityLessDistance)
     // Priorities: Grunt 5, Sixer 6, Brute 10, Dud 0, Carrier 1 (carrying a Brute in its case).
     const std::vector<PriorityCase> cases = {
         {"every candidate at priority 0", {{"Dud", 22}, {"Dud", 62}}, 10.0f, -1},
-        {"far 10 still scores above near 5", {{"Grunt", 22}, {"Brute", 62}}, 10.0f, 1},     // 4 against 5
-        {"far 10 scores below near 5", {{"Grunt", 22}, {"Brute", 82}}, 10.0f, 0},           // 4 against 3
-        {"equal scores: the higher priority", {{"Grunt", 12}, {"Sixer", 22}}, 10.0f, 1},    // 5 and 5
+        {"far 10 still scores above near 5", {{"Grunt", 22}, {"Brute", 62}}, 10.0f, 1},  // 4 against 5
+        {"far 10 scores below near 5", {{"Grunt", 22}, {"Brute", 82}}, 10.0f, 0},        // 4 against 3
+        {"equal scores: the higher priority", {{"Grunt", 12}, {"Sixer", 22}}, 10.0f, 1}, // 5 and 5
         {"equal scores and priorities: the nearer", {{"Grunt", 42}, {"Grunt", 22}}, 0.0f, 1},
-        {"scores are at least 1", {{"Grunt", 112}, {"Brute", 392}}, 10.0f, 1},             // -5 and -28 become 1
+        {"scores are at least 1", {{"Grunt", 112}, {"Brute", 392}}, 10.0f, 1}, // -5 and -28 become 1
         {"no distance term at 0", {{"Grunt", 12}, {"Brute", 392}}, 0.0f, 1},
         {"no distance term below 0", {{"Grunt", 12}, {"Brute", 392}}, -5.0f, 1},
         {"a container scores its best passenger", {{"Grunt", 12}, {"Carrier", 32}}, 0.0f, 1},

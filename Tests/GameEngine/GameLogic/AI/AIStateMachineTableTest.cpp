@@ -101,7 +101,8 @@ TEST_F(AIStateMachineTableTest, EveryStateHasItsClassItsTransitionsAndItsPlaceIn
     uint32_t place = 0;
     for (const Row& row : TABLE) {
         const State* state = machine->internalGetState(row.id);
-        ASSERT_TRUE(row.id == AI_IDLE || state != idle) << "id " << row.id << " (" << row.className << ") enters AI_IDLE";
+        ASSERT_TRUE(row.id == AI_IDLE || state != idle)
+            << "id " << row.id << " (" << row.className << ") enters AI_IDLE";
         EXPECT_EQ(state->getID(), row.id);
         EXPECT_EQ(classOf(*state), row.className) << "id " << row.id;
         EXPECT_EQ(state->getSuccessStateID(), row.success) << "id " << row.id;

@@ -1,11 +1,11 @@
 // The unit AI's definition data: the module block (turrets, mood and command settings) and the
 // object block's `Locomotor` lines that fill its locomotor sets; and the order records the issue
 // operations of the command interface build.
+#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "Tests/Support/LocomotorFakes.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,8 @@ protected:
 
     static std::string unit(const char* name, const std::string& aiFields, const std::string& lines)
     {
-        return std::string("Object ") + name + "\n  Behavior = AIUpdateInterface ModuleTag_AI\n" + aiFields + "  End\n" +
-               lines + "End\n";
+        return std::string("Object ") + name + "\n  Behavior = AIUpdateInterface ModuleTag_AI\n" + aiFields +
+               "  End\n" + lines + "End\n";
     }
 
     Tests::LocomotorHarness harness;
@@ -128,7 +128,9 @@ TEST_P(LocomotorLines, Case)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, LocomotorLines, ::testing::ValuesIn(LOCOMOTOR_LINE_CASES),
-                         [](const ::testing::TestParamInfo<LocomotorLineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LocomotorLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AIUpdateModuleDataTest, LocomotorLineWithoutAIModuleIsAnError)
 {
@@ -157,13 +159,20 @@ TEST(AICommandIssueTest, EachOperationBuildsOneRecordOfItsKindWithItsFields)
         int32_t integer;
     };
     const Expected expected[] = {
-        {AICMD_MOVE_TO_POSITION, false, true, 0}, {AICMD_MOVE_TO_OBJECT, true, false, 0},
-        {AICMD_IDLE, false, false, 0},            {AICMD_FOLLOW_PATH, true, false, 0},
-        {AICMD_ATTACK_OBJECT, true, false, 3},    {AICMD_FORCE_ATTACK_OBJECT, true, false, 4},
-        {AICMD_ATTACK_POSITION, false, true, 5},  {AICMD_ATTACK_MOVE_TO_POSITION, false, true, 6},
-        {AICMD_ENTER, true, false, 0},            {AICMD_DOCK, true, false, 0},
-        {AICMD_EXIT, true, false, 0},             {AICMD_REPAIR, true, false, 0},
-        {AICMD_RESUME_CONSTRUCTION, true, false, 0}, {AICMD_MOVE_OUT_OF_THE_WAY, true, false, 0},
+        {AICMD_MOVE_TO_POSITION, false, true, 0},
+        {AICMD_MOVE_TO_OBJECT, true, false, 0},
+        {AICMD_IDLE, false, false, 0},
+        {AICMD_FOLLOW_PATH, true, false, 0},
+        {AICMD_ATTACK_OBJECT, true, false, 3},
+        {AICMD_FORCE_ATTACK_OBJECT, true, false, 4},
+        {AICMD_ATTACK_POSITION, false, true, 5},
+        {AICMD_ATTACK_MOVE_TO_POSITION, false, true, 6},
+        {AICMD_ENTER, true, false, 0},
+        {AICMD_DOCK, true, false, 0},
+        {AICMD_EXIT, true, false, 0},
+        {AICMD_REPAIR, true, false, 0},
+        {AICMD_RESUME_CONSTRUCTION, true, false, 0},
+        {AICMD_MOVE_OUT_OF_THE_WAY, true, false, 0},
     };
     ai.commandMoveToPosition(where, CMD_FROM_SCRIPT);
     ai.commandMoveToObject(target, CMD_FROM_SCRIPT);

@@ -1,20 +1,20 @@
 // The unit AI module and its state machine: the machine's goal data, temporary state and wake-ups;
 // the idle, face, wait and busy states; orders and who may give them; the frame update and the
 // dying unit; moods and locomotor sets; the module's save, checksum and post-load reservations.
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferCRC.h"
-#include "Tests/Support/LocomotorFakes.h"
-#include "Tests/Support/CommandStores.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
+#include "Tests/Support/CommandStores.h"
+#include "Tests/Support/LocomotorFakes.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -87,7 +87,8 @@ protected:
                      unit("Driver", "", "  Locomotor = SET_NORMAL Car\n") +
                      unit("Guarded", "    ForbidPlayerCommands = Yes\n", "  Locomotor = SET_NORMAL Pivot\n") +
                      unit("Legless", "", "") +
-                     unit("Walker", "", "  Locomotor = SET_NORMAL Pivot\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n") +
+                     unit("Walker", "",
+                          "  Locomotor = SET_NORMAL Pivot\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n") +
                      "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\n"
                      "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Car\nEnd\n"
                      "Object Pillbox\n  KindOf = STRUCTURE IMMOBILE\n"
@@ -351,8 +352,8 @@ TEST_F(AIUpdateTest, FacePositionSucceedsWhenFacedAndTurnsByMinSpeed)
     };
     // The unit stands at the origin facing +x.
     const Case cases[] = {
-        {"Grunt", {100.0f, 3.0f, 0.0f}, STATE_SUCCESS, LOCOMOTOR_GOAL_NONE},      // 0.03 rad
-        {"Grunt", {0.0f, 100.0f, 0.0f}, STATE_CONTINUE, LOCOMOTOR_GOAL_ANGLE},    // MinSpeed 0
+        {"Grunt", {100.0f, 3.0f, 0.0f}, STATE_SUCCESS, LOCOMOTOR_GOAL_NONE},       // 0.03 rad
+        {"Grunt", {0.0f, 100.0f, 0.0f}, STATE_CONTINUE, LOCOMOTOR_GOAL_ANGLE},     // MinSpeed 0
         {"Driver", {0.0f, 100.0f, 0.0f}, STATE_CONTINUE, LOCOMOTOR_GOAL_POSITION}, // drives round
     };
     for (const Case& c : cases) {
@@ -711,7 +712,7 @@ TEST_F(AIUpdateTest, AUnitAboveTheGroundLeavesGroundMovementOnlyWhileItsBodyIsIn
         bool ground;
     };
     const Case cases[] = {
-        {7.0f, false, true}, {7.0f, true, true},   // on the ground
+        {7.0f, false, true},  {7.0f, true, true},   // on the ground
         {12.0f, false, true}, {12.0f, true, false}, // above it
         {3.0f, true, true},                         // below it
     };

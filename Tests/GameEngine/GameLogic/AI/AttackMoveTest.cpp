@@ -16,7 +16,8 @@ namespace {
 
 using namespace Tests;
 
-const char* const weapons = "Weapon Cannon\n  PrimaryDamage = 50\n  AttackRange = 150\n  DelayBetweenShots = 300\nEnd\n";
+const char* const weapons =
+    "Weapon Cannon\n  PrimaryDamage = 50\n  AttackRange = 150\n  DelayBetweenShots = 300\nEnd\n";
 
 void prepare(CombatWorld& w)
 {
@@ -212,10 +213,12 @@ FightResult fightTenAgainstTen()
     for (int32_t i = 0; i < 20; ++i) {
         const bool west = i < 10;
         const float y = 110.0f + 20.0f * static_cast<float>(i % 10);
-        tanks.push_back(w.place("Tank", west ? 1 : 2, west ? 150.0f : 450.0f, y, west ? 0.0f : static_cast<float>(M_PI)));
+        tanks.push_back(
+            w.place("Tank", west ? 1 : 2, west ? 150.0f : 450.0f, y, west ? 0.0f : static_cast<float>(M_PI)));
     }
     for (int32_t i = 0; i < 20; ++i)
-        attackMove(tanks[static_cast<std::size_t>(i)], {i < 10 ? 450.0f : 150.0f, 110.0f + 20.0f * static_cast<float>(i % 10), 0.0f});
+        attackMove(tanks[static_cast<std::size_t>(i)],
+                   {i < 10 ? 450.0f : 150.0f, 110.0f + 20.0f * static_cast<float>(i % 10), 0.0f});
     std::size_t alive = tanks.size();
     for (int f = 0; f < 900; ++f) {
         result.crcs.push_back(w.step());

@@ -3,9 +3,9 @@
 // deferred deletion of an inner machine left from inside its own update.
 #include "GameEngine/GameLogic/AI/AIAttackApproachStates.h"
 #include "GameEngine/GameLogic/AI/AIAttackMoveStates.h"
-#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
@@ -206,7 +206,7 @@ TEST_F(AttackStatesTest, AimingSucceedsStrictlyInsideAToleranceOfAtLeast0035)
         float angle;
         bool aimed;
     } cases[] = {
-        {"Gunner", 0.030f, true},  // no AcceptableAimDelta: 0.035
+        {"Gunner", 0.030f, true}, // no AcceptableAimDelta: 0.035
         {"Gunner", 0.040f, false},
         {"Pointer", 0.170f, true}, // AcceptableAimDelta 10 degrees
         {"Pointer", 0.180f, false},
@@ -226,7 +226,7 @@ TEST_F(AttackStatesTest, AContinueAttackRangeWeaponGoesOnWithTheSamePlayersNextO
 {
     Object* chainer = place("Chainer", 1, {0, 0, 0});
     Object* first = place("Soldier", 2, {100, 0, 0});
-    Object* other = place("Soldier", 3, {110, 0, 0});  // another player's: never chosen
+    Object* other = place("Soldier", 3, {110, 0, 0});   // another player's: never chosen
     Object* second = place("Soldier", 2, {100, 40, 0}); // within 60 of the first victim
     place("Soldier", 2, {100, 80, 0});                  // beyond it
     (void)other;
@@ -356,8 +356,8 @@ TEST_F(HuntAndSquadTest, TheFirstScanComesWithinThirtyFrames)
         Object* hunter = place("Gunner", 1, {0, 0, 0});
         order(hunter, AICMD_HUNT);
         ASSERT_EQ(ai(hunter).currentStateId(), StateID{AI_HUNT});
-        const uint32_t next = static_cast<AIScanAndAttackState*>(ai(hunter).getStateMachine()->getCurrentState())
-                                  ->getNextScanFrame();
+        const uint32_t next =
+            static_cast<AIScanAndAttackState*>(ai(hunter).getStateMachine()->getCurrentState())->getNextScanFrame();
         EXPECT_GE(next, h.logic.getFrame());
         EXPECT_LE(next, h.logic.getFrame() + 30);
     }
@@ -378,7 +378,7 @@ TEST_F(HuntAndSquadTest, AHunterGoesForTheClosestEnemyAnywhere)
 {
     h.players.setRelation(1, 3, NEUTRAL);
     Object* hunter = place("Gunner", 1, {0, 0, 0});
-    place("Soldier", 3, {20, 0, 0});                        // closer, not an enemy
+    place("Soldier", 3, {20, 0, 0});                  // closer, not an enemy
     Object* enemy = place("Soldier", 2, {0, 500, 0}); // far beyond vision and weapon range
     place("Soldier", 2, {600, 0, 0});
     order(hunter, AICMD_HUNT);
@@ -412,7 +412,7 @@ TEST_F(HuntAndSquadTest, TheSquadVictimDependsOnWhoOrderedTheAttack)
     const struct {
         CommandSourceType source;
         int32_t difficulty;
-        const char* expected; // "first" live member, or "none"
+        const char* expected;                                                  // "first" live member, or "none"
     } cases[] = {{CMD_FROM_PLAYER, 1, "first"}, {CMD_FROM_SCRIPT, 7, "none"}}; // difficulty 7 picks nobody
     for (const auto& c : cases) {
         h.players.player(1).difficulty = c.difficulty;

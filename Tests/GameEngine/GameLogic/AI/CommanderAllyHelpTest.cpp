@@ -91,10 +91,14 @@ TEST_F(CommanderAllyHelpTest, AStartSendsWhatFitsTheDeployableValueOrNothingBelo
         const char* line;
     };
     const Case cases[] = {
-        {{"Gunner"}, {"Scout"}, 1,
+        {{"Gunner"},
+         {"Scout"},
+         1,
          "KIHILFE 500 spieler 2 start verbuendeter 1 bedrohung 1000 einheiten 1 wert 700 ort 2000 2000 armee 1000 einsetzbar "
          "800 kandidaten 1 wert 700"},
-        {{"Rifle", "Rifle"}, {}, 0,
+        {{"Rifle", "Rifle"},
+         {},
+         0,
          "KIHILFE 500 spieler 2 verworfen verbuendeter 1 bedrohung 1000 armee 1000 einsetzbar 800 kandidaten 2 wert 1000"},
     };
     for (const Case& c : cases) {
@@ -128,7 +132,8 @@ TEST_F(CommanderAllyHelpTest, IdleUnitsGoFirstThenNearerThenTheLowerId)
     ASSERT_LT(second->getID(), first->getID());
     float sent = 0.0f;
     ASSERT_EQ(commander().sendHelpUnits(ALLY_YARD, 500.0f, 0.0f, &sent, nullptr, nullptr, false), 1);
-    EXPECT_EQ(commander().getHelpUnits(), (std::vector<ObjectID>{second->getID()})) << "equal distance, both idle: the lower id";
+    EXPECT_EQ(commander().getHelpUnits(), (std::vector<ObjectID>{second->getID()}))
+        << "equal distance, both idle: the lower id";
     ASSERT_EQ(commander().sendHelpUnits(ALLY_YARD, 500.0f, 0.0f, &sent, nullptr, nullptr, false), 1);
     ASSERT_EQ(commander().sendHelpUnits(ALLY_YARD, 500.0f, 0.0f, &sent, nullptr, nullptr, false), 1);
     EXPECT_EQ(commander().getHelpUnits(), (std::vector<ObjectID>{second->getID(), first->getID(), busyNear->getID()}));

@@ -44,7 +44,11 @@ protected:
         return commanderOf(2);
     }
     // Units of the base that stay at home (busy), holding the reserve's share of the army.
-    void reserve(int count) { for (Object* kept : units(2, "Rover", count, 1000.0f, 1000.0f)) aiOf(kept).idle = false; }
+    void reserve(int count)
+    {
+        for (Object* kept : units(2, "Rover", count, 1000.0f, 1000.0f))
+            aiOf(kept).idle = false;
+    }
     // A gathering of `count` Rovers at the base, begun at `frame`.
     std::vector<Object*> gathering(int count, uint32_t frame)
     {
@@ -151,7 +155,8 @@ TEST_F(CommanderAttackTest, TheEarlyGatheringNeedsFourUnitsAndTheFullMinimumFrom
         at(c.frame);
         EXPECT_EQ(next.startGathering(), c.starts);
         if (c.starts) {
-            EXPECT_EQ(lastLine("KIANGRIFF "), "KIANGRIFF 14399 spieler 2 sammeln gegner 1 einheiten 4 wert 3600 einsetzbar 5040 ort 1550 1000");
+            EXPECT_EQ(lastLine("KIANGRIFF "),
+                      "KIANGRIFF 14399 spieler 2 sammeln gegner 1 einheiten 4 wert 3600 einsetzbar 5040 ort 1550 1000");
         }
         for (Object* unit : army)
             kill(unit);
@@ -174,7 +179,8 @@ TEST_F(CommanderAttackTest, AGatheringIsCompleteAt70PercentNearItsPointOrAfter12
     at(2200);
     self.updateGathering(nullptr);
     EXPECT_EQ(self.m_attackPhase, 2) << "1,200 frames";
-    EXPECT_EQ(lastLine("KIANGRIFF "), "KIANGRIFF 2200 spieler 2 los allein gegner 1 einheiten 6 wert 5400 ziel 3000 1000");
+    EXPECT_EQ(lastLine("KIANGRIFF "),
+              "KIANGRIFF 2200 spieler 2 los allein gegner 1 einheiten 6 wert 5400 ziel 3000 1000");
 
     // Another gathering, five of six units (83 %) at the point: complete at once.
     self.endAttack("zeit");
@@ -193,14 +199,14 @@ TEST_F(CommanderAttackTest, AlliedCommandersOnTheSameTargetLaunchTogether)
         int32_t allyPhase;
         uint32_t allyStart;
         bool allyGathered;
-        uint32_t frame; // of the step; the gathering began at 1,000 and has gathered
+        uint32_t frame;     // of the step; the gathering began at 1,000 and has gathered
         const char* launch; // nullptr: it waits
     };
     const Case cases[] = {
         {2, 1000, false, 2200, "mit_verbuendetem"}, // launched 1,200 frames ago
-        {2, 999, false, 2200, "allein"},           // 1,201 frames ago
+        {2, 999, false, 2200, "allein"},            // 1,201 frames ago
         {1, 900, true, 2200, "zange"},
-        {1, 900, false, 3249, nullptr},            // still gathering: wait up to 2,250 frames
+        {1, 900, false, 3249, nullptr}, // still gathering: wait up to 2,250 frames
         {1, 900, false, 3250, "allein"},
     };
     for (const Case& c : cases) {
@@ -240,7 +246,8 @@ TEST_F(CommanderAttackTest, AForecastWarningHoldsTheArmyThenEndsItTooWeakWithAMi
     EXPECT_EQ(self.m_attackPhase, 0);
     const std::vector<std::string> written = lines("KIANGRIFF ");
     ASSERT_GE(written.size(), 2u);
-    EXPECT_EQ(written[written.size() - 2], "KIANGRIFF 3400 spieler 2 ende zu_schwach phase 1 dauer 80 wert 5400 start 5400");
+    EXPECT_EQ(written[written.size() - 2],
+              "KIANGRIFF 3400 spieler 2 ende zu_schwach phase 1 dauer 80 wert 5400 start 5400");
     EXPECT_EQ(written.back(), "KIANGRIFF 3400 spieler 2 erst_ab wert 7020 bis 8800");
     EXPECT_FLOAT_EQ(self.m_nextAttackMinValue, 1.3f * 5400.0f);
     EXPECT_EQ(self.m_nextAttackMinValueUntil, 3400u + 5400u);
@@ -290,7 +297,7 @@ TEST_F(CommanderAttackTest, TwoBadForecastsAfterLossesEndTheAttack)
     struct Case {
         const char* what;
         uint32_t featuresOff;
-        int losses;         // of ten Rovers
+        int losses; // of ten Rovers
         float ratio;
         bool sameResultTwice;
         bool ends;
@@ -376,7 +383,8 @@ TEST_F(CommanderAttackTest, AFollowedBeaconWithoutSightingsIsItselfTheTargetAndK
     self.updateGathering(nullptr);
     ASSERT_EQ(self.m_attackPhase, 2);
     EXPECT_EQ(self.m_attackTargetId, INVALID_ID);
-    EXPECT_EQ(lastLine("KIANGRIFF "), "KIANGRIFF 1060 spieler 2 los allein gegner 1 einheiten 6 wert 5400 ziel 2500 2500");
+    EXPECT_EQ(lastLine("KIANGRIFF "),
+              "KIANGRIFF 1060 spieler 2 los allein gegner 1 einheiten 6 wert 5400 ziel 2500 2500");
 
     PlannerResult suggestion = result(1060);
     suggestion.attackChoiceId = enemyHut->getID();
@@ -389,8 +397,9 @@ TEST_F(CommanderAttackTest, AFollowedBeaconWithoutSightingsIsItselfTheTargetAndK
     self.m_followBeaconFrame = 0;
     at(2060);
     self.updateAttack(&suggestion);
-    EXPECT_EQ(lines("KIZIEL "), std::vector<std::string>{"KIZIEL 2060 spieler 2 ziel Hut id " + std::to_string(enemyHut->getID()) +
-                                                         " sieger -1 verhaeltnis 0.00 weg_bedrohung 0"});
+    EXPECT_EQ(lines("KIZIEL "),
+              std::vector<std::string>{"KIZIEL 2060 spieler 2 ziel Hut id " + std::to_string(enemyHut->getID()) +
+                                       " sieger -1 verhaeltnis 0.00 weg_bedrohung 0"});
     EXPECT_EQ(self.m_attackTargetId, enemyHut->getID());
 }
 
@@ -399,7 +408,8 @@ TEST_F(CommanderAttackTest, TheEndCountsWholeSecondsAndSendsTheArmyHome)
     std::vector<Object*> army = attacking(self, 6, 1000);
     at(1899);
     self.endAttack("gegner_besiegt");
-    EXPECT_EQ(lastLine("KIANGRIFF "), "KIANGRIFF 1899 spieler 2 ende gegner_besiegt phase 2 dauer 29 wert 5400 start 5400");
+    EXPECT_EQ(lastLine("KIANGRIFF "),
+              "KIANGRIFF 1899 spieler 2 ende gegner_besiegt phase 2 dauer 29 wert 5400 start 5400");
     EXPECT_TRUE(self.m_attackUnits.empty());
     EXPECT_EQ(aiOf(army[0]).commands.back().position.x, 1000.0f) << "home";
     EXPECT_TRUE(aiOf(army[0]).recruitable);

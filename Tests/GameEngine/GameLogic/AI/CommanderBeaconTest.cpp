@@ -67,7 +67,8 @@ TEST_F(CommanderBeaconTest, ABeaconBesideTheAllysStructureAsksForHelpElsewhereIt
     commander().m_sightings.push_back(seen);
     remove(target);
     allyBeacon(3000.0f, 3000.0f);
-    EXPECT_EQ(step(280), (std::vector<std::string>{"KIMARKIERUNG 280 spieler 2 von 1 art angriff ort 3000 3000 gegner 3"}));
+    EXPECT_EQ(step(280),
+              (std::vector<std::string>{"KIMARKIERUNG 280 spieler 2 von 1 art angriff ort 3000 3000 gegner 3"}));
     EXPECT_EQ(commander().getFollowBeaconEnemy(), 3);
 }
 
@@ -81,7 +82,8 @@ TEST_F(CommanderBeaconTest, ARequestWhileHelpingMovesTheHelpOtherwiseItMayBeRefu
     ASSERT_EQ(commander().getOwnBeaconKind(), 3);
     Object* second = allyBeacon(1700.0f, 2000.0f);
     const std::vector<std::string> moved = step(160);
-    EXPECT_NE(std::find(moved.begin(), moved.end(), "KIMARKIERUNG 160 spieler 2 setzt komme ort 1700 2000"), moved.end());
+    EXPECT_NE(std::find(moved.begin(), moved.end(), "KIMARKIERUNG 160 spieler 2 setzt komme ort 1700 2000"),
+              moved.end());
     EXPECT_EQ(moved.back(), "KIMARKIERUNG 160 spieler 2 von 1 art hilfe ort 1700 2000 verlegt");
 
     // Helping another ally, or an own base under a threat of 600: refused.
@@ -95,8 +97,9 @@ TEST_F(CommanderBeaconTest, ARequestWhileHelpingMovesTheHelpOtherwiseItMayBeRefu
     place("Guard", enemy(), 6100.0f, 6000.0f);
     allyBeacon(2000.0f, 1900.0f);
     const std::vector<std::string> refused = step(280);
-    EXPECT_NE(std::find(refused.begin(), refused.end(), "KIMARKIERUNG 280 spieler 2 von 1 art hilfe ort 2000 1900 abgelehnt"),
-              refused.end());
+    EXPECT_NE(
+        std::find(refused.begin(), refused.end(), "KIMARKIERUNG 280 spieler 2 von 1 art hilfe ort 2000 1900 abgelehnt"),
+        refused.end());
 }
 
 TEST_F(CommanderBeaconTest, AFollowedBeaconIsReachedOnlyByTheAttackingArmyWithNoEnemyLeftNearIt)
@@ -129,10 +132,11 @@ TEST_F(CommanderBeaconTest, AFollowedBeaconIsReachedOnlyByTheAttackingArmyWithNo
 TEST_F(CommanderBeaconTest, TheOwnHelpBeaconFollowsTheBaseThreat)
 {
     commander().placeBase({5000.0f, 5000.0f, 0.0f}, 300.0f);
-    std::vector<Object*> attackers{place("Cheap", enemy(), 5100.0f, 5000.0f), place("Guard", enemy(), 5000.0f, 5100.0f)};
+    std::vector<Object*> attackers{place("Cheap", enemy(), 5100.0f, 5000.0f),
+                                   place("Guard", enemy(), 5000.0f, 5100.0f)};
     EXPECT_TRUE(step(100).empty()) << "1,199";
     attackers.push_back(place("Scout", enemy(), 5000.0f, 4900.0f)); // 1,499
-    remove(attackers[0]);                                            // 900
+    remove(attackers[0]);                                           // 900
     attackers.push_back(place("Scout", enemy(), 4900.0f, 5000.0f)); // 1,200
     const std::vector<std::string> placed = step(160);
     ASSERT_EQ(placed.size(), 1u);

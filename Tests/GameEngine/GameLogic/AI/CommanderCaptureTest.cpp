@@ -19,7 +19,8 @@ protected:
     {
         harness.load("Object Drill\n  KindOf = STRUCTURE\n  CommandSet = DrillSet\n"
                      "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
-        CommandButton& research = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureResearchButton")));
+        CommandButton& research =
+            *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureResearchButton")));
         research.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
         research.definition().upgradeTemplate = captureUpgrade;
         CommandSet& drillSet = commands.set("DrillSet");
@@ -109,7 +110,8 @@ TEST_F(CommanderCaptureTest, OnlyTheFarTargetIsOutsideTheReachWithoutGrowth)
         useSetup(10000, featuresOff);
         at(5400);
         grower().updateTechCapture();
-        EXPECT_EQ(lastLine("KIWIRTSCHAFT"), featuresOff == 0 ? "KIWIRTSCHAFT 5400 spieler 2 technik Lab einheit Sapper ort 4500 1000" : "")
+        EXPECT_EQ(lastLine("KIWIRTSCHAFT"),
+                  featuresOff == 0 ? "KIWIRTSCHAFT 5400 spieler 2 technik Lab einheit Sapper ort 4500 1000" : "")
             << featuresOff;
     }
 }
@@ -141,7 +143,7 @@ TEST_F(CommanderCaptureTest, ATargetWithEnemiesWorth300Within500IsPassedOver)
         const char* target;
     };
     const Case cases[] = {
-        {nullptr, 0.0f, "Derrick"},   {"Rifle", 3400.0f, "Lab"},     {"Rifle", 3500.0f, "Lab"},
+        {nullptr, 0.0f, "Derrick"},    {"Rifle", 3400.0f, "Lab"},       {"Rifle", 3500.0f, "Lab"},
         {"Rifle", 3501.0f, "Derrick"}, {"Raider0", 3400.0f, "Derrick"},
     };
     for (const Case& c : cases) {
@@ -150,7 +152,8 @@ TEST_F(CommanderCaptureTest, ATargetWithEnemiesWorth300Within500IsPassedOver)
         at(1800);
         grower().updateTechCapture();
         const std::string where = std::string(c.target) == "Lab" ? "2000 1000" : "3000 1000";
-        EXPECT_EQ(lastLine("KIWIRTSCHAFT"), "KIWIRTSCHAFT 1800 spieler 2 technik " + std::string(c.target) + " einheit Sapper ort " + where)
+        EXPECT_EQ(lastLine("KIWIRTSCHAFT"),
+                  "KIWIRTSCHAFT 1800 spieler 2 technik " + std::string(c.target) + " einheit Sapper ort " + where)
             << (c.guard != nullptr ? c.guard : "unguarded") << " at " << c.x;
         destroy(sapper);
         if (guard != nullptr)
@@ -182,8 +185,8 @@ TEST_F(CommanderCaptureTest, ASapperLackingTheCaptureUpgradeHasItBoughtWith300Sp
         money(cash);
         GrowthCommander& player = grower();
         player.updateTechCapture();
-        EXPECT_EQ(production(drill).upgrades,
-                  cash >= 800 ? std::vector<const UpgradeTemplate*>{captureUpgrade} : std::vector<const UpgradeTemplate*>{})
+        EXPECT_EQ(production(drill).upgrades, cash >= 800 ? std::vector<const UpgradeTemplate*>{captureUpgrade}
+                                                          : std::vector<const UpgradeTemplate*>{})
             << cash;
         EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID) << cash;
         EXPECT_TRUE(aiOf(sapper).commands.empty()) << cash;
@@ -210,7 +213,8 @@ TEST_F(CommanderCaptureTest, HarvestersLeave300AndHackersTheBuildListsMoneyAnd30
         bool harvester;
         bool hacker;
     };
-    for (const Case& c : {Case{699, false, false}, Case{700, true, false}, Case{1399, true, false}, Case{1400, true, true}}) {
+    for (const Case& c :
+         {Case{699, false, false}, Case{700, true, false}, Case{1399, true, false}, Case{1400, true, true}}) {
         Object* shed = own("Shed", 1000.0f, 1200.0f);
         Object* den = own("Den", 1000.0f, 800.0f);
         Object* depot = own("Depot", 1300.0f, 1000.0f);
@@ -227,11 +231,14 @@ TEST_F(CommanderCaptureTest, HarvestersLeave300AndHackersTheBuildListsMoneyAnd30
             if (line.rfind("KIWIRTSCHAFT 7200 spieler 2 hacker", 0) == 0)
                 hackerOrders.push_back(line);
         }
-        EXPECT_EQ(harvesterOrders, c.harvester ? std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 sammler Harvester bestand 0 ziel 3"}
-                                               : std::vector<std::string>{})
+        EXPECT_EQ(harvesterOrders,
+                  c.harvester
+                      ? std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 sammler Harvester bestand 0 ziel 3"}
+                      : std::vector<std::string>{})
             << c.money;
         EXPECT_EQ(hackerOrders,
-                  c.hacker ? std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 hacker Hacker bestand 0 ziel 5"} : std::vector<std::string>{})
+                  c.hacker ? std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 hacker Hacker bestand 0 ziel 5"}
+                           : std::vector<std::string>{})
             << c.money;
         for (Object* object : {shed, den, depot, source})
             destroy(object);

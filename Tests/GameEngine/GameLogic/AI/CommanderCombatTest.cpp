@@ -57,18 +57,24 @@ AICommanderPlayer::CombatAssignment assigned(uint32_t own, uint32_t enemy)
 TEST_F(CommanderCombatTest, ClumpedArmiesSpreadOverRingsWhenSplashCarriesTheNearbyDamage)
 {
     // 0: an army unit; 1: a splash gun of radius 40 and range 300; 2: a plain gun; 3: harmless.
-    const HandTypes hand({{150.0f, 0.0f, 100.0f, 10.0f}, {300.0f, 40.0f, 500.0f, 50.0f}, {300.0f, 0.0f, 500.0f, 117.0f},
+    const HandTypes hand({{150.0f, 0.0f, 100.0f, 10.0f},
+                          {300.0f, 40.0f, 500.0f, 50.0f},
+                          {300.0f, 0.0f, 500.0f, 117.0f},
                           {0.0f, 0.0f, 100.0f, 0.0f}});
-    const std::vector<Record> army{unit(7, 0, 1000.0f, 1000.0f), unit(8, 0, 1030.0f, 1000.0f), unit(9, 0, 1060.0f, 1000.0f)};
+    const std::vector<Record> army{unit(7, 0, 1000.0f, 1000.0f), unit(8, 0, 1030.0f, 1000.0f),
+                                   unit(9, 0, 1060.0f, 1000.0f)};
     const std::vector<Record> pair{army[0], army[1]};
 
     const std::vector<Record> splash{unit(20, 1, 1830.0f, 1000.0f)}; // 800 from the centre: 500 + its range
     EXPECT_EQ(AICommanderPlayer::scatterSpacing(hand.table, army, splash, false), 60.0f);
     EXPECT_EQ(AICommanderPlayer::scatterSpacing(hand.table, army, {unit(20, 1, 1831.0f, 1000.0f)}, false), 0.0f);
     // Splash of 50 against 117 plain is below 30 %; 50 against 116 is not.
-    EXPECT_EQ(AICommanderPlayer::scatterSpacing(hand.table, army, {splash[0], unit(21, 2, 1100.0f, 1000.0f)}, false), 0.0f);
-    const HandTypes less({{150.0f, 0.0f, 100.0f, 10.0f}, {300.0f, 40.0f, 500.0f, 50.0f}, {300.0f, 0.0f, 500.0f, 116.0f}});
-    EXPECT_EQ(AICommanderPlayer::scatterSpacing(less.table, army, {splash[0], unit(21, 2, 1100.0f, 1000.0f)}, false), 60.0f);
+    EXPECT_EQ(AICommanderPlayer::scatterSpacing(hand.table, army, {splash[0], unit(21, 2, 1100.0f, 1000.0f)}, false),
+              0.0f);
+    const HandTypes less(
+        {{150.0f, 0.0f, 100.0f, 10.0f}, {300.0f, 40.0f, 500.0f, 50.0f}, {300.0f, 0.0f, 500.0f, 116.0f}});
+    EXPECT_EQ(AICommanderPlayer::scatterSpacing(less.table, army, {splash[0], unit(21, 2, 1100.0f, 1000.0f)}, false),
+              60.0f);
     // A superweapon about to fire: at least 150, even without splash.
     EXPECT_EQ(AICommanderPlayer::scatterSpacing(hand.table, army, {unit(22, 3, 1100.0f, 1000.0f)}, true), 150.0f);
 
@@ -86,8 +92,8 @@ TEST_F(CommanderCombatTest, ClumpedArmiesSpreadOverRingsWhenSplashCarriesTheNear
     EXPECT_NEAR(places[2].y, 1000.0f, 0.01f);
 
     // Two units preferring one slot: the lower id takes it, the other the next slot (f + 1).
-    const std::vector<Record> crowd{unit(30, 0, 1000.0f, 1000.0f), unit(31, 0, 1000.0f, 1000.0f), unit(32, 0, 1030.0f, 1000.0f),
-                                    unit(33, 0, 1030.0f, 1000.0f)};
+    const std::vector<Record> crowd{unit(30, 0, 1000.0f, 1000.0f), unit(31, 0, 1000.0f, 1000.0f),
+                                    unit(32, 0, 1030.0f, 1000.0f), unit(33, 0, 1030.0f, 1000.0f)};
     const std::vector<Coord3D> crowded = AICommanderPlayer::scatterPositions(crowd, 60.0f);
     // Centre (1015, 1000); all four 15 away: 30 goes to the centre, 31 to the west slot 3, 32 to
     // the east slot 0, 33 to slot 1 at 60 degrees.
@@ -101,7 +107,9 @@ TEST_F(CommanderCombatTest, ClumpedArmiesSpreadOverRingsWhenSplashCarriesTheNear
 TEST_F(CommanderCombatTest, UnitsKiteFromClearlyShorterRangedEnemiesThatAreNotFaster)
 {
     // 0: range 300 (the unit); 1: range 200; 2: range 210; 3: range 200 but unable to hurt.
-    const HandTypes hand({{300.0f, 0.0f, 100.0f, 10.0f}, {200.0f, 0.0f, 100.0f, 10.0f}, {210.0f, 0.0f, 100.0f, 10.0f},
+    const HandTypes hand({{300.0f, 0.0f, 100.0f, 10.0f},
+                          {200.0f, 0.0f, 100.0f, 10.0f},
+                          {210.0f, 0.0f, 100.0f, 10.0f},
                           {200.0f, 0.0f, 100.0f, 0.0f}});
     const Record self = unit(1, 0, 1000.0f, 1000.0f, 100.0f, 30.0f);
     struct Case {
@@ -146,15 +154,18 @@ TEST_F(CommanderCombatTest, FocusFireGoesToTheMostDangerousPerHealthWithJustEnou
     EXPECT_EQ(AICommanderPlayer::assignCombatTargets(hand.table, own, enemies, 100.0f, 4.0f),
               (std::vector<Pair>{assigned(11, 42), assigned(12, 42), assigned(13, 41)}));
     // Reach is the range + 100: 400 from the enemy is in, 400.1 is not.
-    EXPECT_EQ(AICommanderPlayer::assignCombatTargets(hand.table, own, {unit(42, 1, 1400.0f, 1020.0f, 400.0f)}, 100.0f, 4.0f),
-              (std::vector<Pair>{assigned(12, 42)}));
-    EXPECT_TRUE(AICommanderPlayer::assignCombatTargets(hand.table, own, {unit(42, 1, 1401.0f, 1020.0f, 400.0f)}, 100.0f, 4.0f)
-                    .empty());
+    EXPECT_EQ(
+        AICommanderPlayer::assignCombatTargets(hand.table, own, {unit(42, 1, 1400.0f, 1020.0f, 400.0f)}, 100.0f, 4.0f),
+        (std::vector<Pair>{assigned(12, 42)}));
+    EXPECT_TRUE(
+        AICommanderPlayer::assignCombatTargets(hand.table, own, {unit(42, 1, 1401.0f, 1020.0f, 400.0f)}, 100.0f, 4.0f)
+            .empty());
 }
 
 TEST_F(CommanderCombatTest, AnEnemySuperweaponAboutToFireScattersTheArmyUnlessCombatIsOff)
 {
-    std::vector<Object*> army{place("Rifle", computer(), 1000.0f, 1000.0f), place("Rifle", computer(), 1030.0f, 1000.0f),
+    std::vector<Object*> army{place("Rifle", computer(), 1000.0f, 1000.0f),
+                              place("Rifle", computer(), 1030.0f, 1000.0f),
                               place("Rifle", computer(), 1060.0f, 1000.0f)};
     Object* launcher = place("Launcher", enemy(), 1500.0f, 1500.0f);
     TestSpecialPower* power = nullptr;
@@ -187,8 +198,9 @@ TEST_F(CommanderCombatTest, AnEnemySuperweaponAboutToFireScattersTheArmyUnlessCo
             EXPECT_TRUE(ai(army[0]).commands.empty()) << c.readyFrame;
             continue;
         }
-        EXPECT_EQ(lines, (std::vector<std::string>{"KIGEFECHT 1000 spieler 2 verteilen einheiten 3 abstand 150 superwaffe 1",
-                                                   "KIGEFECHT 1000 spieler 2 lage fokus 0 abstand 0 verteilt 3 eigene 3 feinde 1"}));
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "KIGEFECHT 1000 spieler 2 verteilen einheiten 3 abstand 150 superwaffe 1",
+                             "KIGEFECHT 1000 spieler 2 lage fokus 0 abstand 0 verteilt 3 eigene 3 feinde 1"}));
         ASSERT_EQ(ai(army[2]).commands.size(), 1u);
         EXPECT_EQ(ai(army[2]).commands[0].command, AICMD_MOVE_TO_POSITION);
         EXPECT_EQ(ai(army[2]).commands[0].source, CMD_FROM_AI);
@@ -232,7 +244,8 @@ TEST_F(CommanderSuperweaponTest, ASmallClusterWaitsThenFiresAtTheBestClusterAndT
     ASSERT_TRUE(target(at));
     EXPECT_EQ(at.x, 0.0f) << "waiting answers the zero position";
     EXPECT_EQ(at.y, 0.0f);
-    EXPECT_EQ(linesStarting("KISUPERWAFFE "), (std::vector<std::string>{"KISUPERWAFFE 500 spieler 2 macht PowerStrike warten wert 800"}));
+    EXPECT_EQ(linesStarting("KISUPERWAFFE "),
+              (std::vector<std::string>{"KISUPERWAFFE 500 spieler 2 macht PowerStrike warten wert 800"}));
     harness.logic.setFrame(3199);
     ASSERT_TRUE(target(at));
     EXPECT_EQ(at.x, 0.0f);
@@ -272,8 +285,8 @@ TEST_F(CommanderSuperweaponTest, GuardsAreListedUpToTheirValueAndOnlyFarIdleOnes
 {
     commander().placeBase({1000.0f, 1000.0f, 0.0f}, 300.0f);
     place("Launcher", computer(), 1000.0f, 1000.0f);
-    Object* near = place("Gunner", computer(), 1150.0f, 1000.0f);   // 150 away
-    Object* far = place("Gunner", computer(), 1000.0f, 1400.0f);    // 400 away
+    Object* near = place("Gunner", computer(), 1150.0f, 1000.0f);    // 150 away
+    Object* far = place("Gunner", computer(), 1000.0f, 1400.0f);     // 400 away
     Object* further = place("Gunner", computer(), 1500.0f, 1000.0f); // reaches the guard value of 1,500
     Object* spare = place("Gunner", computer(), 1600.0f, 1000.0f);   // not needed any more
     harness.logic.setFrame(100);
@@ -284,12 +297,14 @@ TEST_F(CommanderSuperweaponTest, GuardsAreListedUpToTheirValueAndOnlyFarIdleOnes
 
     harness.logic.setSuperweaponLimit(1);
     commander().guardSuperweapon();
-    EXPECT_EQ(commander().getSuperweaponGuards(), (std::vector<ObjectID>{near->getID(), far->getID(), further->getID()}));
+    EXPECT_EQ(commander().getSuperweaponGuards(),
+              (std::vector<ObjectID>{near->getID(), far->getID(), further->getID()}));
     EXPECT_TRUE(ai(near).commands.empty()) << "within 200: listed, not moved";
     ASSERT_EQ(ai(far).commands.size(), 1u);
     EXPECT_EQ(ai(far).commands[0].command, AICMD_ATTACK_MOVE_TO_POSITION);
-    EXPECT_EQ(linesStarting("KISUPERWACHE "),
-              (std::vector<std::string>{"KISUPERWACHE 100 spieler 2 superwaffe Launcher wachen 3 geschickt 2 wert 2100"}));
+    EXPECT_EQ(
+        linesStarting("KISUPERWACHE "),
+        (std::vector<std::string>{"KISUPERWACHE 100 spieler 2 superwaffe Launcher wachen 3 geschickt 2 wert 2100"}));
 
     // Without units near the base: one line with 0 guards, then none.
     EXPECT_TRUE(ai(spare).commands.empty());

@@ -63,8 +63,9 @@ TEST_F(CommanderDefenceTest, AThreatOf600SendsEveryIdleFreeUnitOfTheBaseArea)
         EXPECT_EQ(defenceOrders(sent), (Orders{{1300.0f, 1000.0f}}));
     for (Object* kept : {far, busy, assigned[0], assigned[1], assigned[2], assigned[3]})
         EXPECT_TRUE(aiOf(kept).commands.empty());
-    EXPECT_EQ(lines("KIVERTEIDIGUNG "),
-              std::vector<std::string>{"KIVERTEIDIGUNG 3000 spieler 2 bedrohung 600 einheiten 3 wert 2100 ort 1300 1000"});
+    EXPECT_EQ(
+        lines("KIVERTEIDIGUNG "),
+        std::vector<std::string>{"KIVERTEIDIGUNG 3000 spieler 2 bedrohung 600 einheiten 3 wert 2100 ort 1300 1000"});
     EXPECT_FALSE(aiOf(near).recruitable) << "the defenders keep their team's hold";
 }
 

@@ -51,11 +51,11 @@ TEST(CommanderDifficultyTest, PersonalitiesShiftTheRecord)
         float economyFactor;
     };
     const Case cases[] = {
-        {1, 2, 0.2f, 0.75f, 0.6f, 1.0f},   // "aggressiv", hard
-        {1, 0, 0.5f, 1.35f, 1.5f, 0.5f},   // "aggressiv", easy
+        {1, 2, 0.2f, 0.75f, 0.6f, 1.0f},     // "aggressiv", hard
+        {1, 0, 0.5f, 1.35f, 1.5f, 0.5f},     // "aggressiv", easy
         {2, 1, 0.45f, 1.625f, 1.8f, 1.125f}, // "techniker", normal
-        {3, 2, 0.45f, 1.4f, 1.5f, 1.0f},   // "igel", hard
-        {3, 0, 0.75f, 2.52f, 3.75f, 0.5f}, // "igel", easy
+        {3, 2, 0.45f, 1.4f, 1.5f, 1.0f},     // "igel", hard
+        {3, 0, 0.75f, 2.52f, 3.75f, 0.5f},   // "igel", easy
     };
     for (const Case& c : cases) {
         const DifficultyParameters p = commanderDifficultyParameters(c.difficulty, c.personality);

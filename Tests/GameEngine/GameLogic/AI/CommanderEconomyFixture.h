@@ -67,8 +67,8 @@ public:
     {
         return refused.count(thing->getName().str()) != 0 ? CANMAKE_NO_PREREQ : CANMAKE_OK;
     }
-    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float, uint32_t options, const Object* builder,
-                           const Player*) override
+    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float, uint32_t options,
+                           const Object* builder, const Player*) override
     {
         checks.push_back({position, options, builder});
         return placement ? placement(position, *thing) : LBC_OK;
@@ -93,24 +93,26 @@ protected:
         TheBuildAssistant = &economy;
         TheGameInfo = nullptr;
         useLogicModuleKind(harness.modules, "StealthDetectorUpdate");
-        harness.load("Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DelayBetweenShots = 1000\nEnd\n"
-                     "Weapon FlakGun\n  PrimaryDamage = 20\n  AttackRange = 300\n  DelayBetweenShots = 1000\n"
-                     "  AntiAirborneVehicle = Yes\n  AntiGround = No\nEnd\n" +
-                     unit("Rifle", "INFANTRY", 300, "Gun") + unit("Tank", "VEHICLE", 900, "Gun") +
-                     unit("Heavy", "VEHICLE", 1500, "Gun") + unit("Flak", "VEHICLE", 700, "FlakGun") +
-                     unit("Seeker", "VEHICLE", 600, "Gun", "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n  End\n") +
-                     unit("Harvester", "VEHICLE HARVESTER", 400, nullptr) +
-                     "Object Factory\n  KindOf = STRUCTURE\n  CommandSet = FactorySet\n"
-                     "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
-                     "Object Dozer\n  KindOf = VEHICLE DOZER\n  CommandSet = DozerSet\nEnd\n"
-                     "Object Turret\n  KindOf = STRUCTURE FS_BASE_DEFENSE\n  BuildCost = 500\nEnd\n"
-                     "Object Tower\n  KindOf = STRUCTURE\n  BuildCost = 800\n"
-                     "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n  End\nEnd\n"
-                     "Object Plant\n  KindOf = STRUCTURE FS_WARFACTORY\n  BuildCost = 2000\n  CommandSet = FactorySet\n"
-                     "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
+        harness.load(
+            "Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DelayBetweenShots = 1000\nEnd\n"
+            "Weapon FlakGun\n  PrimaryDamage = 20\n  AttackRange = 300\n  DelayBetweenShots = 1000\n"
+            "  AntiAirborneVehicle = Yes\n  AntiGround = No\nEnd\n" +
+            unit("Rifle", "INFANTRY", 300, "Gun") + unit("Tank", "VEHICLE", 900, "Gun") +
+            unit("Heavy", "VEHICLE", 1500, "Gun") + unit("Flak", "VEHICLE", 700, "FlakGun") +
+            unit("Seeker", "VEHICLE", 600, "Gun", "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n  End\n") +
+            unit("Harvester", "VEHICLE HARVESTER", 400, nullptr) +
+            "Object Factory\n  KindOf = STRUCTURE\n  CommandSet = FactorySet\n"
+            "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
+            "Object Dozer\n  KindOf = VEHICLE DOZER\n  CommandSet = DozerSet\nEnd\n"
+            "Object Turret\n  KindOf = STRUCTURE FS_BASE_DEFENSE\n  BuildCost = 500\nEnd\n"
+            "Object Tower\n  KindOf = STRUCTURE\n  BuildCost = 800\n"
+            "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n  End\nEnd\n"
+            "Object Plant\n  KindOf = STRUCTURE FS_WARFACTORY\n  BuildCost = 2000\n  CommandSet = FactorySet\n"
+            "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Upgrade Upgrade_Armour\n  Type = PLAYER\n  BuildCost = 1000\nEnd\n",
-                                     &message, INI_LOAD_NORMAL, "Upgrade.ini"),
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Upgrade Upgrade_Armour\n  Type = PLAYER\n  BuildCost = 1000\nEnd\n", &message,
+                                     INI_LOAD_NORMAL, "Upgrade.ini"),
                   ErrorCode{})
             << message;
         armour = upgradeCenter.findUpgrade(AsciiString("Upgrade_Armour"));
@@ -137,17 +139,20 @@ protected:
         TheUpgradeCenter = m_previousUpgrades;
     }
 
-    static std::string unit(const char* name, const char* kinds, int32_t cost, const char* weapon, const char* more = "")
+    static std::string unit(const char* name, const char* kinds, int32_t cost, const char* weapon,
+                            const char* more = "")
     {
-        std::string text = std::string("Object ") + name + "\n  KindOf = " + kinds + (weapon != nullptr ? " CAN_ATTACK" : "") +
-                           "\n  BuildCost = " + std::to_string(cost) + "\n" + more;
+        std::string text = std::string("Object ") + name + "\n  KindOf = " + kinds +
+                           (weapon != nullptr ? " CAN_ATTACK" : "") + "\n  BuildCost = " + std::to_string(cost) + "\n" +
+                           more;
         if (weapon != nullptr)
             text += std::string("  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ") + weapon + "\n  End\n";
         return text + "End\n";
     }
     CommandButton& button(const char* type, int32_t command)
     {
-        CommandButton& made = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString((std::string(type) + "Button").c_str())));
+        CommandButton& made =
+            *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString((std::string(type) + "Button").c_str())));
         made.definition().command = command;
         made.definition().thingTemplate = harness.thing(type);
         return made;

@@ -40,11 +40,14 @@ TEST_F(CommanderEconomyTest, PlaceNearBaseTriesFourRingsOfSixteenWithoutMarks)
         float radius;
         float eighths;
     };
-    for (const Spot& spot : {Spot{0, 160.0f, 0.0f}, Spot{1, 160.0f, 1.0f}, Spot{2, 160.0f, -1.0f}, Spot{14, 160.0f, -7.0f},
-                             Spot{15, 160.0f, 8.0f}, Spot{16, 220.0f, 0.0f}, Spot{63, 310.0f, 8.0f}}) {
+    for (const Spot& spot :
+         {Spot{0, 160.0f, 0.0f}, Spot{1, 160.0f, 1.0f}, Spot{2, 160.0f, -1.0f}, Spot{14, 160.0f, -7.0f},
+          Spot{15, 160.0f, 8.0f}, Spot{16, 220.0f, 0.0f}, Spot{63, 310.0f, 8.0f}}) {
         const float angle = spot.eighths * PI / 8.0f;
-        EXPECT_NEAR(economy.checks[spot.check].position.x, 1000.0f + std::cos(angle) * spot.radius, 0.01f) << spot.check;
-        EXPECT_NEAR(economy.checks[spot.check].position.y, 1000.0f + std::sin(angle) * spot.radius, 0.01f) << spot.check;
+        EXPECT_NEAR(economy.checks[spot.check].position.x, 1000.0f + std::cos(angle) * spot.radius, 0.01f)
+            << spot.check;
+        EXPECT_NEAR(economy.checks[spot.check].position.y, 1000.0f + std::sin(angle) * spot.radius, 0.01f)
+            << spot.check;
     }
 
     // The third spot is legal: a priority entry there, watched, and the base building looks at once.
@@ -71,14 +74,14 @@ TEST_F(CommanderEconomyTest, TheBudgetHoldsBackTheFirstOpenEntryUnlessSwitchedOf
 {
     harness.load("Object Depot\n  KindOf = STRUCTURE CASH_GENERATOR\n  BuildCost = 1200\nEnd\n");
     BenchCommander& player = commander();
-    entry("Tower", {0.0f, 0.0f, 0.0f}, false);                   // automatic: 800
-    entry("Plant", {100.0f, 0.0f, 0.0f}, false);                 // a later automatic entry changes nothing
+    entry("Tower", {0.0f, 0.0f, 0.0f}, false);   // automatic: 800
+    entry("Plant", {100.0f, 0.0f, 0.0f}, false); // a later automatic entry changes nothing
     EXPECT_EQ(player.buildListReserve(), 800);
     EXPECT_FALSE(player.hasOpenPriorityOrder());
-    entry("Depot", {200.0f, 0.0f, 0.0f}, true);                  // a priority income building holds nothing
+    entry("Depot", {200.0f, 0.0f, 0.0f}, true); // a priority income building holds nothing
     EXPECT_EQ(player.buildListReserve(), 800);
     EXPECT_TRUE(player.hasOpenPriorityOrder());
-    entry("Turret", {300.0f, 0.0f, 0.0f}, true, 0xFFFFFFFF);     // a priority entry without limit: at once
+    entry("Turret", {300.0f, 0.0f, 0.0f}, true, 0xFFFFFFFF); // a priority entry without limit: at once
     EXPECT_EQ(player.buildListReserve(), 500);
     Object* built = own("Turret", 300.0f, 0.0f);
     for (BuildListInfo* at = computer().getBuildList(); at != nullptr; at = at->getNext())
@@ -98,8 +101,9 @@ TEST_F(CommanderEconomyTest, TheBudgetHoldsBackTheFirstOpenEntryUnlessSwitchedOf
     harness.logic.setFrame(900);
     log.lines();
     player.buildDetector();
-    EXPECT_EQ(linesStarting("KIWIRTSCHAFT "),
-              (std::vector<std::string>{"KIWIRTSCHAFT 900 spieler 2 bau Tower bestand 0 ziel 1 vorrat 0 grund detektor"}));
+    EXPECT_EQ(
+        linesStarting("KIWIRTSCHAFT "),
+        (std::vector<std::string>{"KIWIRTSCHAFT 900 spieler 2 bau Tower bestand 0 ziel 1 vorrat 0 grund detektor"}));
     player.buildDetector();
     EXPECT_TRUE(linesStarting("KIWIRTSCHAFT ").empty()) << "one detector, built or ordered";
 
@@ -135,7 +139,8 @@ TEST_F(CommanderEconomyTest, AnOrderIsCancelledOnceItStoodAffordableForMoreThan1
     EXPECT_TRUE(player.getBuildOrders().empty());
     EXPECT_EQ(computer().getBuildList()->numRebuilds, 0u);
     char line[160];
-    std::snprintf(line, sizeof(line), "KIWIRTSCHAFT 10801 spieler 2 auftrag_abgebrochen Tower ort %.0f %.0f", at.x, at.y);
+    std::snprintf(line, sizeof(line), "KIWIRTSCHAFT 10801 spieler 2 auftrag_abgebrochen Tower ort %.0f %.0f", at.x,
+                  at.y);
     EXPECT_EQ(linesStarting("KIWIRTSCHAFT "), (std::vector<std::string>{line}));
     EXPECT_FALSE(player.hasOpenPriorityOrder());
 
@@ -212,10 +217,10 @@ TEST_F(CommanderEconomyTest, ExtraWarFactoriesNeedARichStartUnderTheDefaultSwitc
         int32_t target; // 0: no order
     };
     const Case cases[] = {
-        {10000, 0x3800, 9000, 1, 0},  // "fabriken" off: only a rich start
-        {20000, 0x3800, 1799, 1, 0},  {20000, 0x3800, 1800, 1, 2}, {20000, 0x3800, 3600, 1, 3},
-        {20000, 0x3800, 3600, 3, 0},  {20000, 0x3800, 3600, 0, 0}, // the first comes from the build list
-        {10000, 0x3000, 4499, 1, 0},  {10000, 0x3000, 4500, 1, 2}, {10000, 0x3000, 9000, 2, 3},
+        {10000, 0x3800, 9000, 1, 0}, // "fabriken" off: only a rich start
+        {20000, 0x3800, 1799, 1, 0}, {20000, 0x3800, 1800, 1, 2}, {20000, 0x3800, 3600, 1, 3},
+        {20000, 0x3800, 3600, 3, 0}, {20000, 0x3800, 3600, 0, 0}, // the first comes from the build list
+        {10000, 0x3000, 4499, 1, 0}, {10000, 0x3000, 4500, 1, 2}, {10000, 0x3000, 9000, 2, 3},
     };
     own("Dozer");
     money(50000);
@@ -233,7 +238,8 @@ TEST_F(CommanderEconomyTest, ExtraWarFactoriesNeedARichStartUnderTheDefaultSwitc
         } else {
             ASSERT_EQ(lines.size(), 1u) << c.startingMoney << " at " << c.frame;
             EXPECT_EQ(lines[0], "KIWIRTSCHAFT " + std::to_string(c.frame) + " spieler 2 bau Plant bestand " +
-                                    std::to_string(c.plantsOwned) + " ziel " + std::to_string(c.target) + " vorrat 0 grund produktion");
+                                    std::to_string(c.plantsOwned) + " ziel " + std::to_string(c.target) +
+                                    " vorrat 0 grund produktion");
         }
         for (Object* plant : plants)
             destroy(plant);
@@ -253,7 +259,9 @@ TEST_F(CommanderEconomyTest, UnitOrdersByKindStopEverythingAtTheFirstShortMoney)
 {
     harness.logic.setFrame(500);
     own("Factory", 2);
-    const auto heavyOrFlak = [](const ThingTemplate& type) { return type.getName() == "Heavy" || type.getName() == "Flak"; };
+    const auto heavyOrFlak = [](const ThingTemplate& type) {
+        return type.getName() == "Heavy" || type.getName() == "Flak";
+    };
     struct Case {
         uint32_t money;
         int32_t unitReserve;

@@ -97,7 +97,8 @@ public:
     // A commander of this difficulty and personality in place of the fixture's.
     FightingCommander& remake(int32_t difficulty, int32_t personality)
     {
-        m_commander = std::make_unique<FightingCommander>(computer().getPlayerIndex(), personality, difficulty, &computer());
+        m_commander =
+            std::make_unique<FightingCommander>(computer().getPlayerIndex(), personality, difficulty, &computer());
         m_commander->setPersonality(personality);
         return *m_commander;
     }

@@ -13,7 +13,8 @@ class CommanderFocusTest : public CommanderWorld {
 protected:
     CommanderFocusTest()
     {
-        makePlayers({{"PlyrOne", false}, {"PlyrTwo", false}, {"PlyrThree", false}, {"PlyrFour", false}, {"PlyrFive", false}});
+        makePlayers(
+            {{"PlyrOne", false}, {"PlyrTwo", false}, {"PlyrThree", false}, {"PlyrFour", false}, {"PlyrFive", false}});
         for (int32_t enemy : {1, 3, 4}) {
             relate(2, enemy, ENEMIES);
             relate(5, enemy, ENEMIES);
@@ -49,7 +50,8 @@ TEST_F(CommanderFocusTest, AFollowedBeaconsEnemyComesFirstAtNoCost)
         other.remember(static_cast<ObjectID>(901), 1, {100.0f, 600.0f, 0.0f}, true);
         other.m_followBeaconFrame = 10;
         other.m_followBeaconEnemy = none;
-        EXPECT_EQ(chooseAt(other, 200), Lines{"KIFOKUS 200 spieler 2 gegner 1 vorher -1 grund wahl kosten 500"}) << none;
+        EXPECT_EQ(chooseAt(other, 200), Lines{"KIFOKUS 200 spieler 2 gegner 1 vorher -1 grund wahl kosten 500"})
+            << none;
     }
 }
 
@@ -85,10 +87,10 @@ TEST_F(CommanderFocusTest, AFocusGivesWayOnlyToAClearlyCheaperEnemyAndSoonerOnly
 {
     struct Case {
         const char* what;
-        float distance;            // of player 3's structure; player 1's focus costs 2,000
-        const char* presser;       // a unit of player 3 visible at the own hut, or none
+        float distance;      // of player 3's structure; player 1's focus costs 2,000
+        const char* presser; // a unit of player 3 visible at the own hut, or none
         uint32_t framesSinceChange;
-        const char* line;          // nullptr: the focus stays
+        const char* line; // nullptr: the focus stays
     };
     const Case cases[] = {
         {"999 cheaper", 1001.0f, nullptr, 1350, nullptr},

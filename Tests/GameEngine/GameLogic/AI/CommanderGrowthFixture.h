@@ -21,8 +21,8 @@ namespace Tests {
 
 class GrowthCommander : public BenchCommander {
 public:
-    using BenchCommander::BenchCommander;
     using AISkirmishPlayer::setCurrentAIEnemy;
+    using BenchCommander::BenchCommander;
     void raid(int32_t state, ObjectID transport, const std::vector<ObjectID>& riders, uint32_t stateFrame)
     {
         m_raidState = state;
@@ -68,10 +68,12 @@ protected:
         useLogicModuleKind(harness.modules, "AutoDepositUpdate");
         const std::string ai = "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n";
         harness.load("SpecialPower SpecialAbilityCapture\n  Enum = SPECIAL_INFANTRY_CAPTURE_BUILDING\nEnd\n" +
-                     unit("Raider0", "INFANTRY", 200, "Gun", ai.c_str()) + unit("Raider1", "INFANTRY", 200, "Gun", ("  TransportSlotCount = 1\n" + ai).c_str()) +
+                     unit("Raider0", "INFANTRY", 200, "Gun", ai.c_str()) +
+                     unit("Raider1", "INFANTRY", 200, "Gun", ("  TransportSlotCount = 1\n" + ai).c_str()) +
                      unit("Raider2", "INFANTRY", 200, "Gun", ("  TransportSlotCount = 2\n" + ai).c_str()) +
-                     unit("Sapper", "INFANTRY", 250, "Gun", ("  CommandSet = SapperSet\n" + ai).c_str()) + transport("Bus", 100, 8, false) +
-                     transport("Van", 200, 2, true) + transport("Carrier", 800, 8, true));
+                     unit("Sapper", "INFANTRY", 250, "Gun", ("  CommandSet = SapperSet\n" + ai).c_str()) +
+                     transport("Bus", 100, 8, false) + transport("Van", 200, 2, true) +
+                     transport("Carrier", 800, 8, true));
         harness.load("Object Lab\n  KindOf = STRUCTURE TECH_BUILDING CAPTURABLE\nEnd\n"
                      "Object Derrick\n  KindOf = STRUCTURE TECH_BUILDING CAPTURABLE\n"
                      "  Behavior = AutoDepositUpdate ModuleTag_Deposit\n  End\nEnd\n");
@@ -90,7 +92,8 @@ protected:
         harness.load("Object RaidYard\n  KindOf = STRUCTURE\n  CommandSet = RaidSet2\n"
                      "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Upgrade Upgrade_Capture\n  Type = PLAYER\n  BuildCost = 500\nEnd\n", &message,
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Upgrade Upgrade_Capture\n  Type = PLAYER\n  BuildCost = 500\nEnd\n", &message,
                                      INI_LOAD_NORMAL, "Upgrade.ini"),
                   ErrorCode{})
             << message;
@@ -101,9 +104,11 @@ protected:
             for (const char* type : {"Bus", "Van", "Carrier", rider})
                 set.setButton(slot++, &button(type, GUI_COMMAND_UNIT_BUILD));
         }
-        CommandButton& captureButton = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureButton")));
+        CommandButton& captureButton =
+            *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureButton")));
         captureButton.definition().command = GUI_COMMAND_SPECIAL_POWER;
-        captureButton.definition().specialPower = TheSpecialPowerStore->findTemplate(AsciiString("SpecialAbilityCapture"));
+        captureButton.definition().specialPower =
+            TheSpecialPowerStore->findTemplate(AsciiString("SpecialAbilityCapture"));
         captureButton.definition().options |= NEED_UPGRADE;
         captureButton.definition().upgradeTemplate = captureUpgrade;
         capture = &captureButton;
@@ -120,8 +125,9 @@ protected:
 
     static std::string transport(const char* name, int32_t cost, int32_t slots, bool ridersFire)
     {
-        const std::string more = "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n  Behavior = TransportContain ModuleTag_Contain\n    Slots = " +
-                                 std::to_string(slots) + "\n    PassengersAllowedToFire = " + (ridersFire ? "Yes" : "No") + "\n  End\n";
+        const std::string more =
+            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n  Behavior = TransportContain ModuleTag_Contain\n    Slots = " +
+            std::to_string(slots) + "\n    PassengersAllowedToFire = " + (ridersFire ? "Yes" : "No") + "\n  End\n";
         return unit(name, "VEHICLE TRANSPORT", cost, nullptr, more.c_str());
     }
     // An id that names no object.
@@ -159,7 +165,8 @@ protected:
     }
     static void holds(Object* warehouse, int32_t supply)
     {
-        auto* dock = dynamic_cast<SupplyWarehouseDockUpdate*>(warehouse->findModuleByNameKey(LogicHelpers::key("SupplyWarehouseDockUpdate")));
+        auto* dock = dynamic_cast<SupplyWarehouseDockUpdate*>(
+            warehouse->findModuleByNameKey(LogicHelpers::key("SupplyWarehouseDockUpdate")));
         ASSERT_NE(dock, nullptr);
         dock->setCashValue(supply);
     }

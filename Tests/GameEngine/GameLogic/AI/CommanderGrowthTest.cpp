@@ -74,7 +74,8 @@ TEST_F(CommanderGrowthTest, AGracePeriodPlansWithTheClockAtItsEnd)
          "KIWIRTSCHAFT 3000 spieler 2 hacker Hacker bestand 0 ziel 7"},
         {0x200, 3000, 18000, nullptr, "KIWIRTSCHAFT 3000 spieler 2 hacker Hacker bestand 0 ziel 7"},
         // Without growth only a scarce economy builds (from frame 14,400 below 25,000 of supply).
-        {0x200, 14400, 0, "KIWIRTSCHAFT 14400 spieler 2 bau DropZone bestand 0 ziel 1 vorrat 5000 grund knapp", nullptr},
+        {0x200, 14400, 0, "KIWIRTSCHAFT 14400 spieler 2 bau DropZone bestand 0 ziel 1 vorrat 5000 grund knapp",
+         nullptr},
     };
     for (const Case& c : cases) {
         useSetup(10000, c.featuresOff);
@@ -89,7 +90,8 @@ TEST_F(CommanderGrowthTest, AGracePeriodPlansWithTheClockAtItsEnd)
         EXPECT_EQ(lines.builds, c.build != nullptr ? std::vector<std::string>{c.build} : std::vector<std::string>{})
             << c.featuresOff << " " << c.frame;
         if (c.frame < 14400) {
-            EXPECT_EQ(lines.hackers, c.hackers != nullptr ? std::vector<std::string>{c.hackers} : std::vector<std::string>{})
+            EXPECT_EQ(lines.hackers,
+                      c.hackers != nullptr ? std::vector<std::string>{c.hackers} : std::vector<std::string>{})
                 << c.featuresOff << " " << c.graceEnd;
         }
         clear(made);
@@ -122,7 +124,8 @@ TEST_F(CommanderGrowthTest, HackerCountsBySupply)
         at(7200);
         grower().updateEconomy();
         EXPECT_EQ(economyLines().hackers,
-                  std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 hacker Hacker bestand 0 ziel " + std::to_string(c.hackers)})
+                  std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 hacker Hacker bestand 0 ziel " +
+                                           std::to_string(c.hackers)})
             << c.hackers;
         clear(made);
     }
@@ -167,12 +170,16 @@ TEST_F(CommanderGrowthTest, TheBudgetLineOnlyWithTheBudgetTheSituationLineAlways
         GrowthCommander& player = grower();
         player.updateEconomy();
         Lines lines = economyLines();
-        EXPECT_EQ(lines.budget, featuresOff == 0 ? std::vector<std::string>{"KIHAUSHALT 1800 spieler 2 geld 1234 basis 0 frei 1234 vorrang_offen 0"}
-                                                 : std::vector<std::string>{})
+        EXPECT_EQ(
+            lines.budget,
+            featuresOff == 0
+                ? std::vector<std::string>{"KIHAUSHALT 1800 spieler 2 geld 1234 basis 0 frei 1234 vorrang_offen 0"}
+                : std::vector<std::string>{})
             << featuresOff;
         EXPECT_EQ(lines.situation,
-                  std::vector<std::string>{"KIWIRTSCHAFT 1800 spieler 2 lage vorrat 5000 zentren 1 geld 1234 hacker 0 sammler 0 bedarf 0 "
-                                           "einnahmebauten 0 technik 0 frei 0 sammelrate 0 restzeit_min 999.0 investieren 1"})
+                  std::vector<std::string>{
+                      "KIWIRTSCHAFT 1800 spieler 2 lage vorrat 5000 zentren 1 geld 1234 hacker 0 sammler 0 bedarf 0 "
+                      "einnahmebauten 0 technik 0 frei 0 sammelrate 0 restzeit_min 999.0 investieren 1"})
             << featuresOff;
         // The next lines come 1,800 frames later.
         at(3450);

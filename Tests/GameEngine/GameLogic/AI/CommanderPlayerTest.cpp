@@ -63,7 +63,8 @@ protected:
     // A commander for the computer (player 2), made at the current frame.
     AICommanderPlayer& commander(int32_t personality = 0, int32_t difficulty = 2)
     {
-        auto made = std::make_unique<AICommanderPlayer>(computer().getPlayerIndex(), personality, difficulty, &computer());
+        auto made =
+            std::make_unique<AICommanderPlayer>(computer().getPlayerIndex(), personality, difficulty, &computer());
         made->setPersonality(personality);
         AICommanderPlayer& kept = *made;
         computer().installComputerOpponent(std::move(made));
@@ -157,7 +158,8 @@ TEST_F(CommanderFrameTest, TheOpeningNamesTheMoneyClassAndThePersonalityOnce)
     harness.logic.setFrame(0);
     AICommanderPlayer& turtle = commander(3);
     run(turtle, 200);
-    EXPECT_EQ(linesStarting("KIPERSOENLICHKEIT "), (std::vector<std::string>{"KIPERSOENLICHKEIT 62 spieler 2 art igel"}));
+    EXPECT_EQ(linesStarting("KIPERSOENLICHKEIT "),
+              (std::vector<std::string>{"KIPERSOENLICHKEIT 62 spieler 2 art igel"}));
     turtle.setPersonality(4);
     EXPECT_EQ(turtle.getCommanderPersonality(), 0);
 }
@@ -294,15 +296,19 @@ bool sameField(const CommanderState::Member& member, const CommanderState& loade
                 return std::equal((loaded.*m).begin(), (loaded.*m).end(), (expected.*m).begin(), (expected.*m).end(),
                                   [](const auto& a, const auto& b) {
                                       return a.id == b.id && a.ownerIndex == b.ownerIndex && a.position == b.position &&
-                                             a.frameSeen == b.frameSeen && a.value == b.value && a.isStructure == b.isStructure;
+                                             a.frameSeen == b.frameSeen && a.value == b.value &&
+                                             a.isStructure == b.isStructure;
                                   });
             else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::DefenseSite> AICommanderPlayer::*>)
                 return std::equal((loaded.*m).begin(), (loaded.*m).end(), (expected.*m).begin(), (expected.*m).end(),
-                                  [](const auto& a, const auto& b) { return a.position == b.position && a.orderFrame == b.orderFrame; });
+                                  [](const auto& a, const auto& b) {
+                                      return a.position == b.position && a.orderFrame == b.orderFrame;
+                                  });
             else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::BuildOrder> AICommanderPlayer::*>)
                 return std::equal((loaded.*m).begin(), (loaded.*m).end(), (expected.*m).begin(), (expected.*m).end(),
                                   [](const auto& a, const auto& b) {
-                                      return a.templateName == b.templateName && a.location == b.location && a.waitFrame == b.waitFrame;
+                                      return a.templateName == b.templateName && a.location == b.location &&
+                                             a.waitFrame == b.waitFrame;
                                   });
             else if constexpr (std::is_member_object_pointer_v<M>)
                 return loaded.*m == expected.*m;
@@ -488,9 +494,10 @@ TEST_F(CommanderSightingsTest, TheEnemyModelsFlagsAndItsLine)
     EXPECT_FALSE(m_commander->enemyRushes());
     stepAt(14399);
     EXPECT_TRUE(m_commander->enemyRushes());
-    EXPECT_EQ(linesStarting("KIGEGNERMODELL "),
-              (std::vector<std::string>{"KIGEGNERMODELL 14399 spieler 2 ansturm 1 einigeln 0 luft 0 tarnung 0 armee 900 "
-                                        "luftwert 0 abwehr 0 getarnt 0"}));
+    EXPECT_EQ(
+        linesStarting("KIGEGNERMODELL "),
+        (std::vector<std::string>{"KIGEGNERMODELL 14399 spieler 2 ansturm 1 einigeln 0 luft 0 tarnung 0 armee 900 "
+                                  "luftwert 0 abwehr 0 getarnt 0"}));
     stepAt(14399 + 5399);
     EXPECT_TRUE(linesStarting("KIGEGNERMODELL ").empty()) << "no change, no line";
     unsee(1690.0f, 1000.0f);
@@ -503,8 +510,8 @@ TEST_F(CommanderSightingsTest, DefencesAgainstTheSeenArmyMakeATurtle)
 {
     struct Case {
         const char* defence;
-        int32_t troopers;    // of 1,333 each
-        bool withTank;       // + 900
+        int32_t troopers; // of 1,333 each
+        bool withTank;    // + 900
         bool turtle;
     };
     // 2,000 against 1,333 turtles; against 1,333 + 900 it does not; 1,999 never.
@@ -587,7 +594,6 @@ TEST_F(CommanderSharedTest, LivingAlliesAreMutualAndHaveUnits)
 }
 
 } // namespace
-
 
 namespace {
 
@@ -726,13 +732,15 @@ TEST_F(CommanderSharedTest, ANewBeaconReplacesTheOldOneAndItsCaptionIsQueued)
     harness.logic.processDestroyList();
     self.removeBeacon("abgelaufen");
     EXPECT_EQ(self.m_ownBeaconId, INVALID_ID);
-    EXPECT_EQ(linesStarting("KIMARKIERUNG "), (std::vector<std::string>{"KIMARKIERUNG 401 spieler 2 entfernt abgelaufen"}));
+    EXPECT_EQ(linesStarting("KIMARKIERUNG "),
+              (std::vector<std::string>{"KIMARKIERUNG 401 spieler 2 entfernt abgelaufen"}));
 
     // The human's faction has no beacon type.
     BasedCommander other(human().getPlayerIndex(), 0, 2, &human());
     other.placeBeacon({500.0f, 600.0f, 0.0f}, 1, 0);
     EXPECT_EQ(other.m_ownBeaconId, INVALID_ID);
-    EXPECT_EQ(linesStarting("KIMARKIERUNG "), (std::vector<std::string>{"KIMARKIERUNG 401 spieler 1 setzen_fehlgeschlagen hilfe"}));
+    EXPECT_EQ(linesStarting("KIMARKIERUNG "),
+              (std::vector<std::string>{"KIMARKIERUNG 401 spieler 1 setzen_fehlgeschlagen hilfe"}));
 }
 
 } // namespace

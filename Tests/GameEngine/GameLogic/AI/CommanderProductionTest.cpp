@@ -234,8 +234,9 @@ TEST_F(CommanderProductionTest, UpgradesOnePerStepTheTechnicianWithHalfTheSpareM
         EXPECT_EQ(production(factories[0]).upgrades.size(), c.started ? 1u : 0u);
         EXPECT_TRUE(production(factories[1]).upgrades.empty()) << "one upgrade per step";
         if (c.started) {
-            EXPECT_EQ(linesStarting("KIBAU "), (std::vector<std::string>{"KIBAU 11000 spieler 2 upgrade Upgrade_Armour kosten 1000 geld " +
-                                                                         std::to_string(c.money)}));
+            EXPECT_EQ(linesStarting("KIBAU "),
+                      (std::vector<std::string>{"KIBAU 11000 spieler 2 upgrade Upgrade_Armour kosten 1000 geld " +
+                                                std::to_string(c.money)}));
         }
     }
 }
@@ -249,10 +250,13 @@ TEST_F(CommanderProductionTest, ProducibleTypesAreTheArmedCandidatesOnceEach)
     player.collectProducibleTypes(types);
     std::vector<std::pair<const ThingTemplate*, int32_t>> listed;
     for (const PlannerCandidate& candidate : types)
-        listed.emplace_back(player.planner().typeTemplates()[static_cast<std::size_t>(candidate.typeIndex)], candidate.playerCost);
-    const std::vector<std::pair<const ThingTemplate*, int32_t>> expected{
-        {harness.thing("Rifle"), 300}, {harness.thing("Tank"), 900}, {harness.thing("Heavy"), 1500},
-        {harness.thing("Flak"), 700},  {harness.thing("Seeker"), 600}};
+        listed.emplace_back(player.planner().typeTemplates()[static_cast<std::size_t>(candidate.typeIndex)],
+                            candidate.playerCost);
+    const std::vector<std::pair<const ThingTemplate*, int32_t>> expected{{harness.thing("Rifle"), 300},
+                                                                         {harness.thing("Tank"), 900},
+                                                                         {harness.thing("Heavy"), 1500},
+                                                                         {harness.thing("Flak"), 700},
+                                                                         {harness.thing("Seeker"), 600}};
     EXPECT_EQ(listed, expected) << "no harvester, no repeats";
     EXPECT_TRUE(player.canHitAircraft(harness.thing("Flak")));
     EXPECT_FALSE(player.canHitAircraft(harness.thing("Tank")));

@@ -33,7 +33,8 @@ TEST_F(CommanderRaidTest, RidersFollowTheTransportSlotsAndTheRiderSlotCount)
         const char* rider;
         int32_t riders;
     };
-    for (const Case& c : {Case{"RaidSet2", "Raider2", 4}, Case{"RaidSet1", "Raider1", 5}, Case{"RaidSet0", "Raider0", 5}}) {
+    for (const Case& c :
+         {Case{"RaidSet2", "Raider2", 4}, Case{"RaidSet1", "Raider1", 5}, Case{"RaidSet0", "Raider0", 5}}) {
         Object* barracks = own("RaidYard", 1000.0f, 1000.0f);
         barracks->setCommandSetOverride(AsciiString(c.set));
         GrowthCommander& player = grower();
@@ -60,7 +61,8 @@ TEST_F(CommanderRaidTest, NeverAtEasyAndFrozenWhileSwitchedOff)
     GrowthCommander& hard = grower(2);
     hard.updateRaid();
     EXPECT_EQ(linesStarting("KIUEBERFALL"),
-              std::vector<std::string>{"KIUEBERFALL 3600 spieler 2 bau transport Carrier fahrer Raider2 anzahl 4 kosten 1600"});
+              std::vector<std::string>{
+                  "KIUEBERFALL 3600 spieler 2 bau transport Carrier fahrer Raider2 anzahl 4 kosten 1600"});
     EXPECT_EQ(queuedAt(barracks), (std::vector<std::string>{"Carrier", "Raider2", "Raider2", "Raider2", "Raider2"}));
     EXPECT_EQ(hard.getRaidState(), 1);
 
@@ -193,7 +195,8 @@ TEST_F(CommanderRaidTest, AnAllyBeaconsSightingOverridesThePlannersTarget)
         player.updateRaid();
         const std::string expected =
             beacon ? "KIUEBERFALL 5060 spieler 2 ziel Rifle id " + std::to_string(marked->getID()) + " markierung"
-                   : "KIUEBERFALL 5060 spieler 2 ziel Turret id " + std::to_string(depot->getID()) + " sieger 0 verhaeltnis 1.50";
+                   : "KIUEBERFALL 5060 spieler 2 ziel Turret id " + std::to_string(depot->getID()) +
+                         " sieger 0 verhaeltnis 1.50";
         EXPECT_EQ(lastLine("KIUEBERFALL"), expected);
         EXPECT_EQ(player.getRaidTargetObjectId(), beacon ? marked->getID() : depot->getID());
         ASSERT_FALSE(aiOf(carrier).commands.empty());
@@ -230,8 +233,9 @@ TEST_F(CommanderRaidTest, LoadedIdsNamingNothingEndAtTheNextStep)
         int32_t state;
         const char* line;
     };
-    for (const Case& c : {Case{1, "KIUEBERFALL 9000 spieler 2 ende verloren"}, Case{2, "KIUEBERFALL 9000 spieler 2 ende verloren"},
-                          Case{3, "KIUEBERFALL 9000 spieler 2 ende verloren"}, Case{0, "KIUEBERFALL 9000 spieler 2 ende aufgeloest"}}) {
+    for (const Case& c :
+         {Case{1, "KIUEBERFALL 9000 spieler 2 ende verloren"}, Case{2, "KIUEBERFALL 9000 spieler 2 ende verloren"},
+          Case{3, "KIUEBERFALL 9000 spieler 2 ende verloren"}, Case{0, "KIUEBERFALL 9000 spieler 2 ende aufgeloest"}}) {
         at(9000);
         GrowthCommander& player = grower();
         player.raid(c.state, unknown(4242), {unknown(4243), unknown(4244)}, 8000);

@@ -51,7 +51,8 @@ TEST_F(CommanderScoutingTest, NobodyGoesOutBeforeFrame900OrWithFewerThanThreeCan
     EXPECT_EQ(lastOrder(scout).command, AICMD_MOVE_TO_POSITION);
     EXPECT_EQ(lastOrder(scout).source, CMD_FROM_AI);
     EXPECT_EQ(lastOrder(scout).position.x, 1500.0f) << "the first of equally near starts";
-    EXPECT_EQ(lines("KIAUFKLAERUNG "), std::vector<std::string>{"KIAUFKLAERUNG 900 spieler 2 spaeher Rover ziel 1500 500"});
+    EXPECT_EQ(lines("KIAUFKLAERUNG "),
+              std::vector<std::string>{"KIAUFKLAERUNG 900 spieler 2 spaeher Rover ziel 1500 500"});
     EXPECT_TRUE(self.isAssignedUnit(scout->getID()));
 }
 
@@ -97,8 +98,9 @@ TEST_F(CommanderScoutingTest, AnIdleOrLongSentScoutGetsTheNearestTargetFromWhere
     at(5560 + 4501);
     self.updateScouting();
     EXPECT_EQ(aiOf(scout).commands.size(), 3u);
-    EXPECT_EQ(lines("KIAUFKLAERUNG "), (std::vector<std::string>{"KIAUFKLAERUNG 5560 spieler 2 spaeher Rover ziel 500 1500",
-                                                                 "KIAUFKLAERUNG 10061 spieler 2 spaeher Rover ziel 500 1500"}));
+    EXPECT_EQ(lines("KIAUFKLAERUNG "),
+              (std::vector<std::string>{"KIAUFKLAERUNG 5560 spieler 2 spaeher Rover ziel 500 1500",
+                                        "KIAUFKLAERUNG 10061 spieler 2 spaeher Rover ziel 500 1500"}));
 
     // Every start seen (the scout stands at its target): home, and free again.
     self.m_seenStartPositions = 3;

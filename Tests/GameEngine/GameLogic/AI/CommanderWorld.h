@@ -97,12 +97,13 @@ protected:
             const char* name;
             const char* kind;
             int cost;
-        } units[] = {{"Rover", "VEHICLE", 900},     {"Buggy", "VEHICLE", 500},       {"Cart", "VEHICLE", 499},
-                     {"Trooper", "INFANTRY", 300},  {"Grunt", "INFANTRY", 100},      {"Striker", "INFANTRY", 600},
-                     {"Skirmisher", "INFANTRY", 599}, {"Heavy", "VEHICLE", 2000},     {"Brute", "VEHICLE", 1999}};
+        } units[] = {{"Rover", "VEHICLE", 900},       {"Buggy", "VEHICLE", 500},  {"Cart", "VEHICLE", 499},
+                     {"Trooper", "INFANTRY", 300},    {"Grunt", "INFANTRY", 100}, {"Striker", "INFANTRY", 600},
+                     {"Skirmisher", "INFANTRY", 599}, {"Heavy", "VEHICLE", 2000}, {"Brute", "VEHICLE", 1999}};
         for (const auto& unit : units)
-            types += std::string("Object ") + unit.name + "\n  KindOf = " + unit.kind + " CAN_ATTACK\n  BuildCost = " +
-                     std::to_string(unit.cost) + "\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+            types += std::string("Object ") + unit.name + "\n  KindOf = " + unit.kind +
+                     " CAN_ATTACK\n  BuildCost = " + std::to_string(unit.cost) +
+                     "\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
         harness.load(types.c_str());
         m_previousPartition = ThePartitionManager;
         m_previousClient = TheThingClient;

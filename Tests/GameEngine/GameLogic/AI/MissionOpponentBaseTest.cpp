@@ -91,7 +91,8 @@ public:
         if (throwing)
             throw 0xDEAD0003u;
         const AsciiString& name = thing->getName();
-        return builder->getTemplate()->getName() == "Barracks" && (name == "Soldier" || name == "Dozer" || name == "Truck")
+        return builder->getTemplate()->getName() == "Barracks" &&
+                       (name == "Soldier" || name == "Dozer" || name == "Truck")
                    ? CANMAKE_OK
                    : CANMAKE_NO_PREREQ;
     }
@@ -268,7 +269,8 @@ TEST_F(MissionOpponentBaseTest, ARebuildHoleHoldsTheEntryAndItsStructureTakesItW
     const ObjectID lostId = first->getID();
 
     Object* hole = harness.create("Hole", defaultTeam(computer()));
-    auto* rebuild = dynamic_cast<TestRebuildHole*>(hole->findModuleByNameKey(TheNameKeyGenerator->nameToKey("TestRebuildHole")));
+    auto* rebuild =
+        dynamic_cast<TestRebuildHole*>(hole->findModuleByNameKey(TheNameKeyGenerator->nameToKey("TestRebuildHole")));
     ASSERT_NE(rebuild, nullptr);
     rebuild->former = lostId;
     destroy(first);
@@ -288,7 +290,8 @@ TEST_F(MissionOpponentBaseTest, AnUnfinishedStructureGetsADozerBackToWorkAndAnot
     twoSides();
     Object* builder = dozer({90.0f, 90.0f, 0.0f});
     BuildListInfo* depot = entry("Depot", {100.0f, 100.0f, 0.0f}, 1);
-    Object* unfinished = harness.create("Depot", defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    Object* unfinished =
+        harness.create("Depot", defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
     depot->objectID = unfinished->getID();
     run(1, 5);
     EXPECT_TRUE(starts.empty());
@@ -434,7 +437,9 @@ TEST_F(MissionOpponentBaseTest, AStructureNearATeamIsAddedAtItsFirstMemberOrNotA
     messages();
     opponent().buildSpecificBuildingNearestTeam(AsciiString("Depot"), team);
     EXPECT_EQ(computer().getBuildList(), added) << "nothing added without a legal place";
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Depot - buildSpecificBuildingNearestTeam unable to place.  Attempting to adjust position."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "Depot - buildSpecificBuildingNearestTeam unable to place.  Attempting to adjust position."}));
 }
 
 TEST_F(MissionOpponentBaseTest, SuperweaponTargetsOverOneAndTwoStructures)
@@ -616,7 +621,8 @@ TEST_F(MissionOpponentSupplyTest, AQueuedUpgradeIsReportedQueuedEvenWhenAffordab
     computer().addUpgrade(armour, 1);
     messages();
     opponent().buildUpgrade(AsciiString("Upgrade_Armour"));
-    EXPECT_EQ(messages(), (std::vector<std::string>{"PlyrComputer already has upgrade Upgrade_Armour queued.  Ignoring request."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"PlyrComputer already has upgrade Upgrade_Armour queued.  Ignoring request."}));
     opponent().buildUpgrade(AsciiString("Upgrade_Missing"));
     EXPECT_EQ(messages(), (std::vector<std::string>{"Upgrade Upgrade_Missing does not exist.  Ignoring request."}));
     TheUpgradeCenter = previous;
@@ -675,8 +681,10 @@ TEST_F(MissionOpponentSupplyTest, ACashGeneratorIsPlacedOnTheBasesSideOfTheSuppl
     // An illegal place is reported and searched around; a legal one nearby is taken.
     placement.legal = [](const Coord3D& at, uint32_t) { return at.y > 305.0f; };
     opponent().buildBySupplies(100, AsciiString("Refinery"));
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              " Refinery - buildBySupplies unable to place near dock at (500.00,300.00).  Attempting to adjust position."}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<std::string>{
+            " Refinery - buildBySupplies unable to place near dock at (500.00,300.00).  Attempting to adjust position."}));
     EXPECT_FLOAT_EQ(computer().getBuildList()->location.y, 310.0f);
 }
 
@@ -710,12 +718,14 @@ TEST_F(MissionOpponentSupplyTest, AnUpgradeIsQueuedAtTheFirstStandingStructureWh
 
     armoury->setCommandSetOverride(AsciiString());
     opponent().buildUpgrade(AsciiString("Upgrade_Armour"));
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "PlyrComputer lacks factory to build upgrade Upgrade_Armour at this time.  Ignoring request."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "PlyrComputer lacks factory to build upgrade Upgrade_Armour at this time.  Ignoring request."}));
     upgrades.affordable = false;
     opponent().buildUpgrade(AsciiString("Upgrade_Armour"));
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "PlyrComputer lacks money to build upgrade Upgrade_Armour at this time.  Ignoring request."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "PlyrComputer lacks money to build upgrade Upgrade_Armour at this time.  Ignoring request."}));
     TheCommandButtonStore = previousButtons;
     TheCommandSetStore = previousSets;
     TheUpgradeCenter = previousUpgrades;
@@ -758,7 +768,8 @@ TEST_F(MissionOpponentSupplyTest, ASkirmishOpponentDrawsItsSkillSetAmongTheFille
     side->side = computer().getSide();
     for (int32_t set = 0; set < 3; ++set) {
         side->skillSets[static_cast<std::size_t>(set)].count = 1;
-        side->skillSets[static_cast<std::size_t>(set)].sciences[0] = sciences.scienceTypeOfName(AsciiString("SCIENCE_Alpha"));
+        side->skillSets[static_cast<std::size_t>(set)].sciences[0] =
+            sciences.scienceTypeOfName(AsciiString("SCIENCE_Alpha"));
     }
     harness.ai.data.sideInfos = side;
     computer().addSciencePurchasePoints(1);

@@ -9,11 +9,9 @@
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
-#include "GameEngine/GameLogic/AI/AIPlayer.h"
-#include "GameEngine/GameLogic/System/GameBuildAssistant.h"
-#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
@@ -23,6 +21,8 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptParameters.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
+#include "GameEngine/GameLogic/System/GameBuildAssistant.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MatchSave.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -111,7 +111,8 @@ MapWriter outpost(Outpost variant)
         sides.sides[2].buildList.push_back(centre);
         sides.sides[2].buildList.push_back(power);
     }
-    sides.teams = {teamProperties("teamPlyrHuman", "PlyrHuman", true), teamProperties("teamPlyrComputer", "PlyrComputer", true),
+    sides.teams = {teamProperties("teamPlyrHuman", "PlyrHuman", true),
+                   teamProperties("teamPlyrComputer", "PlyrComputer", true),
                    team("teamOutpostGuard", "SampleTrooper", 2, 3, 10, "GuardWanted"),
                    team("teamOutpostArmor", "SampleRover", 1, 2, 5, "ArmorWanted")};
     ScriptSpec clock;
@@ -168,16 +169,16 @@ std::string outpostTypes(const char* source, Outpost variant)
     const std::string units = sampleFile(source, "Object/SampleUnits.ini");
     std::string bay = objectBlock(structures, "SampleWorkshop");
     bay.replace(0, std::string("Object SampleWorkshop").size(), "Object SampleVehicleBay");
-    std::string types = "SpecialPower SuperweaponSampleAirDrop\nEnd\n" + objectBlock(structures, "SampleWorkshop") + bay +
-                        objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleRover") +
-                        "Object OutpostHall\n  KindOf = STRUCTURE IMMOBILE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 800\n"
-                        "    InitialHealth = 800\n  End\nEnd\n";
+    std::string types =
+        "SpecialPower SuperweaponSampleAirDrop\nEnd\n" + objectBlock(structures, "SampleWorkshop") + bay +
+        objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleRover") +
+        "Object OutpostHall\n  KindOf = STRUCTURE IMMOBILE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 800\n"
+        "    InitialHealth = 800\n  End\nEnd\n";
     if (variant == Outpost::Rebuild) {
         // The plant falls when it is destroyed.
         std::string plant = objectBlock(structures, "SamplePowerPlant");
         plant.insert(plant.rfind("End"), "  Behavior = DestroyDie ModuleTag_OutpostDeath\n  End\n");
-        types += plant + objectBlock(units, "SampleDozer") +
-                 sampleButtonsAndSetsWithoutPurchases(source);
+        types += plant + objectBlock(units, "SampleDozer") + sampleButtonsAndSetsWithoutPurchases(source);
     }
     return types;
 }
@@ -248,7 +249,8 @@ public:
         // OUTPOST_TRACE=1 prints the script messages by frame, the opponent's DebugAI ones among them.
         if (std::getenv("OUTPOST_TRACE") != nullptr) {
             world.global.debugAI = 1;
-            engine->setDebugSink([this](const AsciiString& text) { std::printf("%u: %s\n", s.h.logic.logic.getFrame(), text.str()); });
+            engine->setDebugSink(
+                [this](const AsciiString& text) { std::printf("%u: %s\n", s.h.logic.logic.getFrame(), text.str()); });
         }
         const MapWriter map = outpost(variant);
         s.setMap(map);
@@ -515,7 +517,8 @@ TEST(MissionOpponentRebuild, PowerPlantIsRebuiltAndResumes)
                 finishedAt = now;
             unsaved.push_back(game.state());
             if (now == REBUILD_SAVE_FRAME) {
-                EXPECT_TRUE(current.plant != nullptr && current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) << "saved in the middle of the rebuild";
+                EXPECT_TRUE(current.plant != nullptr && current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+                    << "saved in the middle of the rebuild";
                 saved = game.save();
             }
         }
@@ -544,7 +547,8 @@ TEST(MissionOpponentRebuild, PowerPlantIsRebuiltAndResumes)
         game.frame();
         ASSERT_EQ(game.state(), unsaved[game.s.frame() - 1]) << "frame " << game.s.frame();
         const PowerEntry current = powerEntry(game);
-        if (resumedFinish == 0 && current.plant != nullptr && !current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+        if (resumedFinish == 0 && current.plant != nullptr &&
+            !current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
             resumedFinish = game.s.frame();
     }
     EXPECT_EQ(resumedFinish, finishedAt) << "the loaded game finishes the rebuild on the same frame";

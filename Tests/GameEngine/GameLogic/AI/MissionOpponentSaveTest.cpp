@@ -17,7 +17,6 @@ namespace {
 
 using namespace Tests;
 
-
 std::vector<std::string> names(const AIPlayer::TeamQueue& queue)
 {
     std::vector<std::string> made;

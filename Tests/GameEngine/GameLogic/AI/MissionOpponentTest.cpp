@@ -245,9 +245,8 @@ TEST_F(MissionOpponentTest, AReinforcementRecruitsWithinTheRecruitRadiusBeforeIt
             soldiers(1, 2)(team);
             team.setBool(key("teamAutoReinforce"), true);
         });
-        addTeam("teamSpare", "PlyrComputer", false, [](NameKeyDictionary& team) {
-            team.setBool(key("teamIsAIRecruitable"), true);
-        });
+        addTeam("teamSpare", "PlyrComputer", false,
+                [](NameKeyDictionary& team) { team.setBool(key("teamIsAIRecruitable"), true); });
     });
     harness.ai.data.maxRecruitRadius = 100.0f;
     computer().setCanBuildUnits(true);
@@ -287,9 +286,8 @@ TEST_F(MissionOpponentTest, RecruitsComeOnlyFromWithinTheRadius)
     twoSides([&] {
         addTeam("teamSquad", "PlyrComputer", false, soldiers(1, 1));
         addTeam("teamPair", "PlyrComputer", false, soldiers(2, 2));
-        addTeam("teamSpare", "PlyrComputer", false, [](NameKeyDictionary& team) {
-            team.setBool(key("teamIsAIRecruitable"), true);
-        });
+        addTeam("teamSpare", "PlyrComputer", false,
+                [](NameKeyDictionary& team) { team.setBool(key("teamIsAIRecruitable"), true); });
     });
     GameTeam* spare = teams.createActiveTeam(AsciiString("teamSpare"));
     const struct {
@@ -385,7 +383,8 @@ TEST_F(MissionOpponentTest, MapStartTracksPlacedFactoriesAndBuildsTheInitiallyBu
     Object* placed = harness.create("Barracks", defaultTeam(computer()));
     Object* built = nullptr;
     assistant.build = [&](const ThingTemplate* thing, const Coord3D&, Player*) {
-        built = harness.create(thing->getName().str(), defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+        built = harness.create(thing->getName().str(), defaultTeam(computer()),
+                               objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
         return built;
     };
 

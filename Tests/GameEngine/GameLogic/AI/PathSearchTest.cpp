@@ -45,7 +45,8 @@ bool search(GridPathfinder& pathfinder, ICoord2D start, ICoord2D goal, OnPop onP
         }
         pathfinder.putOnClosedList(info);
         pathfinder.openConnectedLayerCell(info->cell);
-        pathfinder.examineNeighboringCells(info->cell, goalInfo->cell, GROUND_MOVER, true, true, 0, startInfo->cell, nullptr, 0);
+        pathfinder.examineNeighboringCells(info->cell, goalInfo->cell, GROUND_MOVER, true, true, 0, startInfo->cell,
+                                           nullptr, 0);
     }
     startInfo->cell->releaseInfo(pathfinder.getInfoPool());
     goalInfo->cell->releaseInfo(pathfinder.getInfoPool());
@@ -104,7 +105,8 @@ TEST(PathSearchTest, TheOpenListPopsByCostThenPushOrderThroughRemovalsAndClears)
                 const auto index = static_cast<std::size_t>(info - records.data());
                 if (slots[index] != PathfindOpenList::NO_SLOT)
                     continue;
-                const uint16_t cost = random() % 2 == 0 ? costs[random() % costs.size()] : static_cast<uint16_t>(random() % 200);
+                const uint16_t cost =
+                    random() % 2 == 0 ? costs[random() % costs.size()] : static_cast<uint16_t>(random() % 200);
                 slots[index] = list.push(info, cost);
                 reference[{cost, pushes++}] = info;
             } else if (action < 6) {
@@ -183,10 +185,11 @@ TEST(PathSearchTest, OnOpenGroundTheLineOfSightRunReachesTheLineAtFivePerCell)
     const ICoord2D start{2, 3};
     const ICoord2D goal{22, 11};
     std::vector<ICoord2D> line;
-    h.pathfinder.iterateCellsAlongLine(start, goal, LAYER_GROUND, [&](PathfindCell*, PathfindCell*, int32_t x, int32_t y) {
-        line.push_back({x, y});
-        return 0;
-    });
+    h.pathfinder.iterateCellsAlongLine(start, goal, LAYER_GROUND,
+                                       [&](PathfindCell*, PathfindCell*, int32_t x, int32_t y) {
+                                           line.push_back({x, y});
+                                           return 0;
+                                       });
     // The run from the start opens the whole line, the goal last and cheapest, so the goal comes
     // next off the open list; its parents are the line back to the start at 5 per cell.
     int32_t pops = 0;
@@ -252,7 +255,8 @@ TEST(PathSearchTest, AUnitInsideAStructureTunnelsOutByTheCheapestRoute)
     for (const ICoord2D& cell : pathCells(*path)) {
         const PathfindCellType type = h.typeAt(cell.x, cell.y);
         const bool blocked = type == CELL_OBSTACLE || type == CELL_IMPASSABLE;
-        EXPECT_FALSE(left && blocked) << "the path enters the structure again at " << cell.x << "," << cell.y << h.picture();
+        EXPECT_FALSE(left && blocked) << "the path enters the structure again at " << cell.x << "," << cell.y
+                                      << h.picture();
         left = left || !blocked;
         blockedCells += blocked ? 1 : 0;
     }
@@ -289,7 +293,8 @@ TEST(PathSearchTest, EnteringAnObstacleCostsAThousandOnTheRouteAndTwoThousandOff
         ASSERT_EQ(h.typeAt(4, 5), CELL_OBSTACLE) << h.picture();
         const PathfindCellInfoPool& pool = h.pathfinder.getInfoPool();
         EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 4, 5)->getInfo(pool)->costSoFar, c.obstacleStep) << c.onRoute;
-        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 5)->getInfo(pool)->costSoFar, c.obstacleStep - 1000) << c.onRoute;
+        EXPECT_EQ(h.pathfinder.cellAt(LAYER_GROUND, 2, 5)->getInfo(pool)->costSoFar, c.obstacleStep - 1000)
+            << c.onRoute;
         h.pathfinder.cleanOpenAndClosedLists();
     }
     h.pathfinder.setIgnoreObstacleID(INVALID_ID);

@@ -101,7 +101,8 @@ TEST_F(PathTest, GroundPathThinningSkipsShortLinks)
     path->optimizeGroundPath(h.pathfinder, false, 1);
     EXPECT_TRUE(path->isOptimized());
     EXPECT_EQ(chain(*path).back(), (ICoord2D{2, 5}));
-    for (const PathNode* node = path->getFirstNode(); node->getNextOptimized() != nullptr; node = node->getNextOptimized())
+    for (const PathNode* node = path->getFirstNode(); node->getNextOptimized() != nullptr;
+         node = node->getNextOptimized())
         if (node->getNextOptimized()->getNextOptimized() != nullptr) {
             EXPECT_GE(node->getOptimizedDistance() * node->getOptimizedDistance(), 390.0f - 1e-3f);
         }

@@ -50,16 +50,15 @@ TEST_F(PathfindCellQuery, FootprintsFollowTheBoundingDiameter)
         bool centred;
         int32_t cells;
     };
-    const Case cases[] = {{5.0f, 0, true, 1}, {10.5f, 1, false, 2}, {19.9f, 1, false, 2}, {30.0f, 1, true, 3},
-                          {40.0f, 2, false, 4}, {60.0f, 2, true, 5}, {200.0f, 2, true, 5}};
+    const Case cases[] = {{5.0f, 0, true, 1},   {10.5f, 1, false, 2}, {19.9f, 1, false, 2}, {30.0f, 1, true, 3},
+                          {40.0f, 2, false, 4}, {60.0f, 2, true, 5},  {200.0f, 2, true, 5}};
     Object* object = h.place("Trooper", 50.0f, 50.0f);
     for (const Case& c : cases) {
         object->setGeometryInfo(GeometryInfo(GEOMETRY_CYLINDER, false, 5.0f, c.diameter / 2.0f, c.diameter / 2.0f));
         const PathfindFootprint footprint = GridPathfinder::footprintOf(object);
         EXPECT_EQ(footprint.radius, c.radius) << c.diameter;
         EXPECT_EQ(footprint.centerInCell, c.centred) << c.diameter;
-        EXPECT_EQ(2 * footprint.radius + (footprint.centerInCell ? 1 : 0), c.cells)
-            << c.diameter;
+        EXPECT_EQ(2 * footprint.radius + (footprint.centerInCell ? 1 : 0), c.cells) << c.diameter;
     }
     EXPECT_EQ(GridPathfinder::footprintOf(nullptr).radius, 0);
 }
@@ -169,9 +168,8 @@ TEST_F(PathfindCellQuery, MovementChecksSeeAUnitOnAnyCellAndForgetItWhenItLeaves
         int32_t unitX, unitY, checkX, checkY, radius;
         bool blocked;
     };
-    const Case cases[] = {{7, 7, 7, 7, 0, true},  {7, 7, 8, 8, 0, false}, {7, 7, 8, 8, 1, true},
-                          {8, 0, 7, 1, 1, true},  {0, 8, 1, 7, 1, true},  {9, 9, 9, 9, 0, true},
-                          {8, 8, 6, 6, 1, false}, {8, 8, 8, 7, 1, true}};
+    const Case cases[] = {{7, 7, 7, 7, 0, true}, {7, 7, 8, 8, 0, false}, {7, 7, 8, 8, 1, true},  {8, 0, 7, 1, 1, true},
+                          {0, 8, 1, 7, 1, true}, {9, 9, 9, 9, 0, true},  {8, 8, 6, 6, 1, false}, {8, 8, 8, 7, 1, true}};
     for (const int32_t offset : {0, 16}) {
         if (offset > 0) {
             h.setFlatMap(30, 30);
@@ -268,8 +266,9 @@ TEST_F(PathfindCellQuery, TheSteppedLineVisitsEachCellAfterItsPredecessor)
         EXPECT_EQ(previous[i], cell(visited[i - 1].x, visited[i - 1].y)) << i;
     // A non-zero answer ends the walk.
     int32_t calls = 0;
-    EXPECT_EQ(h.pathfinder.iterateCellsAlongLine(ICoord2D{0, 0}, ICoord2D{5, 2}, LAYER_GROUND,
-                                                 [&](PathfindCell*, PathfindCell*, int32_t, int32_t) { return ++calls == 3 ? 7 : 0; }),
+    EXPECT_EQ(h.pathfinder.iterateCellsAlongLine(
+                  ICoord2D{0, 0}, ICoord2D{5, 2}, LAYER_GROUND,
+                  [&](PathfindCell*, PathfindCell*, int32_t, int32_t) { return ++calls == 3 ? 7 : 0; }),
               7);
     EXPECT_EQ(calls, 3);
     // A line whose error reaches the step count again on its last cell ends there: the sideways
@@ -303,10 +302,11 @@ TEST_F(PathfindCellQuery, TheLineAnswersWhichCellsItsWalkVisitsWithoutWalking)
                                                        });
                     for (int32_t x = extent.lo.x - 1; x <= extent.hi.x + 1; ++x)
                         for (int32_t y = extent.lo.y - 1; y <= extent.hi.y + 1; ++y) {
-                            const bool walked = std::find(visited.begin(), visited.end(), ICoord2D{x, y}) != visited.end();
+                            const bool walked =
+                                std::find(visited.begin(), visited.end(), ICoord2D{x, y}) != visited.end();
                             if (GridPathfinder::lineVisitsCell(from, to, ICoord2D{x, y}) != walked && ++mismatches <= 5)
-                                ADD_FAILURE() << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << "): cell (" << x
-                                              << ", " << y << ") walked " << walked;
+                                ADD_FAILURE() << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << "): cell ("
+                                              << x << ", " << y << ") walked " << walked;
                         }
                 }
     EXPECT_EQ(mismatches, 0);
@@ -338,7 +338,8 @@ TEST_F(PathfindCellQuery, LinesArePassableUntilAnObstacleOrACliffEdgeCrossesThem
 TEST_F(PathfindCellQuery, TheLineTestMemoAnswersEveryLineAsTheWalkDoes)
 {
     // Blocked cells in runs and alone, so that lines pass beside known blockers and their neighbours.
-    for (const ICoord2D at : {ICoord2D{3, 2}, ICoord2D{4, 2}, ICoord2D{4, 3}, ICoord2D{7, 6}, ICoord2D{2, 7}, ICoord2D{3, 8}})
+    for (const ICoord2D at :
+         {ICoord2D{3, 2}, ICoord2D{4, 2}, ICoord2D{4, 3}, ICoord2D{7, 6}, ICoord2D{2, 7}, ICoord2D{3, 8}})
         cell(at.x, at.y)->setType(CELL_IMPASSABLE);
     Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
     const IRegion2D extent = h.pathfinder.getExtent();
@@ -361,7 +362,8 @@ TEST_F(PathfindCellQuery, TheLineTestMemoAnswersEveryLineAsTheWalkDoes)
             for (std::size_t to = cells.size(); to-- > 0;)
                 if (passable(cells[from], cells[to]) != walked[from * cells.size() + to] && ++mismatches <= 5)
                     ADD_FAILURE() << "(" << cells[from].x << ", " << cells[from].y << ") to (" << cells[to].x << ", "
-                                  << cells[to].y << ") with" << (object != nullptr ? "" : "out") << " a unit" << h.picture();
+                                  << cells[to].y << ") with" << (object != nullptr ? "" : "out") << " a unit"
+                                  << h.picture();
         EXPECT_EQ(mismatches, 0);
     }
 }

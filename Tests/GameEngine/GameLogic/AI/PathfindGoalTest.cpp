@@ -258,7 +258,8 @@ TEST_F(PathfindGoals, PathCostCountsStepsAndTurns)
         int32_t cost;
     };
     // Straight 10, diagonal 14; a 45-degree turn adds 4.
-    const Case cases[] = {{{5, 5}, {5, 5}, 0}, {{5, 5}, {10, 5}, 50}, {{5, 5}, {8, 8}, 42}, {{5, 5}, {10, 7}, 2 * 14 + 3 * 10 + 4}};
+    const Case cases[] = {
+        {{5, 5}, {5, 5}, 0}, {{5, 5}, {10, 5}, 50}, {{5, 5}, {8, 8}, 42}, {{5, 5}, {10, 7}, 2 * 14 + 3 * 10 + 4}};
     for (const Case& c : cases)
         EXPECT_EQ(h.pathfinder.checkPathCost(tank, GROUND_MOVER, at(c.from.x, c.from.y), at(c.to.x, c.to.y)), c.cost)
             << c.to.x << "," << c.to.y;
@@ -298,7 +299,9 @@ TEST_F(MoveAside, AHarvesterAsksIdleAlliesOnItsPathOnce)
     Object* enemy = standingAlly(14, 5, 2);
     std::vector<ObjectID> askedInOrder;
     for (Object* unit : {idle[0], idle[1], idle[2], attacking, moving, enemy})
-        aiOf(unit)->onCommand = [&askedInOrder, unit](const AICommandRecord&) { askedInOrder.push_back(unit->getID()); };
+        aiOf(unit)->onCommand = [&askedInOrder, unit](const AICommandRecord&) {
+            askedInOrder.push_back(unit->getID());
+        };
 
     Path path;
     for (int32_t x = 1; x <= 16; ++x)

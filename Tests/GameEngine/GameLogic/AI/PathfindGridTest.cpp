@@ -143,18 +143,8 @@ TEST(PathfindGridTest, AGridPastTheCapFailsTheLoad)
 TEST(PathfindGridTest, APlateauGrowsACliffRingAndMarksTheNextRing)
 {
     PathfindHarness h;
-    h.setMap({"000000000000",
-              "000000000000",
-              "000000000000",
-              "000000000000",
-              "0000AAAA0000",
-              "0000AAAA0000",
-              "0000AAAA0000",
-              "0000AAAA0000",
-              "000000000000",
-              "000000000000",
-              "000000000000",
-              "000000000000"});
+    h.setMap({"000000000000", "000000000000", "000000000000", "000000000000", "0000AAAA0000", "0000AAAA0000",
+              "0000AAAA0000", "0000AAAA0000", "000000000000", "000000000000", "000000000000", "000000000000"});
     h.pathfinder.newMap();
     // Raw cliff bits ring the plateau's edge cells (x, y = 3..7); growth turns the next ring and
     // the top's clear cells into cliff, and the cells beside the grown cliffs carry the mark.
@@ -172,4 +162,4 @@ TEST(PathfindGridTest, APlateauGrowsACliffRingAndMarksTheNextRing)
                            ".+++++++++..\n"
                            "............\n");
 }
-}
+} // namespace

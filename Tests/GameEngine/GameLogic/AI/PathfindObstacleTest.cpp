@@ -175,10 +175,7 @@ protected:
         h.logic.terrain.addBridgeToLogic(deck, nullptr, "WoodBridge");
         h.pathfinder.newMap();
     }
-    ~BridgeDeckGrid() override
-    {
-        h.logic.terrain.reset();
-    }
+    ~BridgeDeckGrid() override { h.logic.terrain.reset(); }
     // The layer's cells as text, top row first: types as in the ground picture, '=' for a layer
     // cell that connects to the ground.
     std::string deckPicture()
@@ -217,13 +214,13 @@ TEST_F(BridgeDeckGrid, DeckCellsFollowTheCornersRailingsAndEnds)
         int32_t connect;
     };
     const Case cases[] = {
-        {9, 6, CELL_CLEAR, 0},              // all four corners on the deck
-        {9, 9, CELL_BRIDGE_IMPASSABLE, 0},  // the left railing
-        {9, 4, CELL_BRIDGE_IMPASSABLE, 0},  // the right railing
-        {4, 6, CELL_CLEAR, 0},              // on the start line
-        {3, 6, CELL_CLEAR, LAYER_GROUND},   // on the approach: connects to the ground
-        {16, 8, CELL_CLEAR, LAYER_GROUND},  // the far approach
-        {3, 4, CELL_BRIDGE_IMPASSABLE, 0},  // one corner on the deck, under the railing line
+        {9, 6, CELL_CLEAR, 0},             // all four corners on the deck
+        {9, 9, CELL_BRIDGE_IMPASSABLE, 0}, // the left railing
+        {9, 4, CELL_BRIDGE_IMPASSABLE, 0}, // the right railing
+        {4, 6, CELL_CLEAR, 0},             // on the start line
+        {3, 6, CELL_CLEAR, LAYER_GROUND},  // on the approach: connects to the ground
+        {16, 8, CELL_CLEAR, LAYER_GROUND}, // the far approach
+        {3, 4, CELL_BRIDGE_IMPASSABLE, 0}, // one corner on the deck, under the railing line
     };
     for (const Case& c : cases) {
         EXPECT_EQ(h.typeAt(c.x, c.y, 2), c.type) << c.x << "," << c.y << deckPicture();
@@ -278,12 +275,12 @@ TEST_F(BridgeDeckGrid, AUnitStaysOnTheDeckLayerOnlyWhileItStandsOnTheDeck)
         int32_t expected;
     };
     const Case cases[] = {
-        {{100.0f, 70.0f, 20.0f}, 2, 2},               // on the deck
-        {{100.0f, 70.0f, 0.0f}, 2, LAYER_GROUND},     // in the river bed below it
-        {{100.0f, 120.0f, 20.0f}, 2, LAYER_GROUND},   // beside it
-        {{36.0f, 70.0f, 20.0f}, 2, 2},                // its square on the end line
+        {{100.0f, 70.0f, 20.0f}, 2, 2},             // on the deck
+        {{100.0f, 70.0f, 0.0f}, 2, LAYER_GROUND},   // in the river bed below it
+        {{100.0f, 120.0f, 20.0f}, 2, LAYER_GROUND}, // beside it
+        {{36.0f, 70.0f, 20.0f}, 2, 2},              // its square on the end line
         {{100.0f, 70.0f, 20.0f}, LAYER_GROUND, LAYER_GROUND},
-        {{100.0f, 70.0f, 20.0f}, 3, LAYER_GROUND},    // a layer without a bridge
+        {{100.0f, 70.0f, 20.0f}, 3, LAYER_GROUND}, // a layer without a bridge
     };
     for (const Case& c : cases) {
         Object* trooper = h.place("Trooper", c.position.x, c.position.y);

@@ -1,8 +1,8 @@
 // The pathfinder's save block: reservations survive save, load and restore; the near-cliff marks
 // that play changed come back; loaded values out of range are refused with SaveCode 6.
-#include "Tests/Support/PathfindFixtures.h"
-#include "Tests/Support/MemoryXfer.h"
 #include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/PathfindFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ TEST(PathfindSaveTest, ReservationsSurviveSaveLoadAndRestore)
     other.setFlatMap(20, 20);
     other.pathfinder.newMap();
     other.place("Buggy", 15.0f, 15.0f, 0.0f, other.teamOf(1));
-    other.pathfinder.updateObjectCells(*other.place("Trooper", 185.0f, 185.0f, 0.0f, other.teamOf(1)), {185.0f, 185.0f, 0.0f});
+    other.pathfinder.updateObjectCells(*other.place("Trooper", 185.0f, 185.0f, 0.0f, other.teamOf(1)),
+                                       {185.0f, 185.0f, 0.0f});
     ReplayXfer load(save.bytes());
     other.pathfinder.xferPathfinder(load);
     EXPECT_NE(other.pathfinder.deepCellDump(), dump) << "the records wait for the restore";

@@ -23,7 +23,8 @@ using namespace Tests;
 std::vector<Coord3D> nodesOf(const Path* path)
 {
     std::vector<Coord3D> nodes;
-    for (const PathNode* node = path != nullptr ? path->getFirstNode() : nullptr; node != nullptr; node = node->getNext())
+    for (const PathNode* node = path != nullptr ? path->getFirstNode() : nullptr; node != nullptr;
+         node = node->getNext())
         nodes.push_back(node->getPosition());
     return nodes;
 }
@@ -38,8 +39,9 @@ protected:
     UnitSearches()
     {
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 40\nEnd\n",
-                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 40\nEnd\n", &message,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
         h.logic.load("Object Tank\n"
@@ -224,7 +226,7 @@ TEST_F(UnitSearches, MoveAwayPathLeavesBothPathsByBothFootprints)
         const char* what;
         const Object* other;
         const Path* second;
-        int32_t rows; // cells between the end and row 10 at least
+        int32_t rows;    // cells between the end and row 10 at least
         int32_t columns; // cells between the end and column 10 at least
     };
     const Case cases[] = {
@@ -244,7 +246,8 @@ TEST_F(UnitSearches, MoveAwayPathLeavesBothPathsByBothFootprints)
     }
     std::unique_ptr<Path> free(h.pathfinder.findMoveAwayPath(mover, GROUND_MOVER, nullptr, nullptr, nullptr));
     ASSERT_NE(free, nullptr);
-    EXPECT_NE(cellCoordinate(free->getLastNode()->getPosition().x) * 100 + cellCoordinate(free->getLastNode()->getPosition().y),
+    EXPECT_NE(cellCoordinate(free->getLastNode()->getPosition().x) * 100 +
+                  cellCoordinate(free->getLastNode()->getPosition().y),
               1010)
         << "never the start cell";
     EXPECT_EQ(h.pathfinder.findMoveAwayPath(nullptr, GROUND_MOVER, small, &along, nullptr), nullptr);

@@ -61,7 +61,8 @@ TEST(PathfindZoneTest, AGoalOnACliffCellIsNeverReachable)
             cliff = {x, 2};
     ASSERT_GE(cliff.x, 0) << h.picture();
     for (const uint32_t surfaces : {GROUND | CLIFF, GROUND | WATER | CLIFF, AIR})
-        EXPECT_FALSE(h.pathfinder.isGoalReachable(PathfindMover{surfaces, false}, at(0, 2), at(cliff.x, cliff.y))) << surfaces;
+        EXPECT_FALSE(h.pathfinder.isGoalReachable(PathfindMover{surfaces, false}, at(0, 2), at(cliff.x, cliff.y)))
+            << surfaces;
 }
 
 TEST(PathfindZoneTest, AFenceSplitsTheGroundZoneButNotTheCrusherZone)
@@ -157,7 +158,8 @@ TEST(PathfindZoneTest, ABlockSearchLeavesTheGridAndThePoolAsItFoundThem)
         const double before = h.pathfinder.getStatistics().cellsExamined;
         h.pathfinder.getZoneManager().disableAllBlocks();
         Path* path = h.pathfinder.findHierarchicalPath(false, GROUND, at(5, 5), at(55, 5), false, false);
-        for (const PathNode* node = path != nullptr ? path->getFirstNode() : nullptr; node != nullptr; node = node->getNext())
+        for (const PathNode* node = path != nullptr ? path->getFirstNode() : nullptr; node != nullptr;
+             node = node->getNext())
             route.push_back({cellCoordinate(node->getPosition().x), cellCoordinate(node->getPosition().y)});
         delete path;
         return h.pathfinder.getStatistics().cellsExamined - before;

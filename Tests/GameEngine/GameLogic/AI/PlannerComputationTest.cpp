@@ -26,23 +26,24 @@ TEST(PlannerComputationTest, TheTypeTableRatesEachWeaponByItsDefinition)
         float perSecond;
     };
     const Case cases[] = {
-        {"Rifleman", -1, nullptr, 0, 10.0f},       // 10 every 30 frames
-        {"Rifleman", 0, "Tank", 0, 2.5f},          // plate takes a quarter of small arms
-        {"Rifleman", 0, "Depot", 0, 5.0f},         // concrete takes half
-        {"Rifleman", -1, nullptr, 1, 0.0f},        // ground weapon only
-        {"Tank", -1, nullptr, 0, 40.0f},           // three shots of 60 per 90 + 3 x 15 frames
-        {"Bomber", -1, nullptr, 0, 5.0f},          // a tenth of a blast at its own position
-        {"Bomber", 0, "Rifleman", 0, 2.5f},        // flesh takes half an explosion
-        {"Bomber", -1, nullptr, 1, 0.0f},          // the subdual weapon adds nothing
+        {"Rifleman", -1, nullptr, 0, 10.0f}, // 10 every 30 frames
+        {"Rifleman", 0, "Tank", 0, 2.5f},    // plate takes a quarter of small arms
+        {"Rifleman", 0, "Depot", 0, 5.0f},   // concrete takes half
+        {"Rifleman", -1, nullptr, 1, 0.0f},  // ground weapon only
+        {"Tank", -1, nullptr, 0, 40.0f},     // three shots of 60 per 90 + 3 x 15 frames
+        {"Bomber", -1, nullptr, 0, 5.0f},    // a tenth of a blast at its own position
+        {"Bomber", 0, "Rifleman", 0, 2.5f},  // flesh takes half an explosion
+        {"Bomber", -1, nullptr, 1, 0.0f},    // the subdual weapon adds nothing
         {"Bunker", -1, nullptr, 0, 100.0f / 90.0f * 30.0f},
-        {"Bunker", -1, nullptr, 1, 20.0f},         // the anti-air gun
+        {"Bunker", -1, nullptr, 1, 20.0f}, // the anti-air gun
         {"Bunker", 0, "Depot", 1, 10.0f},
         {"Depot", -1, nullptr, 0, 0.0f},
     };
     for (const Case& c : cases) {
         const int32_t column = c.column < 0 ? 0 : w.column(c.armourOf);
         EXPECT_NEAR(w.element(c.attacker, column, c.targetClass), c.perSecond, 1e-4f)
-            << c.attacker << " against " << (c.armourOf != nullptr ? c.armourOf : "no armour") << " class " << c.targetClass;
+            << c.attacker << " against " << (c.armourOf != nullptr ? c.armourOf : "no armour") << " class "
+            << c.targetClass;
     }
     EXPECT_FLOAT_EQ(w.record("Bunker").maxRange, 397.5f);
     EXPECT_FLOAT_EQ(w.record("Bunker").maxDamageRadius, 40.0f);
@@ -60,15 +61,16 @@ TEST(PlannerComputationTest, TheTypeTableRatesEachWeaponByItsDefinition)
 TEST(PlannerComputationTest, HarmlessWeaponsAddNothing)
 {
     PlannerWorld w;
-    w.harness.loadDefinitions("Weapon Medic\n  PrimaryDamage = 30\n  DamageType = HEALING\n  AttackRange = 100\nEnd\n"
-                              "Weapon Hacker\n  PrimaryDamage = 30\n  DamageType = HACK\n  AttackRange = 100\nEnd\n"
-                              "Weapon Dud\n  PrimaryDamage = 0\n  AttackRange = 100\nEnd\n"
-                              "Weapon Stunner\n  PrimaryDamage = 30\n  DamageType = SUBDUAL_BUILDING\n  AttackRange = 100\nEnd\n" +
-                              plannerType("Healer", "INFANTRY", 100, 100, nullptr, "Medic") +
-                              plannerType("Hack", "INFANTRY", 100, 100, nullptr, "Hacker") +
-                              plannerType("Duds", "INFANTRY", 100, 100, nullptr, "Dud") +
-                              plannerType("Stun", "INFANTRY", 100, 100, nullptr, "Stunner") +
-                              "Object ScudStormSilo\n  KindOf = STRUCTURE\nEnd\n");
+    w.harness.loadDefinitions(
+        "Weapon Medic\n  PrimaryDamage = 30\n  DamageType = HEALING\n  AttackRange = 100\nEnd\n"
+        "Weapon Hacker\n  PrimaryDamage = 30\n  DamageType = HACK\n  AttackRange = 100\nEnd\n"
+        "Weapon Dud\n  PrimaryDamage = 0\n  AttackRange = 100\nEnd\n"
+        "Weapon Stunner\n  PrimaryDamage = 30\n  DamageType = SUBDUAL_BUILDING\n  AttackRange = 100\nEnd\n" +
+        plannerType("Healer", "INFANTRY", 100, 100, nullptr, "Medic") +
+        plannerType("Hack", "INFANTRY", 100, 100, nullptr, "Hacker") +
+        plannerType("Duds", "INFANTRY", 100, 100, nullptr, "Dud") +
+        plannerType("Stun", "INFANTRY", 100, 100, nullptr, "Stunner") +
+        "Object ScudStormSilo\n  KindOf = STRUCTURE\nEnd\n");
     buildTypeTable(w.harness.things->firstTemplate(), w.table, w.indexById, w.templates);
     for (const char* name : {"Healer", "Hack", "Duds", "Stun"}) {
         EXPECT_FALSE(w.table.isArmed(w.type(name))) << name;
@@ -90,11 +92,14 @@ TEST(PlannerComputationTest, BattleForecasts)
         float ratio;
     };
     const Case cases[] = {
-        {"nobody can hurt the other", w.army({{"Depot", 1000.0f}}), w.army({{"Launcher", 1000.0f}}), -1, 1.0f, 1.0f, 0.0f},
+        {"nobody can hurt the other", w.army({{"Depot", 1000.0f}}), w.army({{"Launcher", 1000.0f}}), -1, 1.0f, 1.0f,
+         0.0f},
         {"equal attrition", w.army({{"Rifleman", 100.0f}}), w.army({{"Militia", 100.0f}}), -1, 0.0f, 0.0f, 1.0f},
         {"one-sided damage", w.army({{"Rifleman", 100.0f}}), w.army({{"Depot", 1000.0f}}), 0, 1.0f, 0.0f, 1000000.0f},
-        {"four times the attrition", w.army({{"Rifleman", 200.0f}}), w.army({{"Rifleman", 100.0f}}), 0, 0.8660254f, 0.0f, 4.0f},
-        {"a quarter of the attrition", w.army({{"Rifleman", 100.0f}}), w.army({{"Rifleman", 200.0f}}), 1, 0.0f, 0.8660254f, 0.25f},
+        {"four times the attrition", w.army({{"Rifleman", 200.0f}}), w.army({{"Rifleman", 100.0f}}), 0, 0.8660254f,
+         0.0f, 4.0f},
+        {"a quarter of the attrition", w.army({{"Rifleman", 100.0f}}), w.army({{"Rifleman", 200.0f}}), 1, 0.0f,
+         0.8660254f, 0.25f},
         {"no first army", {}, w.army({{"Rifleman", 100.0f}}), 1, 0.0f, 1.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -150,11 +155,12 @@ TEST(PlannerComputationTest, CountsArmiesAndTheFocusEnemy)
     block.focusEnemy = 3;
     plan = computePlan(block, w.table);
     EXPECT_EQ(plan.enemyHealth, 400);
-    EXPECT_EQ(plan.enemyUnitCount, 2); // counts cover every enemy
+    EXPECT_EQ(plan.enemyUnitCount, 2);  // counts cover every enemy
     EXPECT_EQ(plan.attackChoiceId, 0u); // player 3 has no structure
 
     // An unarmed enemy structure stays a target.
-    block = PlannerWorld::inputs({w.object(1, "Rifleman", PLANNER_OWN, 1, 1000, 1000), w.object(7, "Depot", PLANNER_ENEMY, 2, 2000, 1000)});
+    block = PlannerWorld::inputs(
+        {w.object(1, "Rifleman", PLANNER_OWN, 1, 1000, 1000), w.object(7, "Depot", PLANNER_ENEMY, 2, 2000, 1000)});
     block.attackSquad = {1};
     plan = computePlan(block, w.table);
     EXPECT_EQ(plan.enemyStructureCount, 1);
@@ -232,7 +238,8 @@ TEST(PlannerComputationTest, TargetChoices)
 
     // A member without a planner type moves the centre but adds nothing to the squad: the enemy
     // 600 east of the centre (1,100 from the rifleman) is the local force, fought one against one.
-    block = PlannerWorld::inputs({w.object(1, "Rifleman", PLANNER_OWN, 1, 1000, 1000), w.object(2, nullptr, PLANNER_OWN, 1, 2000, 1000),
+    block = PlannerWorld::inputs({w.object(1, "Rifleman", PLANNER_OWN, 1, 1000, 1000),
+                                  w.object(2, nullptr, PLANNER_OWN, 1, 2000, 1000),
                                   w.object(6, "Rifleman", PLANNER_ENEMY, 2, 2100, 1000)});
     block.attackSquad = {2, 1};
     plan = computePlan(block, w.table);
@@ -241,7 +248,8 @@ TEST(PlannerComputationTest, TargetChoices)
     EXPECT_FLOAT_EQ(plan.attackPlaceRatio, 1.0f);
 
     // The raid looks only at the economy; the attack at structures.
-    block = PlannerWorld::inputs({w.object(1, "Tank", PLANNER_OWN, 1, 1000, 1000), w.object(6, "Depot", PLANNER_ENEMY, 2, 1500, 1000),
+    block = PlannerWorld::inputs({w.object(1, "Tank", PLANNER_OWN, 1, 1000, 1000),
+                                  w.object(6, "Depot", PLANNER_ENEMY, 2, 1500, 1000),
                                   w.object(7, "Depot", PLANNER_ENEMY, 2, 3000, 1000, PLANNER_FLAG_ECONOMIC),
                                   w.object(8, "Rifleman", PLANNER_ENEMY, 2, 3500, 1000, PLANNER_FLAG_WORKER)});
     block.attackSquad = {1};

@@ -43,7 +43,8 @@ inline const char* plannerArmoursAndWeapons()
 inline std::string plannerType(const char* name, const char* kinds, int32_t cost, int32_t health, const char* armour,
                                const char* primary, const char* secondary = nullptr)
 {
-    std::string text = std::string("Object ") + name + "\n  KindOf = " + kinds + "\n  BuildCost = " + std::to_string(cost) + "\n";
+    std::string text =
+        std::string("Object ") + name + "\n  KindOf = " + kinds + "\n  BuildCost = " + std::to_string(cost) + "\n";
     if (armour != nullptr)
         text += std::string("  ArmorSet\n    Conditions = None\n    Armor = ") + armour + "\n  End\n";
     if (primary != nullptr) {
@@ -52,8 +53,8 @@ inline std::string plannerType(const char* name, const char* kinds, int32_t cost
             text += std::string("    Weapon = SECONDARY ") + secondary + "\n";
         text += "  End\n";
     }
-    text += "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = " + std::to_string(health) + "\n    InitialHealth = " +
-            std::to_string(health) + "\n  End\n";
+    text += "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = " + std::to_string(health) +
+            "\n    InitialHealth = " + std::to_string(health) + "\n  End\n";
     return text + "End\n";
 }
 
@@ -82,7 +83,10 @@ public:
         const ThingTemplate* thing = harness.thing(name);
         return thing != nullptr && thing->getTemplateID() < indexById.size() ? indexById[thing->getTemplateID()] : -1;
     }
-    const PlannerTypeRecord& record(const char* name) const { return table.typeRecords[static_cast<std::size_t>(type(name))]; }
+    const PlannerTypeRecord& record(const char* name) const
+    {
+        return table.typeRecords[static_cast<std::size_t>(type(name))];
+    }
     // The damage matrix element of the type against armour column `column` and class `targetClass`.
     float element(const char* name, int32_t column, int32_t targetClass) const
     {

@@ -138,7 +138,8 @@ TEST(PlannerTimingTest, TheSnapshotKeepsWhatThePlayerMayKnow)
     planner.gatherInputs(players.player(3), 40);
     const std::vector<PlannerObjectRecord>& records = planner.inputs().objects;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const auto found = std::find_if(records.begin(), records.end(), [&](const PlannerObjectRecord& r) { return r.id == ids[i]; });
+        const auto found =
+            std::find_if(records.begin(), records.end(), [&](const PlannerObjectRecord& r) { return r.id == ids[i]; });
         if (cases[i].relation < 0) {
             EXPECT_EQ(found, records.end()) << cases[i].name;
             continue;
@@ -178,7 +179,8 @@ TEST(PlannerTimingTest, LinesOfThePlanForecastsAndTiming)
     EXPECT_EQ(plans, 31);
     // The 10th, 20th and 30th results: collected at 32 + 15 + 30 x 9, ...
     ASSERT_EQ(forecasts.size(), 3u);
-    EXPECT_TRUE(startsWith(forecasts[0], "KIPROGNOSE 317 spieler 2 gegner -1 feld_sieger -1 feld_rest 0.00 feld_verhaeltnis 0.00 "));
+    EXPECT_TRUE(startsWith(forecasts[0],
+                           "KIPROGNOSE 317 spieler 2 gegner -1 feld_sieger -1 feld_rest 0.00 feld_verhaeltnis 0.00 "));
     ASSERT_EQ(counters.size(), 3u);
     EXPECT_EQ(counters[0], "KIKONTER 317 spieler 2 kandidaten 0 bewertet 0");
     ASSERT_EQ(timings.size(), 1u);
@@ -202,7 +204,8 @@ protected:
     FakePlayer& player() { return w.harness.players.player(1); }
     void setInputs(AIPlanner& planner)
     {
-        planner.setInputs({{w.type("Tank"), 700}, {w.type("Rifleman"), 100}}, 2, {rifleman->getID()}, {rifleman->getID()});
+        planner.setInputs({{w.type("Tank"), 700}, {w.type("Rifleman"), 100}}, 2, {rifleman->getID()},
+                          {rifleman->getID()});
     }
 
     PlannerWorld w;
@@ -264,14 +267,15 @@ struct BlockWriter {
     void i32(int32_t value) { u32(static_cast<uint32_t>(value)); }
 };
 
-std::vector<uint8_t> plannerBlock(uint8_t version, int32_t playerIndex, uint32_t recordCount, int32_t typeIndex, bool running = true)
+std::vector<uint8_t> plannerBlock(uint8_t version, int32_t playerIndex, uint32_t recordCount, int32_t typeIndex,
+                                  bool running = true)
 {
     BlockWriter out;
     out.u8(version);
     out.u8(running ? 1 : 0);
-    out.u32(46);   // collect frame
-    out.u32(61);   // next start
-    out.u32(31);   // input frame
+    out.u32(46); // collect frame
+    out.u32(61); // next start
+    out.u32(31); // input frame
     out.i32(playerIndex);
     out.i32(2500); // money
     out.u32(recordCount);
@@ -313,8 +317,8 @@ std::vector<uint8_t> patched(std::vector<uint8_t> block, std::size_t offset, int
     std::memcpy(block.data() + offset, &value, 4);
     return block;
 }
-constexpr std::size_t RECORD_X_OFFSET = 50;  // version 4, the first record's x
-constexpr std::size_t EXTENT_X_OFFSET = 78;  // version 4, after one record
+constexpr std::size_t RECORD_X_OFFSET = 50; // version 4, the first record's x
+constexpr std::size_t EXTENT_X_OFFSET = 78; // version 4, after one record
 
 TEST_F(PlannerSaveTest, AFirstVersionBlockLoadsWithoutTypes)
 {
@@ -353,7 +357,8 @@ TEST_F(PlannerSaveTest, BadCountsTypesAndPlayersAreRefusedBeforeAnyJob)
         {"the largest extent", patched(plannerBlock(4, 1, 1, 0), EXTENT_X_OFFSET, 100000), XFER_STATUS_OK},
         {"an extent past any map", patched(plannerBlock(4, 1, 1, 0), EXTENT_X_OFFSET, 100001), XFER_STATUS_BAD_VALUE},
         {"a negative extent", patched(plannerBlock(4, 1, 1, 0), EXTENT_X_OFFSET, -1), XFER_STATUS_BAD_VALUE},
-        {"a position far off the map", patched(plannerBlock(4, 1, 1, 0), RECORD_X_OFFSET, -1000001), XFER_STATUS_BAD_VALUE},
+        {"a position far off the map", patched(plannerBlock(4, 1, 1, 0), RECORD_X_OFFSET, -1000001),
+         XFER_STATUS_BAD_VALUE},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(loadPlanner(planner, c.block), c.status) << c.name;
@@ -368,7 +373,8 @@ std::string battleUnit(const char* name, const char* weapon, int32_t cost)
     std::string text = CombatWorld::tank(name, weapon);
     text.insert(text.find('\n') + 1, "  BuildCost = " + std::to_string(cost) + "\n");
     const std::string testBody = "Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n";
-    text.replace(text.find(testBody), testBody.size(), "Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n");
+    text.replace(text.find(testBody), testBody.size(),
+                 "Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n");
     return text;
 }
 
@@ -400,8 +406,11 @@ std::vector<std::string> battleLines(int workers)
     TheThingClient = nullptr;
     std::vector<ObjectID> squads[3];
     for (int32_t i = 0; i < 6; ++i) {
-        squads[1].push_back(w.place(i % 2 == 0 ? "Tank" : "Scout", 1, 200.0f, 80.0f + 40.0f * static_cast<float>(i))->getID());
-        squads[2].push_back(w.place(i % 3 == 0 ? "Scout" : "Tank", 2, 600.0f, 80.0f + 40.0f * static_cast<float>(i), 3.14159265f)->getID());
+        squads[1].push_back(
+            w.place(i % 2 == 0 ? "Tank" : "Scout", 1, 200.0f, 80.0f + 40.0f * static_cast<float>(i))->getID());
+        squads[2].push_back(
+            w.place(i % 3 == 0 ? "Scout" : "Tank", 2, 600.0f, 80.0f + 40.0f * static_cast<float>(i), 3.14159265f)
+                ->getID());
     }
     for (int32_t side = 1; side <= 2; ++side)
         for (ObjectID id : squads[side]) {
@@ -424,8 +433,9 @@ std::vector<std::string> battleLines(int workers)
                 for (ObjectID id : squads[side])
                     if (w.h.logic.findObjectByID(id) != nullptr)
                         alive.push_back(id);
-                planner.setInputs({{planner.typeIndexOf(w.h.thing("Tank")), 500}, {planner.typeIndexOf(w.h.thing("Scout")), 0}},
-                                  3 - side, alive, {});
+                planner.setInputs(
+                    {{planner.typeIndexOf(w.h.thing("Tank")), 500}, {planner.typeIndexOf(w.h.thing("Scout")), 0}},
+                    3 - side, alive, {});
             }
             planner.tick(w.h.players.player(side), w.frame());
         }
@@ -456,10 +466,12 @@ TEST(PlannerWorkers, ZeroAndFourWorkersPlanAlike)
     std::printf("byte-identical planner lines of the two runs: %zu of %zu\n", equal, serial.size());
     // The battle happened: the forecasts weighed both armies, and the last plan of player 1 saw its
     // army gone.
-    const auto forecast = std::find_if(serial.begin(), serial.end(), [](const std::string& line) { return startsWith(line, "KIPROGNOSE "); });
+    const auto forecast = std::find_if(serial.begin(), serial.end(),
+                                       [](const std::string& line) { return startsWith(line, "KIPROGNOSE "); });
     ASSERT_NE(forecast, serial.end());
     EXPECT_EQ(forecast->find("feld_verhaeltnis 0.00 "), std::string::npos) << *forecast;
-    const auto last = std::find_if(serial.begin(), serial.end(), [](const std::string& line) { return startsWith(line, "KIPLAN 586 spieler 1 "); });
+    const auto last = std::find_if(serial.begin(), serial.end(),
+                                   [](const std::string& line) { return startsWith(line, "KIPLAN 586 spieler 1 "); });
     ASSERT_NE(last, serial.end());
     EXPECT_NE(last->find(" eigene 0 "), std::string::npos) << *last;
 }

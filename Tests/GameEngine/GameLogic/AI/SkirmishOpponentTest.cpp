@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,9 +30,10 @@ class SkirmishFixture : public MissionOpponentFixture {
 public:
     SkirmishFixture()
     {
-        harness.load("Object Hall\n  KindOf = STRUCTURE COMMANDCENTER\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\nEnd\n"
-                     "Object Post\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\nEnd\n"
-                     "Object Flag\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 0\nEnd\n");
+        harness.load(
+            "Object Hall\n  KindOf = STRUCTURE COMMANDCENTER\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\nEnd\n"
+            "Object Post\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\nEnd\n"
+            "Object Flag\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 0\nEnd\n");
     }
     // The computer plays as a skirmish opponent.
     AISkirmishPlayer& skirmish()
@@ -243,7 +244,8 @@ TEST_F(SkirmishOpponentTest, WithoutPowerAndNoPlantUnderConstructionThePowerEntr
     std::vector<std::string> started;
     TestBuilderAI::build = [&](const ThingTemplate* thing) {
         started.push_back(thing->getName().str());
-        return harness.create(thing->getName().str(), defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+        return harness.create(thing->getName().str(), defaultTeam(computer()),
+                              objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
     };
     twoSides();
     computer().depositMoney(100000, false);
@@ -295,7 +297,8 @@ TEST_F(SkirmishOpponentTest, TheFirstBuildableEntryIsStartedFirst)
     std::vector<std::string> started;
     TestBuilderAI::build = [&](const ThingTemplate* thing) {
         started.push_back(thing->getName().str());
-        return harness.create(thing->getName().str(), defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+        return harness.create(thing->getName().str(), defaultTeam(computer()),
+                              objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
     };
     twoSides();
     computer().depositMoney(100000, false);
@@ -318,7 +321,6 @@ TEST_F(SkirmishOpponentTest, TheFirstBuildableEntryIsStartedFirst)
 }
 
 // --- Save -------------------------------------------------------------------------------------------
-
 
 class SkirmishOpponentSaveTest : public ::testing::Test, public SkirmishFixture {
 protected:

@@ -1,7 +1,7 @@
 // Squads: membership by id, the live-member cache that forgets the dead and hides the
 // unselectable, team and group membership, and the save with its checksum pass.
-#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/Settings/SaveCode.h"

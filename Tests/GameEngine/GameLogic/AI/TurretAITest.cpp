@@ -1,9 +1,9 @@
 // Turrets of the unit AI module: idle timing and scans, turning, losing a target, sweeping fire,
 // the disabled sleep, the module's sleep with turrets, the construction error and the save.
+#include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/AIStates.h"
-#include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
@@ -45,8 +45,9 @@ protected:
                                      "      TurretFireAngleSweep = PRIMARY 20\n") +
                turretUnit("Sleeper", "      ControlledWeaponSlots = PRIMARY\n      InitiallyDisabled = Yes\n") +
                // Immobile, so no locomotor keeps its module awake.
-               std::regex_replace(turretUnit("Emplacement", "      TurretTurnRate = 180\n      ControlledWeaponSlots = PRIMARY\n"
-                                                            "      RecenterTime = 1000\n"),
+               std::regex_replace(turretUnit("Emplacement",
+                                             "      TurretTurnRate = 180\n      ControlledWeaponSlots = PRIMARY\n"
+                                             "      RecenterTime = 1000\n"),
                                   std::regex("VEHICLE"), "STRUCTURE IMMOBILE") +
                "Object Target\n  KindOf = VEHICLE\n"
                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\nEnd\n");
@@ -88,10 +89,10 @@ TEST_F(TurretAITest, TurningStepsOrSnapsOntoTheTarget)
         float angle;
         bool turning, result;
     } cases[] = {
-        {0.05f, 1.0f, 0.0f, 0.05f, false, true},       // step beyond the rest: snaps, not turning
-        {0.5f, 1.0f, 0.0f, step, true, false},         // one step toward it
-        {-0.5f, 0.5f, 0.0f, -0.5f * step, true, false}, // half rate, the other way
-        {0.5f, 1.0f, 0.5f, step, true, true},          // within the tolerance counts as there
+        {0.05f, 1.0f, 0.0f, 0.05f, false, true},          // step beyond the rest: snaps, not turning
+        {0.5f, 1.0f, 0.0f, step, true, false},            // one step toward it
+        {-0.5f, 0.5f, 0.0f, -0.5f * step, true, false},   // half rate, the other way
+        {0.5f, 1.0f, 0.5f, step, true, true},             // within the tolerance counts as there
         {TWO_PI + 0.05f, 1.0f, 0.0f, 0.05f, false, true}, // normalised first
     };
     for (const Case& c : cases) {

@@ -12,28 +12,28 @@ namespace {
 std::string bodyEntry(bool activeBody, int health)
 {
     const std::string value = std::to_string(health);
-    return activeBody ? "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = " + value + "\n    InitialHealth = " + value + "\n  End\n"
+    return activeBody ? "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = " + value +
+                            "\n    InitialHealth = " + value + "\n  End\n"
                       : "  Body = DamageBody ModuleTag_Body\n    MaxHealth = " + value + "\n  End\n";
 }
 
 std::string fightDefinitions(bool activeBody)
 {
-    return
-    "Armor Vest\n  Armor = Default 100%\n  Armor = ARMOR_PIERCING 80%\nEnd\n"
-    "Weapon FieldCannon\n  PrimaryDamage = 40\n  PrimaryDamageRadius = 3\n  ScatterRadius = 6\n"
-    "  AttackRange = 150\n  DamageType = ARMOR_PIERCING\n  DelayBetweenShots = Min 200 Max 500\n"
-    "  RadiusDamageAffects = ENEMIES\nEnd\n"
-    "Object Tank\n  KindOf = VEHICLE\n  IsTrainable = Yes\n  ExperienceRequired = 0 100 200 400\n"
-    "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 4\n"
-    "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY FieldCannon\n  End\n"
-    + bodyEntry(activeBody, 300) +
-    "End\n"
-    "Object Infantry\n  KindOf = INFANTRY\n  ExperienceValue = 120 150 180 200\n"
-    "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
-    "  ArmorSet\n    Conditions = None\n    Armor = Vest\n  End\n"
-    + bodyEntry(activeBody, 100) +
-    "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
-    "End\n";
+    return "Armor Vest\n  Armor = Default 100%\n  Armor = ARMOR_PIERCING 80%\nEnd\n"
+           "Weapon FieldCannon\n  PrimaryDamage = 40\n  PrimaryDamageRadius = 3\n  ScatterRadius = 6\n"
+           "  AttackRange = 150\n  DamageType = ARMOR_PIERCING\n  DelayBetweenShots = Min 200 Max 500\n"
+           "  RadiusDamageAffects = ENEMIES\nEnd\n"
+           "Object Tank\n  KindOf = VEHICLE\n  IsTrainable = Yes\n  ExperienceRequired = 0 100 200 400\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 4\n"
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY FieldCannon\n  End\n" +
+           bodyEntry(activeBody, 300) +
+           "End\n"
+           "Object Infantry\n  KindOf = INFANTRY\n  ExperienceValue = 120 150 180 200\n"
+           "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
+           "  ArmorSet\n    Conditions = None\n    Armor = Vest\n  End\n" +
+           bodyEntry(activeBody, 100) +
+           "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
+           "End\n";
 }
 
 struct FightResult {

@@ -172,7 +172,6 @@ TEST_F(DamageStoresTest, AnOverrideIsUndoneByTheStoresReset)
 
 // --- Damage effects ---
 
-
 TEST_F(DamageStoresTest, DamageEffectsChooseByAmountAndAttackerLevel)
 {
     const Tests::NamedFXLists lists;
@@ -190,7 +189,7 @@ TEST_F(DamageStoresTest, DamageEffectsChooseByAmountAndAttackerLevel)
         const char* expected; // null: none
     };
     const Case cases[] = {
-        {&sparks, 0.5f, LEVEL_REGULAR, "Big"},   {&sparks, 0.0f, LEVEL_REGULAR, nullptr},
+        {&sparks, 0.5f, LEVEL_REGULAR, "Big"},    {&sparks, 0.0f, LEVEL_REGULAR, nullptr},
         {&sparks, 5.0f, LEVEL_ELITE, "EliteBig"}, {&sparks, 5.0f, LEVEL_HEROIC, "Big"},
         {&graded, 29.0f, LEVEL_REGULAR, "Small"}, {&graded, 30.0f, LEVEL_REGULAR, "Big"},
     };
@@ -218,8 +217,8 @@ TEST_F(DamageStoresTest, ExperienceReachesTheLevelsOfTheTypesThresholds)
 {
     Object* rover = harness.place("Rover", 1, {0, 0, 0});
     ExperienceTracker& tracker = *rover->getExperienceTracker();
-    const std::pair<int32_t, int32_t> cases[] = {{99, LEVEL_REGULAR}, {150, LEVEL_VETERAN}, {200, LEVEL_ELITE},
-                                                 {400, LEVEL_HEROIC}, {10000, LEVEL_HEROIC}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {99, LEVEL_REGULAR}, {150, LEVEL_VETERAN}, {200, LEVEL_ELITE}, {400, LEVEL_HEROIC}, {10000, LEVEL_HEROIC}};
     for (const auto& [experience, level] : cases) {
         tracker.setExperienceAndLevel(experience, false);
         EXPECT_EQ(rover->getVeterancyLevel(), level) << experience;

@@ -228,18 +228,23 @@ TEST_F(ObjectCommandButtonsTest, ButtonsThatDoNothing)
         {"disabled fire at position", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtPosition, false, true},
         {"disabled hijack", GUI_COMMAND_HIJACK_VEHICLE, 0, Press::AtObject, false, true},
         {"disabled switch weapon", GUI_COMMAND_SWITCH_WEAPON, 0, Press::Plain, false, true},
-        {"fire naming an object, pressed plain", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_ENEMY_OBJECT, Press::Plain, false, false},
+        {"fire naming an object, pressed plain", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_ENEMY_OBJECT, Press::Plain, false,
+         false},
         {"fire at a position without NEED_TARGET_POS", GUI_COMMAND_FIRE_WEAPON, 0, Press::AtPosition, false, false},
-        {"fire at a position under the scripted rules", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtPosition, true, false},
+        {"fire at a position under the scripted rules", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtPosition,
+         true, false},
         {"car bomb under the scripted rules", GUI_COMMAND_CONVERT_TO_CARBOMB, 0, Press::AtObject, true, false},
         {"sabotage under the scripted rules", GUI_COMMAND_SABOTAGE_BUILDING, 0, Press::AtObject, true, false},
         {"disabled sell", GUI_COMMAND_SELL, 0, Press::Plain, false, true},
         {"sell under the scripted rules", GUI_COMMAND_SELL, 0, Press::Plain, true, false},
-        {"disabled fire at an object", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_NEUTRAL_OBJECT, Press::AtObject, false, true},
-        {"fire at a neutral with an enemies-only button", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_ALLY_OBJECT,
-         Press::AtObject, false, false},
-        {"fire at an object under the scripted rules", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_NEUTRAL_OBJECT, Press::AtObject, true, false},
-        {"fire at an object without a target option", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtObject, false, false},
+        {"disabled fire at an object", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_NEUTRAL_OBJECT, Press::AtObject, false,
+         true},
+        {"fire at a neutral with an enemies-only button", GUI_COMMAND_FIRE_WEAPON,
+         NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_ALLY_OBJECT, Press::AtObject, false, false},
+        {"fire at an object under the scripted rules", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_NEUTRAL_OBJECT,
+         Press::AtObject, true, false},
+        {"fire at an object without a target option", GUI_COMMAND_FIRE_WEAPON, NEED_TARGET_POS, Press::AtObject, false,
+         false},
     };
     for (const Case& c : cases) {
         ai->commands.clear();
@@ -335,8 +340,8 @@ TEST_F(ObjectCommandButtonsTest, ProductionUpgradesBuildingAndSelling)
         auto pressed = button(c.command);
         pressed->definition().upgradeTemplate = c.upgrade;
         press(pressed.get(), Press::Plain);
-        EXPECT_EQ(production->upgrades, c.queued ? std::vector<const UpgradeTemplate*>{c.upgrade}
-                                                 : std::vector<const UpgradeTemplate*>{})
+        EXPECT_EQ(production->upgrades,
+                  c.queued ? std::vector<const UpgradeTemplate*>{c.upgrade} : std::vector<const UpgradeTemplate*>{})
             << c.name;
     }
 
@@ -377,7 +382,8 @@ TEST_F(ObjectCommandButtonsTest, AnUpgradeButtonIsUsableOnlyWithAnIdleQueueAndTh
     };
     const auto armorButton = upgradeButton(&armor);
     EXPECT_TRUE(armorButton->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER));
-    EXPECT_FALSE(upgradeButton(&radar)->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER)) << "no module takes it";
+    EXPECT_FALSE(upgradeButton(&radar)->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER))
+        << "no module takes it";
     EXPECT_FALSE(armorButton->isValidToUseOn(target, nullptr, nullptr, CMD_FROM_PLAYER)) << "no production queue";
     production->units.emplace_back(harness.thing("Dummy"), 41u);
     EXPECT_FALSE(armorButton->isValidToUseOn(trooper, nullptr, nullptr, CMD_FROM_PLAYER)) << "the queue is busy";

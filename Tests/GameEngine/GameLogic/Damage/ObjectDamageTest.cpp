@@ -96,9 +96,9 @@ TEST_F(ObjectDamageTest, OnlyHarmFromOthersRaisesTheRadarAlertOfTheLocalPlayer)
         bool alert;
     };
     const Case cases[] = {
-        {rover, DAMAGE_EXPLOSION, 0x0004, true}, {rover, DAMAGE_PENALTY, 0x0004, false},
-        {rover, DAMAGE_HEALING, 0x0004, false},  {rover, DAMAGE_EXPLOSION, 0x0002, false}, // its own player
-        {foreign, DAMAGE_EXPLOSION, 0x0002, false},                                       // not the local player's
+        {rover, DAMAGE_EXPLOSION, 0x0004, true},    {rover, DAMAGE_PENALTY, 0x0004, false},
+        {rover, DAMAGE_HEALING, 0x0004, false},     {rover, DAMAGE_EXPLOSION, 0x0002, false}, // its own player
+        {foreign, DAMAGE_EXPLOSION, 0x0002, false},                                           // not the local player's
     };
     for (const Case& c : cases) {
         DamageInfo damage = hit(2.0f, INVALID_ID, c.type);

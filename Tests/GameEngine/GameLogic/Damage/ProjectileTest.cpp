@@ -41,8 +41,8 @@ TEST_F(ProjectileTest, AProjectileCarriesTheShotAndItsDetonationCreditsTheLaunch
     Object* victim = harness.place("Trooper", 2, {80, 0, 0});
     std::unique_ptr<Weapon> missile = harness.loadedWeapon("Missile", launcher);
     ObjectID projectileId = INVALID_ID;
-    EXPECT_EQ(harness.weapon("Missile")->fireWeaponTemplate(launcher, 0, 0, victim, nullptr, WeaponBonus(), false, false,
-                                                            missile.get(), &projectileId, true),
+    EXPECT_EQ(harness.weapon("Missile")->fireWeaponTemplate(launcher, 0, 0, victim, nullptr, WeaponBonus(), false,
+                                                            false, missile.get(), &projectileId, true),
               0u);
     Object* projectile = harness.logic.findObjectByID(projectileId);
     ASSERT_NE(projectile, nullptr);
@@ -61,7 +61,8 @@ TEST_F(ProjectileTest, AProjectileCarriesTheShotAndItsDetonationCreditsTheLaunch
     EXPECT_EQ(DamageTestHarness::module<Tests::ProjectileStreamUpdate>(stream)->projectiles.size(), 2u);
 
     // The detonation deals the damage in the launcher's name.
-    harness.weaponStore.handleProjectileDetonation(harness.weapon("Missile"), projectile, *victim->getPosition(), 0, true);
+    harness.weaponStore.handleProjectileDetonation(harness.weapon("Missile"), projectile, *victim->getPosition(), 0,
+                                                   true);
     ASSERT_EQ(DamageTestHarness::body(victim)->received.size(), 1u);
     EXPECT_EQ(DamageTestHarness::body(victim)->received[0].in.sourceID, launcher->getID());
 }
@@ -80,7 +81,7 @@ TEST_F(ProjectileTest, AProjectileCollidesByItsWeaponsMask)
     Object* ownPost = harness.place("Post", 1, {-40, 0, 0});
     Object* enemy = harness.place("Trooper", 2, {20, 0, 0});
     const Case cases[] = {
-        {enemyPost, INVALID_ID, true}, {ownPost, INVALID_ID, false}, {enemy, INVALID_ID, false},
+        {enemyPost, INVALID_ID, true}, {ownPost, INVALID_ID, false},        {enemy, INVALID_ID, false},
         {enemy, enemy->getID(), true}, {launcher, launcher->getID(), true}, {launcher, INVALID_ID, false},
     };
     for (const Case& c : cases)
@@ -183,14 +184,16 @@ TEST_F(ProjectileTest, ShotsGoRoundTheSlotsBarrels)
     std::vector<int32_t> roverBarrels;
     for (uint32_t shot = 0; shot < 4; ++shot) {
         harness.logic.setFrame(100 + 100 * shot);
-        for (auto [weapon, launcher, barrels] : {std::tuple{onTank.get(), tank, &tankBarrels}, std::tuple{onRover.get(), rover, &roverBarrels}}) {
+        for (auto [weapon, launcher, barrels] :
+             {std::tuple{onTank.get(), tank, &tankBarrels}, std::tuple{onRover.get(), rover, &roverBarrels}}) {
             Object* projectile = weapon->fireAtPositionReturningProjectile(launcher, {50.0f, 0.0f, 0.0f});
             ASSERT_NE(projectile, nullptr) << shot;
             barrels->push_back(DamageTestHarness::module<Tests::TestProjectile>(projectile)->barrel);
         }
     }
     EXPECT_EQ(tankBarrels, (std::vector<int32_t>{0, 1, 2, 0}));
-    EXPECT_EQ(roverBarrels, (std::vector<int32_t>{0, 0, 0, 0})) << "a launcher without launch bones fires from barrel 0";
+    EXPECT_EQ(roverBarrels, (std::vector<int32_t>{0, 0, 0, 0}))
+        << "a launcher without launch bones fires from barrel 0";
 }
 
 } // namespace

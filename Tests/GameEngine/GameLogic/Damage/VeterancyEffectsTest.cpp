@@ -82,10 +82,12 @@ TEST_F(VeterancyEffectsTest, EachLevelHasOnlyItsOwnFlagsAndConditions)
     const int32_t bonuses[3] = {WEAPONBONUSCONDITION_VETERAN, WEAPONBONUSCONDITION_ELITE, WEAPONBONUSCONDITION_HERO};
     struct Step {
         int32_t level;
-        int32_t flagged; // 0..2: VETERAN, ELITE, HERO; -1: none
+        int32_t flagged;    // 0..2: VETERAN, ELITE, HERO; -1: none
         const char* weapon; // of the weapon set the level chooses
     };
-    const Step steps[] = {{LEVEL_VETERAN, 0, "VeteranCannon"}, {LEVEL_ELITE, 1, "EliteCannon"}, {LEVEL_HEROIC, 2, "Cannon"},
+    const Step steps[] = {{LEVEL_VETERAN, 0, "VeteranCannon"},
+                          {LEVEL_ELITE, 1, "EliteCannon"},
+                          {LEVEL_HEROIC, 2, "Cannon"},
                           {LEVEL_REGULAR, -1, "Cannon"}};
     for (const Step& step : steps) {
         ranker->getExperienceTracker()->setVeterancyLevel(step.level, false);
@@ -100,8 +102,10 @@ TEST_F(VeterancyEffectsTest, EachLevelHasOnlyItsOwnFlagsAndConditions)
         EXPECT_STREQ(ranker->getCurrentWeapon()->getTemplate()->getName().str(), step.weapon) << step.level;
     }
     // The body heard of every change; the elite level brought its upgrade.
-    const std::vector<std::pair<int32_t, int32_t>> changes = {
-        {LEVEL_REGULAR, LEVEL_VETERAN}, {LEVEL_VETERAN, LEVEL_ELITE}, {LEVEL_ELITE, LEVEL_HEROIC}, {LEVEL_HEROIC, LEVEL_REGULAR}};
+    const std::vector<std::pair<int32_t, int32_t>> changes = {{LEVEL_REGULAR, LEVEL_VETERAN},
+                                                              {LEVEL_VETERAN, LEVEL_ELITE},
+                                                              {LEVEL_ELITE, LEVEL_HEROIC},
+                                                              {LEVEL_HEROIC, LEVEL_REGULAR}};
     EXPECT_EQ(DamageTestHarness::body(ranker)->levelChanges, changes);
     EXPECT_TRUE(ranker->hasUpgrade(upgrades.upgrade.getUpgradeMask()));
 }
@@ -121,9 +125,33 @@ TEST_F(VeterancyEffectsTest, PromotionIsShownOnlyWhereTheUnitCanBeSeen)
     };
     const Case cases[] = {
         {"visible enemy", "Ranker", 2, {}, LEVEL_REGULAR, LEVEL_VETERAN, true, true, true},
-        {"stealthed undetected enemy", "Ranker", 2, {OBJECT_STATUS_STEALTHED}, LEVEL_REGULAR, LEVEL_VETERAN, true, true, false},
-        {"stealthed detected enemy", "Ranker", 2, {OBJECT_STATUS_STEALTHED, OBJECT_STATUS_DETECTED}, LEVEL_VETERAN, LEVEL_ELITE, true, true, true},
-        {"stealthed disguised enemy", "Ranker", 2, {OBJECT_STATUS_STEALTHED, OBJECT_STATUS_DISGUISED}, LEVEL_REGULAR, LEVEL_HEROIC, true, true, true},
+        {"stealthed undetected enemy",
+         "Ranker",
+         2,
+         {OBJECT_STATUS_STEALTHED},
+         LEVEL_REGULAR,
+         LEVEL_VETERAN,
+         true,
+         true,
+         false},
+        {"stealthed detected enemy",
+         "Ranker",
+         2,
+         {OBJECT_STATUS_STEALTHED, OBJECT_STATUS_DETECTED},
+         LEVEL_VETERAN,
+         LEVEL_ELITE,
+         true,
+         true,
+         true},
+        {"stealthed disguised enemy",
+         "Ranker",
+         2,
+         {OBJECT_STATUS_STEALTHED, OBJECT_STATUS_DISGUISED},
+         LEVEL_REGULAR,
+         LEVEL_HEROIC,
+         true,
+         true,
+         true},
         {"own stealthed unit", "Ranker", 1, {OBJECT_STATUS_STEALTHED}, LEVEL_REGULAR, LEVEL_VETERAN, true, true, true},
         {"ignored in the interface", "Marker", 1, {}, LEVEL_REGULAR, LEVEL_VETERAN, true, true, false},
         {"no feedback asked", "Ranker", 1, {}, LEVEL_REGULAR, LEVEL_VETERAN, false, true, false},

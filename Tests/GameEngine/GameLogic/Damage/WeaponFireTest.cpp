@@ -1,7 +1,7 @@
 // Shots: range, effects, delivery (laser, immediate, delayed) and area damage.
 
-#include "Tests/GameEngine/GameLogic/Damage/CombatFixtures.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "Tests/GameEngine/GameLogic/Damage/CombatFixtures.h"
 #include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/MatchSave.h"
 
@@ -12,7 +12,6 @@
 namespace {
 
 using Tests::DamageTestHarness;
-
 
 class WeaponFireTest : public ::testing::Test {
 protected:
@@ -281,8 +280,7 @@ TEST_F(WeaponFireTest, AShotRunsTheCreationListOfItsSourcesLevel)
         int32_t level;
         bool detonation;
         int made;
-    } cases[] = {
-        {LEVEL_REGULAR, false, 1}, {LEVEL_VETERAN, false, 2}, {LEVEL_ELITE, false, 0}, {LEVEL_ELITE, true, 3}};
+    } cases[] = {{LEVEL_REGULAR, false, 1}, {LEVEL_VETERAN, false, 2}, {LEVEL_ELITE, false, 0}, {LEVEL_ELITE, true, 3}};
     int total = 0;
     for (const auto& c : cases) {
         source->getExperienceTracker()->setVeterancyLevel(c.level, false);

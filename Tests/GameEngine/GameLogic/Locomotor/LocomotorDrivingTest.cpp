@@ -149,7 +149,8 @@ TEST_F(LocomotorTurning, AnUnusableCellPushesTheObjectOut)
 
 TEST_F(LocomotorTurning, PhysicsOptionsComeFromTheTemplate)
 {
-    Locomotor& sticky = make("Sticky", "  Extra2DFriction = 30\n  Apply2DFrictionWhenAirborne = Yes\n  StickToGround = Yes\n");
+    Locomotor& sticky =
+        make("Sticky", "  Extra2DFriction = 30\n  Apply2DFrictionWhenAirborne = Yes\n  StickToGround = Yes\n");
     Object& object = mover({0.0f, 0.0f, 0.0f});
     sticky.applyPhysicsOptions(object);
     EXPECT_FLOAT_EQ(physics(object).extraFriction, 1.0f);
@@ -173,7 +174,8 @@ using LocomotorWings = LocomotorDriving;
 TEST_F(LocomotorTreads, BrakeWithinTheirBrakingDistance)
 {
     // Speed 2 a frame, braking 0.2 a frame²: w = 2² / (1.5 x 0.2) = 13.33.
-    const std::string treads = "  Appearance = TREADS\n  Speed = 60\n  Braking = 180\n  Acceleration = 90\n  TurnRate = 180\n";
+    const std::string treads =
+        "  Appearance = TREADS\n  Speed = 60\n  Braking = 180\n  Acceleration = 90\n  TurnRate = 180\n";
     Locomotor& far = make("TreadsFar", treads);
     Object& farObject = mover({0.0f, 0.0f, 0.0f});
     physics(farObject).moveAlong(2.0f, 0.0f);
@@ -196,7 +198,8 @@ TEST_F(LocomotorTreads, BrakeWithinTheirBrakingDistance)
 
 TEST_F(LocomotorWheels, BrakeAfterLingeringNearTheGoal)
 {
-    const std::string wheels = "  Appearance = FOUR_WHEELS\n  Speed = 30\n  Braking = 900\n  Acceleration = 30\n  TurnRate = 180\n";
+    const std::string wheels =
+        "  Appearance = FOUR_WHEELS\n  Speed = 30\n  Braking = 900\n  Acceleration = 30\n  TurnRate = 180\n";
     Locomotor& car = make("Car", wheels); // made at frame 0: deadline 75
     Object& object = mover({0.0f, 0.0f, 0.0f});
     harness.logic.logic.setFrame(75);
@@ -271,7 +274,8 @@ TEST_F(LocomotorHover, IsOverWaterOnlyWhileAboveIt)
 
 TEST_F(LocomotorThrust, DeflectsOnlyByItsThrustAngle)
 {
-    const std::string thrust = "  Appearance = THRUST\n  Speed = 60\n  Acceleration = 90\n  TurnRate = 90\n  Braking = 90\n";
+    const std::string thrust =
+        "  Appearance = THRUST\n  Speed = 60\n  Acceleration = 90\n  TurnRate = 90\n  Braking = 90\n";
     Locomotor& straight = make("Straight", thrust + "  MaxThrustAngle = 0\n");
     Object& object = mover({0.0f, 0.0f, 0.0f});
     straight.driveTowards(object, {0.0f, 100.0f, 0.0f}, 100.0f, 2.0f, nullptr);
@@ -287,7 +291,8 @@ TEST_F(LocomotorThrust, DeflectsOnlyByItsThrustAngle)
     pushes = physics(other).pushes();
     ASSERT_EQ(pushes.size(), 1u);
     EXPECT_GT(pushes[0].y, 0.0f);
-    EXPECT_NEAR(std::sqrt(pushes[0].x * pushes[0].x + pushes[0].y * pushes[0].y + pushes[0].z * pushes[0].z), 0.1f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(pushes[0].x * pushes[0].x + pushes[0].y * pushes[0].y + pushes[0].z * pushes[0].z), 0.1f,
+                1e-5f);
     EXPECT_NEAR(pushes[0].x, 0.1f * std::cos(30.0f * DEGREE), 1e-5f);
 }
 
@@ -379,9 +384,10 @@ TEST_F(LocomotorHeight, RotateVectorTowardsTurnsAtMostTheLimit)
         Coord3D out;
     };
     const float half = std::sqrt(0.5f);
-    for (const Case& c : {Case{-0.5f, y, 0.7853982f, {half, half, 0.0f}}, Case{0.1f, y, 0.1f, {std::cos(0.1f), std::sin(0.1f), 0.0f}},
-                          Case{2.0f, y, 1.5707964f, {0.0f, 1.0f, 0.0f}}, Case{0.0005f, y, 0.0f, x},
-                          Case{0.5f, {0.0f, 0.0f, 0.0f}, 0.0f, x}}) {
+    for (const Case& c :
+         {Case{-0.5f, y, 0.7853982f, {half, half, 0.0f}}, Case{0.1f, y, 0.1f, {std::cos(0.1f), std::sin(0.1f), 0.0f}},
+          Case{2.0f, y, 1.5707964f, {0.0f, 1.0f, 0.0f}}, Case{0.0005f, y, 0.0f, x},
+          Case{0.5f, {0.0f, 0.0f, 0.0f}, 0.0f, x}}) {
         Coord3D out;
         EXPECT_NEAR(Locomotor::rotateVectorTowards(c.limit, x, c.to, out), c.turned, 1e-5f) << c.limit;
         EXPECT_NEAR(out.x, c.out.x, 1e-5f) << c.limit;
@@ -434,8 +440,9 @@ TEST_F(LocomotorFaults, NoBrakingAndZeroDistanceGiveOnlyFiniteForces)
             break;
         for (const char* braking : {"0", "900"}) {
             const std::string name = std::string("F") + std::to_string(index++);
-            Locomotor& locomotor = make(name.c_str(), std::string("  Appearance = ") + appearance + "\n  Braking = " +
-                                                          braking + "\n  Speed = 30\n  Acceleration = 30\n  TurnRate = 90\n");
+            Locomotor& locomotor =
+                make(name.c_str(), std::string("  Appearance = ") + appearance + "\n  Braking = " + braking +
+                                       "\n  Speed = 30\n  Acceleration = 30\n  TurnRate = 90\n");
             Object& object = mover({20.0f, 20.0f, 0.0f});
             physics(object).moveAlong(1.0f, 0.0f);
             object.setStatus(objectStatusBit(OBJECT_STATUS_IS_BRAKING));
@@ -463,8 +470,9 @@ TEST_F(LocomotorFaults, NoBrakingAndZeroDistanceGiveOnlyFiniteForces)
 TEST_F(LocomotorFaults, LegsAndClimbersWithAMinimumSpeedDriveOneFrame)
 {
     for (const char* appearance : {"TWO_LEGS", "CLIMBER"}) {
-        Locomotor& walker = make(appearance, std::string("  Appearance = ") + appearance +
-                                                 "\n  MinSpeed = 15\n  Speed = 30\n  TurnRate = 90\n  Acceleration = 30\n");
+        Locomotor& walker =
+            make(appearance, std::string("  Appearance = ") + appearance +
+                                 "\n  MinSpeed = 15\n  Speed = 30\n  TurnRate = 90\n  Acceleration = 30\n");
         Object& object = mover({0.0f, 0.0f, 0.0f});
         walker.driveTowards(object, {50.0f, 50.0f, 0.0f}, 70.0f, 1.0f, nullptr); // returns
         EXPECT_GT(object.getOrientation(), 0.0f) << appearance;

@@ -46,13 +46,14 @@ TEST_F(LocomotorTemplates, OnlySpeedGivesPerFrameValuesAndTheDamagedFixUps)
 
 TEST_F(LocomotorTemplates, FieldsTakeTheirUnitsAndNames)
 {
-    ASSERT_EQ(harness.loadLocomotors("Locomotor Full\n"
-                                     "  Surfaces = GROUND WATER AIR\n  Appearance = HOVER\n"
-                                     "  ZAxisBehavior = RELATIVE_TO_HIGHEST_LAYER\n  GroupMovementPriority = MOVES_FRONT\n"
-                                     "  TurnRate = 90\n  Acceleration = 900\n  Extra2DFriction = 60\n"
-                                     "  SlideIntoPlaceTime = 100\n  MaxThrustAngle = 45\n  CloseEnoughDist3D = Yes\n"
-                                     "  SpeedDamaged = 15\nEnd\n"),
-              ErrorCode{})
+    ASSERT_EQ(
+        harness.loadLocomotors("Locomotor Full\n"
+                               "  Surfaces = GROUND WATER AIR\n  Appearance = HOVER\n"
+                               "  ZAxisBehavior = RELATIVE_TO_HIGHEST_LAYER\n  GroupMovementPriority = MOVES_FRONT\n"
+                               "  TurnRate = 90\n  Acceleration = 900\n  Extra2DFriction = 60\n"
+                               "  SlideIntoPlaceTime = 100\n  MaxThrustAngle = 45\n  CloseEnoughDist3D = Yes\n"
+                               "  SpeedDamaged = 15\nEnd\n"),
+        ErrorCode{})
         << harness.message;
     const LocomotorTemplateValues& v = harness.find("Full")->values();
     EXPECT_EQ(v.surfaces, LOCOMOTORSURFACE_GROUND | LOCOMOTORSURFACE_WATER | LOCOMOTORSURFACE_AIR);

@@ -131,7 +131,8 @@ TEST_F(TerrainLogicTest, WaypointsLinksAndPathLookups)
     std::vector<std::string> names;
     for (const Waypoint* w = terrain.getFirstWaypoint(); w != nullptr; w = w->getNext())
         names.push_back(w->getName().str());
-    EXPECT_EQ(names, (std::vector<std::string>{"Player_2_Start", "Player_1_Start", "Beta1", "Alpha3", "Alpha2", "Alpha1"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Player_2_Start", "Player_1_Start", "Beta1", "Alpha3", "Alpha2", "Alpha1"}));
     const Waypoint* alpha3 = terrain.getWaypointByName("Alpha3");
     const Waypoint* beta1 = terrain.getWaypointByID(4);
     ASSERT_NE(beta1, nullptr);
@@ -238,7 +239,7 @@ TEST_F(TerrainLogicTest, WaterHandlesLevelsAndUnderwaterTests)
 {
     load(waterMap());
     const WaterHandle* second = terrain.getWaterHandleByName("Second");
-    EXPECT_EQ(terrain.getWaterHandle(50.0f, 50.0f), second); // equal levels: the later area
+    EXPECT_EQ(terrain.getWaterHandle(50.0f, 50.0f), second);   // equal levels: the later area
     EXPECT_EQ(terrain.getWaterHandle(250.0f, 50.0f), nullptr); // a level below 0 is never taken
     float water = -1.0f, ground = -1.0f;
     EXPECT_TRUE(terrain.isUnderwater(50.0f, 50.0f, &water, &ground));
@@ -299,7 +300,8 @@ TEST_F(TerrainLogicTest, TimedChangeDamagesOnSecondFramesAndForcesItsLastStep)
     EXPECT_EQ(terrain.getWaterHeight(second), 10.0f);
     EXPECT_EQ(terrain.getNumWaterChanges(), 0);
     for (int i = 0; i < 70; ++i)
-        terrain.changeWaterHeightOverTime(i % 2 == 0 ? second : terrain.getWaterHandleByName("First"), 50.0f, 1.0f, 0.0f);
+        terrain.changeWaterHeightOverTime(i % 2 == 0 ? second : terrain.getWaterHandleByName("First"), 50.0f, 1.0f,
+                                          0.0f);
     EXPECT_EQ(terrain.getNumWaterChanges(), 2); // one per handle
 }
 
@@ -529,7 +531,7 @@ TEST_F(BridgeTest, RoadBridgeGetsItsObjectLayerAndDeck)
     EXPECT_EQ(terrain.chooseLayerAtDestination({200.0f, 200.0f, 15.0f}, false), LAYER_GROUND);
     EXPECT_EQ(terrain.chooseLayerAtDestination({200.0f, 200.0f, 21.0f}, false), 2);
     EXPECT_EQ(terrain.getLayerHeight(200.0f, 200.0f, 2), 20.0f);
-    EXPECT_EQ(terrain.getLayerHeight(200.0f, 250.0f, 2), 0.0f); // off the deck: the river bed
+    EXPECT_EQ(terrain.getLayerHeight(200.0f, 250.0f, 2), 0.0f);     // off the deck: the river bed
     EXPECT_EQ(terrain.findBridgeAt({250.0f, 220.0f, 0.0f}), first); // corners belong to the deck
     EXPECT_EQ(terrain.findBridgeAt({250.1f, 200.0f, 0.0f}), nullptr);
 
@@ -566,7 +568,8 @@ TEST_F(BridgeTest, UnitsInteractWithinTenUnitsOfTheDeckOrOnItsEndLines)
     };
     for (const Case& c : cases) {
         Object* unit = unitAt(c.position.x, c.position.y, c.position.z, 2);
-        EXPECT_EQ(terrain.objectInteractsWithBridgeLayer(*unit, 2, true), c.layer) << c.position.x << " " << c.position.z;
+        EXPECT_EQ(terrain.objectInteractsWithBridgeLayer(*unit, 2, true), c.layer)
+            << c.position.x << " " << c.position.z;
         EXPECT_EQ(terrain.objectInteractsWithBridgeEnd(*unit, 2), c.end) << c.position.x << " " << c.position.z;
         EXPECT_FALSE(terrain.objectInteractsWithBridgeLayer(*unit, LAYER_GROUND, true));
         EXPECT_FALSE(terrain.objectInteractsWithBridgeLayer(*unit, 3, true));
@@ -716,7 +719,8 @@ TEST_F(BridgeTest, TheDeckComesFromTheModelSourceOrTheStandIn)
 {
     struct NarrowDecks : BridgeGeometrySource {
         bool answer = true;
-        bool bridgeGeometry(const AsciiString&, const Coord3D& start, const Coord3D& end, BridgeInfo& info) const override
+        bool bridgeGeometry(const AsciiString&, const Coord3D& start, const Coord3D& end,
+                            BridgeInfo& info) const override
         {
             if (answer)
                 info = roadBridgeDeck(start, end, -5.0f, 15.0f, 2.0f);
@@ -726,7 +730,8 @@ TEST_F(BridgeTest, TheDeckComesFromTheModelSourceOrTheStandIn)
     const ListedBridgeType wood("WoodBridge", 2.0f);
     const BridgeGeometrySource* const previous = TheBridgeGeometrySource;
     TheBridgeGeometrySource = &decks;
-    const char* const standIn = "Bridge type \"WoodBridge\" has no model with a left end piece; its deck is 40 model units wide";
+    const char* const standIn =
+        "Bridge type \"WoodBridge\" has no model with a left end piece; its deck is 40 model units wide";
     for (const bool answer : {true, false}) {
         const size_t before = Log_Lines_Containing(standIn);
         decks.answer = answer;
@@ -801,8 +806,8 @@ TEST_F(BridgeTest, LandmarkBridgeSpansItsGeometryAndRaisesItsTowers)
         int32_t index;
         Coord3D position;
         float facing;
-    } towers[] = {{0, {150.0f, 328.0f, 12.5f}, PI}, {2, {250.0f, 328.0f, 12.5f}, 0.0f},
-                  {3, {250.0f, 272.0f, 12.5f}, 0.0f}};
+    } towers[] = {
+        {0, {150.0f, 328.0f, 12.5f}, PI}, {2, {250.0f, 328.0f, 12.5f}, 0.0f}, {3, {250.0f, 272.0f, 12.5f}, 0.0f}};
     for (const auto& expected : towers) {
         Object* tower = harness.logic.findObjectByID(info.towerObjectID[expected.index]);
         ASSERT_NE(tower, nullptr) << expected.index;
@@ -866,7 +871,7 @@ TEST_F(TerrainLogicTest, TerrainTypesComeFromTheMapsTextureClasses)
         const LogSince log("-- ridge load, window " + std::to_string(window));
         ASSERT_TRUE(SampleMaps::ridgeLake().writeFile(folder.path("ridge.map")));
         ASSERT_TRUE(terrain.loadMap("ridge.map", false));
-        EXPECT_EQ(terrain.getTerrainTypeAt(185.0f, 300.0f), scree) << window; // the ridge: 2 x 44 cells
+        EXPECT_EQ(terrain.getTerrainTypeAt(185.0f, 300.0f), scree) << window;  // the ridge: 2 x 44 cells
         EXPECT_EQ(terrain.getTerrainTypeAt(185.0f, 175.0f), meadow) << window; // its gap
         EXPECT_EQ(terrain.getTerrainTypeAt(50.0f, 50.0f), types.findTerrain("SampleShingle")) << window;
         EXPECT_EQ(terrain.getTerrainTypeAt(-1000.0f, 1e9f), meadow) << window; // clamped into the map

@@ -1,20 +1,20 @@
 // Special abilities on a real grid: the cash hack's approach, preparation and theft, the stop on a
 // player's order, the approach to a location, and the save.
 
+#include "GameEngine/GameLogic/Object/Update/AbilityUpdate.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
-#include "GameEngine/GameLogic/Object/Update/AbilityUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/ModuleBench.h"
@@ -30,8 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,8 +59,7 @@ std::string hackerType(const std::string& abilityLines, const std::string& moreM
            "    UpdateModuleStartsAttack = Yes\n  End\n"
            "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerCashHack\n"
            "    StartAbilityRange = 40\n    PreparationTime = 300\n" +
-           abilityLines +
-           "  End\n" + moreModules +
+           abilityLines + "  End\n" + moreModules +
            "  Locomotor = SET_NORMAL Legs\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 5\nEnd\n"
            "Object Bank\n  KindOf = STRUCTURE\n"
@@ -101,8 +100,8 @@ struct HackWorld {
     }
     bool initiate(const Object* target, const Coord3D* location = nullptr) const
     {
-        return ability()->initiateIntentToDoSpecialPower(powers.findTemplate("PowerCashHack"), target,
-                                                         location, nullptr, 0);
+        return ability()->initiateIntentToDoSpecialPower(powers.findTemplate("PowerCashHack"), target, location,
+                                                         nullptr, 0);
     }
     // Runs until the ability ends, at most `frames` frames; the frames it took.
     uint32_t runUntilDone(uint32_t frames)
@@ -199,10 +198,11 @@ TEST(SpecialAbilityUpdateTest, TheTriggerRevealsAStealthyUnitOnlyWithLoseStealth
 
 TEST(SpecialAbilityUpdateTest, ASecondChargeOrHackAbilityStopsTheRunningOne)
 {
-    HackWorld world("    PreparationTime = 10000\n",
-                    std::string(HACK_POWER) + "SpecialPower PowerCharge\n  Enum = SPECIAL_TIMED_CHARGES\nEnd\n",
-                    "  Behavior = SpecialAbility ModuleTag_ChargePower\n    SpecialPowerTemplate = PowerCharge\n  End\n"
-                    "  Behavior = SpecialAbilityUpdate ModuleTag_Charge\n    SpecialPowerTemplate = PowerCharge\n  End\n");
+    HackWorld world(
+        "    PreparationTime = 10000\n",
+        std::string(HACK_POWER) + "SpecialPower PowerCharge\n  Enum = SPECIAL_TIMED_CHARGES\nEnd\n",
+        "  Behavior = SpecialAbility ModuleTag_ChargePower\n    SpecialPowerTemplate = PowerCharge\n  End\n"
+        "  Behavior = SpecialAbilityUpdate ModuleTag_Charge\n    SpecialPowerTemplate = PowerCharge\n  End\n");
     ASSERT_TRUE(world.initiate(world.bank));
     for (int i = 0; i < 600 && world.ability()->getPrepFramesLeft() == 0; ++i)
         world.s.advance();
@@ -391,19 +391,20 @@ TEST(SpecialAbilityUpdateTest, TheSaveResumesAndRefusesABadPackStateOrObjectCoun
             theMemoryPoolRegistry().addPoolSizeRow("CommandRecordingAI", 256, 256);
         Tests::registerCreationFake<Tests::CommandRecordingAI>(harness.modules, MODULE_IFACE_UPDATE);
     };
-    bench.definitions = "Object Hacker\n  KindOf = INFANTRY\n"
-                        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerCashHack\n  End\n"
-                        "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerCashHack\n"
-                        "    PreparationTime = 10000\n    PackTime = 300\n  End\n"
-                        "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n"
-                        "Object Bank\n  KindOf = STRUCTURE\nEnd\n";
+    bench.definitions =
+        "Object Hacker\n  KindOf = INFANTRY\n"
+        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerCashHack\n  End\n"
+        "  Behavior = SpecialAbilityUpdate ModuleTag_Ability\n    SpecialPowerTemplate = PowerCashHack\n"
+        "    PreparationTime = 10000\n    PackTime = 300\n  End\n"
+        "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n"
+        "Object Bank\n  KindOf = STRUCTURE\nEnd\n";
     bench.typeName = "Hacker";
     bench.moduleTag = "ModuleTag_Ability";
     bench.setup = [](Tests::DamageTestHarness& harness, Object& hacker) {
         Object* bank = harness.place("Bank", 2, {20.0f, 0.0f, 0.0f});
         auto* ability = Tests::DamageTestHarness::module<SpecialAbilityUpdate>(&hacker);
-        ASSERT_TRUE(ability->initiateIntentToDoSpecialPower(TheSpecialPowerStore->findTemplate("PowerCashHack"),
-                                                            bank, nullptr, nullptr, 0));
+        ASSERT_TRUE(ability->initiateIntentToDoSpecialPower(TheSpecialPowerStore->findTemplate("PowerCashHack"), bank,
+                                                            nullptr, nullptr, 0));
     };
     Tests::checkSaveRoundTrip(bench);
 
@@ -430,7 +431,8 @@ TEST(SpecialAbilityUpdateTest, TheSaveResumesAndRefusesABadPackStateOrObjectCoun
         bench.beforeLoad(harness);
         harness.loadDefinitions(bench.definitions);
         auto* ability = Tests::DamageTestHarness::module<SpecialAbilityUpdate>(harness.place("Hacker", 1, {}));
-        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*ability, bad); }), XFER_STATUS_BAD_VALUE) << test.name;
+        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*ability, bad); }), XFER_STATUS_BAD_VALUE)
+            << test.name;
     }
 }
 
@@ -545,8 +547,7 @@ TEST(SpecialAbilityUpdateTest, ACaptureFlashesTheBuildingInTheCapturersColourWit
             EXPECT_NEAR(colours[i]->green, 0.8f * 128.0f / 255.0f - 0.4f, 1e-4f) << i;
             EXPECT_NEAR(colours[i]->blue, -0.4f, 1e-4f) << i;
         }
-        EXPECT_EQ(static_cast<size_t>(std::count(audio.played.begin(), audio.played.end(), "Tick")),
-                  captureFlashes + 1)
+        EXPECT_EQ(static_cast<size_t>(std::count(audio.played.begin(), audio.played.end(), "Tick")), captureFlashes + 1)
             << "a tick with each flash, and the defection's";
     }
 }
@@ -626,14 +627,15 @@ TEST(SpecialAbilityUpdateTest, AHackShowsItsEffectOnAVehicleEachTimeAndOnASmallS
 {
     Tests::NamedParticleSystems particles;
     Tests::RecordingDamageParticles effects;
-    const std::string targets = "Object Tank\n  KindOf = VEHICLE\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
-                                "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
-                                "  GeometryHeight = 5\nEnd\n"
-                                "Object Shed\n  KindOf = STRUCTURE\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
-                                "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
-                                "  GeometryHeight = 5\nEnd\n";
+    const std::string targets =
+        "Object Tank\n  KindOf = VEHICLE\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+        "  GeometryHeight = 5\nEnd\n"
+        "Object Shed\n  KindOf = STRUCTURE\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+        "  GeometryHeight = 5\nEnd\n";
     struct Case {
         const char* power;
         const char* target;
@@ -668,13 +670,14 @@ TEST(SpecialAbilityUpdateTest, AHackShowsItsEffectOnAVehicleEachTimeAndOnASmallS
 
 TEST(SpecialAbilityUpdateTest, GuidedMissilesAttackWithTheSecondaryWeaponOnlyWhenTheUnitHasOne)
 {
-    const char* const missilePower = "SpecialPower PowerCashHack\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
-                                     "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
-                                     "Weapon Missile\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
-                                     "Object Tank\n  KindOf = VEHICLE\n"
-                                     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
-                                     "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
-                                     "  GeometryHeight = 5\nEnd\n";
+    const char* const missilePower =
+        "SpecialPower PowerCashHack\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
+        "Weapon Rifle\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
+        "Weapon Missile\n  PrimaryDamage = 1\n  AttackRange = 100\nEnd\n"
+        "Object Tank\n  KindOf = VEHICLE\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 500\n    InitialHealth = 500\n  End\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n"
+        "  GeometryHeight = 5\nEnd\n";
     // The missiles keep coming while the designator stays on: it triggers every 3 seconds.
     for (bool secondary : {true, false}) {
         HackWorld world("    PersistentPrepTime = 3000\n", missilePower,
@@ -707,7 +710,8 @@ TEST(SpecialAbilityUpdateTest, AnAbilityWithoutRangeWalksUntilItTouchesItsTarget
     for (int i = 0; i < 900 && world.ability()->isActive(); ++i) {
         world.s.advance();
         if (gapAtPreparation < 0.0f && world.ability()->getPrepFramesLeft() > 0)
-            gapAtPreparation = ThePartitionManager->distanceBetweenObjects(*world.hacker, *world.bank, FROM_BOUNDINGSPHERE_2D);
+            gapAtPreparation =
+                ThePartitionManager->distanceBetweenObjects(*world.hacker, *world.bank, FROM_BOUNDINGSPHERE_2D);
     }
     EXPECT_EQ(world.s.h.logic.players.player(1).money, 1000u) << "the theft happened";
     EXPECT_EQ(gapAtPreparation, 0.0f) << "touching the bank";

@@ -82,8 +82,10 @@ AirDropAndCaptureRun dropAndCapture(const char* source, bool drawables)
         if (CreateModuleInterface* create = module->getCreate())
             create->onBuildComplete();
     const Team* derrickOwner = derrick->getTeam();
-    SpecialPowerModuleInterface* airDrop = workshop->findSpecialPowerModule(powers.findTemplate("SuperweaponSampleAirDrop"));
-    SpecialPowerModuleInterface* capture = saboteur->findSpecialPowerModule(powers.findTemplate("SpecialAbilitySampleCapture"));
+    SpecialPowerModuleInterface* airDrop =
+        workshop->findSpecialPowerModule(powers.findTemplate("SuperweaponSampleAirDrop"));
+    SpecialPowerModuleInterface* capture =
+        saboteur->findSpecialPowerModule(powers.findTemplate("SpecialAbilitySampleCapture"));
     if (airDrop == nullptr || capture == nullptr) {
         ADD_FAILURE() << "the workshop's and the saboteur's powers";
         return run;

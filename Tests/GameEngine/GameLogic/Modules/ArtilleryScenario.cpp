@@ -61,8 +61,8 @@ ShellRun shellOverTheRidge(const char* source, int reloadAfterLaunch)
     Tests::useLogicModuleKinds(s.h.logic.modules);
     s.loadLocomotors(Tests::sampleFile(source, "Locomotor.ini"));
     std::string message;
-    EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), Tests::sampleFile(source, "Weapon.ini"), &message, INI_LOAD_NORMAL,
-                                 "Weapon.ini"),
+    EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), Tests::sampleFile(source, "Weapon.ini"), &message,
+                                        INI_LOAD_NORMAL, "Weapon.ini"),
               ErrorCode{})
         << message;
     s.h.logic.upgrades.addUpgrade("Upgrade_SampleArmor"); // the rover's armour upgrade

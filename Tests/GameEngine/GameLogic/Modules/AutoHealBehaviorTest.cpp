@@ -41,7 +41,10 @@ struct HealWorld {
         harness.players.setRelation(OWNER, ENEMY, ENEMIES);
         harness.load(definitions(healLines));
     }
-    Object* place(const char* type, int32_t player, float x = 0.0f) { return harness.place(type, player, {x, 0.0f, 0.0f}); }
+    Object* place(const char* type, int32_t player, float x = 0.0f)
+    {
+        return harness.place(type, player, {x, 0.0f, 0.0f});
+    }
     static float health(const Object* object) { return object->getBodyModule()->getHealth(); }
     static void damage(Object* object, float amount)
     {
@@ -165,7 +168,8 @@ TEST(AutoHealBehaviorTest, DamageInARunningIntervalDoesNotWakeTheHealerEarly)
 
 TEST(AutoHealBehaviorTest, EveryDamagePostponesSelfHealingByTheStartDelay)
 {
-    HealWorld world("    StartsActive = Yes\n    HealingAmount = 50\n    HealingDelay = 100\n    StartHealingDelay = 1000\n");
+    HealWorld world(
+        "    StartsActive = Yes\n    HealingAmount = 50\n    HealingDelay = 100\n    StartHealingDelay = 1000\n");
     Object* healer = world.place("Healer", OWNER);
     world.run(10);
     ASSERT_EQ(HealWorld::health(healer), 100.0f) << "the self healer heals up to full health";
@@ -217,7 +221,8 @@ TEST(AutoHealBehaviorTest, AnotherHealersClaimBlocksTheAreaHealUntilItRunsOut)
 
 TEST(AutoHealBehaviorTest, PlayerWideHealingReachesEveryObjectOfThePlayerOnly)
 {
-    HealWorld world("    StartsActive = Yes\n    HealingAmount = 10\n    HealingDelay = 100\n    AffectsWholePlayer = Yes\n");
+    HealWorld world(
+        "    StartsActive = Yes\n    HealingAmount = 10\n    HealingDelay = 100\n    AffectsWholePlayer = Yes\n");
     Object* healer = world.place("Healer", OWNER);
     Object* distant = world.place("Trooper", OWNER, 300.0f);
     Object* offMap = world.place("Trooper", OWNER, 5000.0f);
@@ -236,7 +241,8 @@ TEST(AutoHealBehaviorTest, HeldHealersHealOtherDisabledStatesStopThem)
         DisabledType state;
         bool heals;
     };
-    for (const Case& test : {Case{DISABLED_HELD, true}, Case{DISABLED_UNDERPOWERED, false}, Case{DISABLED_EMP, false}}) {
+    for (const Case& test :
+         {Case{DISABLED_HELD, true}, Case{DISABLED_UNDERPOWERED, false}, Case{DISABLED_EMP, false}}) {
         HealWorld world("    StartsActive = Yes\n    HealingAmount = 10\n    HealingDelay = 100\n");
         Object* healer = world.place("Healer", OWNER);
         healer->setDisabled(test.state);
@@ -277,8 +283,9 @@ TEST(AutoHealBehaviorTest, AnUnmannedHealerWaitsForItsTriggerAgain)
 
 TEST(AutoHealBehaviorTest, SavesRoundTripOnTheBench)
 {
-    for (const char* lines : {"    StartsActive = Yes\n    HealingAmount = 5\n    HealingDelay = 200\n",
-                              "    StartsActive = Yes\n    HealingAmount = 5\n    HealingDelay = 200\n    Radius = 50\n"}) {
+    for (const char* lines :
+         {"    StartsActive = Yes\n    HealingAmount = 5\n    HealingDelay = 200\n",
+          "    StartsActive = Yes\n    HealingAmount = 5\n    HealingDelay = 200\n    Radius = 50\n"}) {
         Tests::ModuleBenchCase bench;
         bench.definitions = definitions(lines);
         bench.typeName = "Healer";

@@ -67,8 +67,8 @@ TEST(BarracksScenario, FiveTroopersLeaveAndReachTheRallyPoint)
         EXPECT_EQ(unit->getProducerID(), workshop->getID());
         const float dx = unit->getPosition()->x - rally.x;
         const float dy = unit->getPosition()->y - rally.y;
-        EXPECT_LT(std::sqrt(dx * dx + dy * dy), 40.0f) << "trooper " << unit->getID() << " at " << unit->getPosition()->x
-                                                       << ", " << unit->getPosition()->y;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy), 40.0f)
+            << "trooper " << unit->getID() << " at " << unit->getPosition()->x << ", " << unit->getPosition()->y;
     }
     ScoreKeeper score;
     score.reset(1);

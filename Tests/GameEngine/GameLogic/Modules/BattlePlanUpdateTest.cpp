@@ -3,6 +3,7 @@
 // two buildings, the building's own health, vision and detector per plan, the vision object, the
 // refused initiations and the save.
 
+#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
@@ -10,7 +11,6 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/RTS/PlayerRecords.h"
 #include "GameEngine/Settings/SaveCode.h"

@@ -1,18 +1,18 @@
 // The bodies: the active body's damage steps and health rules, the variants, their data and saves.
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Body/ActiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/HighlanderBody.h"
 #include "GameEngine/GameLogic/Object/Body/InactiveBody.h"
 #include "GameEngine/GameLogic/Object/Body/StructureBody.h"
 #include "GameEngine/GameLogic/Object/Body/UndeadBody.h"
-#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Common/Thing/BoneSource.h"
 #include "Tests/Support/BodyTestModules.h"
-#include "Tests/Support/SampleTypes.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/SampleTypes.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +202,8 @@ TEST(ActiveBodyTest, BodyParticleSystemsAreMadeByTheClientOnTheDamageBones)
         return BoneTable::Bone{name, transform};
     };
     BoneTable bones;
-    bones.addState({"Unit", {}, {bone("FireS01", 1), bone("FireS02", 2), bone("FireS03", 3), bone("Smoke01", 9)}, {}, {}});
+    bones.addState(
+        {"Unit", {}, {bone("FireS01", 1), bone("FireS02", 2), bone("FireS03", 3), bone("Smoke01", 9)}, {}, {}});
     TheBoneSource = &bones;
     Tests::RecordingBodyParticles particles;
     particles.templates = {"SmallFire", "MediumFire"};
@@ -345,7 +346,8 @@ TEST(ActiveBodyTest, AHumanPlayersIdleUnitsNearbyRetaliateAgainstAnEnemyAttacker
         Object* victim = world.make(HEALTH_100, test.victimKinds);
         world.harness.loadDefinitions(
             "Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 150\n  DamageType = SMALL_ARMS\n  AntiGround = Yes\nEnd\n"
-            "Object Helper\n  KindOf = " + std::string(test.helperKinds) +
+            "Object Helper\n  KindOf = " +
+            std::string(test.helperKinds) +
             "\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n  End\n"
             "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
         world.harness.players.setRelation(0, 1, ENEMIES);
@@ -374,12 +376,13 @@ TEST(ActiveBodyTest, AHumanPlayersIdleUnitsNearbyRetaliateAgainstAnEnemyAttacker
 TEST(ActiveBodyTest, TheArmorSetFlagsChooseTheArmorOfDamageAndHealing)
 {
     BodyWorld world;
-    world.harness.loadDefinitions("Armor Plain\n  Armor = Default 100%\n  Armor = HEALING 200%\nEnd\n"
-                                  "Armor Half\n  Armor = Default 50%\nEnd\n"
-                                  "Object Armored\n  KindOf = VEHICLE\n"
-                                  "  ArmorSet\n    Conditions = None\n    Armor = Plain\n  End\n"
-                                  "  ArmorSet\n    Conditions = PLAYER_UPGRADE\n    Armor = Half\n  End\n"
-                                  "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "Armor Plain\n  Armor = Default 100%\n  Armor = HEALING 200%\nEnd\n"
+        "Armor Half\n  Armor = Default 50%\nEnd\n"
+        "Object Armored\n  KindOf = VEHICLE\n"
+        "  ArmorSet\n    Conditions = None\n    Armor = Plain\n  End\n"
+        "  ArmorSet\n    Conditions = PLAYER_UPGRADE\n    Armor = Half\n  End\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
     Object* unit = world.harness.place("Armored", 0, {});
     BodyModuleInterface* body = unit->getBodyModule();
     const auto apply = [&](int32_t type, float amount) {
@@ -489,10 +492,10 @@ TEST(ActiveBodyTest, ASecondDamageInTheSameFrameReplacesTheLastOnlyFromARankedSo
         bool replaced;
     };
     const Case cases[] = {
-        {"Soldier", "Rock", true, false},       // a plain object does not outrank a living source
-        {"Rock", "Soldier", true, true},        // infantry does
-        {"Rock", "PowerPlant", true, false},    // a power plant is no ranked faction structure
-        {"Rock", "Soldier", false, false},      // a source that no longer exists never replaces
+        {"Soldier", "Rock", true, false},    // a plain object does not outrank a living source
+        {"Rock", "Soldier", true, true},     // infantry does
+        {"Rock", "PowerPlant", true, false}, // a power plant is no ranked faction structure
+        {"Rock", "Soldier", false, false},   // a source that no longer exists never replaces
     };
     for (const Case& test : cases) {
         BodyWorld world;
@@ -515,61 +518,61 @@ TEST(ActiveBodyTest, ASecondDamageInTheSameFrameReplacesTheLastOnlyFromARankedSo
 TEST(BodyVariantsTest, VariantsAsATable)
 {
     {
-    BodyWorld world;
-    // Inactive: no health, indestructible, dies once of unresistable damage only.
-    Object* inactive = world.make("InactiveBody ModuleTag_Body\n");
-    EXPECT_TRUE(inactive->getBodyModule()->isIndestructible());
-    EXPECT_EQ(inactive->getBodyModule()->getHealth(), 0.0f);
-    EXPECT_TRUE(inactive->isEffectivelyDead());
-    DamageInfo resisted = damageOf(DAMAGE_EXPLOSION, 10.0f);
-    inactive->attemptDamage(resisted);
-    EXPECT_TRUE(resisted.out.noEffect);
+        BodyWorld world;
+        // Inactive: no health, indestructible, dies once of unresistable damage only.
+        Object* inactive = world.make("InactiveBody ModuleTag_Body\n");
+        EXPECT_TRUE(inactive->getBodyModule()->isIndestructible());
+        EXPECT_EQ(inactive->getBodyModule()->getHealth(), 0.0f);
+        EXPECT_TRUE(inactive->isEffectivelyDead());
+        DamageInfo resisted = damageOf(DAMAGE_EXPLOSION, 10.0f);
+        inactive->attemptDamage(resisted);
+        EXPECT_TRUE(resisted.out.noEffect);
     }
     {
-    BodyWorld world;
-    world.harness.load("Object Ghost\n  Body = InactiveBody ModuleTag_Body\n  End\n"
-                       "  Behavior = CountingDie ModuleTag_Die\n  End\nEnd\n");
-    Object* ghost = world.harness.place("Ghost", 0, {});
-    for (int hit = 0; hit < 2; ++hit) {
-        DamageInfo unresistable = damageOf(DAMAGE_UNRESISTABLE, 10.0f);
-        ghost->attemptDamage(unresistable);
-        EXPECT_FALSE(unresistable.out.noEffect);
-    }
-    EXPECT_EQ(Tests::findTestModule<Tests::CountingDie>(ghost)->calls, 1);
-    }
-    {
-    BodyWorld highlanderWorld;
-    Object* highlander = highlanderWorld.make("HighlanderBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 1\n");
-    DamageInfo hit = damageOf(DAMAGE_EXPLOSION, 50.0f);
-    highlander->attemptDamage(hit);
-    EXPECT_EQ(highlander->getBodyModule()->getHealth(), 1.0f);
-    DamageInfo unresistable = damageOf(DAMAGE_UNRESISTABLE, 50.0f);
-    highlander->attemptDamage(unresistable);
-    EXPECT_EQ(highlander->getBodyModule()->getHealth(), 0.0f);
-
+        BodyWorld world;
+        world.harness.load("Object Ghost\n  Body = InactiveBody ModuleTag_Body\n  End\n"
+                           "  Behavior = CountingDie ModuleTag_Die\n  End\nEnd\n");
+        Object* ghost = world.harness.place("Ghost", 0, {});
+        for (int hit = 0; hit < 2; ++hit) {
+            DamageInfo unresistable = damageOf(DAMAGE_UNRESISTABLE, 10.0f);
+            ghost->attemptDamage(unresistable);
+            EXPECT_FALSE(unresistable.out.noEffect);
+        }
+        EXPECT_EQ(Tests::findTestModule<Tests::CountingDie>(ghost)->calls, 1);
     }
     {
-    BodyWorld immortalWorld;
-    Object* immortal = immortalWorld.make("ImmortalBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n");
-    DamageInfo kill = damageOf(DAMAGE_UNRESISTABLE, 0.0f, true);
-    immortal->attemptDamage(kill);
-    EXPECT_EQ(immortal->getBodyModule()->getHealth(), 1.0f);
-    EXPECT_FALSE(immortal->isEffectivelyDead());
-
+        BodyWorld highlanderWorld;
+        Object* highlander =
+            highlanderWorld.make("HighlanderBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 1\n");
+        DamageInfo hit = damageOf(DAMAGE_EXPLOSION, 50.0f);
+        highlander->attemptDamage(hit);
+        EXPECT_EQ(highlander->getBodyModule()->getHealth(), 1.0f);
+        DamageInfo unresistable = damageOf(DAMAGE_UNRESISTABLE, 50.0f);
+        highlander->attemptDamage(unresistable);
+        EXPECT_EQ(highlander->getBodyModule()->getHealth(), 0.0f);
     }
     {
-    BodyWorld undeadWorld;
-    Object* undead = undeadWorld.make("UndeadBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n"
-                                      "    SecondLifeMaxHealth = 40\n");
-    DamageInfo blow = damageOf(DAMAGE_EXPLOSION, 50.0f);
-    undead->attemptDamage(blow);
-    EXPECT_EQ(undead->getBodyModule()->getHealth(), 40.0f);
-    EXPECT_TRUE(undead->getBodyModule()->testArmorSetFlag(5));
-    EXPECT_FALSE(undead->isEffectivelyDead());
-    DamageInfo second = damageOf(DAMAGE_EXPLOSION, 50.0f);
-    undead->attemptDamage(second);
-    EXPECT_EQ(undead->getBodyModule()->getHealth(), 0.0f);
-    EXPECT_TRUE(undead->isEffectivelyDead());
+        BodyWorld immortalWorld;
+        Object* immortal =
+            immortalWorld.make("ImmortalBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n");
+        DamageInfo kill = damageOf(DAMAGE_UNRESISTABLE, 0.0f, true);
+        immortal->attemptDamage(kill);
+        EXPECT_EQ(immortal->getBodyModule()->getHealth(), 1.0f);
+        EXPECT_FALSE(immortal->isEffectivelyDead());
+    }
+    {
+        BodyWorld undeadWorld;
+        Object* undead = undeadWorld.make("UndeadBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n"
+                                          "    SecondLifeMaxHealth = 40\n");
+        DamageInfo blow = damageOf(DAMAGE_EXPLOSION, 50.0f);
+        undead->attemptDamage(blow);
+        EXPECT_EQ(undead->getBodyModule()->getHealth(), 40.0f);
+        EXPECT_TRUE(undead->getBodyModule()->testArmorSetFlag(5));
+        EXPECT_FALSE(undead->isEffectivelyDead());
+        DamageInfo second = damageOf(DAMAGE_EXPLOSION, 50.0f);
+        undead->attemptDamage(second);
+        EXPECT_EQ(undead->getBodyModule()->getHealth(), 0.0f);
+        EXPECT_TRUE(undead->isEffectivelyDead());
     }
 }
 
@@ -609,7 +612,8 @@ TEST(BodyVariantsTest, HiveHandsListedDamageToTheSlaveNearestTheAttacker)
         hive->attemptDamage(damage);
         EXPECT_EQ(hive->getBodyModule()->getHealth(), test.hiveHealth) << test.name;
         for (int slave = 0; slave < 2; ++slave)
-            EXPECT_EQ(slaves[slave]->getBodyModule()->getHealth(), slave == test.hitSlave ? 70.0f : 100.0f) << test.name;
+            EXPECT_EQ(slaves[slave]->getBodyModule()->getHealth(), slave == test.hitSlave ? 70.0f : 100.0f)
+                << test.name;
         if (!test.withSlaves) {
             EXPECT_TRUE(damage.out.noEffect) << test.name;
         }
@@ -625,9 +629,10 @@ TEST(BodyVariantsTest, UndeadStartsOneWeightedSlowDeath)
                            "    InitialHealth = 10\n    SecondLifeMaxHealth = 40\n  End\n") +
                deaths + "End\n";
     };
-    const char* const weighted = "  Behavior = TestSlowDeath ModuleTag_Death1\n    Weight = 1\n  End\n"
-                                 "  Behavior = TestSlowDeath ModuleTag_Death2\n    Weight = 50\n    NotApplicable = Yes\n  End\n"
-                                 "  Behavior = TestSlowDeath ModuleTag_Death3\n    Weight = 2\n  End\n";
+    const char* const weighted =
+        "  Behavior = TestSlowDeath ModuleTag_Death1\n    Weight = 1\n  End\n"
+        "  Behavior = TestSlowDeath ModuleTag_Death2\n    Weight = 50\n    NotApplicable = Yes\n  End\n"
+        "  Behavior = TestSlowDeath ModuleTag_Death3\n    Weight = 2\n  End\n";
     const char* const inapplicable = "  Behavior = TestSlowDeath ModuleTag_Death1\n    NotApplicable = Yes\n  End\n";
     // The blow takes health from 10 to 1, below a quarter: the fear number is drawn first; then the
     // body draws over the applicable weights (1 + 2). The numbers after each.
@@ -673,18 +678,18 @@ TEST(BodyVariantsTest, UndeadStartsOneWeightedSlowDeath)
 TEST(BodyDataTest, EmptyBlocksGiveZerosAndAFieldUnderInactiveBodyIsRefused)
 {
     {
-    BodyWorld world;
-    Object* unit = world.make("StructureBody ModuleTag_Body\n");
-    EXPECT_EQ(unit->getBodyModule()->getMaxHealth(), 0.0f);
-    EXPECT_EQ(unit->getBodyModule()->getHealth(), 0.0f);
-    EXPECT_EQ(unit->getBodyModule()->getSubdualHealRate(), 0u);
+        BodyWorld world;
+        Object* unit = world.make("StructureBody ModuleTag_Body\n");
+        EXPECT_EQ(unit->getBodyModule()->getMaxHealth(), 0.0f);
+        EXPECT_EQ(unit->getBodyModule()->getHealth(), 0.0f);
+        EXPECT_EQ(unit->getBodyModule()->getSubdualHealRate(), 0u);
     }
 
     BodyWorld refused;
     std::string message;
-    const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(),
-                                              unitWithBody("Bad", "InactiveBody ModuleTag_Body\n    MaxHealth = 5\n"),
-                                              &message, INI_LOAD_NORMAL, "Bodies.ini");
+    const ErrorCode code = Tests::loadDefinitionText(
+        definitionBlockTable(), unitWithBody("Bad", "InactiveBody ModuleTag_Body\n    MaxHealth = 5\n"), &message,
+        INI_LOAD_NORMAL, "Bodies.ini");
     EXPECT_EQ(static_cast<uint32_t>(code), 0xDEAD0006u);
     EXPECT_NE(message.find("Bodies.ini"), std::string::npos) << message;
     EXPECT_NE(message.find("Line:"), std::string::npos) << message;
@@ -694,7 +699,8 @@ TEST(BodySaveTest, BodiesRoundTripAndContinueIdentically)
 {
     for (const char* body : {"ActiveBody", "StructureBody", "UndeadBody"}) {
         Tests::ModuleBenchCase bench;
-        bench.definitions = unitWithBody("Unit", std::string(body) + " ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n");
+        bench.definitions =
+            unitWithBody("Unit", std::string(body) + " ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n");
         bench.typeName = "Unit";
         bench.moduleTag = "ModuleTag_Body";
         bench.setup = [](DamageTestHarness&, Object& unit) {
@@ -723,10 +729,12 @@ TEST(BodySaveTest, OutOfRangeValuesAreInvalidData)
     ASSERT_LT(at + sizeof(healths), saved.size());
     const size_t stateAt = at + sizeof(healths);
     const size_t fxTypeAt = stateAt + 8;
-    for (const auto& [offset, value] : {std::pair{stateAt, 4}, std::pair{stateAt, -1}, std::pair{fxTypeAt, 39}, std::pair{fxTypeAt, -2}}) {
+    for (const auto& [offset, value] :
+         {std::pair{stateAt, 4}, std::pair{stateAt, -1}, std::pair{fxTypeAt, 39}, std::pair{fxTypeAt, -2}}) {
         std::vector<uint8_t> bad = saved;
         std::memcpy(bad.data() + offset, &value, sizeof(value));
-        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*body, bad); }), SAVE_CODE_INVALID_DATA) << offset << " " << value;
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*body, bad); }), SAVE_CODE_INVALID_DATA)
+            << offset << " " << value;
     }
     Tests::loadBytes(*body, saved);
     EXPECT_EQ(Tests::savedBytes(*body), saved);

@@ -11,8 +11,8 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
-#include "Tests/Support/ThrownErrorCode.h"
 #include "Tests/Support/RecordingDamageParticles.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -150,8 +150,7 @@ TEST(BoneFXUpdateTest, EachOfThePairWithoutTheOtherIsRefusedWhenTheDefinitionsAr
         }
         EXPECT_NE(message.find(c.missing), std::string::npos) << c.name << ": " << message;
         // The module's own block line in the file read.
-        EXPECT_NE(message.find("'Object.ini' (Line: 8)"), std::string::npos)
-            << c.name << ": " << message;
+        EXPECT_NE(message.find("'Object.ini' (Line: 8)"), std::string::npos) << c.name << ": " << message;
     }
 }
 
@@ -222,7 +221,8 @@ TEST(DamageModuleSaveTest, BoneFXUpdateResumesItsScheduleAndRefusesBadValues)
         std::vector<uint8_t> bad = saved;
         std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.offset));
         BoneFXWorld world(RepeatingEntries);
-        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*world.module, bad); }), XFER_STATUS_BAD_VALUE) << c.name;
+        EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*world.module, bad); }), XFER_STATUS_BAD_VALUE)
+            << c.name;
     }
 }
 

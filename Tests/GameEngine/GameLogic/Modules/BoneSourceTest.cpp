@@ -26,7 +26,8 @@ protected:
         ModelConditionFlags night;
         night.set(MODELCONDITION_NIGHT);
         // Day: two exits; night: three, the first elsewhere.
-        table.addState({"Factory", {}, {{"ExitStart01", at(10, 0, 0)}, {"EXITSTART02", at(20, 0, 0)}}, {{0, {at(1, 0, 5)}}}, {}});
+        table.addState(
+            {"Factory", {}, {{"ExitStart01", at(10, 0, 0)}, {"EXITSTART02", at(20, 0, 0)}}, {{0, {at(1, 0, 5)}}}, {}});
         table.addState({"Factory",
                         night,
                         {{"ExitStart01", at(-10, 0, 0)}, {"ExitStart02", at(20, 0, 0)}, {"ExitStart03", at(30, 0, 0)}},

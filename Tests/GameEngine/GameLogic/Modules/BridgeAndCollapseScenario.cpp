@@ -12,8 +12,8 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
-#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/LoadedMapTerrain.h"
+#include "Tests/Support/ModuleBench.h"
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include <gtest/gtest.h>

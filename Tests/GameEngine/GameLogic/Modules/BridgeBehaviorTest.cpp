@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/INI/TerrainRoads.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
@@ -12,7 +13,6 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
-#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
@@ -41,7 +41,10 @@ const char* const BRIDGE_PARTS =
     "Object Piece\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n"
     "  Behavior = BridgeScaffoldBehavior ModuleTag_Scaffold\n  End\nEnd\n";
 
-float healthOf(const Object* object) { return object->getBodyModule()->getHealth(); }
+float healthOf(const Object* object)
+{
+    return object->getBodyModule()->getHealth();
+}
 
 // A bridge with its four towers, linked as the terrain logic links them.
 struct BridgeWorld {
@@ -144,16 +147,20 @@ TEST(BridgeBehaviorTest, DieEffectLinesTakeBothTokenFormsAndRefuseOthers)
                              "BridgeDieOCL = OCL None Delay 0 Joint J1"}) {
         DamageTestHarness refusing;
         Tests::useLogicModuleKinds(refusing.modules);
-        const std::string text = std::string("Object Bad\n  Behavior = BridgeBehavior ModuleTag_Bridge\n    ") + line + "\n  End\nEnd\n";
-        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"), ERROR_BAD_INI)
+        const std::string text =
+            std::string("Object Bad\n  Behavior = BridgeBehavior ModuleTag_Bridge\n    ") + line + "\n  End\nEnd\n";
+        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"),
+                  ERROR_BAD_INI)
             << line;
     }
     // The scaffold pieces' and the towers' blocks take no field line.
     for (const char* kind : {"BridgeScaffoldBehavior", "BridgeTowerBehavior"}) {
         DamageTestHarness refusing;
         Tests::useLogicModuleKinds(refusing.modules);
-        const std::string text = std::string("Object Bad\n  Behavior = ") + kind + " ModuleTag_X\n    Speed = 1\n  End\nEnd\n";
-        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"), ERROR_BAD_INI)
+        const std::string text =
+            std::string("Object Bad\n  Behavior = ") + kind + " ModuleTag_X\n    Speed = 1\n  End\nEnd\n";
+        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"),
+                  ERROR_BAD_INI)
             << kind;
     }
 }
@@ -332,7 +339,8 @@ TEST(BridgeBehaviorTest, ScaffoldPiecesArePlacedAlternatelyFromBothEndsWithTheir
     for (size_t i = 0; i < pieces.size(); ++i) {
         const BridgeScaffoldBehavior& scaffold = world.scaffoldOf(pieces[i]);
         EXPECT_EQ(scaffold.currentMotion(), SCAFFOLD_RISING) << i;
-        EXPECT_NEAR(pieces[i]->getPosition()->z, 20.0f - 5.0f - 8.0f, 1e-4f) << "below its rise point by its height and 8";
+        EXPECT_NEAR(pieces[i]->getPosition()->z, 20.0f - 5.0f - 8.0f, 1e-4f)
+            << "below its rise point by its height and 8";
         EXPECT_NEAR(pieces[i]->getPosition()->x, i % 2 == 0 ? 0.0f : 100.0f, 1e-4f) << "rises out of its own end";
         EXPECT_FLOAT_EQ(scaffold.getTargetPoint().z, 20.0f) << i;
     }
@@ -356,10 +364,10 @@ TEST(BridgeBehaviorTest, ScaffoldCountsFollowTheDeckLengthAndHeight)
         size_t supports;
     };
     const Case cases[] = {
-        {20.0f, 20.0f, 2, 6},  // exactly one spacing: two pieces, the second from the far end
-        {40.0f, 25.0f, 3, 9},  // floor(25 / 10) + 1 supports under each
-        {40.0f, -1.0f, 3, 0},  // a deck below 0 stands on nothing
-        {45.0f, 0.0f, 4, 4},   // a deck at 0 gets one support each
+        {20.0f, 20.0f, 2, 6}, // exactly one spacing: two pieces, the second from the far end
+        {40.0f, 25.0f, 3, 9}, // floor(25 / 10) + 1 supports under each
+        {40.0f, -1.0f, 3, 0}, // a deck below 0 stands on nothing
+        {45.0f, 0.0f, 4, 4},  // a deck at 0 gets one support each
     };
     for (const Case& c : cases) {
         DeckWorld world(c.length, c.z);
@@ -445,10 +453,11 @@ TEST(BridgeBehaviorTest, DamageStatesPlayTheirSetsAndRepairFromRubbleRefreshesTh
 TEST(BridgeBehaviorTest, ADeckTurningToRubbleDropsPhysicsObjectsAndKillsTheOthers)
 {
     DeckWorld world(100.0f, 0.0f, true);
-    world.harness.loadDefinitions("Object DeckTank\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
-                                  "    InitialHealth = 100\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\nEnd\n"
-                                  "Object DeckTrooper\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
-                                  "    InitialHealth = 100\n  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "Object DeckTank\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+        "    InitialHealth = 100\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\nEnd\n"
+        "Object DeckTrooper\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
+        "    InitialHealth = 100\n  End\nEnd\n");
     const int32_t layer = world.harness.terrain.getFirstBridge()->getLayer();
     ASSERT_GT(layer, LAYER_GROUND);
     auto onDeck = [&](const char* type, const Coord3D& position) {
@@ -478,7 +487,9 @@ TEST(BridgeBehaviorTest, EveryBridgeKindRoundTripsItsSave)
     for (const char* tag : {"ModuleTag_Bridge", "ModuleTag_Tower", "ModuleTag_Scaffold"}) {
         Tests::ModuleBenchCase bench;
         bench.definitions = BRIDGE_PARTS;
-        bench.typeName = std::string(tag) == "ModuleTag_Bridge" ? "TestBridge" : std::string(tag) == "ModuleTag_Tower" ? "TestTower" : "Piece";
+        bench.typeName = std::string(tag) == "ModuleTag_Bridge"  ? "TestBridge"
+                         : std::string(tag) == "ModuleTag_Tower" ? "TestTower"
+                                                                 : "Piece";
         bench.moduleTag = tag;
         bench.setup = [](DamageTestHarness&, Object& object) {
             if (auto* scaffold = object.findBridgeScaffoldInterface()) {
@@ -495,7 +506,8 @@ TEST(BridgeBehaviorTest, EveryBridgeKindRoundTripsItsSave)
     }
 }
 
-template <typename Module> std::vector<uint8_t> withIntAt(Module& module, size_t fromEnd, int32_t value)
+template <typename Module>
+std::vector<uint8_t> withIntAt(Module& module, size_t fromEnd, int32_t value)
 {
     std::vector<uint8_t> bytes = Tests::savedBytes(module);
     std::memcpy(bytes.data() + bytes.size() - fromEnd, &value, sizeof(value));
@@ -517,7 +529,8 @@ TEST(BridgeBehaviorTest, LoadRefusesACornerOrMotionOutsideItsRange)
     ScaffoldPiece piece;
     for (int32_t motion : {-1, 5}) {
         const std::vector<uint8_t> bad = withIntAt(*piece.scaffold, 60, motion);
-        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*piece.scaffold, bad); }), SAVE_CODE_INVALID_DATA) << motion;
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*piece.scaffold, bad); }), SAVE_CODE_INVALID_DATA)
+            << motion;
     }
     const std::vector<uint8_t> sinking = withIntAt(*piece.scaffold, 60, SCAFFOLD_SINKING);
     Tests::loadBytes(*piece.scaffold, sinking);

@@ -1,8 +1,8 @@
 // The checkpoint gate: when it opens, when its door conditions change, and its width with and
 // without a drawable.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/CheckpointUpdate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,8 @@ TEST(CheckpointUpdateTest, OpensOnlyWithAnAllyAndNoEnemy)
         bool enemy;
         bool open;
     };
-    for (const Case& test : {Case{false, false, false}, Case{true, false, true}, Case{false, true, false},
-                             Case{true, true, false}}) {
+    for (const Case& test :
+         {Case{false, false, false}, Case{true, false, true}, Case{false, true, false}, Case{true, true, false}}) {
         SCOPED_TRACE(testing::Message() << "ally " << test.ally << " enemy " << test.enemy);
         GateWorld world;
         world.placeGate(true);

@@ -6,8 +6,8 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
-#include "Tests/Support/ModuleBench.h"
 #include "GameEngine/Settings/SaveCode.h"
+#include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // without drawables and when the helicopter's AI is saved and loaded in the middle of the drop.
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
-#include "GameEngine/Common/System/RandomValue.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SampleDefinitions.h"

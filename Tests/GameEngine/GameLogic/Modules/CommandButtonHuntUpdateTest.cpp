@@ -1,13 +1,13 @@
 // Hunting with a command button on the real unit AI: the button looked up in the command set, weapon
 // hunts, special-power targets by score, the end on a player's order, and the save.
 
+#include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/CombatWorld.h"

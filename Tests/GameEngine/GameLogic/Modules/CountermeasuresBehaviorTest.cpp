@@ -2,8 +2,8 @@
 // aircraft, reports with nothing left, the flare a missile chases, a volley due while the module did
 // not run, and the save.
 
-#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Behavior/CountermeasuresBehavior.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "Tests/Support/ModuleBench.h"

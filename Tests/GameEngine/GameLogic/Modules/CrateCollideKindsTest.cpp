@@ -46,8 +46,9 @@ struct RewardCrateWorld {
     {
         int found = 0;
         for (Object* object = harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-            found += object->getTemplate()->getName() == type &&
-                     object->getControllingPlayer() == &const_cast<RewardCrateWorld*>(this)->harness.players.player(player);
+            found +=
+                object->getTemplate()->getName() == type &&
+                object->getControllingPlayer() == &const_cast<RewardCrateWorld*>(this)->harness.players.player(player);
         return found;
     }
     DamageTestHarness harness;
@@ -63,7 +64,7 @@ TEST(CrateCollideKindsTest, AUnitCrateMakesItsUnitsAroundThePickerAndStaysWhenTh
     const Case cases[] = {{"Walker", 3, true}, {"NoSuchUnit", 0, false}};
     for (const Case& test : cases) {
         RewardCrateWorld world(std::string("UnitCrateCollide ModuleTag_Crate\n    UnitCount = 3\n    UnitName = ") +
-                         test.unitName + "\n");
+                               test.unitName + "\n");
         Object* crate = world.crate();
         Object* picker = world.harness.place("Walker", 1, {5.0f, 0.0f, 0.0f});
         RewardCrateWorld::crateOf(crate)->onCollide(picker, nullptr, nullptr);
@@ -118,10 +119,8 @@ TEST(CrateCollideKindsTest, UpgradedBoostLinesOfAnotherShapeAreDefinitionErrors)
         ErrorCode code;
     };
     const Case cases[] = {
-        {"UpgradeType Upgrade_A Boost 5", ErrorCode(0)},
-        {"Upgrade_A Boost 5", ERROR_BAD_INI},
-        {"UpgradeType Upgrade_A Bonus 5", ERROR_BAD_INI},
-        {"UpgradeType Upgrade_A Boost", ERROR_BAD_INI},
+        {"UpgradeType Upgrade_A Boost 5", ErrorCode(0)},  {"Upgrade_A Boost 5", ERROR_BAD_INI},
+        {"UpgradeType Upgrade_A Bonus 5", ERROR_BAD_INI}, {"UpgradeType Upgrade_A Boost", ERROR_BAD_INI},
         {"UpgradeType Upgrade_A", ERROR_BAD_INI},
     };
     for (const Case& test : cases) {

@@ -1,6 +1,7 @@
 // The crate store and the crates of dying objects: reading and overriding crate definitions, which
 // deaths leave which crates where, and who may pick a crate up.
 
+#include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/System/MemoryPool.h"
@@ -10,7 +11,6 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -145,8 +145,8 @@ TEST(CrateSystemTest, AComputerKillerIsSentForTheCrate)
 {
     for (const PlayerType type : {PLAYER_COMPUTER, PLAYER_HUMAN}) {
         CrateWorld world;
-        Object* dying =
-            world.victimWith(crateData("Sure", "  CreationChance = 1.0\n  CrateObject = CrateA 1.0\n"), "    CrateData = Sure\n");
+        Object* dying = world.victimWith(crateData("Sure", "  CreationChance = 1.0\n  CrateObject = CrateA 1.0\n"),
+                                         "    CrateData = Sure\n");
         Object* hunter = world.harness.place("Hunter", 2, {40.0f, 0.0f, 0.0f});
         world.harness.players.player(2).type = type;
         world.kill(dying, hunter);
@@ -294,12 +294,13 @@ struct PickUpWorld {
         harness.modules.registerModuleKind(&TestCrateCollide::createInstance,
                                            &createModuleDataOf<CrateCollideModuleData>, MODULE_KIND_BEHAVIOR,
                                            "TestCrateCollide", MODULE_IFACE_COLLIDE);
-        harness.load(std::string("Object Crate\n  KindOf = CRATE\n  Behavior = TestCrateCollide ModuleTag_Crate\n") +
-                     crateLines +
-                     "  End\nEnd\n"
-                     "Object Walker\n  KindOf = INFANTRY\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
-                     "Object Jumper\n  KindOf = INFANTRY PARACHUTE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
-                     "Object Depot\n  KindOf = STRUCTURE\nEnd\n");
+        harness.load(
+            std::string("Object Crate\n  KindOf = CRATE\n  Behavior = TestCrateCollide ModuleTag_Crate\n") +
+            crateLines +
+            "  End\nEnd\n"
+            "Object Walker\n  KindOf = INFANTRY\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+            "Object Jumper\n  KindOf = INFANTRY PARACHUTE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+            "Object Depot\n  KindOf = STRUCTURE\nEnd\n");
         harness.players.setRelation(1, 2, ENEMIES);
         harness.players.setRelation(2, 1, ENEMIES);
     }

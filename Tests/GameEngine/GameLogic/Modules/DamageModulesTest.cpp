@@ -1,13 +1,13 @@
 // The damage modules: effects played when the damage state worsens, filtered by the body's last
 // damage, and the particle systems of a state removed when the object leaves it.
 
-#include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
-#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/RecordingDamageParticles.h"
 
@@ -126,13 +126,14 @@ TEST(TransitionDamageFXTest, TheBodysStoredLastDamageDecidesWhichEntriesPlay)
 
 TEST(TransitionDamageFXTest, ALocationWithoutItsKeywordIsADefinitionError)
 {
-    for (const char* line : {"    DamagedFXList1 = loc X:1 Y:0 Z:0 FX_A\n", "    DamagedFXList1 = bone Fire FX_A\n",
-                             "    DamagedOCL1 = somewhere ocl OCL_A\n", "    DamagedOCL1 = loc X:1 Y:0 Z:0 fxlist OCL_A\n"}) {
+    for (const char* line :
+         {"    DamagedFXList1 = loc X:1 Y:0 Z:0 FX_A\n", "    DamagedFXList1 = bone Fire FX_A\n",
+          "    DamagedOCL1 = somewhere ocl OCL_A\n", "    DamagedOCL1 = loc X:1 Y:0 Z:0 fxlist OCL_A\n"}) {
         DamageTestHarness harness;
         Tests::useLogicModuleKinds(harness.modules);
         std::string message;
         EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), TransitionWorld::definition(line), &message,
-                                     INI_LOAD_NORMAL, "Object.ini"),
+                                            INI_LOAD_NORMAL, "Object.ini"),
                   ERROR_BAD_INI)
             << line;
         EXPECT_NE(message.find("Line"), std::string::npos) << message;

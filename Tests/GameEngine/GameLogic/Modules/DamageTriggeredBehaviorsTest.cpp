@@ -28,7 +28,8 @@ const char* const BLAST_TYPES =
 
 std::string bomb(const std::string& module)
 {
-    return "Object Bomb\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n" + module + "End\n";
+    return "Object Bomb\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n" +
+           module + "End\n";
 }
 
 struct DeathWorld {
@@ -63,9 +64,10 @@ TEST(DamageTriggeredBehaviorsTest, TheDeathWeaponFiresOnlyOnceSwitchedOnAndForAc
         {"    StartsActive = Yes\n    DeathTypes = NONE +CRUSHED\n", false, DEATH_CRUSHED, true},
     };
     for (const Case& test : cases) {
-        DeathWorld world(std::string("  Behavior = FireWeaponWhenDeadBehavior ModuleTag_Death\n    DeathWeapon = DeathBlast\n"
-                                     "    TriggeredBy = Upgrade_Armed\n") +
-                         test.lines + "  End\n");
+        DeathWorld world(
+            std::string("  Behavior = FireWeaponWhenDeadBehavior ModuleTag_Death\n    DeathWeapon = DeathBlast\n"
+                        "    TriggeredBy = Upgrade_Armed\n") +
+            test.lines + "  End\n");
         Object* bystander = world.harness.place("Bystander", 2, {10.0f, 0.0f, 0.0f});
         if (test.upgraded)
             world.source->giveUpgrade(world.upgrade);
@@ -76,7 +78,8 @@ TEST(DamageTriggeredBehaviorsTest, TheDeathWeaponFiresOnlyOnceSwitchedOnAndForAc
 
 TEST(DamageTriggeredBehaviorsTest, TheNeutronBlastKillsCrewsAndLeavesNeutralUnmannedHulks)
 {
-    DeathWorld world("  Behavior = NeutronBlastBehavior ModuleTag_Blast\n    BlastRadius = 50\n    AffectAirborne = No\n  End\n");
+    DeathWorld world(
+        "  Behavior = NeutronBlastBehavior ModuleTag_Blast\n    BlastRadius = 50\n    AffectAirborne = No\n  End\n");
     Object* soldier = world.harness.place("Soldier", 2, {10.0f, 0.0f, 0.0f});
     Object* jeep = world.harness.place("Jeep", 2, {20.0f, 0.0f, 0.0f});
     Object* passenger = world.harness.place("Soldier", 2, {20.0f, 0.0f, 0.0f});
@@ -214,7 +217,8 @@ TEST(DamageTriggeredBehaviorsTest, ABusterKillsTheOccupantsOfTheBunkerItWasSentA
     // The buster's AI attacks the bunker when its update looks, then another target.
     DamageTestHarness::module<AIUpdate>(buster)->setCurrentVictim(bunker);
     DamageTestHarness::module<BunkerBusterBehavior>(buster)->update();
-    DamageTestHarness::module<AIUpdate>(buster)->setCurrentVictim(world.harness.place("Bystander", 2, {90.0f, 0.0f, 0.0f}));
+    DamageTestHarness::module<AIUpdate>(buster)->setCurrentVictim(
+        world.harness.place("Bystander", 2, {90.0f, 0.0f, 0.0f}));
     DamageTestHarness::module<BunkerBusterBehavior>(buster)->update();
     ASSERT_EQ(DamageTestHarness::module<BunkerBusterBehavior>(buster)->getVictimID(), bunker->getID())
         << "the first target is kept";
@@ -230,10 +234,11 @@ TEST(DamageTriggeredBehaviorsTest, ABusterKillsTheOccupantsOfTheBunkerItWasSentA
 
 TEST(DamageTriggeredBehaviorsTest, DeathBehavioursSaveRoundTripOnTheBench)
 {
-    for (const char* module : {"  Behavior = FireWeaponWhenDeadBehavior ModuleTag_Module\n    StartsActive = Yes\n  End\n",
-                               "  Behavior = NeutronBlastBehavior ModuleTag_Module\n  End\n",
-                               "  Behavior = FireWeaponWhenDamagedBehavior ModuleTag_Module\n    StartsActive = Yes\n"
-                               "    ContinuousWeaponPristine = Spark\n    ReactionWeaponPristine = Flare\n  End\n"}) {
+    for (const char* module :
+         {"  Behavior = FireWeaponWhenDeadBehavior ModuleTag_Module\n    StartsActive = Yes\n  End\n",
+          "  Behavior = NeutronBlastBehavior ModuleTag_Module\n  End\n",
+          "  Behavior = FireWeaponWhenDamagedBehavior ModuleTag_Module\n    StartsActive = Yes\n"
+          "    ContinuousWeaponPristine = Spark\n    ReactionWeaponPristine = Flare\n  End\n"}) {
         Tests::ModuleBenchCase bench;
         bench.definitions = std::string(BLAST_TYPES) + REACTION_WEAPONS + bomb(module);
         bench.typeName = "Bomb";

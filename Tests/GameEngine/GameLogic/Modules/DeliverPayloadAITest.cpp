@@ -32,13 +32,16 @@ std::vector<uint8_t> saved(DeliverPayloadAIUpdate& ai)
 
 TEST(TransportLoadPlanTest, LargestFirstIntoTheFirstTransportWithRoom)
 {
-    TransportLoadPlan plan({{ObjectID(1), 2}, {ObjectID(2), 3}, {ObjectID(3), 2}}, {{ObjectID(10), 3}, {ObjectID(11), 4}});
+    TransportLoadPlan plan({{ObjectID(1), 2}, {ObjectID(2), 3}, {ObjectID(3), 2}},
+                           {{ObjectID(10), 3}, {ObjectID(11), 4}});
     plan.compute();
-    const std::vector<TransportLoadPlan::Assignment> expected = {{ObjectID(2), ObjectID(11)}, {ObjectID(1), ObjectID(10)}};
+    const std::vector<TransportLoadPlan::Assignment> expected = {{ObjectID(2), ObjectID(11)},
+                                                                 {ObjectID(1), ObjectID(10)}};
     EXPECT_EQ(plan.assignments(), expected) << "the second 2 finds 1 and 1 left";
 
     // Equal sizes and capacities go in object-id order whatever order they came in.
-    TransportLoadPlan ties({{ObjectID(9), 1}, {ObjectID(4), 1}, {ObjectID(6), 1}}, {{ObjectID(20), 1}, {ObjectID(12), 2}});
+    TransportLoadPlan ties({{ObjectID(9), 1}, {ObjectID(4), 1}, {ObjectID(6), 1}},
+                           {{ObjectID(20), 1}, {ObjectID(12), 2}});
     ties.compute();
     const std::vector<TransportLoadPlan::Assignment> byId = {
         {ObjectID(4), ObjectID(12)}, {ObjectID(6), ObjectID(12)}, {ObjectID(9), ObjectID(20)}};
@@ -114,7 +117,8 @@ TEST_F(DeliverPayloadAITest, NothingToDropSucceedsAtTheFirstDropAndBombsStandAtT
     world.runner.run(1);
     EXPECT_EQ(bomber.getVisibleItemsDropped(), 3) << "the last drop takes what is left";
     std::vector<float> ys;
-    for (Object* object = world.runner.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+    for (Object* object = world.runner.h.logic.logic.getFirstObject(); object != nullptr;
+         object = object->getNextObject())
         if (object->getTemplate()->getName() == "Bomb") {
             EXPECT_FLOAT_EQ(object->getPosition()->x, 280.0f);
             EXPECT_EQ(object->getProducerID(), bomber.getObject()->getID());

@@ -1,20 +1,20 @@
 // The die frame and the die kinds: which deaths start a die module, the kinds' consequences and
 // their saves.
 
-#include "GameEngine/GameLogic/Object/Die/DieModule.h"
-#include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
-#include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
-#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Damage.h"
-#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
-#include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Die/DieModule.h"
+#include "GameEngine/GameLogic/Object/Die/InstantDeathBehavior.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ProductionTestModules.h"
 
@@ -79,14 +79,16 @@ TEST(DieMuxTest, WhichDeathsStartTheModuleAsATable)
         {"normal only: crushed", "    DeathTypes = NONE +NORMAL\n", DEATH_CRUSHED, 0, 0, false},
         {"elite only: elite", "    VeterancyLevels = NONE +ELITE\n", DEATH_NORMAL, 2, 0, true},
         {"elite only: regular", "    VeterancyLevels = NONE +ELITE\n", DEATH_NORMAL, 0, 0, false},
-        {"unfinished only: unfinished", "    RequiredStatus = UNDER_CONSTRUCTION\n", DEATH_NORMAL, 0, underConstruction, true},
+        {"unfinished only: unfinished", "    RequiredStatus = UNDER_CONSTRUCTION\n", DEATH_NORMAL, 0, underConstruction,
+         true},
         {"unfinished only: finished", "    RequiredStatus = UNDER_CONSTRUCTION\n", DEATH_NORMAL, 0, 0, false},
         {"quiet when sold: sold", "    ExemptStatus = SOLD\n", DEATH_NORMAL, 0, sold | underConstruction, false},
         {"quiet when sold: not sold", "    ExemptStatus = SOLD\n", DEATH_NORMAL, 0, underConstruction, true},
     };
     for (const Case& test : cases) {
         DieWorld world;
-        Object* unit = world.make(std::string("  Behavior = DestroyDie ModuleTag_Die\n") + test.conditionLines + "  End\n");
+        Object* unit =
+            world.make(std::string("  Behavior = DestroyDie ModuleTag_Die\n") + test.conditionLines + "  End\n");
         ASSERT_NE(unit, nullptr) << test.name;
         unit->getExperienceTracker()->setVeterancyLevel(test.veterancy, false);
         unit->setStatus(test.status);
@@ -100,7 +102,8 @@ TEST(DieMuxTest, NormalDeathsAreTheHighestBitOfTheMask)
     DieWorld world;
     Object* unit = world.make("  Behavior = KeepObjectDie ModuleTag_Die\n    DeathTypes = NONE +NORMAL\n"
                               "    VeterancyLevels = NONE +REGULAR\n  End\n");
-    const auto& data = static_cast<const DieModuleData&>(*Tests::findModuleByTag(*unit, "ModuleTag_Die")->getModuleData());
+    const auto& data =
+        static_cast<const DieModuleData&>(*Tests::findModuleByTag(*unit, "ModuleTag_Die")->getModuleData());
     EXPECT_EQ(data.getDieMuxData().getDeathTypes(), 1u << 31);
     EXPECT_EQ(data.getDieMuxData().getVeterancyLevels(), 1u << 31);
 }
@@ -164,7 +167,8 @@ TEST(DieKindsTest, CrushesTheNearEndThenTheWholeVehicleThenNothing)
     ASSERT_NE(car, nullptr);
     // Facing +x: the front point is 10 ahead of the centre.
     Object* crusher = world.harness.place("Crusher", 1, {11.0f, 0.0f, 0.0f});
-    const auto& data = static_cast<const CrushDieModuleData&>(*Tests::findModuleByTag(*car, "ModuleTag_Die")->getModuleData());
+    const auto& data =
+        static_cast<const CrushDieModuleData&>(*Tests::findModuleByTag(*car, "ModuleTag_Die")->getModuleData());
     EXPECT_EQ(data.crushSoundPercent[CRUSH_FRONT_END], 50);
     EXPECT_EQ(data.crushSoundPercent[CRUSH_TOTAL], 100);
     EXPECT_EQ(data.crushSoundPercent[3], 100) << "the pair without a field";
@@ -229,7 +233,6 @@ TEST(DieModuleSaveTest, FXListDieKeepsItsAppliedFlagAndAnOlderBlockTakesTheConst
     // The kind's version 2, the die frame's bases, then the trigger's version and its applied flag.
     EXPECT_EQ(run.savedAtSplit, (std::vector<uint8_t>{2, 1, 1, 1, 1, 1, 1}));
 }
-
 
 // Every live object of the named type.
 std::vector<Object*> objectsOfType(DamageTestHarness& harness, const char* type)
@@ -370,9 +373,10 @@ TEST(DieKindsTest, EjectPilotDieInTheAirUsesTheAirList)
 {
     DieWorld world;
     ObjectCreationListStore creationLists;
-    world.harness.loadDefinitions("Object AirPilot\nEnd\nObject GroundPilot\nEnd\n"
-                                  "ObjectCreationList OCL_Air\n  CreateObject\n    ObjectNames = AirPilot\n  End\nEnd\n"
-                                  "ObjectCreationList OCL_Ground\n  CreateObject\n    ObjectNames = GroundPilot\n  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "Object AirPilot\nEnd\nObject GroundPilot\nEnd\n"
+        "ObjectCreationList OCL_Air\n  CreateObject\n    ObjectNames = AirPilot\n  End\nEnd\n"
+        "ObjectCreationList OCL_Ground\n  CreateObject\n    ObjectNames = GroundPilot\n  End\nEnd\n");
     Object* plane = world.make("  Behavior = EjectPilotDie ModuleTag_Die\n    AirCreationList = OCL_Air\n"
                                "    GroundCreationList = OCL_Ground\n  End\n");
     ASSERT_NE(plane, nullptr);
@@ -406,7 +410,8 @@ TEST(DieKindsTest, FXListDieThatDoesNotStartActiveWaitsForItsTrigger)
     Object* plain = world.harness.place("Unit", 0, {});
     (void)plain;
     DieWorld other;
-    Object* still = other.make("  Behavior = FXListDie ModuleTag_Die\n    DeathFX = FX_Death\n    OrientToObject = No\n  End\n");
+    Object* still =
+        other.make("  Behavior = FXListDie ModuleTag_Die\n    DeathFX = FX_Death\n    OrientToObject = No\n  End\n");
     DieWorld::dieOf(still)->onDie(deathOf(DEATH_NORMAL));
     other.harness.queue.flush();
     EXPECT_TRUE(other.harness.client.effects.empty());

@@ -62,7 +62,8 @@ std::string dockTypes(const std::string& dockFields)
 }
 
 struct DockWorld {
-    explicit DockWorld(const std::string& dockFields = "    NumberApproachPositions = 3\n", const std::string& moreTypes = "")
+    explicit DockWorld(const std::string& dockFields = "    NumberApproachPositions = 3\n",
+                       const std::string& moreTypes = "")
     {
         Tests::useLogicModuleKinds(harness.modules);
         harness.loadDefinitions(dockTypes(dockFields) + moreTypes);
@@ -88,7 +89,8 @@ struct DockWorld {
 bool hasAnyDockingCondition(const Object* object)
 {
     const ModelConditionFlags& flags = object->getModelConditionFlags();
-    return flags.test(DOCKING) || flags.test(DOCKING_BEGINNING) || flags.test(DOCKING_ACTIVE) || flags.test(DOCKING_ENDING);
+    return flags.test(DOCKING) || flags.test(DOCKING_BEGINNING) || flags.test(DOCKING_ACTIVE) ||
+           flags.test(DOCKING_ENDING);
 }
 
 TEST(DockUpdateTest, AFullLineRefusesAFourthTruckUntilOneLeaves)
@@ -311,10 +313,10 @@ TEST(DockUpdateTest, ALoadChecksThePlaceCounts)
         std::size_t offset;
         int32_t value;
     };
-    for (const Case& test : {Case{"places other than the definition's", positions, 4},
-                             Case{"occupants other than the places", occupants, 2},
-                             Case{"a negative count", occupants, -1},
-                             Case{"approach positions other than the definition's", positions - 5, 7}}) {
+    for (const Case& test :
+         {Case{"places other than the definition's", positions, 4},
+          Case{"occupants other than the places", occupants, 2}, Case{"a negative count", occupants, -1},
+          Case{"approach positions other than the definition's", positions - 5, 7}}) {
         std::vector<uint8_t> bytes = saved;
         std::memcpy(&bytes[test.offset], &test.value, sizeof(test.value));
         EXPECT_EQ(loadRefusal(dock, bytes), static_cast<int>(SAVE_CODE_INVALID_DATA)) << test.name;
@@ -491,7 +493,8 @@ TEST(DockKindsTest, ARepairPadRepairsAnEqualShareEachFrameUntilFull)
         Object* drone = world.place("Rover", {12.0f, 0.0f, 0.0f});
         const BodyModuleInterface& body = *rover->getBodyModule();
         ASSERT_TRUE(repair.action(*rover, drone));
-        EXPECT_NEAR(repair.getHealthPerFrame(), 40.0f / static_cast<float>(test.framesToFull), 1e-4f) << test.timeForFullHeal;
+        EXPECT_NEAR(repair.getHealthPerFrame(), 40.0f / static_cast<float>(test.framesToFull), 1e-4f)
+            << test.timeForFullHeal;
         EXPECT_NEAR(body.getHealth(), 60.0f + repair.getHealthPerFrame(), 1e-3f);
         EXPECT_FLOAT_EQ(drone->getBodyModule()->getHealth(), 100.0f) << "the drone is repaired in full";
         int actions = 1;
@@ -513,7 +516,8 @@ const char* const TRAIN = "Object Train\n  KindOf = VEHICLE\n  Behavior = Railed
 TEST(DockKindsTest, ARailedTransportPullsRidersInAndPushesOneOrAllOut)
 {
     Tests::ScopedBoneTable bones;
-    bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f), Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
+    bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f),
+                        Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
     DockWorld world("    NumberApproachPositions = 3\n", TRAIN);
     Object* train = world.place("Train", {});
     auto& dock = *DamageTestHarness::module<RailedTransportDockUpdate>(train);
@@ -554,7 +558,8 @@ TEST(DockKindsTest, ARailedTransportPullsRidersInAndPushesOneOrAllOut)
 TEST(DockKindsTest, AFastPullStopsOnTheTransportWhenItCameCloser)
 {
     Tests::ScopedBoneTable bones;
-    bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f), Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
+    bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f),
+                        Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
     DockWorld world("    NumberApproachPositions = 3\n", TRAIN);
     Object* train = world.place("Train", {});
     auto& dock = *DamageTestHarness::module<RailedTransportDockUpdate>(train);
@@ -575,7 +580,9 @@ TEST(DockKindsTest, AWarehouseContinuesIdenticallyAfterALoad)
     bench.definitions = dockTypes("    NumberApproachPositions = 2\n    StartingBoxes = 6\n");
     bench.typeName = "Depot";
     bench.moduleTag = "ModuleTag_Dock";
-    bench.setup = [](DamageTestHarness&, Object& depot) { DamageTestHarness::module<SupplyWarehouseDockUpdate>(&depot)->setCashValue(250); };
+    bench.setup = [](DamageTestHarness&, Object& depot) {
+        DamageTestHarness::module<SupplyWarehouseDockUpdate>(&depot)->setCashValue(250);
+    };
     Tests::checkSaveRoundTrip(bench);
 }
 

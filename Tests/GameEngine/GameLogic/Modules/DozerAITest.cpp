@@ -37,8 +37,8 @@ std::string structure(const char* name, const char* kinds, const char* buildTime
 {
     return std::string("Object ") + name + "\n  KindOf = " + kinds + "\n  BuildTime = " + buildTime +
            "\n  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\n" +
-           "  Body = StructureBody ModuleTag_Body\n    MaxHealth = " + maxHealth + "\n    InitialHealth = " + maxHealth +
-           "\n  End\n" + extra + "End\n";
+           "  Body = StructureBody ModuleTag_Body\n    MaxHealth = " + maxHealth +
+           "\n    InitialHealth = " + maxHealth + "\n  End\n" + extra + "End\n";
 }
 
 class DozerWorld : public ::testing::Test {
@@ -55,7 +55,8 @@ protected:
             "  Body = ActiveBody ModuleTag_Body\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
             "  Behavior = DozerAIUpdate ModuleTag_AI\n    RepairHealthPercentPerSecond = 30%\n"
             "    BoredTime = 1000\n    BoredRange = 100\n  End\n  Locomotor = SET_NORMAL Tracks\nEnd\n" +
-            structure("Hut", "STRUCTURE IMMOBILE", "2", "100") + structure("QuickHut", "STRUCTURE IMMOBILE", "0", "100") +
+            structure("Hut", "STRUCTURE IMMOBILE", "2", "100") +
+            structure("QuickHut", "STRUCTURE IMMOBILE", "0", "100") +
             structure("EmptyHut", "STRUCTURE IMMOBILE", "0", "0") +
             structure("Tower", "STRUCTURE IMMOBILE BRIDGE_TOWER", "1", "100",
                       "  Behavior = FakeTower ModuleTag_Tower\n  End\n"));
@@ -89,7 +90,8 @@ protected:
         dz.dispatchCommand(command);
     }
     // Steps until `done` holds (at most `limit` frames); the frames it took, or -1.
-    template <typename Done> int32_t stepUntil(Done done, int32_t limit = 600)
+    template <typename Done>
+    int32_t stepUntil(Done done, int32_t limit = 600)
     {
         for (int32_t n = 0; n < limit; ++n) {
             if (done())

@@ -2,8 +2,8 @@
 // a flight off the map, the lifespan, contacts with garrisoned buildings, and a flight saved midway
 // that lands alike.
 
-#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/ModuleBench.h"
@@ -131,8 +131,13 @@ TEST(DumbProjectileBehaviorTest, AFlightEndsByLifespanOffTheMapOrOnItsArc)
     };
     const Case cases[] = {
         {"off the map: removed without a blast", KEPT, {-900, -900, 0}, {-950, -950, 0}, 2, true, false},
-        {"past its lifespan: blows where it is", std::string(KEPT) + "    MaxLifespan = 100\n", {0, 0, 0}, {300, 0, 0}, 5,
-         false, false},
+        {"past its lifespan: blows where it is",
+         std::string(KEPT) + "    MaxLifespan = 100\n",
+         {0, 0, 0},
+         {300, 0, 0},
+         5,
+         false,
+         false},
         {"lands on its arc and kills itself", KEPT, {0, 0, 0}, {30, 0, 0}, 6, false, true},
         {"lands on its arc and is removed", "", {0, 0, 0}, {30, 0, 0}, 6, true, true},
     };
@@ -183,9 +188,12 @@ TEST(DumbProjectileBehaviorTest, AGarrisonHitKillsOnlyMatchingOccupantsElseDeton
         bool detonated;
     };
     const Case cases[] = {
-        {"matching occupants die", "    GarrisonHitKillCount = 2\n    GarrisonHitKillRequiredKindOf = INFANTRY\n", 1, false},
-        {"no match: a plain blast", "    GarrisonHitKillCount = 2\n    GarrisonHitKillRequiredKindOf = VEHICLE\n", 3, true},
-        {"forbidden kinds are spared", "    GarrisonHitKillCount = 2\n    GarrisonHitKillForbiddenKindOf = INFANTRY\n", 3, true},
+        {"matching occupants die", "    GarrisonHitKillCount = 2\n    GarrisonHitKillRequiredKindOf = INFANTRY\n", 1,
+         false},
+        {"no match: a plain blast", "    GarrisonHitKillCount = 2\n    GarrisonHitKillRequiredKindOf = VEHICLE\n", 3,
+         true},
+        {"forbidden kinds are spared", "    GarrisonHitKillCount = 2\n    GarrisonHitKillForbiddenKindOf = INFANTRY\n",
+         3, true},
         {"no garrison kills", "", 3, true},
     };
     for (const Case& c : cases) {
@@ -222,8 +230,8 @@ Tests::ModuleBenchCase flightBench(const std::string& fields)
         shell.setPosition(DamageTestHarness::at({}));
         harness.terrain.height = [](float x, float) { return std::fabs(x - 320.0f) < 15.0f ? 60.0f : 0.0f; };
         const Coord3D aim = *target->getPosition();
-        DamageTestHarness::module<DumbProjectileBehavior>(&shell)->launchFrom(target, &aim, gun, 0, 0,
-                                                                             harness.weapon("ShellGun"), AsciiString());
+        DamageTestHarness::module<DumbProjectileBehavior>(&shell)->launchFrom(
+            target, &aim, gun, 0, 0, harness.weapon("ShellGun"), AsciiString());
     };
     bench.framesBefore = 12;
     bench.framesAfter = 30;
@@ -232,8 +240,9 @@ Tests::ModuleBenchCase flightBench(const std::string& fields)
 
 TEST(DumbProjectileBehaviorTest, AFlightSavedMidwayLandsOnTheSameFrame)
 {
-    const Tests::ModuleBenchCase bench = flightBench(std::string(KEPT) + "    FirstHeight = 80\n    SecondHeight = 40\n"
-                                                     "    FirstPercentIndent = 30%\n    SecondPercentIndent = 70%\n");
+    const Tests::ModuleBenchCase bench =
+        flightBench(std::string(KEPT) + "    FirstHeight = 80\n    SecondHeight = 40\n"
+                                        "    FirstPercentIndent = 30%\n    SecondPercentIndent = 70%\n");
     Tests::checkSaveRoundTrip(bench);
     // The round trip saw the landing: the saved detonated flag (the block's last byte) turns on.
     const Tests::ModuleBenchRun run = Tests::runModuleBench(bench);

@@ -1,9 +1,9 @@
 // Geometry over time: the start after the delay, the linear change over the transition time, the
 // single run back, and the firestorm's effects, burns and scorch mark.
 
-#include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/RecordingDamageParticles.h"
 
@@ -27,7 +27,8 @@ std::string growerDefinition(const std::string& kind, const std::string& fields)
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
 }
 
-template <typename Module> struct GeometryWorld {
+template <typename Module>
+struct GeometryWorld {
     GeometryWorld(const std::string& kind, const std::string& fields)
     {
         Tests::useLogicModuleKinds(harness.modules);
@@ -91,7 +92,8 @@ TEST(DynamicGeometryTest, TheChangeStartsAfterItsDelayAndTakesItsTransitionTime)
 TEST(DynamicGeometryTest, AReversingChangeRunsBackOnceAndAZeroTimeTakesOneFrame)
 {
     GeometryWorld<DynamicGeometryInfoUpdate> world(
-        "DynamicGeometryInfoUpdate", std::string(Growth) + "    TransitionTime = 1000\n    ReverseAtTransitionTime = Yes\n");
+        "DynamicGeometryInfoUpdate",
+        std::string(Growth) + "    TransitionTime = 1000\n    ReverseAtTransitionTime = Yes\n");
     world.update(31);
     EXPECT_EQ(world.radius(), 40.0f);
     EXPECT_TRUE(world.module->isReversed());
@@ -160,9 +162,11 @@ TEST(DynamicGeometryTest, AFirestormLightsItsSystemsOnceAndScorchesOnceWhenItTur
 TEST(DamageModuleSaveTest, GeometryUpdatesResumeTheirChange)
 {
     for (const auto& [kind, fields] :
-         {std::pair{"DynamicGeometryInfoUpdate", std::string(Growth) + "    InitialDelay = 100\n    TransitionTime = 500\n"
-                                                                       "    ReverseAtTransitionTime = Yes\n"},
-          std::pair{"FirestormDynamicGeometryInfoUpdate", std::string(Firestorm) + "    DelayBetweenDamageFrames = 100\n"}}) {
+         {std::pair{"DynamicGeometryInfoUpdate", std::string(Growth) +
+                                                     "    InitialDelay = 100\n    TransitionTime = 500\n"
+                                                     "    ReverseAtTransitionTime = Yes\n"},
+          std::pair{"FirestormDynamicGeometryInfoUpdate",
+                    std::string(Firestorm) + "    DelayBetweenDamageFrames = 100\n"}}) {
         Tests::ModuleBenchCase bench;
         bench.definitions = growerDefinition(kind, fields);
         bench.typeName = "Grower";

@@ -2,12 +2,12 @@
 // handed to the object only at hand-over frames, the native range without a player, the ring of
 // decals, and a reloaded module finding its phase from the countdown.
 
-#include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/ModuleBench.h"
-#include "Tests/Support/ThrownErrorCode.h"
 #include "Tests/Support/RecordingRadiusDecals.h"
+#include "Tests/Support/ThrownErrorCode.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +118,9 @@ TEST(DynamicShroudClearingRangeTest, WithoutAControllingPlayerTheNativeRangeIs20
 
 TEST(DamageModuleSaveTest, AReloadedShroudRangeModuleFindsItsPhaseFromTheCountdown)
 {
-    const char* const fields = "    ShrinkDelay = 2000\n    ShrinkTime = 1000\n    GrowDelay = 200\n    GrowTime = 500\n"
-                               "    GrowInterval = 100\n    ChangeInterval = 200\n    FinalVision = 40\n";
+    const char* const fields =
+        "    ShrinkDelay = 2000\n    ShrinkTime = 1000\n    GrowDelay = 200\n    GrowTime = 500\n"
+        "    GrowInterval = 100\n    ChangeInterval = 200\n    FinalVision = 40\n";
     for (const uint32_t split : {3u, 12u, 40u, 70u}) { // before, while growing, holding, shrinking
         Tests::ModuleBenchCase bench;
         bench.definitions = spyDefinition(fields);

@@ -1,8 +1,8 @@
 // The electromagnetic pulse: the frame it strikes, what its sweep disables, destroys or spares, the
 // producer's target, and the save.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SnapshotFile.h"
 
@@ -18,9 +18,11 @@ const std::string HEALTH = "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 
 
 std::string pulseTypes(const std::string& fields)
 {
-    std::string text = "Object Pulse\n  KindOf = IMMOBILE\n" + HEALTH + "  Behavior = EMPUpdate ModuleTag_EMP\n"
+    std::string text = "Object Pulse\n  KindOf = IMMOBILE\n" + HEALTH +
+                       "  Behavior = EMPUpdate ModuleTag_EMP\n"
                        "    Lifetime = 600\n    StartFadeTime = 300\n    DisabledDuration = 3000\n"
-                       "    EffectRadius = 100\n" + fields + "  End\nEnd\n";
+                       "    EffectRadius = 100\n" +
+                       fields + "  End\nEnd\n";
     for (const char* kinds : {"INFANTRY", "VEHICLE", "STRUCTURE FS_POWER", "STRUCTURE FS_FACTORY", "STRUCTURE",
                               "VEHICLE AIRCRAFT EMP_HARDENED", "VEHICLE AIRCRAFT TRANSPORT"}) {
         std::string name = kinds;
@@ -105,20 +107,21 @@ TEST(EMPUpdateTest, TheSweepDisablesMachinesAndSparesTheRest)
         bool destroyed;
     };
     const Case cases[] = {
-        {"INFANTRY", 0, false, false, false},             // never touched
+        {"INFANTRY", 0, false, false, false}, // never touched
         {"VEHICLE", 0, false, true, false},
-        {"VEHICLE", 1, false, false, false},              // allied, with DoesNotAffect ALLIES
-        {"STRUCTURE_FS_POWER", 0, false, false, false},   // a power plant is no faction structure of the list
+        {"VEHICLE", 1, false, false, false},            // allied, with DoesNotAffect ALLIES
+        {"STRUCTURE_FS_POWER", 0, false, false, false}, // a power plant is no faction structure of the list
         {"STRUCTURE", 0, false, false, false},
         {"STRUCTURE_FS_FACTORY", 0, false, true, false},
-        {"STRUCTURE_FS_FACTORY", 1, false, true, false}, // allied structures are not spared
+        {"STRUCTURE_FS_FACTORY", 1, false, true, false},         // allied structures are not spared
         {"VEHICLE_AIRCRAFT_EMP_HARDENED", 0, true, false, true}, // spared only as an allied transport
         {"VEHICLE_AIRCRAFT_TRANSPORT", 1, true, false, false},
         {"VEHICLE_AIRCRAFT_TRANSPORT", 0, true, false, true},
         {"VEHICLE_AIRCRAFT_EMP_HARDENED", 0, false, true, false}, // on the ground: disabled like a vehicle
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(testing::Message() << test.type << " of player " << test.player << (test.airborne ? " airborne" : ""));
+        SCOPED_TRACE(testing::Message() << test.type << " of player " << test.player
+                                        << (test.airborne ? " airborne" : ""));
         PulseWorld world("    DoesNotAffect = ALLIES\n");
         world.harness.globalData.empSparesAlliedTransports = true;
         Object* victim = world.placeVictim(test.type, test.player, test.airborne);

@@ -93,7 +93,8 @@ TEST(FlammableUpdateTest, AFireBurnsOutForGoodOnlyOnceTheObjectIsBurned)
     const Case cases[] = {
         {"burned while aflame", "    BurnedDelay = 1000\n    AflameDuration = 2000\n", 61, FLAMMABILITY_BURNED, true},
         {"out before it burned", "    BurnedDelay = 3000\n    AflameDuration = 1000\n", 31, FLAMMABILITY_NORMAL, false},
-        {"a duration of 0 never ends", "    BurnedDelay = 0\n    AflameDuration = 0\n", 300, FLAMMABILITY_AFLAME, false},
+        {"a duration of 0 never ends", "    BurnedDelay = 0\n    AflameDuration = 0\n", 300, FLAMMABILITY_AFLAME,
+         false},
     };
     for (const Case& c : cases) {
         FireWorld world(c.fields);
@@ -139,7 +140,7 @@ TEST(FlammableUpdateTest, TheFlammableFilterAsksTheRealModule)
 TEST(FlammableUpdateTest, FireSpreadsToTheNearestFlammableNeighbourWithinRange)
 {
     FireWorld world("    AflameDuration = 100000\n", "    MinSpreadDelay = 100\n    MaxSpreadDelay = 100\n"
-                                                      "    SpreadTryRange = 50\n");
+                                                     "    SpreadTryRange = 50\n");
     Object* rock = world.harness.place("Rock", -1, {10.0f, 0.0f, 0.0f});
     Object* near = world.harness.place("Tree", -1, {30.0f, 0.0f, 0.0f});
     Object* far = world.harness.place("Tree", -1, {0.0f, 80.0f, 0.0f});

@@ -1,8 +1,8 @@
 // The carrier's flight deck: its spaces slot by slot, launch waves with the ramps, replacements
 // through the production queue, relayed idle orders, its saves and its definition checks.
 
-#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/GameLogic/Object/Behavior/FlightDeckBehavior.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -296,8 +296,9 @@ TEST(FlightDeckBehaviorTest, ARunwayCountOrSpaceListTheDeckCannotBuildIsADefinit
         const char* lines;
         const char* message;
     };
-    for (const Case& test : {Case{"    NumRunways = 3\n", "NumRunways is 3"},
-                             Case{"    NumSpacesPerRunway = 4\n", "Runway1Spaces names 3 spaces of NumSpacesPerRunway 4"}}) {
+    for (const Case& test :
+         {Case{"    NumRunways = 3\n", "NumRunways is 3"},
+          Case{"    NumSpacesPerRunway = 4\n", "Runway1Spaces names 3 spaces of NumSpacesPerRunway 4"}}) {
         DamageTestHarness harness;
         Tests::useLogicModuleKinds(harness.modules);
         harness.load(Tests::carrierDefinitions(test.lines) + Tests::aircraftDefinitions());

@@ -4,11 +4,11 @@
 // stations of an open building, the evacuation sides and spot, the sale, the initial roster's line,
 // and the save.
 
+#include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/GameLogic/Object/Contain/GarrisonContain.h"
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
@@ -39,10 +39,13 @@ std::string garrisonTypes(const std::string& containLines, const std::string& bu
            "    InitialHealth = 100\n  End\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
            "Object Dummy\n  KindOf = INFANTRY\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n"
            "    InitialHealth = 100\n  End\nEnd\n"
-           "Object House\n  KindOf = " + buildingKinds + "\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
+           "Object House\n  KindOf = " +
+           buildingKinds +
+           "\n  Geometry = BOX\n  GeometryMajorRadius = 20\n"
            "  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
-           "  Behavior = GarrisonContain ModuleTag_Contain\n" + containLines + "  End\nEnd\n";
+           "  Behavior = GarrisonContain ModuleTag_Contain\n" +
+           containLines + "  End\nEnd\n";
 }
 
 struct GarrisonWorld {
@@ -118,8 +121,9 @@ TEST(GarrisonContainTest, TheLocalPlayerSeesTheOccupantsColourOrTheOldOwnersForH
 TEST(GarrisonContainTest, AnOccupantPutOutIsNotDrawnOccludedForItsDelayAndADeadOneForLong)
 {
     GarrisonWorld world;
-    world.harness.load("Object Peeker\n  KindOf = INFANTRY\n  OcclusionDelay = 1000\n"
-                       "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    world.harness.load(
+        "Object Peeker\n  KindOf = INFANTRY\n  OcclusionDelay = 1000\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
     Object* leaving = world.occupy("Peeker", 0);
     Object* dying = world.occupy("Peeker", 0);
     world.harness.runFrame();
@@ -134,7 +138,8 @@ TEST(GarrisonContainTest, AnOccupantPutOutIsNotDrawnOccludedForItsDelayAndADeadO
 TEST(GarrisonContainTest, AReallyDamagedBuildingEmptiesUnlessItHoldsUntilDestroyed)
 {
     for (bool untilDestroyed : {false, true}) {
-        GarrisonWorld world("    ContainMax = 5\n", untilDestroyed ? "STRUCTURE GARRISONABLE_UNTIL_DESTROYED" : "STRUCTURE");
+        GarrisonWorld world("    ContainMax = 5\n",
+                            untilDestroyed ? "STRUCTURE GARRISONABLE_UNTIL_DESTROYED" : "STRUCTURE");
         Object* rifleman = world.occupy("Rifleman", 0);
         world.damageTo(50.0f);
         auto& commands = DamageTestHarness::module<Tests::TestAIUpdate>(rifleman)->commands;
@@ -142,7 +147,8 @@ TEST(GarrisonContainTest, AReallyDamagedBuildingEmptiesUnlessItHoldsUntilDestroy
         EXPECT_EQ(ordered, !untilDestroyed);
         EXPECT_EQ(world.garrison->isValidContainerFor(world.harness.place("Dummy", 0, {}), true), untilDestroyed);
         world.damageTo(0.0f);
-        EXPECT_FALSE(world.garrison->isValidContainerFor(world.harness.place("Dummy", 0, {}), false)) << "at health 0 nobody enters";
+        EXPECT_FALSE(world.garrison->isValidContainerFor(world.harness.place("Dummy", 0, {}), false))
+            << "at health 0 nobody enters";
     }
 }
 
@@ -180,7 +186,8 @@ TEST(GarrisonContainTest, FirePositionsAreTheNearestFreePointOfTheDamageLevelAnd
     std::vector<Object*> shooters;
     for (int index = 0; index < 41; ++index) {
         shooters.push_back(world.harness.place("Dummy", 0, {}));
-        EXPECT_EQ(world.garrison->positionPassengerToFireAtPosition(shooters.back(), gun.get(), east), index < 40) << index;
+        EXPECT_EQ(world.garrison->positionPassengerToFireAtPosition(shooters.back(), gun.get(), east), index < 40)
+            << index;
     }
     EXPECT_EQ(world.garrison->getSlotsInUse(), 40);
 
@@ -197,9 +204,10 @@ TEST(GarrisonContainTest, AttackersHoldTheFreePointNearestTheirTargetWhileTheyAt
 {
     HouseBones bones;
     GarrisonWorld world;
-    world.harness.load("Weapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\nEnd\n"
-                       "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
-                       "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+    world.harness.load(
+        "Weapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\nEnd\n"
+        "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
+        "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
     Object* sniper = world.occupy("Sniper", 0);
     Object* target = world.harness.place("Dummy", 1, {125.0f, 0.0f, 0.0f});
     auto* ai = dynamic_cast<AIUpdate*>(sniper->getAI());
@@ -241,10 +249,11 @@ TEST(GarrisonContainTest, APassengerOrderedToAttackMovesToThePointFacingItsTarge
 {
     BunkerBones bones;
     GarrisonWorld world;
-    world.harness.load("Weapon ShortGun\n  PrimaryDamage = 10\n  AttackRange = 50\n  DelayBetweenShots = 1000\n"
-                       "  AntiGround = Yes\nEnd\n"
-                       "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ShortGun\n"
-                       "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+    world.harness.load(
+        "Weapon ShortGun\n  PrimaryDamage = 10\n  AttackRange = 50\n  DelayBetweenShots = 1000\n"
+        "  AntiGround = Yes\nEnd\n"
+        "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ShortGun\n"
+        "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
     world.harness.players.setRelation(0, 1, ENEMIES);
     world.harness.players.setRelation(1, 0, ENEMIES);
     Object* sniper = world.occupy("Sniper", 0);
@@ -252,7 +261,7 @@ TEST(GarrisonContainTest, APassengerOrderedToAttackMovesToThePointFacingItsTarge
     Object* target = world.harness.place("Dummy", 1, {-60.0f, 0.0f, 0.0f});
     world.harness.runFrame();
     ASSERT_TRUE(world.garrison->positionPassengerToFireAtPosition(sniper, sniper->getCurrentWeapon(),
-                                                                   DamageTestHarness::at({60.0f, 0.0f, 0.0f})));
+                                                                  DamageTestHarness::at({60.0f, 0.0f, 0.0f})));
     ASSERT_FLOAT_EQ(sniper->getPosition()->x, DamageTestHarness::ORIGIN.x + 20.0f) << "starts at the east point";
     sniper->setFacingAngle(std::atan2(0.0f, -1.0f)); // it need not turn toward the target
 
@@ -272,10 +281,13 @@ TEST(GarrisonContainTest, AGunAtTheFirePositionFlashesFiveFramesAfterAShotExcept
     for (const char* damage : {"SMALL_ARMS", "POISON"}) {
         HouseBones bones;
         GarrisonWorld world;
-        world.harness.load(std::string("Object GarrisonGun\nEnd\nWeapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\n"
-                                       "  DamageType = ") + damage + "\nEnd\n"
-                           "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
-                           "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        world.harness.load(
+            std::string("Object GarrisonGun\nEnd\nWeapon LongGun\n  PrimaryDamage = 10\n  AttackRange = 1000\n"
+                        "  DamageType = ") +
+            damage +
+            "\nEnd\n"
+            "Object Sniper\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n"
+            "  End\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
         Object* sniper = world.occupy("Sniper", 0);
         Object* target = world.harness.place("Dummy", 1, {125.0f, 0.0f, 0.0f});
         world.harness.runFrame(); // the AI's first update starts its machine
@@ -315,7 +327,8 @@ TEST(GarrisonContainTest, AGunAtTheFirePositionFlashesFiveFramesAfterAShotExcept
 TEST(GarrisonContainTest, OccupantsOfAnOpenBuildingStandAtItsStationsAndFreeThemWhenTheyLeave)
 {
     Tests::ScopedBoneTable bones;
-    bones.add("House", {Tests::ScopedBoneTable::bone("STATION01", 5.0f, 0.0f), Tests::ScopedBoneTable::bone("STATION02", 0.0f, 5.0f)});
+    bones.add("House", {Tests::ScopedBoneTable::bone("STATION01", 5.0f, 0.0f),
+                        Tests::ScopedBoneTable::bone("STATION02", 0.0f, 5.0f)});
     GarrisonWorld world("    ContainMax = 3\n    IsEnclosingContainer = No\n");
     Object* first = world.occupy("Dummy", 0);
     Object* second = world.occupy("Dummy", 0);
@@ -401,7 +414,8 @@ TEST(GarrisonContainTest, AUnitThatCannotStandOnTheBuildingsCellLeavesBehindItEl
     for (const Case& test : cases) {
         Tests::LocomotorHarness h;
         Tests::useLogicModuleKinds(h.logic.modules);
-        ASSERT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode(0)) << h.message;
+        ASSERT_EQ(h.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n"), ErrorCode(0))
+            << h.message;
         h.logic.load(garrisonTypes("    ContainMax = 5\n") +
                      "Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
                      "  Locomotor = SET_NORMAL Legs\nEnd\n");
@@ -465,7 +479,6 @@ TEST(GarrisonContainTest, InitialRosterTakesANameAndAnOptionalCount)
         EXPECT_EQ(data.getInitialRoster().count, c.count) << c.lines;
     }
 }
-
 
 TEST(ContainModuleSaveTest, AGarrisonResumesIdenticallyAndRefusesATeamThatIsGone)
 {

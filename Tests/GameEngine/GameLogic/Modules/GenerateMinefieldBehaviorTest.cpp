@@ -1,9 +1,9 @@
 // GenerateMinefieldBehavior: ring, rectangle, smart-border and fill patterns, the spot test, the
 // EMP-mine regeneration, a payload's target and the save.
 
+#include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/GameMath.h"
-#include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/FixedDataNames.h"
@@ -32,7 +32,8 @@ const char* const FIELD_TYPES =
 
 std::string layerType(const std::string& geometry, const std::string& lines)
 {
-    return "Object Layer\n" + geometry + "  Behavior = GenerateMinefieldBehavior ModuleTag_Field\n"
+    return "Object Layer\n" + geometry +
+           "  Behavior = GenerateMinefieldBehavior ModuleTag_Field\n"
            "    TriggeredBy = Upgrade_Field\n    MineName = Mine\n    UpgradedMineName = EMPMine\n" +
            lines + "  End\nEnd\n";
 }
@@ -132,7 +133,8 @@ TEST(GenerateMinefieldBehaviorTest, SpotsUnderWaterGetNoMine)
 
 TEST(GenerateMinefieldBehaviorTest, ABoxGetsARingAlongItsTurnedBoxUnlessAlwaysCircular)
 {
-    const char* box = "  Geometry = BOX\n  GeometryMajorRadius = 30\n  GeometryMinorRadius = 10\n  GeometryHeight = 5\n";
+    const char* box =
+        "  Geometry = BOX\n  GeometryMajorRadius = 30\n  GeometryMinorRadius = 10\n  GeometryHeight = 5\n";
     FieldWorld world(box, "    DistanceAroundObject = 10\n");
     world.placeLayer(PI / 2.0f)->giveUpgrade(world.trigger);
     world.settle();
@@ -157,7 +159,8 @@ TEST(GenerateMinefieldBehaviorTest, ABoxGetsARingAlongItsTurnedBoxUnlessAlwaysCi
 
 TEST(GenerateMinefieldBehaviorTest, AnOvercrowdedFillStacksMinesAfterItsDraws)
 {
-    FieldWorld world(ROUND_LAYER, "    BorderOnly = No\n    DistanceAroundObject = 10\n    MinesPerSquareFoot = 0.05\n");
+    FieldWorld world(ROUND_LAYER,
+                     "    BorderOnly = No\n    DistanceAroundObject = 10\n    MinesPerSquareFoot = 0.05\n");
     world.placeLayer()->giveUpgrade(world.trigger);
     world.settle();
     const std::vector<Object*> mines = world.mines();
@@ -173,7 +176,8 @@ TEST(GenerateMinefieldBehaviorTest, AnOvercrowdedFillStacksMinesAfterItsDraws)
 
 TEST(GenerateMinefieldBehaviorTest, SmartBorderRingsStartAtACentreMineWithoutSkippingTheInterior)
 {
-    FieldWorld world(ROUND_LAYER, "    SmartBorder = Yes\n    SmartBorderSkipInterior = No\n    DistanceAroundObject = 24\n");
+    FieldWorld world(ROUND_LAYER,
+                     "    SmartBorder = Yes\n    SmartBorderSkipInterior = No\n    DistanceAroundObject = 24\n");
     Object* layer = world.placeLayer();
     layer->giveUpgrade(world.trigger);
     world.settle();

@@ -2,6 +2,7 @@
 // selection, the gunship's insertion, orbit, targeting, howitzer, departure and decals, and the saves
 // of both modules.
 
+#include "GameEngine/GameLogic/Object/Update/GunshipUpdate.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
@@ -11,7 +12,6 @@
 #include "GameEngine/GameLogic/Object/Power/PowerModule.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/GunshipDeploymentUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/GunshipUpdate.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicFrameFakes.h"
@@ -109,7 +109,10 @@ struct GunshipWorld {
         return object;
     }
     // The partition's shroudedness of the object for player 1 (1 clear, 3 fogged).
-    void setShroud(const Object* object, int32_t status) { harness.partition.records.at(object)->shroudedStatus[1] = status; }
+    void setShroud(const Object* object, int32_t status)
+    {
+        harness.partition.records.at(object)->shroudedStatus[1] = status;
+    }
     Object* enemy(const Coord3D& at, int32_t shroud = 1)
     {
         Object* tank = put("Tank", 2, at);
@@ -121,11 +124,17 @@ struct GunshipWorld {
     {
         Object* gunship = put("Gunship", 1, from);
         EXPECT_TRUE(DamageTestHarness::module<SpecialPowerModule>(gunship)->doSpecialPowerAtLocation(&TARGET, -100.0f,
-                                                                                                   options));
+                                                                                                     options));
         return gunship;
     }
-    static SpectreGunshipUpdate& update(const Object* gunship) { return *DamageTestHarness::module<SpectreGunshipUpdate>(gunship); }
-    Object* gattling(const Object* gunship) const { return harness.logic.findObjectByID(update(gunship).getGattlingID()); }
+    static SpectreGunshipUpdate& update(const Object* gunship)
+    {
+        return *DamageTestHarness::module<SpectreGunshipUpdate>(gunship);
+    }
+    Object* gattling(const Object* gunship) const
+    {
+        return harness.logic.findObjectByID(update(gunship).getGattlingID());
+    }
     std::vector<AICommandRecord>& gattlingOrders(const Object* gunship) const
     {
         return DamageTestHarness::module<CommandRecordingAI>(gattling(gunship))->commands;
@@ -259,8 +268,10 @@ TEST(SpectreGunshipUpdateTest, TheHowitzerFiresOnlyOnceTheAimPointRestedLongerTh
          "    HowitzerWeaponTemplate = HowitzerGun\n    GattlingStrafeFXParticleSystem = Strafe\n"
          "    HowitzerFollowLag = 400\n",
          true, 3},
-        {"a gattling that does not fire never rests", "    HowitzerWeaponTemplate = HowitzerGun\n"
-         "    GattlingStrafeFXParticleSystem = Strafe\n", false, 0},
+        {"a gattling that does not fire never rests",
+         "    HowitzerWeaponTemplate = HowitzerGun\n"
+         "    GattlingStrafeFXParticleSystem = Strafe\n",
+         false, 0},
         {"no howitzer weapon", "    GattlingStrafeFXParticleSystem = Strafe\n", true, 0},
     };
     for (const Case& test : cases) {
@@ -341,13 +352,31 @@ TEST(SpectreGunshipUpdateTest, TheGattlingIsOrderedAtAVisibleEnemyUnderTheReticl
     };
     const Case cases[] = {
         {"an enemy under the reticle", {330.0f, 500.0f, 0.0f}, {335.0f, 500.0f, 0.0f}, 1, PLAYER_HUMAN, true},
-        {"an enemy under the aircraft (75 away)", {665.0f, 500.0f, 0.0f}, {665.0f, 500.0f, 0.0f}, 1, PLAYER_HUMAN, false},
+        {"an enemy under the aircraft (75 away)",
+         {665.0f, 500.0f, 0.0f},
+         {665.0f, 500.0f, 0.0f},
+         1,
+         PLAYER_HUMAN,
+         false},
         {"an enemy in the fog", {330.0f, 500.0f, 0.0f}, {335.0f, 500.0f, 0.0f}, 3, PLAYER_HUMAN, false},
-        {"a human's gattling does not look beyond the reticle", {330.0f, 500.0f, 0.0f}, {500.0f, 650.0f, 0.0f}, 1,
-         PLAYER_HUMAN, false},
-        {"a computer's gattling searches the attack area", {330.0f, 500.0f, 0.0f}, {500.0f, 650.0f, 0.0f}, 1,
-         PLAYER_COMPUTER, true},
-        {"but not under the aircraft either", {330.0f, 500.0f, 0.0f}, {680.0f, 500.0f, 0.0f}, 1, PLAYER_COMPUTER, false},
+        {"a human's gattling does not look beyond the reticle",
+         {330.0f, 500.0f, 0.0f},
+         {500.0f, 650.0f, 0.0f},
+         1,
+         PLAYER_HUMAN,
+         false},
+        {"a computer's gattling searches the attack area",
+         {330.0f, 500.0f, 0.0f},
+         {500.0f, 650.0f, 0.0f},
+         1,
+         PLAYER_COMPUTER,
+         true},
+        {"but not under the aircraft either",
+         {330.0f, 500.0f, 0.0f},
+         {680.0f, 500.0f, 0.0f},
+         1,
+         PLAYER_COMPUTER,
+         false},
     };
     for (const Case& test : cases) {
         GunshipWorld world;
@@ -370,7 +399,8 @@ TEST(SpectreGunshipUpdateTest, TheGattlingIsOrderedAtAVisibleEnemyUnderTheReticl
             EXPECT_EQ(orders[0].command, AICMD_ATTACK_POSITION) << test.name;
             EXPECT_FLOAT_EQ(orders[0].position.x, TARGET.x) << test.name << ": the aim point";
         }
-        const Coord3D expectedGoal = test.playerType == PLAYER_COMPUTER && test.attacksEnemy ? test.enemy : test.reticle;
+        const Coord3D expectedGoal =
+            test.playerType == PLAYER_COMPUTER && test.attacksEnemy ? test.enemy : test.reticle;
         EXPECT_FLOAT_EQ(update.getAimGoal().x, expectedGoal.x) << test.name;
         EXPECT_FLOAT_EQ(update.getAimGoal().y, expectedGoal.y) << test.name;
     }
@@ -471,7 +501,8 @@ TEST(SpectreGunshipUpdateTest, ThePadSendsItsGunshipFromTheChosenEdgeFacingTheTa
     };
     const Coord3D location{600.0f, 700.0f, 0.0f};
     for (const Case& test : cases) {
-        const std::string lines = *test.location != '\0' ? std::string("    CreateLocation = ") + test.location + "\n" : "";
+        const std::string lines =
+            *test.location != '\0' ? std::string("    CreateLocation = ") + test.location + "\n" : "";
         GunshipWorld world("    OrbitTime = 10000\n",
                            "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Chosen\n"
                            "    SpecialPowerTemplate = PowerGunship\n    GunshipTemplateName = Gunship\n" +
@@ -514,10 +545,12 @@ TEST(SpectreGunshipUpdateTest, APadModuleNeedingAScienceIsPassedOverUntilThePlay
             world.harness.players.player(1).sciences.insert(
                 world.sciences.scienceTypeOfName(AsciiString("SCIENCE_HeavyGunship")));
         Object* pad = world.put("GunshipPad", 1, {200.0f, 300.0f, 0.0f});
-        auto* heavyModule = dynamic_cast<SpectreGunshipDeploymentUpdate*>(Tests::findModuleByTag(*pad, "ModuleTag_Heavy"));
+        auto* heavyModule =
+            dynamic_cast<SpectreGunshipDeploymentUpdate*>(Tests::findModuleByTag(*pad, "ModuleTag_Heavy"));
         EXPECT_NE(heavyModule->getExtraRequiredScience(), -1);
         ASSERT_TRUE(DamageTestHarness::module<SpecialPowerModule>(pad)->doSpecialPowerAtLocation(&TARGET, -100.0f, 0));
-        const auto* plain = dynamic_cast<SpectreGunshipDeploymentUpdate*>(Tests::findModuleByTag(*pad, "ModuleTag_Deploy"));
+        const auto* plain =
+            dynamic_cast<SpectreGunshipDeploymentUpdate*>(Tests::findModuleByTag(*pad, "ModuleTag_Deploy"));
         EXPECT_EQ(heavyModule->getGunshipID() != INVALID_ID, owned);
         EXPECT_EQ(plain->getGunshipID() != INVALID_ID, !owned);
     }
@@ -526,13 +559,14 @@ TEST(SpectreGunshipUpdateTest, APadModuleNeedingAScienceIsPassedOverUntilThePlay
 TEST(SpectreGunshipUpdateTest, APadWithoutAGunshipTypeStillTakesThePowerAndOnlyItsOwn)
 {
     GunshipWorld world("", "");
-    world.harness.loadDefinitions("SpecialPower PowerOther\nEnd\n"
-                                  "Object EmptyPad\n  KindOf = STRUCTURE\n"
-                                  "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
-                                  "    UpdateModuleStartsAttack = Yes\n  End\n"
-                                  "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Deploy\n"
-                                  "    SpecialPowerTemplate = PowerGunship\n    GunshipTemplateName = NoSuchThing\n"
-                                  "  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "SpecialPower PowerOther\nEnd\n"
+        "Object EmptyPad\n  KindOf = STRUCTURE\n"
+        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
+        "    UpdateModuleStartsAttack = Yes\n  End\n"
+        "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Deploy\n"
+        "    SpecialPowerTemplate = PowerGunship\n    GunshipTemplateName = NoSuchThing\n"
+        "  End\nEnd\n");
     Object* pad = world.put("EmptyPad", 1, {200.0f, 300.0f, 0.0f});
     auto* deploy = DamageTestHarness::module<SpectreGunshipDeploymentUpdate>(pad);
     const SpecialPowerTemplate* other = world.powers.findTemplate("PowerOther");
@@ -554,19 +588,20 @@ TEST(SpectreGunshipUpdateTest, AGunshipOnRealLocomotorsStartsAtItsPreferredHeigh
     s.loadLocomotors("Locomotor Cruise\n  Surfaces = AIR\n  Speed = 150\n  PreferredHeight = 120\n" + handling +
                      "Locomotor Dash\n  Surfaces = AIR\n  Speed = 300\n  PreferredHeight = 150\n" + handling);
     s.loadTypes(GUNSHIP_POWERS);
-    s.loadTypes("Object Gunship\n  KindOf = AIRCRAFT\n"
-                "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
-                "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
-                "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
-                "    UpdateModuleStartsAttack = Yes\n  End\n"
-                "  Behavior = SpectreGunshipUpdate ModuleTag_Gunship\n    SpecialPowerTemplate = PowerGunship\n"
-                "    OrbitTime = 10000\n  End\n"
-                "  Locomotor = SET_NORMAL Cruise\n  Locomotor = SET_PANIC Dash\nEnd\n"
-                "Object GunshipPad\n  KindOf = STRUCTURE\n"
-                "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
-                "    UpdateModuleStartsAttack = Yes\n  End\n"
-                "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Deploy\n    SpecialPowerTemplate = PowerGunship\n"
-                "    GunshipTemplateName = Gunship\n    CreateLocation = CREATE_AT_EDGE_NEAR_SOURCE\n  End\nEnd\n");
+    s.loadTypes(
+        "Object Gunship\n  KindOf = AIRCRAFT\n"
+        "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
+        "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
+        "    UpdateModuleStartsAttack = Yes\n  End\n"
+        "  Behavior = SpectreGunshipUpdate ModuleTag_Gunship\n    SpecialPowerTemplate = PowerGunship\n"
+        "    OrbitTime = 10000\n  End\n"
+        "  Locomotor = SET_NORMAL Cruise\n  Locomotor = SET_PANIC Dash\nEnd\n"
+        "Object GunshipPad\n  KindOf = STRUCTURE\n"
+        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerGunship\n"
+        "    UpdateModuleStartsAttack = Yes\n  End\n"
+        "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Deploy\n    SpecialPowerTemplate = PowerGunship\n"
+        "    GunshipTemplateName = Gunship\n    CreateLocation = CREATE_AT_EDGE_NEAR_SOURCE\n  End\nEnd\n");
     s.setFlatMap(100, 100);
     Object* pad = s.place("GunshipPad", 1, 200.0f, 300.0f);
     ASSERT_TRUE(DamageTestHarness::module<SpecialPowerModule>(pad)->doSpecialPowerAtLocation(&TARGET, -100.0f, 0));
@@ -629,19 +664,20 @@ TEST(SpectreGunshipUpdateTest, BothModulesResumeFromTheirSavesWithEqualCRCs)
     DamageTestHarness().loadDefinitions(GUNSHIP_POWERS);
     // A gunship orbiting over an enemy, its gattling firing: targeting, strafing and howitzer shots on
     // both sides of the split.
-    Tests::checkSaveRoundTrip(gunshipBench("Gunship", "ModuleTag_Gunship", [](DamageTestHarness& harness, Object& gunship) {
-        Object* tank = harness.create("Tank", &harness.players.player(2).team);
-        tank->setPosition({335.0f, 500.0f, 0.0f});
-        harness.partition.records.at(tank)->shroudedStatus[0] = 1;
-        gunship.setPosition(IN_ORBIT);
-        const Coord3D reticle{330.0f, 500.0f, 0.0f};
-        auto* power = DamageTestHarness::module<SpecialPowerModule>(&gunship);
-        ASSERT_TRUE(power->doSpecialPowerAtLocation(&TARGET, -100.0f, 0));
-        auto* update = DamageTestHarness::module<SpectreGunshipUpdate>(&gunship);
-        update->setSpecialPowerOverridableDestination(&reticle);
-        harness.logic.findObjectByID(update->getGattlingID())
-            ->setStatus(objectStatusBit(OBJECT_STATUS_IS_FIRING_WEAPON), true);
-    }));
+    Tests::checkSaveRoundTrip(
+        gunshipBench("Gunship", "ModuleTag_Gunship", [](DamageTestHarness& harness, Object& gunship) {
+            Object* tank = harness.create("Tank", &harness.players.player(2).team);
+            tank->setPosition({335.0f, 500.0f, 0.0f});
+            harness.partition.records.at(tank)->shroudedStatus[0] = 1;
+            gunship.setPosition(IN_ORBIT);
+            const Coord3D reticle{330.0f, 500.0f, 0.0f};
+            auto* power = DamageTestHarness::module<SpecialPowerModule>(&gunship);
+            ASSERT_TRUE(power->doSpecialPowerAtLocation(&TARGET, -100.0f, 0));
+            auto* update = DamageTestHarness::module<SpectreGunshipUpdate>(&gunship);
+            update->setSpecialPowerOverridableDestination(&reticle);
+            harness.logic.findObjectByID(update->getGattlingID())
+                ->setStatus(objectStatusBit(OBJECT_STATUS_IS_FIRING_WEAPON), true);
+        }));
     Tests::checkSaveRoundTrip(gunshipBench("GunshipPad", "ModuleTag_Deploy", [](DamageTestHarness&, Object& pad) {
         pad.setPosition({200.0f, 300.0f, 0.0f});
         ASSERT_TRUE(DamageTestHarness::module<SpecialPowerModule>(&pad)->doSpecialPowerAtLocation(&TARGET, -100.0f, 0));
@@ -663,7 +699,8 @@ TEST(SpectreGunshipUpdateTest, AnOldSaveDropsItsDecalRecordsAndABadStatusOrShort
 
     for (const uint8_t bad : {uint8_t{4}, uint8_t{0xFF}}) {
         std::vector<uint8_t> bytes = saved;
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(status), bytes.begin() + static_cast<std::ptrdiff_t>(status) + 4, bad);
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(status),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(status) + 4, bad);
         EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(update, bytes); }), SAVE_CODE_INVALID_DATA)
             << "status byte " << int(bad);
     }

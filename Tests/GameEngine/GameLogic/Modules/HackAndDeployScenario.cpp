@@ -41,8 +41,8 @@ public:
         s.h.logic.upgrades.addUpgrade("Upgrade_SampleArmor");
         s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
         std::string message;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), sampleFile(source, "Weapon.ini"), &message, INI_LOAD_NORMAL,
-                                     "Weapon.ini"),
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), sampleFile(source, "Weapon.ini"), &message,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
         const std::string units = sampleFile(source, "Object/SampleUnits.ini");
@@ -188,7 +188,8 @@ TEST(HackAndDeploy, HackerEarnsAndArtilleryDeploys)
         const std::size_t skipped = first.crcs.size() - resumed.crcs.size();
         ASSERT_GT(skipped, 0u);
         for (std::size_t i = 0; i < resumed.crcs.size(); ++i)
-            ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i]) << "loaded mid-unpacking, frame " << first.unpackingFrame + i;
+            ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i])
+                << "loaded mid-unpacking, frame " << first.unpackingFrame + i;
     }
 }
 

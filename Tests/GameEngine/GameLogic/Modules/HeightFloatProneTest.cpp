@@ -91,7 +91,9 @@ TEST(HeightFloatProneTest, AnOlderSaveTestsAtOnceAndTheDelayHoldsTheTest)
     bench.definitions = fallingTypes("    TargetHeight = 10\n    InitialDelay = 3000\n");
     bench.typeName = "Crate";
     bench.moduleTag = "ModuleTag_Height";
-    bench.setup = [](DamageTestHarness&, Object& crate) { crate.setPosition(DamageTestHarness::at({0.0f, 0.0f, 5.0f})); };
+    bench.setup = [](DamageTestHarness&, Object& crate) {
+        crate.setPosition(DamageTestHarness::at({0.0f, 0.0f, 5.0f}));
+    };
     bench.framesBefore = 5;
     bench.framesAfter = 100;
     Tests::checkSaveRoundTrip(bench);

@@ -1,9 +1,9 @@
 // The horde: true members by count, members by rub-off from a true member, the decision rate, the
 // morale bonus and the save.
 
+#include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>

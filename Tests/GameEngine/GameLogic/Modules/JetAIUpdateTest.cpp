@@ -5,10 +5,10 @@
 // The grid harness keeps every body on the ground, so "flying" here is the module's FLYING flag
 // with the aircraft held at a height, not a flight.
 
-#include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
-#include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
+#include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
@@ -76,7 +76,10 @@ protected:
         airfield->setPosition({x, y, 0.0f});
         return airfield;
     }
-    static ParkingPlaceBehavior& parking(Object* airfield) { return *DamageTestHarness::module<ParkingPlaceBehavior>(airfield); }
+    static ParkingPlaceBehavior& parking(Object* airfield)
+    {
+        return *DamageTestHarness::module<ParkingPlaceBehavior>(airfield);
+    }
 
     // An aircraft at (x, y, z); with `airfield` it is that airfield's and holds a space there
     // (parked), without it it starts flying.

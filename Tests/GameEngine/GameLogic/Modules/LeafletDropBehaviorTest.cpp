@@ -13,15 +13,21 @@ namespace {
 
 using Tests::DamageTestHarness;
 
-const std::string LEAFLET_BODY = "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n";
+const std::string LEAFLET_BODY =
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n";
 
 const std::string LEAFLET_TYPES =
     "Object Drop\n  KindOf = IMMOBILE\n" + LEAFLET_BODY +
     "  Behavior = LeafletDropBehavior ModuleTag_Leaflets\n    Delay = 3000\n    DisabledDuration = 1000\n"
     "    AffectRadius = 100\n  End\nEnd\n"
-    "Object Rifleman\n  KindOf = INFANTRY\n" + LEAFLET_BODY + "End\n"
-    "Object Jeep\n  KindOf = VEHICLE\n" + LEAFLET_BODY + "End\n"
-    "Object Depot\n  KindOf = STRUCTURE\n" + LEAFLET_BODY + "End\n";
+    "Object Rifleman\n  KindOf = INFANTRY\n" +
+    LEAFLET_BODY +
+    "End\n"
+    "Object Jeep\n  KindOf = VEHICLE\n" +
+    LEAFLET_BODY +
+    "End\n"
+    "Object Depot\n  KindOf = STRUCTURE\n" +
+    LEAFLET_BODY + "End\n";
 
 struct LeafletWorld {
     LeafletWorld()

@@ -1,9 +1,9 @@
 // Timed removal: when LifetimeUpdate kills and DeletionUpdate removes their object, the hulk
 // override, re-arming, disabled objects and the save.
 
+#include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The object's own model-condition set: kept without a drawable, saved and restored, and handed to
 // a drawable as the same change.
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 

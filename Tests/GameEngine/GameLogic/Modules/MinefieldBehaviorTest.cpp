@@ -2,8 +2,8 @@
 // mine clearers, regeneration, the creator's death and decay, scooting, the disarm shot and the
 // save.
 
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
@@ -138,7 +138,8 @@ TEST(MinefieldBehaviorTest, TheRelationshipMaskAndWorkersChooseWhoSetsItOff)
         world.harness.loadDefinitions(std::string("Object Unit\n  KindOf = ") + test.kinds +
                                       "\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n  End\nEnd\n");
         world.touch(world.harness.place("Unit", test.player, {}));
-        EXPECT_EQ(world.health() < 300.0f, test.detonates) << test.lines << " player " << test.player << " " << test.kinds;
+        EXPECT_EQ(world.health() < 300.0f, test.detonates)
+            << test.lines << " player " << test.player << " " << test.kinds;
     }
 }
 
@@ -290,7 +291,8 @@ TEST(MinefieldBehaviorTest, ADisarmShotDisarmsAMineAndDestroysATrapOneClearanceE
 TEST(MinefieldBehaviorTest, SavesRoundTripAndRefuseAnotherImmuneSlotCount)
 {
     Tests::ModuleBenchCase bench;
-    bench.definitions = MINE_TYPES + mineType("    Regenerates = Yes\n    DegenPercentPerSecondAfterCreatorDies = 5%\n");
+    bench.definitions =
+        MINE_TYPES + mineType("    Regenerates = Yes\n    DegenPercentPerSecondAfterCreatorDies = 5%\n");
     bench.typeName = "Mine";
     bench.moduleTag = "ModuleTag_Mine";
     bench.framesBefore = 3;
@@ -321,8 +323,9 @@ TEST(MinefieldBehaviorTest, ZeroVirtualMinesIsADefinitionErrorNamingItsFileAndBl
     DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
     std::string message;
-    const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(), MINE_TYPES + mineType("    NumVirtualMines = 0\n"),
-                                              &message, INI_LOAD_NORMAL, "Mines.ini");
+    const ErrorCode code =
+        Tests::loadDefinitionText(definitionBlockTable(), MINE_TYPES + mineType("    NumVirtualMines = 0\n"), &message,
+                                  INI_LOAD_NORMAL, "Mines.ini");
     EXPECT_NE(code, ErrorCode{});
     EXPECT_NE(message.find("Mines.ini"), std::string::npos) << message;
     EXPECT_NE(message.find("Object Mine"), std::string::npos) << message;

@@ -3,12 +3,12 @@
 // The missiles here have no locomotor: they stay where they are put, so each distance is the one
 // the test sets.
 
+#include "GameEngine/GameLogic/Object/Update/MissileAIUpdate.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
-#include "GameEngine/GameLogic/Object/Update/MissileAIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,8 @@ TEST(MissileAITest, IgnitionAndFuelFollowTheirDelays)
         EXPECT_EQ(world.ai->getFlightState(), MISSILE_DUMB) << c.fields;
         EXPECT_TRUE(world.ai->isArmed());
         const uint32_t ignitionFrame = world.harness.logic.getFrame() - 1;
-        EXPECT_EQ(world.ai->getFuelEndFrame(), c.fuelFrames == 0 ? 2147483647u : ignitionFrame + c.fuelFrames) << c.fields;
+        EXPECT_EQ(world.ai->getFuelEndFrame(), c.fuelFrames == 0 ? 2147483647u : ignitionFrame + c.fuelFrames)
+            << c.fields;
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -69,7 +69,8 @@ TEST(MissileFlightScenario, TheSampleMissileFliesToItsPointAndDetonates)
     ASSERT_NE(source, nullptr);
     const FlightRun run = flyTheSampleMissile(source, true);
     // Ignited in its first update, straight for 10, homing, locked on near the point, detonated.
-    EXPECT_EQ(run.states, (std::vector<MissileFlightState>{MISSILE_DUMB, MISSILE_ATTACK, MISSILE_LOCKED, MISSILE_KILL_SELF}));
+    EXPECT_EQ(run.states,
+              (std::vector<MissileFlightState>{MISSILE_DUMB, MISSILE_ATTACK, MISSILE_LOCKED, MISSILE_KILL_SELF}));
     EXPECT_GT(run.highestCruise, 25.0f) << "it holds its cruising height until the dive";
     EXPECT_LT(run.closestToTarget, 1.0f) << "it came down on the point";
     EXPECT_TRUE(run.deadAtEnd) << "without a weapon it destroys itself with its own damage";

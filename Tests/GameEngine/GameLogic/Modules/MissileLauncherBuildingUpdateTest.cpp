@@ -1,11 +1,11 @@
 // The launch doors of a missile building: opening before the power is ready, standing open with the
 // idle loop, waiting and closing after a firing within half the recharge, and the save.
 
+#include "GameEngine/GameLogic/Object/Update/MissileLauncherBuildingUpdate.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/MissileLauncherBuildingUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/ModuleBench.h"

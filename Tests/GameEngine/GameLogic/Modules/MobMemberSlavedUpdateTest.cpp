@@ -1,10 +1,10 @@
 // Mob members on a real grid: the catch-up bail counter, death without a nexus, the construction
 // draws and the save.
 
+#include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScenarioRunner.h"
 
@@ -26,9 +26,10 @@ std::string mobTypes(const std::string& memberLines)
                                "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n";
     return "Object Nexus\n  KindOf = INFANTRY\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n" +
-           walker + "End\nObject Member\n  KindOf = INFANTRY\n"
-           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n" + walker +
-           "  Behavior = MobMemberSlavedUpdate ModuleTag_Mob\n" + memberLines + "  End\nEnd\n";
+           walker +
+           "End\nObject Member\n  KindOf = INFANTRY\n"
+           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n" +
+           walker + "  Behavior = MobMemberSlavedUpdate ModuleTag_Mob\n" + memberLines + "  End\nEnd\n";
 }
 
 struct MobWorld {

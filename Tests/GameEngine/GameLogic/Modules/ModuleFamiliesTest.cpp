@@ -34,8 +34,8 @@
 namespace {
 
 using Tests::LoadMemoryXfer;
-using Tests::SaveMemoryXfer;
 using Tests::sampleFile;
+using Tests::SaveMemoryXfer;
 
 constexpr uint32_t SAVE_FRAME = 300;
 constexpr uint32_t LAST_FRAME = 600;
@@ -48,20 +48,20 @@ struct Placement {
     float y;
 };
 const Placement PLACEMENTS[] = {
-    {"SampleWorkshop", 1, 80.0f, 320.0f},      {"SamplePowerPlant", 1, 80.0f, 200.0f},
-    {"SampleDroneCarrier", 1, 140.0f, 260.0f}, {"SampleRover", 1, 160.0f, 320.0f},
-    {"SampleRover", 1, 160.0f, 360.0f},        {"SampleTrooper", 1, 180.0f, 300.0f},
-    {"SampleSaboteur", 1, 170.0f, 420.0f},     {"SampleTransport", 1, 200.0f, 440.0f},
-    {"SampleArtillery", 1, 120.0f, 400.0f},    {"SampleDerrick", 2, 560.0f, 320.0f},
+    {"SampleWorkshop", 1, 80.0f, 320.0f},       {"SamplePowerPlant", 1, 80.0f, 200.0f},
+    {"SampleDroneCarrier", 1, 140.0f, 260.0f},  {"SampleRover", 1, 160.0f, 320.0f},
+    {"SampleRover", 1, 160.0f, 360.0f},         {"SampleTrooper", 1, 180.0f, 300.0f},
+    {"SampleSaboteur", 1, 170.0f, 420.0f},      {"SampleTransport", 1, 200.0f, 440.0f},
+    {"SampleArtillery", 1, 120.0f, 400.0f},     {"SampleDerrick", 2, 560.0f, 320.0f},
     {"SampleDetectorTower", 2, 520.0f, 200.0f}, {"SampleTrooper", 2, 460.0f, 300.0f},
-    {"SampleTrooper", 2, 460.0f, 340.0f},      {"SampleInfiltrator", 2, 480.0f, 380.0f},
-    {"SampleHijacker", 2, 440.0f, 440.0f},     {"SampleRover", 2, 500.0f, 260.0f},
-    {"SampleSupplyCrate", 0, 320.0f, 320.0f},  {"SampleTree", 0, 320.0f, 200.0f},
-    {"SampleWarehouse", 0, 320.0f, 560.0f},    {"SampleDepot", 1, 80.0f, 480.0f},
-    {"SampleDropZone", 1, 200.0f, 560.0f},     {"SampleBunker", 1, 240.0f, 160.0f},
-    {"SampleHealPad", 1, 80.0f, 100.0f},       {"SampleRepairPad", 1, 200.0f, 100.0f},
+    {"SampleTrooper", 2, 460.0f, 340.0f},       {"SampleInfiltrator", 2, 480.0f, 380.0f},
+    {"SampleHijacker", 2, 440.0f, 440.0f},      {"SampleRover", 2, 500.0f, 260.0f},
+    {"SampleSupplyCrate", 0, 320.0f, 320.0f},   {"SampleTree", 0, 320.0f, 200.0f},
+    {"SampleWarehouse", 0, 320.0f, 560.0f},     {"SampleDepot", 1, 80.0f, 480.0f},
+    {"SampleDropZone", 1, 200.0f, 560.0f},      {"SampleBunker", 1, 240.0f, 160.0f},
+    {"SampleHealPad", 1, 80.0f, 100.0f},        {"SampleRepairPad", 1, 200.0f, 100.0f},
     {"SampleStrategyCenter", 1, 80.0f, 580.0f}, {"SampleTunnel", 2, 560.0f, 480.0f},
-    {"SampleMine", 2, 400.0f, 520.0f},         {"SampleLauncher", 2, 580.0f, 100.0f},
+    {"SampleMine", 2, 400.0f, 520.0f},          {"SampleLauncher", 2, 580.0f, 100.0f},
 };
 
 constexpr std::size_t HIJACKED = 4; // the second western rover, the hijacker's target
@@ -79,8 +79,11 @@ struct Attack {
     std::size_t attacker;
     std::size_t victim;
 };
-const Attack ATTACKS[] = {{ATTACK_FRAME, 3, 12}, {ATTACK_FRAME, 15, 3},         {ATTACK_FRAME, 8, 10},
-                          {ATTACK_FRAME, 11, 2}, {LATE_ATTACK_FRAME, 15, 5}};
+const Attack ATTACKS[] = {{ATTACK_FRAME, 3, 12},
+                          {ATTACK_FRAME, 15, 3},
+                          {ATTACK_FRAME, 8, 10},
+                          {ATTACK_FRAME, 11, 2},
+                          {LATE_ATTACK_FRAME, 15, 5}};
 constexpr std::size_t EARLY_KILL = 0; // in ATTACKS
 constexpr std::size_t LATE_KILL = 4;
 constexpr std::size_t ROVER_DUEL = 1;
@@ -225,8 +228,9 @@ private:
     void scheduleAttack(const Attack& attack)
     {
         const ObjectID victim = m_ids[attack.victim];
-        schedule(attack.frame, m_ids[attack.attacker],
-                 [this, victim](AIUpdate& ai) { ai.commandAttackObject(find(victim), NO_SHOT_LIMIT, CMD_FROM_PLAYER); });
+        schedule(attack.frame, m_ids[attack.attacker], [this, victim](AIUpdate& ai) {
+            ai.commandAttackObject(find(victim), NO_SHOT_LIMIT, CMD_FROM_PLAYER);
+        });
     }
     // The attacks after the save; every other unit turns back to its starting column on the middle
     // row 50 frames after the save.
@@ -243,7 +247,8 @@ private:
             if (placement.player == 0 || std::any_of(std::begin(ATTACKS), std::end(ATTACKS), inLateAttack))
                 continue;
             const Coord3D back{placement.x, 320.0f, 0.0f};
-            schedule(SAVE_FRAME + 50, m_ids[index], [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
+            schedule(SAVE_FRAME + 50, m_ids[index],
+                     [back](AIUpdate& ai) { ai.commandMoveToPosition(back, CMD_FROM_PLAYER); });
         }
     }
     // A victim dying with its attacker's damage (not run over) as the last it took.
@@ -259,7 +264,8 @@ private:
                 m_killFrames[index] = s.frame();
         }
     }
-    template <typename Order> void schedule(uint32_t frame, ObjectID id, Order order)
+    template <typename Order>
+    void schedule(uint32_t frame, ObjectID id, Order order)
     {
         s.at(frame, [this, id, order] {
             if (Object* object = find(id))

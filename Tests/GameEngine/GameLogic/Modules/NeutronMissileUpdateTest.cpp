@@ -1,9 +1,9 @@
 // The superweapon missile: straight flight at full speed without a point above the target, the dive
 // from that point, a launcher dead before the launch, contacts that do not count, and the save.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "BaseLib/Matrix3D.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,8 @@ struct NeutronMissileWorld {
         const Coord3D& at = *missile->getPosition();
         const float gx = goal.x - at.x, gy = goal.y - at.y, gz = goal.z - at.z;
         const float dot = nose.X * gx + nose.Y * gy + nose.Z * gz;
-        const float lengths = std::sqrt(nose.X * nose.X + nose.Y * nose.Y + nose.Z * nose.Z) * std::sqrt(gx * gx + gy * gy + gz * gz);
+        const float lengths =
+            std::sqrt(nose.X * nose.X + nose.Y * nose.Y + nose.Z * nose.Z) * std::sqrt(gx * gx + gy * gy + gz * gz);
         return std::acos(std::clamp(dot / lengths, -1.0f, 1.0f));
     }
     DamageTestHarness harness;
@@ -84,7 +85,7 @@ TEST(NeutronMissileUpdateTest, WithoutAPointAboveTheTargetItSteersStraightAtFull
 TEST(NeutronMissileUpdateTest, ALimitedTurnRateTurnsByAtMostItsStep)
 {
     NeutronMissileWorld world("    MaxTurnRate = 30\n"); // degrees a second: 1 degree a frame
-    world.launch({0.0f, 400.0f, 0.0f});            // the nose starts along +x, the goal is along +y
+    world.launch({0.0f, 400.0f, 0.0f});                  // the nose starts along +x, the goal is along +y
     world.run(3);
     const float step = 1.0f * 3.14159265f / 180.0f;
     const Vector3 before = world.missile->getTransformMatrix()->Get_X_Vector();
@@ -128,16 +129,17 @@ TEST(NeutronMissileUpdateTest, OnlyArmedContactsWithOthersThanTheLauncherDetonat
 TEST(NeutronMissileUpdateTest, ASaveResumesTheClimbAndTheDive)
 {
     Tests::ModuleBenchCase bench;
-    bench.definitions = missileTypes("    TargetFromDirectlyAbove = 150\n    MaxTurnRate = 600\n    SpecialSpeedTime = 300\n"
-                                     "    SpecialSpeedHeight = 80\n    SpecialJitterDistance = 3\n    RelativeSpeed = 3\n"
-                                     "    ForwardDamping = 0.1\n    DistanceToTravelBeforeTurning = 20\n");
+    bench.definitions =
+        missileTypes("    TargetFromDirectlyAbove = 150\n    MaxTurnRate = 600\n    SpecialSpeedTime = 300\n"
+                     "    SpecialSpeedHeight = 80\n    SpecialJitterDistance = 3\n    RelativeSpeed = 3\n"
+                     "    ForwardDamping = 0.1\n    DistanceToTravelBeforeTurning = 20\n");
     bench.typeName = "Missile";
     bench.moduleTag = "ModuleTag_Missile";
     bench.setup = [](DamageTestHarness& harness, Object& missile) {
         Object* silo = harness.place("Silo", 0, {});
         const Coord3D target = DamageTestHarness::at({300.0f, 100.0f, 0.0f});
         DamageTestHarness::module<NeutronMissileUpdate>(&missile)->launchFrom(nullptr, &target, silo, 0, 0, nullptr,
-                                                                             AsciiString());
+                                                                              AsciiString());
     };
     bench.framesBefore = 5;
     bench.framesAfter = 60;

@@ -1,10 +1,10 @@
 // Timed object creation: the interval and its first pass, zero delays, the faction table, a change
 // of owner, and the save.
 
+#include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
 

@@ -3,9 +3,9 @@
 // to the passengers, a carried vehicle's riders, the fire-point limit, the starting passengers' type
 // names, and its save.
 
+#include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
-#include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
@@ -168,7 +168,8 @@ TEST(OpenContainTest, AUnitLeavingByEitherExitIsNotBlockedByOthersFor30Frames)
 {
     for (const bool direct : {false, true}) {
         ContainWorld world;
-        world.harness.load("Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
+        world.harness.load(
+            "Object Walker\n  KindOf = INFANTRY\n  Behavior = AIUpdateInterface ModuleTag_AI\n  End\nEnd\n");
         Object* walker = world.unit("Walker", 0);
         world.harness.runFrame();
         world.contain->addToContain(walker);
@@ -220,7 +221,8 @@ TEST(OpenContainTest, TheContainersDeathHurtsAndReleasesItsPassengers)
         const char* lines;
         bool dead;
     };
-    for (const Case& test : {Case{"    DamagePercentToUnits = 100%\n", true}, Case{"    DamagePercentToUnits = 50%\n", false}}) {
+    for (const Case& test :
+         {Case{"    DamagePercentToUnits = 100%\n", true}, Case{"    DamagePercentToUnits = 50%\n", false}}) {
         ContainWorld world(test.lines);
         Object* first = world.unit("Dummy", 0);
         Object* second = world.unit("Trooper", 0);
@@ -266,7 +268,8 @@ TEST(OpenContainTest, AVehicleCarriedInsideTakesItsVisibleRidersOutOfTheWorldAnd
 {
     for (const bool enclosed : {false, true}) {
         ContainWorld world;
-        world.harness.load("Object Pickup\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        world.harness.load(
+            "Object Pickup\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
         Object* pickup = world.unit("Pickup", 0);
         auto* bed = dynamic_cast<Tests::TestContain*>(pickup->getContain());
         ASSERT_NE(bed, nullptr);
@@ -286,7 +289,8 @@ TEST(OpenContainTest, AVehicleCarriedInsideTakesItsVisibleRidersOutOfTheWorldAnd
         EXPECT_FALSE(inPartition(rider)) << enclosed;
         world.contain->removeFromContain(pickup, false);
         EXPECT_TRUE(inPartition(pickup));
-        EXPECT_EQ(inPartition(rider), !enclosed) << "a visible rider comes back with the vehicle, an enclosed one stays out";
+        EXPECT_EQ(inPartition(rider), !enclosed)
+            << "a visible rider comes back with the vehicle, an enclosed one stays out";
         EXPECT_EQ(world.harness.partition.added.size() - addsBefore, enclosed ? 1u : 2u);
     }
 }
@@ -308,7 +312,8 @@ TEST(OpenContainTest, OnlyTheFirst32FirePointsAreUsed)
     }
     EXPECT_EQ(world.contain->getFirePointCount(), 32);
     EXPECT_FLOAT_EQ(passengers[31]->getPosition()->x, DamageTestHarness::ORIGIN.x + 32.0f);
-    EXPECT_FLOAT_EQ(passengers[32]->getPosition()->x, DamageTestHarness::ORIGIN.x + 1.0f) << "the 33rd goes back to the first";
+    EXPECT_FLOAT_EQ(passengers[32]->getPosition()->x, DamageTestHarness::ORIGIN.x + 1.0f)
+        << "the 33rd goes back to the first";
 }
 
 // --- Save ---
@@ -322,7 +327,8 @@ Tests::ModuleBenchCase openContainBench()
     bench.setup = [](DamageTestHarness& harness, Object& bunker) {
         for (const char* type : {"Dummy", "Trooper", "Dummy"})
             bunker.getContain()->addToContain(harness.place(type, 0, {30.0f, 0.0f, 0.0f}));
-        bunker.getContain()->getContainExitInterface()->exitObjectThroughDoor(bunker.getContain()->getContainedItemsList()->front(), 0);
+        bunker.getContain()->getContainExitInterface()->exitObjectThroughDoor(
+            bunker.getContain()->getContainedItemsList()->front(), 0);
     };
     bench.framesBefore = 3;
     bench.framesAfter = 20;
@@ -337,8 +343,10 @@ TEST(OpenContainTest, AStartingPassengerTypeNamingNoTypeIsADefinitionErrorAfterL
         const char* line;  // of the type's name
     };
     const Case cases[] = {
-        {"a transport's payload", "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n    InitialPayload = %s 2\n", "(Line: 5)"},
-        {"a garrison's roster", "  Behavior = GarrisonContain ModuleTag_Contain\n    InitialRoster = %s\n", "(Line: 4)"},
+        {"a transport's payload",
+         "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n    InitialPayload = %s 2\n", "(Line: 5)"},
+        {"a garrison's roster", "  Behavior = GarrisonContain ModuleTag_Contain\n    InitialRoster = %s\n",
+         "(Line: 4)"},
     };
     for (const Case& test : cases) {
         for (const char* type : {"Trooper", "Nobody"}) {
@@ -346,7 +354,8 @@ TEST(OpenContainTest, AStartingPassengerTypeNamingNoTypeIsADefinitionErrorAfterL
             Tests::useLogicModuleKinds(harness.modules);
             char block[256];
             std::snprintf(block, sizeof(block), test.block, type);
-            harness.load(std::string("Object Holder\n  KindOf = STRUCTURE\n") + block + "  End\nEnd\n" + passengerTypes);
+            harness.load(std::string("Object Holder\n  KindOf = STRUCTURE\n") + block + "  End\nEnd\n" +
+                         passengerTypes);
             if (std::string(type) == "Trooper") {
                 EXPECT_NO_THROW(harness.modules.postProcessLoad()) << test.name;
                 continue;

@@ -1,8 +1,8 @@
 // The parachute: when it opens, what a shot-down rider suffers, landings in water, the empty
 // parachute, what a rider does after landing, riders destroyed on the way in, and its save.
 
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/ParachuteContain.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 

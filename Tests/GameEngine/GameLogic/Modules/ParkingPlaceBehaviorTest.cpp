@@ -43,7 +43,8 @@ struct AirfieldWorld {
     {
         Tests::addAirfieldBones(bones, "Airfield");
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions(Tests::airfieldDefinitions(parkingLines) + Tests::aircraftDefinitions() + realJetDefinitions());
+        harness.loadDefinitions(Tests::airfieldDefinitions(parkingLines) + Tests::aircraftDefinitions() +
+                                realJetDefinitions());
         airfield = harness.place("Airfield", 0, {});
         parking = DamageTestHarness::module<ParkingPlaceBehavior>(airfield);
         production = DamageTestHarness::module<ProductionUpdate>(airfield);
@@ -105,7 +106,8 @@ TEST(ParkingPlaceBehaviorTest, SpacesRunRowByRowAndAFifthAircraftIsRefusedAtQueu
     EXPECT_FALSE(world.production->queueCreateUnit(jetType, world.production->requestUniqueUnitID()));
     EXPECT_EQ(world.production->getProductionCount(), 4u);
     EXPECT_EQ(world.harness.players.player(0).withdrawals.size(), 4u) << "the refused aircraft costs nothing";
-    EXPECT_EQ(world.production->canQueueCreateUnit(world.harness.thing("Heli")), 0) << "a helipad aircraft needs no space";
+    EXPECT_EQ(world.production->canQueueCreateUnit(world.harness.thing("Heli")), 0)
+        << "a helipad aircraft needs no space";
 
     world.run(30);
     ASSERT_EQ(world.production->getProductionCount(), 0u);
@@ -272,7 +274,8 @@ TEST(ParkingPlaceBehaviorTest, DestroyingTheAirfieldKillsTheGroundedAircraftOnly
         aircraft->setProducer(world.airfield);
         ASSERT_TRUE(world.parking->reserveSpace(aircraft->getID(), 0.0f, nullptr));
     }
-    dynamic_cast<AIUpdate*>(climbing->getAI())->commandMoveToPosition(AirfieldWorld::world({0.0f, 500.0f, 0.0f}), CMD_FROM_PLAYER);
+    dynamic_cast<AIUpdate*>(climbing->getAI())
+        ->commandMoveToPosition(AirfieldWorld::world({0.0f, 500.0f, 0.0f}), CMD_FROM_PLAYER);
     ASSERT_TRUE(jetAIOf(climbing)->testFlag(JetAIUpdate::TAKING_OFF));
     ASSERT_FALSE(jetAIOf(inFlight)->testFlag(JetAIUpdate::TAKING_OFF));
     world.airfield->kill();

@@ -2,19 +2,19 @@
 // steering, the script's sweep and waypoints, selling, the node-bone check, the effects' visibility
 // to the local player, the save, and a beam's damage that never depends on what a peer draws.
 
+#include "GameEngine/GameLogic/Object/Update/ParticleUplinkCannonUpdate.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Object/Update/ParticleUplinkCannonUpdate.h"
-#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/RecordingUplinkClient.h"
 #include "Tests/Support/ScopedBoneTable.h"
-#include "Tests/Support/UplinkFixtures.h"
 #include "Tests/Support/ThrownErrorCode.h"
+#include "Tests/Support/UplinkFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,39 +33,41 @@ using Tests::RecordingUplinkClient;
 // Every time is a whole number of seconds: 1000 ms is 30 frames. The power recharges in 180 frames,
 // so the cannon charges from frame 90, prepares from 120, is almost ready from 150 and ready at 180.
 const char* const UPLINK_POWER = "SpecialPower PowerUplink\n  ReloadTime = 6000\nEnd\n";
-const char* const UPLINK_FIELDS = "    BeginChargeTime = 1000\n    RaiseAntennaTime = 1000\n    ReadyDelayTime = 1000\n"
-                                  "    WidthGrowTime = 1000\n    BeamTravelTime = 1000\n    TotalFiringTime = 10000\n"
-                                  "    OuterEffectBoneName = Node\n    OuterEffectNumBones = 16\n"
-                                  "    OuterNodesLightFlareParticleSystem = NodeLight\n"
-                                  "    OuterNodesMediumFlareParticleSystem = NodeMedium\n"
-                                  "    OuterNodesIntenseFlareParticleSystem = NodeIntense\n"
-                                  "    ConnectorBoneName = Connector\n    FireBoneName = Muzzle\n"
-                                  "    ConnectorMediumLaserName = LinkMedium\n    ConnectorIntenseLaserName = LinkIntense\n"
-                                  "    ConnectorMediumFlare = LinkFlareMedium\n    ConnectorIntenseFlare = LinkFlareIntense\n"
-                                  "    LaserBaseLightFlareParticleSystemName = BaseLight\n"
-                                  "    LaserBaseMediumFlareParticleSystemName = BaseMedium\n"
-                                  "    LaserBaseIntenseFlareParticleSystemName = BaseIntense\n"
-                                  "    ParticleBeamLaserName = BeamLaser\n"
-                                  "    TotalDamagePulses = 5\n    DamagePerSecond = 100\n    DamageRadiusScalar = 40\n"
-                                  "    TotalScorchMarks = 4\n    RevealRange = 60\n"
-                                  "    ManualDrivingSpeed = 30\n    ManualFastDrivingSpeed = 300\n"
-                                  "    DoubleClickToFastDriveDelay = 500\n"
-                                  "    DamagePulseRemnantObjectName = Remnant\n";
+const char* const UPLINK_FIELDS =
+    "    BeginChargeTime = 1000\n    RaiseAntennaTime = 1000\n    ReadyDelayTime = 1000\n"
+    "    WidthGrowTime = 1000\n    BeamTravelTime = 1000\n    TotalFiringTime = 10000\n"
+    "    OuterEffectBoneName = Node\n    OuterEffectNumBones = 16\n"
+    "    OuterNodesLightFlareParticleSystem = NodeLight\n"
+    "    OuterNodesMediumFlareParticleSystem = NodeMedium\n"
+    "    OuterNodesIntenseFlareParticleSystem = NodeIntense\n"
+    "    ConnectorBoneName = Connector\n    FireBoneName = Muzzle\n"
+    "    ConnectorMediumLaserName = LinkMedium\n    ConnectorIntenseLaserName = LinkIntense\n"
+    "    ConnectorMediumFlare = LinkFlareMedium\n    ConnectorIntenseFlare = LinkFlareIntense\n"
+    "    LaserBaseLightFlareParticleSystemName = BaseLight\n"
+    "    LaserBaseMediumFlareParticleSystemName = BaseMedium\n"
+    "    LaserBaseIntenseFlareParticleSystemName = BaseIntense\n"
+    "    ParticleBeamLaserName = BeamLaser\n"
+    "    TotalDamagePulses = 5\n    DamagePerSecond = 100\n    DamageRadiusScalar = 40\n"
+    "    TotalScorchMarks = 4\n    RevealRange = 60\n"
+    "    ManualDrivingSpeed = 30\n    ManualFastDrivingSpeed = 300\n"
+    "    DoubleClickToFastDriveDelay = 500\n"
+    "    DamagePulseRemnantObjectName = Remnant\n";
 
 constexpr uint32_t READY_FRAME = 180;
-constexpr uint32_t TRAVEL = 30; // BeamTravelTime
-constexpr uint32_t GROW = 30;   // WidthGrowTime
+constexpr uint32_t TRAVEL = 30;  // BeamTravelTime
+constexpr uint32_t GROW = 30;    // WidthGrowTime
 constexpr uint32_t FIRING = 300; // TotalFiringTime
 
 // The object types; the power is read first (uplinkTypes gives both).
 std::string uplinkObjects(const std::string& extraFields)
 {
-    return std::string("Object Remnant\nEnd\n"
-                       "Object Tank\n  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100000\n  End\nEnd\n"
-                       "Object Uplink\n  KindOf = STRUCTURE\n"
-                       "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerUplink\n"
-                       "    UpdateModuleStartsAttack = Yes\n  End\n"
-                       "  Behavior = ParticleUplinkCannonUpdate ModuleTag_Uplink\n    SpecialPowerTemplate = PowerUplink\n") +
+    return std::string(
+               "Object Remnant\nEnd\n"
+               "Object Tank\n  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100000\n  End\nEnd\n"
+               "Object Uplink\n  KindOf = STRUCTURE\n"
+               "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerUplink\n"
+               "    UpdateModuleStartsAttack = Yes\n  End\n"
+               "  Behavior = ParticleUplinkCannonUpdate ModuleTag_Uplink\n    SpecialPowerTemplate = PowerUplink\n") +
            UPLINK_FIELDS + extraFields + "  End\nEnd\n";
 }
 
@@ -118,7 +120,8 @@ struct UplinkWorld {
     // The local player's view of the building: 1 fully clear, 3 fogged.
     void setLocalShroudStatus(int32_t status)
     {
-        harness.partition.records[building]->shroudedStatus[static_cast<std::size_t>(harness.players.localIndex)] = status;
+        harness.partition.records[building]->shroudedStatus[static_cast<std::size_t>(harness.players.localIndex)] =
+            status;
     }
     // Loads a save block into the live cannon and puts it back in its place in the wake-up heap, as
     // a game load does.
@@ -195,8 +198,8 @@ TEST(ParticleUplinkCannonUpdateTest, APulseDealsTheWholeFiringSecondsOverThePuls
         {"10 s, 5 pulses at 100/s", "", 200.0f, 5, 4},
         {"10.5 s still counts 10 whole seconds", "    TotalFiringTime = 10500\n", 200.0f, 5, 4},
         {"no pulses, no scorches", "    TotalDamagePulses = 0\n    TotalScorchMarks = 0\n", 0.0f, 0, 0},
-        {"a beam without any time: nothing", "    TotalFiringTime = 0\n    WidthGrowTime = 0\n    BeamTravelTime = 0\n", 0.0f,
-         0, 0},
+        {"a beam without any time: nothing", "    TotalFiringTime = 0\n    WidthGrowTime = 0\n    BeamTravelTime = 0\n",
+         0.0f, 0, 0},
     };
     for (const Case& test : cases) {
         UplinkWorld world(test.fields);
@@ -490,7 +493,8 @@ TEST(ParticleUplinkCannonUpdateTest, TheSaveDropsClientIdsReadsOlderVersionsAndR
 std::vector<std::tuple<uint32_t, ObjectID, float>> damageLogOfASweep(bool recordingClient, bool hidden)
 {
     UplinkWorld world("    SwathOfDeathDistance = 400\n    SwathOfDeathAmplitude = 0\n    TotalDamagePulses = 40\n");
-    std::unique_ptr<RecordingUplinkClient> client = recordingClient ? std::make_unique<RecordingUplinkClient>() : nullptr;
+    std::unique_ptr<RecordingUplinkClient> client =
+        recordingClient ? std::make_unique<RecordingUplinkClient>() : nullptr;
     std::vector<Object*> tanks;
     for (int i = 0; i < 10; ++i)
         tanks.push_back(world.harness.place("Tank", 2, {100.0f + 40.0f * static_cast<float>(i), 0.0f, 0.0f}));

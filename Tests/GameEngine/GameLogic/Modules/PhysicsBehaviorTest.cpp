@@ -2,8 +2,8 @@
 // leaves only sideways pushes acting, ground friction brings a slide to rest, steep falls hurt, the
 // stun and free-fall states end on the ground, contacts push apart and crushers crush, and a body
 // saved in mid-flight continues identically after its load.
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -106,8 +106,8 @@ TEST_F(PhysicsBehaviorTest, OnlyASteepFallFromAboveTheDamageHeightHurts)
         float sideways;
         bool hurts;
     };
-    for (const Case& c : {Case{60.0f, 0.0f, true}, Case{60.0f, 5.0f, false}, Case{60.0f, 3.0f, true},
-                          Case{30.0f, 0.0f, false}}) {
+    for (const Case& c :
+         {Case{60.0f, 0.0f, true}, Case{60.0f, 5.0f, false}, Case{60.0f, 3.0f, true}, Case{30.0f, 0.0f, false}}) {
         SCOPED_TRACE(c.height + c.sideways);
         Object* body = harness.create("Crate", harness.players.player(0).getDefaultTeam());
         body->setPosition(Coord3D{50.0f, 50.0f, c.height});

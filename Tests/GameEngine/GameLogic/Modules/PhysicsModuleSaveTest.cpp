@@ -78,9 +78,9 @@ TEST(PhysicsModuleSaveTest, EveryKindSavedMidWayContinuesIdentically)
     };
     // Each run ends before the object's slow death removes it.
     const Case cases[] = {
-        {"Body", "ModuleTag_Physics", 0, 3, 40},   {"Body", "ModuleTag_Topple", 0, 3, 40},
-        {"Body", "ModuleTag_Death", 0, 4, 45},     {"Heli", "ModuleTag_Death", 2000, 8, 50},
-        {"Missile", "ModuleTag_Death", 0, 5, 30},  {"Bus", "ModuleTag_Death", 0, 4, 45},
+        {"Body", "ModuleTag_Physics", 0, 3, 40},  {"Body", "ModuleTag_Topple", 0, 3, 40},
+        {"Body", "ModuleTag_Death", 0, 4, 45},    {"Heli", "ModuleTag_Death", 2000, 8, 50},
+        {"Missile", "ModuleTag_Death", 0, 5, 30}, {"Bus", "ModuleTag_Death", 0, 4, 45},
         {"Jet", "ModuleTag_Death", 600, 6, 28},
     };
     for (const Case& c : cases) {

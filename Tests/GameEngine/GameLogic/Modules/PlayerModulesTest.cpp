@@ -44,7 +44,11 @@ struct PlayerModuleWorld {
         return harness.place(type, player, {});
     }
     FakePlayer& player(int32_t index) { return harness.players.player(index); }
-    template <typename Module> Module* module(Object* object) { return DamageTestHarness::module<Module>(object); }
+    template <typename Module>
+    Module* module(Object* object)
+    {
+        return DamageTestHarness::module<Module>(object);
+    }
     DamageTestHarness harness;
     UpgradeMaskType u1;
     UpgradeMaskType u2;
@@ -96,8 +100,9 @@ TEST(PlayerUpgradeKindsTest, AReArmedCostChangeFiredAgainIsNotCountedTwice)
 
 TEST(PlayerUpgradeKindsTest, CaptureMovesTheRadarUnlessTheBuildingIsDisabled)
 {
-    const std::string radar = "Object Radar\n  KindOf = STRUCTURE\n"
-                              "  Behavior = RadarUpgrade ModuleTag_Radar\n    TriggeredBy = U1\n    DisableProof = Yes\n  End\nEnd\n";
+    const std::string radar =
+        "Object Radar\n  KindOf = STRUCTURE\n"
+        "  Behavior = RadarUpgrade ModuleTag_Radar\n    TriggeredBy = U1\n    DisableProof = Yes\n  End\nEnd\n";
     for (bool disabled : {false, true}) {
         PlayerModuleWorld world;
         Object* building = world.make(radar, "Radar", LOCAL);
@@ -159,10 +164,11 @@ TEST(PlayerUpgradeKindsTest, ANonGrantableScienceIsNeitherGrantedNorRetried)
 
 // --- The power plant's energy ---
 
-const char* const POWER_PLANT = "Object Plant\n  KindOf = STRUCTURE\n  EnergyBonus = 5\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 3000\n    InitialHealth = 3000\n  End\n"
-                                "  Behavior = PowerPlantUpgrade ModuleTag_Upgrade\n    TriggeredBy = U1\n  End\n"
-                                "  Behavior = OverchargeBehavior ModuleTag_Overcharge\n  End\nEnd\n";
+const char* const POWER_PLANT =
+    "Object Plant\n  KindOf = STRUCTURE\n  EnergyBonus = 5\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 3000\n    InitialHealth = 3000\n  End\n"
+    "  Behavior = PowerPlantUpgrade ModuleTag_Upgrade\n    TriggeredBy = U1\n  End\n"
+    "  Behavior = OverchargeBehavior ModuleTag_Overcharge\n  End\nEnd\n";
 
 enum class PlantStep { UPGRADE, OVERCHARGE_ON, OVERCHARGE_OFF, DISABLE, ENABLE, CAPTURE, SAVE_LOAD, REARM };
 
@@ -267,7 +273,8 @@ TEST(PowerPlantEnergyTest, TheUpgradeAndOverchargeMoveTheRods)
 {
     PlayerModuleWorld world;
     std::string plantText = POWER_PLANT;
-    plantText.insert(plantText.rfind("End\n"), "  Behavior = PowerPlantUpdate ModuleTag_Rods\n    RodsExtendTime = 1000\n  End\n");
+    plantText.insert(plantText.rfind("End\n"),
+                     "  Behavior = PowerPlantUpdate ModuleTag_Rods\n    RodsExtendTime = 1000\n  End\n");
     Object* plant = world.make(plantText, "Plant", LOCAL);
     OverchargeBehaviorInterface* overcharge = world.module<OverchargeBehavior>(plant);
     PowerPlantUpdate* rods = world.module<PowerPlantUpdate>(plant);
@@ -333,7 +340,8 @@ TEST(PowerPlantEnergyTest, ARecordNamingNoPlayerIsRefused)
 TEST(CreateModulesTest, ASupplyCenterRegistersOnceWithEveryPlayer)
 {
     PlayerModuleWorld world;
-    Object* center = world.make("Object Center\n  Behavior = SupplyCenterCreate ModuleTag_Create\n  End\nEnd\n", "Center", LOCAL);
+    Object* center =
+        world.make("Object Center\n  Behavior = SupplyCenterCreate ModuleTag_Create\n  End\nEnd\n", "Center", LOCAL);
     for (int call = 0; call < 2; ++call)
         world.module<SupplyCenterCreate>(center)->onBuildComplete();
     for (int32_t index : {NEUTRAL, LOCAL, OTHER})
@@ -351,8 +359,8 @@ TEST(CreateModulesTest, AWarehouseRegistersAtCreationButNotWhileASaveLoads)
         TheGameState = &state;
         state.setLoading(saveLoading);
         world.harness.logic.setLoadingGame(true);
-        Object* warehouse = world.make("Object Warehouse\n  Behavior = SupplyWarehouseCreate ModuleTag_Create\n  End\nEnd\n",
-                                       "Warehouse", LOCAL);
+        Object* warehouse = world.make(
+            "Object Warehouse\n  Behavior = SupplyWarehouseCreate ModuleTag_Create\n  End\nEnd\n", "Warehouse", LOCAL);
         world.harness.logic.setLoadingGame(false);
         state.setLoading(false);
         TheGameState = previous;
@@ -382,7 +390,8 @@ TEST(CreateModulesTest, GrantUpgradeCreateGrantsAtCreationToAnObjectCreatedCompl
         bool underConstruction;
         bool grantedAtCreation;
     };
-    const Case cases[] = {{"", false, false}, {"    ExemptStatus = UNDER_CONSTRUCTION\n", false, true},
+    const Case cases[] = {{"", false, false},
+                          {"    ExemptStatus = UNDER_CONSTRUCTION\n", false, true},
                           {"    ExemptStatus = UNDER_CONSTRUCTION\n", true, false}};
     for (const Case& test : cases) {
         PlayerModuleWorld world;
@@ -391,10 +400,12 @@ TEST(CreateModulesTest, GrantUpgradeCreateGrantsAtCreationToAnObjectCreatedCompl
         centre.upgrades[TheNameKeyGenerator->nameToKey("U2")] = &granted;
         UpgradeCenter* const previous = TheUpgradeCenter;
         TheUpgradeCenter = &centre;
-        world.harness.load("Object Bunker\n  Behavior = GrantUpgradeCreate ModuleTag_Create\n    UpgradeToGrant = U2\n" +
-                           std::string(test.exempt) + "  End\nEnd\n");
-        Object* bunker = world.harness.create(
-            "Bunker", &world.player(LOCAL).team, test.underConstruction ? objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) : 0);
+        world.harness.load(
+            "Object Bunker\n  Behavior = GrantUpgradeCreate ModuleTag_Create\n    UpgradeToGrant = U2\n" +
+            std::string(test.exempt) + "  End\nEnd\n");
+        Object* bunker =
+            world.harness.create("Bunker", &world.player(LOCAL).team,
+                                 test.underConstruction ? objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) : 0);
         EXPECT_EQ(bunker->hasUpgrade(world.u2), test.grantedAtCreation) << test.exempt << test.underConstruction;
         EXPECT_EQ(world.player(LOCAL).academyUpgradesGranted, test.grantedAtCreation ? 1 : 0);
         world.module<GrantUpgradeCreate>(bunker)->onBuildComplete();
@@ -419,10 +430,11 @@ TEST(CreateModulesTest, LockWeaponLocksItsSlotForGoodAtEveryCompletionCall)
 {
     PlayerModuleWorld world;
     world.harness.loadDefinitions("Weapon Gun\n  PrimaryDamage = 10\nEnd\n");
-    Object* tower = world.make("Object Tower\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n"
-                               "    Weapon = SECONDARY Gun\n  End\n"
-                               "  Behavior = LockWeaponCreate ModuleTag_Create\n    SlotToLock = SECONDARY\n  End\nEnd\n",
-                               "Tower", LOCAL);
+    Object* tower =
+        world.make("Object Tower\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n"
+                   "    Weapon = SECONDARY Gun\n  End\n"
+                   "  Behavior = LockWeaponCreate ModuleTag_Create\n    SlotToLock = SECONDARY\n  End\nEnd\n",
+                   "Tower", LOCAL);
     ASSERT_EQ(tower->getWeaponSet()->getWeaponLock(), NOT_LOCKED);
     for (int call = 0; call < 2; ++call) {
         world.module<LockWeaponCreate>(tower)->onBuildComplete();
@@ -436,7 +448,8 @@ TEST(CreateModulesTest, PreorderFollowsThePlayersFlagAtEveryCompletionCall)
 {
     constexpr int PREORDER = 95;
     PlayerModuleWorld world;
-    Object* depot = world.make("Object Depot\n  Behavior = PreorderCreate ModuleTag_Create\n  End\nEnd\n", "Depot", LOCAL);
+    Object* depot =
+        world.make("Object Depot\n  Behavior = PreorderCreate ModuleTag_Create\n  End\nEnd\n", "Depot", LOCAL);
     for (bool preorder : {true, true, false, true}) {
         world.player(LOCAL).preorder = preorder;
         world.module<PreorderCreate>(depot)->onBuildComplete();
@@ -474,7 +487,8 @@ TEST(AutoDepositUpdateTest, PaysEveryIntervalOnlyWhenBuiltAndOwned)
         bool built;
         uint32_t paid;
     };
-    const Case cases[] = {{"built and owned", LOCAL, true, 40}, {"neutral", NEUTRAL, true, 0}, {"unfinished", LOCAL, false, 0}};
+    const Case cases[] = {
+        {"built and owned", LOCAL, true, 40}, {"neutral", NEUTRAL, true, 0}, {"unfinished", LOCAL, false, 0}};
     for (const Case& test : cases) {
         PlayerModuleWorld world;
         Object* building = world.make(derrick(""), "Derrick", test.player);
@@ -483,7 +497,8 @@ TEST(AutoDepositUpdateTest, PaysEveryIntervalOnlyWhenBuiltAndOwned)
         for (int frame = 0; frame < 125; ++frame)
             world.harness.runFrame();
         EXPECT_EQ(world.player(test.player).money, test.paid) << test.name;
-        EXPECT_GT(world.module<AutoDepositUpdate>(building)->getNextDepositFrame(), 120u) << "the timer runs: " << test.name;
+        EXPECT_GT(world.module<AutoDepositUpdate>(building)->getNextDepositFrame(), 120u)
+            << "the timer runs: " << test.name;
     }
 }
 
@@ -534,8 +549,9 @@ TEST(AutoDepositUpdateTest, AMalformedBoostIsADefinitionError)
         DamageTestHarness harness;
         Tests::useLogicModuleKinds(harness.modules);
         std::string message;
-        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), derrick("    UpgradedBoost = " + std::string(line) + "\n"),
-                                            &message, INI_LOAD_NORMAL, "Income.ini"),
+        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(),
+                                            derrick("    UpgradedBoost = " + std::string(line) + "\n"), &message,
+                                            INI_LOAD_NORMAL, "Income.ini"),
                   ERROR_BAD_INI)
             << line;
     }

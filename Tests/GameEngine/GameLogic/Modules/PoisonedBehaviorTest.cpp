@@ -1,7 +1,7 @@
 // PoisonedBehavior's lingering ticks and TechBuildingBehavior's capture look, on real bodies.
 
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Behavior/PoisonedBehavior.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"

@@ -6,8 +6,8 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/TestAids.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Power/PowerKindModules.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
@@ -43,8 +43,8 @@ const char* const POWERS = "Science SCIENCE_Hack1\nEnd\n"
 
 std::string holder(const char* name, const char* kind, const char* lines)
 {
-    return std::string("Object ") + name + "\n  KindOf = STRUCTURE\n  Behavior = " + kind + " ModuleTag_Power\n" + lines +
-           "  End\nEnd\n";
+    return std::string("Object ") + name + "\n  KindOf = STRUCTURE\n  Behavior = " + kind + " ModuleTag_Power\n" +
+           lines + "  End\nEnd\n";
 }
 
 struct PowerWorld {
@@ -134,7 +134,8 @@ TEST(SpecialPowerModuleTest, PausesNestAndPushTheReadyFrameBackByTheirLength)
 
 TEST(SpecialPowerModuleTest, StartsPausedPausesAtConstructionAndAgainAtCreation)
 {
-    PowerWorld world(holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n    StartsPaused = Yes\n"));
+    PowerWorld world(
+        holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n    StartsPaused = Yes\n"));
     world.at(50);
     SpecialPowerModule* power = world.make("Tower", 0, objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
     EXPECT_EQ(power->getPauseCount(), 1);
@@ -195,8 +196,8 @@ TEST(SpecialPowerModuleTest, BuildingsOfOneSharedPowerRechargeTogether)
 
 TEST(SpecialPowerModuleTest, TheUpdateModuleMayStartTheAttackItself)
 {
-    PowerWorld world(
-        holder("Tower", "SpecialAbility", "    SpecialPowerTemplate = PowerPlain\n    UpdateModuleStartsAttack = Yes\n"));
+    PowerWorld world(holder("Tower", "SpecialAbility",
+                            "    SpecialPowerTemplate = PowerPlain\n    UpdateModuleStartsAttack = Yes\n"));
     SpecialPowerModule* power = world.make("Tower");
     world.at(40);
     Coord3D there = DamageTestHarness::at({50.0f, 0.0f, 0.0f});
@@ -280,9 +281,10 @@ TEST(PowerKindModulesTest, ACashHackTakesWhatTheTargetsPlayerHas)
         {"a paused power steals nothing", 5000, {}, true, 0},
     };
     for (const Case& test : cases) {
-        PowerWorld world(holder("Hacker", "CashHackSpecialPower",
-                                "    SpecialPowerTemplate = PowerPlain\n    MoneyAmount = 1000\n"
-                                "    UpgradeMoneyAmount = SCIENCE_Hack1 2000\n    UpgradeMoneyAmount = SCIENCE_Hack2 3000\n"));
+        PowerWorld world(
+            holder("Hacker", "CashHackSpecialPower",
+                   "    SpecialPowerTemplate = PowerPlain\n    MoneyAmount = 1000\n"
+                   "    UpgradeMoneyAmount = SCIENCE_Hack1 2000\n    UpgradeMoneyAmount = SCIENCE_Hack2 3000\n"));
         Tests::FakePlayer& thief = world.harness.players.player(1);
         Tests::FakePlayer& victim = world.harness.players.player(2);
         for (const char* science : test.ownedSciences)
@@ -322,8 +324,8 @@ TEST(SpecialPowerModuleTest, TheSaveResumesAndRefusesABadPauseCountOrPercent)
     ScienceStore sciences;
     DamageTestHarness().loadDefinitions(POWERS);
     Tests::ModuleBenchCase bench;
-    bench.definitions = holder("Hacker", "CashHackSpecialPower",
-                                                     "    SpecialPowerTemplate = PowerPlain\n    MoneyAmount = 10\n");
+    bench.definitions =
+        holder("Hacker", "CashHackSpecialPower", "    SpecialPowerTemplate = PowerPlain\n    MoneyAmount = 10\n");
     bench.typeName = "Hacker";
     bench.moduleTag = "ModuleTag_Power";
     bench.setup = [](DamageTestHarness& harness, Object& hacker) {
@@ -411,11 +413,11 @@ const char* const DROP_LISTS = "Object Crate\n  KindOf = CRATE\nEnd\n"
 
 struct DropWorld : PowerWorld {
     explicit DropWorld(const char* lines)
-        : PowerWorld(std::string(DROP_LISTS) +
-                     holder("Post", "OCLSpecialPower",
-                            (std::string("    SpecialPowerTemplate = PowerPlain\n    OCL = OCL_Crate\n") + lines).c_str()))
-    {
-    }
+        : PowerWorld(
+              std::string(DROP_LISTS) +
+              holder("Post", "OCLSpecialPower",
+                     (std::string("    SpecialPowerTemplate = PowerPlain\n    OCL = OCL_Crate\n") + lines).c_str()))
+    {}
     const Object* find(const char* type) const
     {
         for (Object* o = harness.logic.getFirstObject(); o != nullptr; o = o->getNextObject())
@@ -455,7 +457,8 @@ TEST(PowerKindModulesTest, AnOCLPowerStartsItsListWhereCreateLocationSays)
         else if (test.start == FAR_EDGE)
             TheTerrainLogic->findFarthestEdgePoint(&expected, target);
         expected.z += test.raise;
-        EXPECT_TRUE(power->doSpecialPowerAtLocation(&target, SpecialPowerModuleInterface::NO_FACING, 0)) << test.location;
+        EXPECT_TRUE(power->doSpecialPowerAtLocation(&target, SpecialPowerModuleInterface::NO_FACING, 0))
+            << test.location;
         const Object* crate = world.find("Crate");
         ASSERT_NE(crate, nullptr) << test.location;
         EXPECT_FLOAT_EQ(crate->getPosition()->x, expected.x) << test.location;
@@ -489,11 +492,11 @@ namespace {
 
 TEST(PowerKindModulesTest, DefectionLaunchAndBountyActOnlyWhenThePowerDoes)
 {
-    PowerWorld world("Object Rocket\n  KindOf = PROJECTILE\nEnd\n" +
-                     holder("Agent", "DefectorSpecialPower", "    SpecialPowerTemplate = PowerPlain\n") +
-                     holder("Pad", "BaikonurLaunchPower",
-                            "    SpecialPowerTemplate = PowerPlain\n    DetonationObject = Rocket\n") +
-                     holder("Bank", "CashBountyPower", "    SpecialPowerTemplate = PowerPlain\n    Bounty = 20%\n"));
+    PowerWorld world(
+        "Object Rocket\n  KindOf = PROJECTILE\nEnd\n" +
+        holder("Agent", "DefectorSpecialPower", "    SpecialPowerTemplate = PowerPlain\n") +
+        holder("Pad", "BaikonurLaunchPower", "    SpecialPowerTemplate = PowerPlain\n    DetonationObject = Rocket\n") +
+        holder("Bank", "CashBountyPower", "    SpecialPowerTemplate = PowerPlain\n    Bounty = 20%\n"));
     world.at(40);
     SpecialPowerModule* agent = world.make("Agent");
     Object* target = world.harness.place("Target", 2, {80.0f, 0.0f, 0.0f});
@@ -539,10 +542,11 @@ TEST(PowerKindModulesTest, AFireWeaponPowerOrdersItsShotsAtTheTarget)
         theMemoryPoolRegistry().addPoolSizeRow("CommandRecordingAI", 256, 256);
     PowerWorld world("");
     Tests::registerCreationFake<Tests::CommandRecordingAI>(world.harness.modules, MODULE_IFACE_UPDATE);
-    world.harness.loadDefinitions("Object Gun\n  KindOf = VEHICLE\n"
-                                  "  Behavior = FireWeaponPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n"
-                                  "    MaxShotsToFire = 3\n  End\n"
-                                  "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "Object Gun\n  KindOf = VEHICLE\n"
+        "  Behavior = FireWeaponPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n"
+        "    MaxShotsToFire = 3\n  End\n"
+        "  Behavior = TestCommandAI ModuleTag_AI\n  End\nEnd\n");
     SpecialPowerModule* power = world.make("Gun");
     auto* ai = DamageTestHarness::module<Tests::CommandRecordingAI>(power->getObject());
     ASSERT_NE(ai, nullptr);
@@ -642,13 +646,14 @@ TEST(SpecialPowerModuleTest, AnInitiationGoesToTheFirstUpdateModuleThatPassesIts
         theMemoryPoolRegistry().addPoolSizeRow("IntentUpdate", 32, 32);
     PowerWorld world("");
     Tests::registerCreationFake<IntentUpdate>(world.harness.modules, MODULE_IFACE_UPDATE | MODULE_IFACE_SPECIAL_POWER);
-    world.harness.loadDefinitions("Object Striker\n  KindOf = STRUCTURE\n"
-                                  "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n  End\n"
-                                  "  Behavior = IntentUpdate ModuleTag_Gated\n    ExtraScience = SCIENCE_Hack1\n"
-                                  "    Accepts = Yes\n  End\n"
-                                  "  Behavior = IntentUpdate ModuleTag_Refuses\n  End\n"
-                                  "  Behavior = IntentUpdate ModuleTag_Takes\n    Accepts = Yes\n  End\n"
-                                  "  Behavior = IntentUpdate ModuleTag_Last\n    Accepts = Yes\n  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "Object Striker\n  KindOf = STRUCTURE\n"
+        "  Behavior = SpecialAbility ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n  End\n"
+        "  Behavior = IntentUpdate ModuleTag_Gated\n    ExtraScience = SCIENCE_Hack1\n"
+        "    Accepts = Yes\n  End\n"
+        "  Behavior = IntentUpdate ModuleTag_Refuses\n  End\n"
+        "  Behavior = IntentUpdate ModuleTag_Takes\n    Accepts = Yes\n  End\n"
+        "  Behavior = IntentUpdate ModuleTag_Last\n    Accepts = Yes\n  End\nEnd\n");
     SpecialPowerModule* power = world.make("Striker");
     Object* striker = power->getObject();
     const auto offers = [&](const char* tag) {
@@ -698,7 +703,8 @@ TEST(PowerKindModulesTest, SpyVisionLastsLongerPerPassengerUpToItsCap)
         PowerWorld world(holder("Van", "SpyVisionSpecialPower",
                                 (std::string("    SpecialPowerTemplate = PowerPlain\n    BaseDuration = 1000\n"
                                              "    BonusDurationPerCaptured = 2000\n    MaxDuration = ") +
-                                 test.maxDuration + "\n" + (test.container ? "  End\n  Behavior = TestContain ModuleTag_Contain\n" : ""))
+                                 test.maxDuration + "\n" +
+                                 (test.container ? "  End\n  Behavior = TestContain ModuleTag_Contain\n" : ""))
                                     .c_str()));
         auto* power = static_cast<SpyVisionSpecialPower*>(world.make("Van"));
         if (auto* contain = DamageTestHarness::module<Tests::TestContain>(power->getObject()))

@@ -1,8 +1,8 @@
 // The power plant's rods: extension, a repeated extension, retraction during the extension, and the
 // save.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,9 @@ TEST(PowerPlantUpdateTest, ContinuesIdenticallyAfterALoad)
     bench.definitions = PLANT;
     bench.typeName = "Plant";
     bench.moduleTag = "ModuleTag_Rods";
-    bench.setup = [](DamageTestHarness&, Object& plant) { DamageTestHarness::module<PowerPlantUpdate>(&plant)->extendRods(true); };
+    bench.setup = [](DamageTestHarness&, Object& plant) {
+        DamageTestHarness::module<PowerPlantUpdate>(&plant)->extendRods(true);
+    };
     bench.framesBefore = 10;
     bench.framesAfter = 30;
     Tests::checkSaveRoundTrip(bench);

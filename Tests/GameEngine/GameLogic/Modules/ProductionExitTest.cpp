@@ -20,9 +20,10 @@ struct ExitWorld {
     ExitWorld(const char* exitKind, const char* exitLines, const char* extra = "")
     {
         Tests::useLogicModuleKinds(harness.modules);
-        harness.load(std::string("Object Unit\n  KindOf = INFANTRY\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
-                                 "Object Owner\n  KindOf = STRUCTURE\n  Behavior = ") +
-                     exitKind + " ModuleTag_Exit\n" + exitLines + "  End\n" + extra + "End\n");
+        harness.load(
+            std::string("Object Unit\n  KindOf = INFANTRY\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+                        "Object Owner\n  KindOf = STRUCTURE\n  Behavior = ") +
+            exitKind + " ModuleTag_Exit\n" + exitLines + "  End\n" + extra + "End\n");
         owner = harness.place("Owner", 0, {});
         EXPECT_NE(owner, nullptr);
         exit = owner != nullptr ? owner->findExitInterface() : nullptr;
@@ -58,7 +59,8 @@ TEST(ProductionExitTest, AQueueExitLetsTheBurstOutThenWaitsForTheDelay)
 
 TEST(ProductionExitTest, ADefaultExitSendsGroundUnitsOnToTheRallyPointAndFlyersOnlyToTheNaturalPoint)
 {
-    ExitWorld world("DefaultProductionExitUpdate", "    UnitCreatePoint = X:10 Y:0 Z:0\n    NaturalRallyPoint = X:30 Y:0 Z:0\n");
+    ExitWorld world("DefaultProductionExitUpdate",
+                    "    UnitCreatePoint = X:10 Y:0 Z:0\n    NaturalRallyPoint = X:30 Y:0 Z:0\n");
     const Coord3D rally = DamageTestHarness::at({100.0f, 50.0f, 0.0f});
     world.exit->setRallyPoint(&rally);
     const Coord3D natural = DamageTestHarness::at({50.0f, 0.0f, 0.0f}); // 30 along x, extended by 20

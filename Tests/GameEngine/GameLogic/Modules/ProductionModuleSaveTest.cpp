@@ -44,8 +44,8 @@ void startProduction(DamageTestHarness& harness, Object& factory)
 
 TEST(ProductionModuleSaveTest, EveryKindContinuesIdenticallyAfterALoad)
 {
-    for (const char* tag : {"ModuleTag_Production", "ModuleTag_Queue", "ModuleTag_Default", "ModuleTag_Supply",
-                            "ModuleTag_Spawn"}) {
+    for (const char* tag :
+         {"ModuleTag_Production", "ModuleTag_Queue", "ModuleTag_Default", "ModuleTag_Supply", "ModuleTag_Spawn"}) {
         SCOPED_TRACE(tag);
         Tests::ModuleBenchCase bench;
         bench.definitions = DEFINITIONS;
@@ -74,7 +74,8 @@ struct SavedQueue {
     }
     // A fresh module of another factory to load into.
     ProductionUpdate* empty() { return DamageTestHarness::module<ProductionUpdate>(harness.place("Factory", 0, {})); }
-    template <typename T> std::vector<uint8_t> with(size_t offset, T value) const
+    template <typename T>
+    std::vector<uint8_t> with(size_t offset, T value) const
     {
         std::vector<uint8_t> bytes = saved;
         std::memcpy(bytes.data() + offset, &value, sizeof(value));
@@ -103,11 +104,13 @@ TEST(ProductionModuleSaveTest, BadQueueBlocksAreRefused)
     EXPECT_EQ(Tests::thrownXferStatus([&] { Tests::loadBytes(*queue.empty(), unknown); }), XFER_STATUS_BAD_VALUE);
     for (int32_t kind : {0, 3}) {
         const std::vector<uint8_t> bad = queue.with(kindAt, kind);
-        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA) << kind;
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA)
+            << kind;
     }
     for (int32_t door : {-3, 4}) {
         const std::vector<uint8_t> bad = queue.with(doorAt, door);
-        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA) << door;
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*queue.empty(), bad); }), SAVE_CODE_INVALID_DATA)
+            << door;
     }
     const size_t quantityAt = afterName + 4 * 3;
     for (int32_t quantity : {0, 1001}) {

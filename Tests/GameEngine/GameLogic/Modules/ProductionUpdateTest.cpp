@@ -1,10 +1,10 @@
 // The production queue: its limit, when money is taken and given back, multi-unit entries, the
 // door cycle, what stops a factory, and the death refund.
 
-#include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionExitUpdates.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/CommandStores.h"
 #include "Tests/Support/ModuleBench.h"
@@ -232,10 +232,7 @@ struct ProductionUpgradeWorld : ProductionWorld {
         CommandSet& set = commands.set("FactorySet");
         set.setButton(0, &button);
     }
-    ~ProductionUpgradeWorld()
-    {
-        TheUpgradeCenter = previousUpgrades;
-    }
+    ~ProductionUpgradeWorld() { TheUpgradeCenter = previousUpgrades; }
     Tests::CommandStores commands;
     Tests::TestUpgradeCenter upgrades;
     const UpgradeTemplate* radar = nullptr;

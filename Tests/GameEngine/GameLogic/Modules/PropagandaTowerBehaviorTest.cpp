@@ -1,8 +1,8 @@
 // PropagandaTowerBehavior: the aura's heal, its sole claim across two towers, the bonus conditions
 // and their removal, and the save of the tracked list.
 
-#include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/GameLogic/Object/Behavior/PropagandaTowerBehavior.h"
+#include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "Tests/Support/ModuleBench.h"

@@ -2,8 +2,8 @@
 // mid-run saves to the same bytes and the run goes on with the same module bytes and checksums
 // every frame (a train rebuilds its track from the saved anchor).
 
-#include "Tests/Support/RailAndMissileFixtures.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/RailAndMissileFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The railed transport's AI on a real grid: the numbered paths it finds, the run and unload orders
 // it refuses, its first trip to the nearest path end, and the checks of its save.
 
-#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Update/RailedTransportAIUpdate.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/MovementHarness.h"
@@ -83,7 +83,10 @@ protected:
         m.step();
         return *dynamic_cast<RailedTransportAIUpdate*>(&ai);
     }
-    static TestRailedDock& dock(RailedTransportAIUpdate& ai) { return *DamageTestHarness::module<TestRailedDock>(ai.getObject()); }
+    static TestRailedDock& dock(RailedTransportAIUpdate& ai)
+    {
+        return *DamageTestHarness::module<TestRailedDock>(ai.getObject());
+    }
     static void order(RailedTransportAIUpdate& ai, AICommandType kind)
     {
         ai.dispatchCommand(AICommandRecord(kind, CMD_FROM_PLAYER));

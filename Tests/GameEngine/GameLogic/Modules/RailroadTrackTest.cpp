@@ -38,8 +38,9 @@ std::string trainTypes(const std::string& locomotiveFields, const std::string& c
         list += "    CarriageTemplateName = " + carriageList.substr(start, end - start) + "\n";
         start = end + 1;
     }
-    return carType("Locomotive", "    IsLocomotive = Yes\n    ClicketyClackSound = LocoClack\n    WhistleSound = Whistle\n" +
-                                     list + locomotiveFields) +
+    return carType("Locomotive",
+                   "    IsLocomotive = Yes\n    ClicketyClackSound = LocoClack\n    WhistleSound = Whistle\n" + list +
+                       locomotiveFields) +
            carType("Carriage", "    ClicketyClackSound = CarClack\n");
 }
 

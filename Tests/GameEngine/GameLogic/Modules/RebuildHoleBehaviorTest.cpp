@@ -2,11 +2,11 @@
 // hand-over of attackers, sticky bombs, selections and the script name, a worker or structure lost on
 // the way, healing, the hole's death, the post-load name check and the save.
 
+#include "GameEngine/GameLogic/Object/Behavior/RebuildHoleBehavior.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
-#include "GameEngine/GameLogic/Object/Behavior/RebuildHoleBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/Object.h"

@@ -2,10 +2,10 @@
 // forth, the scuttle after the rider leaves (also across a save) and a rider dying with its vehicle;
 // and the mob nexus, which takes allies only and lets its members walk out where they can.
 
+#include "GameEngine/GameLogic/Object/Contain/RiderChangeContain.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/Object/Contain/MobNexusContain.h"
-#include "GameEngine/GameLogic/Object/Contain/RiderChangeContain.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
@@ -23,7 +23,8 @@ using Tests::DamageTestHarness;
 
 std::string soldier(const char* name)
 {
-    return std::string("Object ") + name + "\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
+    return std::string("Object ") + name +
+           "\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
            "  ExperienceRequired = 0 50 100 200\n  IsTrainable = Yes\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
 }

@@ -67,9 +67,10 @@ struct ActionWorld {
             theMemoryPoolRegistry().addPoolSizeRow("RechargeCountingPower", 32, 32);
         harness.modules.registerModuleKind(&RechargeCountingPower::createInstance, &createModuleDataOf<ModuleData>,
                                            MODULE_KIND_BEHAVIOR, "RechargeCountingPower", MODULE_IFACE_SPECIAL_POWER);
-        harness.load(std::string(ActionUnits) + "  Behavior = " + actionModule + "  End\nEnd\n" +
-                     "Object Chute\n  KindOf = PARACHUTE\n  Behavior = ParachuteContain ModuleTag_Contain\n  End\nEnd\n" +
-                     targets);
+        harness.load(
+            std::string(ActionUnits) + "  Behavior = " + actionModule + "  End\nEnd\n" +
+            "Object Chute\n  KindOf = PARACHUTE\n  Behavior = ParachuteContain ModuleTag_Contain\n  End\nEnd\n" +
+            targets);
         // Players 1 (local) and 2 are enemies; 3 is 2's ally.
         for (int32_t a : {1, 2, 3})
             for (int32_t b : {1, 2, 3})
@@ -230,7 +231,8 @@ TEST(SabotageCrateCollideTest, OnlyAnEnemyVehicleOfTheRightKindCanBeHijacked)
         ActionWorld world("ConvertToHijackedVehicleCrateCollide ModuleTag_Action\n", ActionVehicles);
         Object* vehicle = world.harness.place(test.type, test.player, {});
         if (std::string(test.name) == "a transport with passengers")
-            DamageTestHarness::module<Tests::TestContain>(vehicle)->contained.push_back(world.harness.place("Jeep", 1, {}));
+            DamageTestHarness::module<Tests::TestContain>(vehicle)->contained.push_back(
+                world.harness.place("Jeep", 1, {}));
         if (std::string(test.name) == "a hijacked jeep")
             vehicle->setStatus(objectStatusBit(OBJECT_STATUS_HIJACKED));
         Object* hijacker = world.agentFor(vehicle);
@@ -263,8 +265,7 @@ struct RideWorld : ActionWorld {
         : ActionWorld("ConvertToHijackedVehicleCrateCollide ModuleTag_Action\n  End\n"
                       "  Behavior = HijackerUpdate ModuleTag_Hijacker\n    ParachuteName = Chute\n",
                       ActionVehicles)
-    {
-    }
+    {}
     // The hijacker in a tank at `height`, after a few frames of riding.
     void ride(float height)
     {
@@ -337,7 +338,8 @@ TEST(SabotageCrateCollideTest, AVehicleShotDownInTheAirReleasesTheHijackerInAPar
 
 TEST(SabotageCrateCollideTest, ACarBombCannotBeConvertedAgain)
 {
-    ActionWorld world("ConvertToCarBombCrateCollide ModuleTag_Action\n", std::string("Weapon Boom\nEnd\n") + ActionVehicles);
+    ActionWorld world("ConvertToCarBombCrateCollide ModuleTag_Action\n",
+                      std::string("Weapon Boom\nEnd\n") + ActionVehicles);
     Object* truck = world.harness.place("Truck", 1, {});
     Object* terrorist = world.agentFor(truck);
     EXPECT_TRUE(ActionWorld::actionOf(terrorist)->isCarBombCollide());
@@ -364,7 +366,8 @@ TEST(SabotageCrateCollideTest, TheActionChecksAskTheUnitsOwnModules)
     EXPECT_FALSE(actions.canHijackVehicle(hijacker, hijack.harness.place("Raft", 1, {}), CMD_FROM_PLAYER));
     EXPECT_FALSE(actions.canMakeCarBomb(hijacker, jeep, CMD_FROM_PLAYER)) << "a hijacker makes no car bomb";
 
-    ActionWorld carBomb("ConvertToCarBombCrateCollide ModuleTag_Action\n", std::string("Weapon Boom\nEnd\n") + ActionVehicles);
+    ActionWorld carBomb("ConvertToCarBombCrateCollide ModuleTag_Action\n",
+                        std::string("Weapon Boom\nEnd\n") + ActionVehicles);
     Object* truck = carBomb.harness.place("Truck", 1, {});
     Object* terrorist = carBomb.agentFor(truck);
     EXPECT_TRUE(actions.canMakeCarBomb(terrorist, truck, CMD_FROM_PLAYER));
@@ -388,8 +391,8 @@ TEST(SabotageCrateCollideTest, EveryUnitActionResumesFromItsSave)
           "SabotageSupplyCenterCrateCollide", "SabotageSupplyDropzoneCrateCollide"}) {
         SCOPED_TRACE(kind);
         Tests::ModuleBenchCase bench;
-        bench.definitions = std::string("Object Agent\n  KindOf = INFANTRY\n  Behavior = ") + kind +
-                            " ModuleTag_Action\n  End\nEnd\n";
+        bench.definitions =
+            std::string("Object Agent\n  KindOf = INFANTRY\n  Behavior = ") + kind + " ModuleTag_Action\n  End\nEnd\n";
         bench.typeName = "Agent";
         bench.moduleTag = "ModuleTag_Action";
         Tests::checkSaveRoundTrip(bench);

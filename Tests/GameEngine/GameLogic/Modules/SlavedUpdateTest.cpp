@@ -1,11 +1,11 @@
 // Slaves on a real grid: a drone guards its master, scouts, repairs it through the weld cycle, and
 // is left unmanned or freed when the master goes; the wander draws and the save.
 
+#include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Object/Update/SlavedUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScenarioRunner.h"
@@ -39,16 +39,15 @@ std::string droneTypes(const std::string& slavedLines, const std::string& droneM
            "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
            "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
            "  Behavior = SlavedUpdate ModuleTag_Slaved\n" +
-           slavedLines +
-           "  End\n" + droneModules +
+           slavedLines + "  End\n" + droneModules +
            "  Locomotor = SET_NORMAL Legs\n"
            "  Geometry = SPHERE\n  GeometryMajorRadius = 2\nEnd\n";
 }
 
 const char* SLAVE_GUARD = "    GuardMaxRange = 30\n    GuardWanderRange = 10\n";
 const char* SLAVE_REPAIR_LINES = "    RepairRatePerSecond = 30\n    RepairWhenBelowHealth% = 50\n"
-                     "    RepairMinReadyTime = 100\n    RepairMaxReadyTime = 100\n"
-                     "    RepairMinWeldTime = 1000\n    RepairMaxWeldTime = 1000\n";
+                                 "    RepairMinReadyTime = 100\n    RepairMaxReadyTime = 100\n"
+                                 "    RepairMinWeldTime = 1000\n    RepairMaxWeldTime = 1000\n";
 
 struct DroneWorld {
     explicit DroneWorld(const std::string& slavedLines, const std::string& droneModules = "")
@@ -119,10 +118,9 @@ TEST(SlavedUpdateTest, RepairCycleRunsItsStatesInOrderAndHeals)
         if (seen.empty() || seen.back() != state)
             seen.push_back(state);
     }
-    const std::vector<SlaveRepairState> cycle = {SLAVE_REPAIR_NONE,           SLAVE_REPAIR_UNPACKING,
-                                                 SLAVE_REPAIR_READY,          SLAVE_REPAIR_STARTING_WELD,
-                                                 SLAVE_REPAIR_WELDING,        SLAVE_REPAIR_REPOSITIONING,
-                                                 SLAVE_REPAIR_READY};
+    const std::vector<SlaveRepairState> cycle = {
+        SLAVE_REPAIR_NONE,    SLAVE_REPAIR_UNPACKING,     SLAVE_REPAIR_READY, SLAVE_REPAIR_STARTING_WELD,
+        SLAVE_REPAIR_WELDING, SLAVE_REPAIR_REPOSITIONING, SLAVE_REPAIR_READY};
     ASSERT_GE(seen.size(), cycle.size());
     EXPECT_EQ(std::vector<SlaveRepairState>(seen.begin(), seen.begin() + cycle.size()), cycle);
     // One weld of 30 frames at 1 health a frame.

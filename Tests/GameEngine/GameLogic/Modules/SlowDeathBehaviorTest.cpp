@@ -2,8 +2,8 @@
 // the timers (the hulk override, a plain delayed removal), a fling that freezes the clocks in the
 // air and a body caught in a tree that sinks through it; a weight below 1 is refused when the
 // definitions load.
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Behavior/SlowDeathBehavior.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -141,7 +141,7 @@ TEST_F(SlowDeathBehaviorTest, AHulkUnderTheScriptOverrideSinksAtOneAndGoesAtThir
         else if (heldAt == 0 && alive->isDisabledByType(DISABLED_HELD))
             heldAt = harness.frame();
     }
-    EXPECT_EQ(heldAt - start, 2u); // sinking starts in the update of frame start + 1
+    EXPECT_EQ(heldAt - start, 2u);  // sinking starts in the update of frame start + 1
     EXPECT_EQ(goneAt - start, 32u); // destroyed in the update of frame start + 31
 }
 
@@ -235,9 +235,11 @@ TEST(SlowDeathBehaviorData, AWeightBelowOneIsRefusedWithItsLine)
     Tests::useLogicModuleKinds(harness.modules);
     for (const char* weight : {"0", "-3"}) {
         const std::string text = std::string("Object Bad\n  Behavior = SlowDeathBehavior ModuleTag_Death\n"
-                                             "    ProbabilityModifier = ") + weight + "\n  End\nEnd\n";
+                                             "    ProbabilityModifier = ") +
+                                 weight + "\n  End\nEnd\n";
         std::string message;
-        const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(), text, &message, INI_LOAD_NORMAL, "Deaths.ini");
+        const ErrorCode code =
+            Tests::loadDefinitionText(definitionBlockTable(), text, &message, INI_LOAD_NORMAL, "Deaths.ini");
         EXPECT_EQ(static_cast<uint32_t>(code), 0xDEAD0006u) << weight;
         EXPECT_NE(message.find("Deaths.ini"), std::string::npos) << message;
     }

@@ -1,9 +1,9 @@
 // The special slow deaths run for real: a helicopter's blades and its fall into the trees, a
 // neutron missile's timed blasts, a battle bus that lives on as a hulk until it stands empty, and a
 // jet that explodes at once on the ground but rolls down from the air.
+#include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/GameLogic/Object/Behavior/SlowDeathKinds.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"

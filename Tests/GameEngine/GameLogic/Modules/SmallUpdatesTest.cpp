@@ -20,12 +20,13 @@ const int ENEMYNEAR = ModelConditionFlags::bitOf("ENEMYNEAR");
 const int CENTER_TO_LEFT = ModelConditionFlags::bitOf("CENTER_TO_LEFT");
 const int LEFT_TO_CENTER = ModelConditionFlags::bitOf("LEFT_TO_CENTER");
 
-const char* const SCOUT = "Object Scout\n  KindOf = VEHICLE\n  VisionRange = 100\n"
-                          "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                          "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
-                          "  Behavior = EnemyNearUpdate ModuleTag_Near\n    ScanDelayTime = 300\n  End\nEnd\n"
-                          "Object Target\n  KindOf = VEHICLE\n"
-                          "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
+const char* const SCOUT =
+    "Object Scout\n  KindOf = VEHICLE\n  VisionRange = 100\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+    "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
+    "  Behavior = EnemyNearUpdate ModuleTag_Near\n    ScanDelayTime = 300\n  End\nEnd\n"
+    "Object Target\n  KindOf = VEHICLE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
 
 const char* const GUNNER = "Object Gunner\n  KindOf = VEHICLE\n"
                            "  Behavior = RadiusDecalUpdate ModuleTag_Decal\n  End\nEnd\n";
@@ -114,7 +115,8 @@ TEST(SmallUpdatesTest, TheAttackDecalModuleHasNoFields)
 {
     DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
-    const std::string text = "Object Gunner\n  Behavior = RadiusDecalUpdate ModuleTag_Decal\n    Radius = 5\n  End\nEnd\n";
+    const std::string text =
+        "Object Gunner\n  Behavior = RadiusDecalUpdate ModuleTag_Decal\n    Radius = 5\n  End\nEnd\n";
     EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(), text, nullptr, INI_LOAD_NORMAL, "Object.ini"),
               ERROR_BAD_INI);
 }

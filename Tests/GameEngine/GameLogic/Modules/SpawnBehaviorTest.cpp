@@ -2,8 +2,8 @@
 // spawner, slaves that share its disabled states, aggregate health with the spawner destroyed with
 // its last slave, the post-load name check and the save.
 
-#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
+#include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
@@ -33,8 +33,11 @@ std::string spawnTypes(const std::string& spawnLines, const std::string& exitMod
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
            "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
            "  Behavior = SlavedUpdate ModuleTag_Slaved\n  End\n" +
-           trooperModules + "End\n"
-           "Object Hut\n  KindOf = " + hutKinds + "\n"
+           trooperModules +
+           "End\n"
+           "Object Hut\n  KindOf = " +
+           hutKinds +
+           "\n"
            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 400\n    InitialHealth = 400\n  End\n"
            "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n" +
            spawnLines + "  End\n" + exitModule + "End\n";
@@ -112,7 +115,8 @@ TEST(SpawnBehaviorTest, ReplacementComesAtTheFirstCheckAfterTheDelay)
 
 TEST(SpawnBehaviorTest, FullExitKeepsTheQueueEntry)
 {
-    SpawnWorld world("    SpawnNumber = 2\n", "  Behavior = QueueProductionExitUpdate ModuleTag_Exit\n    ExitDelay = 1000\n  End\n");
+    SpawnWorld world("    SpawnNumber = 2\n",
+                     "  Behavior = QueueProductionExitUpdate ModuleTag_Exit\n    ExitDelay = 1000\n  End\n");
     ASSERT_NE(world.framesUntil(1), 0u);
     EXPECT_EQ(world.spawn().getReplacementQueue().size(), 1u) << "the second waits for the door";
     EXPECT_NE(world.framesUntil(2), 0u);
@@ -273,12 +277,13 @@ TEST(SpawnBehaviorTest, AHiveHandsListedDamageToTheSpawnedSlaveNearestTheAttacke
 {
     DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
-    harness.load(spawnTypes("    SpawnNumber = 2\n", DEFAULT_EXIT) +
-                 "Object Hive\n  KindOf = STRUCTURE\n  Body = HiveStructureBody ModuleTag_Body\n"
-                 "    MaxHealth = 100\n    InitialHealth = 100\n"
-                 "    PropagateDamageTypesToSlavesWhenExisting = NONE +EXPLOSION\n  End\n"
-                 "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n    SpawnNumber = 2\n  End\n" +
-                 DEFAULT_EXIT + "End\n");
+    harness.load(
+        spawnTypes("    SpawnNumber = 2\n", DEFAULT_EXIT) +
+        "Object Hive\n  KindOf = STRUCTURE\n  Body = HiveStructureBody ModuleTag_Body\n"
+        "    MaxHealth = 100\n    InitialHealth = 100\n"
+        "    PropagateDamageTypesToSlavesWhenExisting = NONE +EXPLOSION\n  End\n"
+        "  Behavior = SpawnBehavior ModuleTag_Spawn\n    SpawnTemplateName = Trooper\n    SpawnNumber = 2\n  End\n" +
+        DEFAULT_EXIT + "End\n");
     Object* hive = harness.place("Hive", 1, {});
     const auto& spawn = *dynamic_cast<SpawnBehavior*>(findModuleByTag(*hive, "ModuleTag_Spawn"));
     for (int frame = 0; frame < 100 && spawn.getSlaveIDs().size() < 2; ++frame)

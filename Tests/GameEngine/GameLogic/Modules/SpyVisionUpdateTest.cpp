@@ -1,8 +1,8 @@
 // Spy vision: the self-powered cycle, a return from a disabled period, the special power's lasting
 // vision and its endings, repeated switching, and the save.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +14,20 @@ namespace {
 
 using Tests::DamageTestHarness;
 
-const std::string CENTRE_BODY = "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n";
+const std::string CENTRE_BODY =
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n";
 
 // A spy centre of player 0 with the given fields; player 1 is its enemy, player 2 neutral to it.
 std::string spyCentre(const std::string& fields)
 {
-    return "Object Centre\n  KindOf = STRUCTURE\n" + CENTRE_BODY + "  Behavior = SpyVisionUpdate ModuleTag_Spy\n" + fields +
+    return "Object Centre\n  KindOf = STRUCTURE\n" + CENTRE_BODY + "  Behavior = SpyVisionUpdate ModuleTag_Spy\n" +
+           fields +
            "  End\nEnd\n"
-           "Object Tank\n  KindOf = VEHICLE\n" + CENTRE_BODY + "End\n"
-           "Object Rifleman\n  KindOf = INFANTRY\n" + CENTRE_BODY + "End\n";
+           "Object Tank\n  KindOf = VEHICLE\n" +
+           CENTRE_BODY +
+           "End\n"
+           "Object Rifleman\n  KindOf = INFANTRY\n" +
+           CENTRE_BODY + "End\n";
 }
 
 struct SpyWorld {
@@ -45,7 +50,10 @@ struct SpyWorld {
         for (int frame = 0; frame < frames; ++frame)
             harness.runFrame();
     }
-    static bool spiedBy(const Object* object, int32_t player) { return (object->getSpiedByMask() & (1u << player)) != 0; }
+    static bool spiedBy(const Object* object, int32_t player)
+    {
+        return (object->getSpiedByMask() & (1u << player)) != 0;
+    }
 
     DamageTestHarness harness;
     Object* centre = nullptr;
@@ -157,7 +165,8 @@ TEST(SpyVisionUpdateTest, TheUpgradeGivesOnePeriodOnce)
 TEST(SpyVisionUpdateTest, ContinuesIdenticallyAfterALoad)
 {
     Tests::ModuleBenchCase bench;
-    bench.definitions = spyCentre("    SelfPowered = Yes\n    SelfPoweredDuration = 300\n    SelfPoweredInterval = 600\n");
+    bench.definitions =
+        spyCentre("    SelfPowered = Yes\n    SelfPoweredDuration = 300\n    SelfPoweredInterval = 600\n");
     bench.typeName = "Centre";
     bench.moduleTag = "ModuleTag_Spy";
     bench.setup = [](DamageTestHarness& harness, Object& centre) {

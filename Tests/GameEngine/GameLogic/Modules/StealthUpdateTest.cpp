@@ -1,9 +1,9 @@
 // Stealth: hiding and its forbidding conditions, reveals, containers, detectors, the stealth field,
 // and the saves of the three modules.
 
+#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -24,11 +24,11 @@ std::string stealthUnit(const std::string& name, const std::string& fields, cons
            "  Behavior = StealthUpdate ModuleTag_Stealth\n" + fields + "  End\nEnd\n";
 }
 
-const std::string CONTAINERS =
-    "Object Carrier\n  KindOf = VEHICLE\n" + BODY +
-    "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 5\n  End\nEnd\n"
-    "Object House\n  KindOf = STRUCTURE\n" + BODY +
-    "  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 5\n  End\nEnd\n";
+const std::string CONTAINERS = "Object Carrier\n  KindOf = VEHICLE\n" + BODY +
+                               "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 5\n  End\nEnd\n"
+                               "Object House\n  KindOf = STRUCTURE\n" +
+                               BODY +
+                               "  Behavior = GarrisonContain ModuleTag_Contain\n    ContainMax = 5\n  End\nEnd\n";
 
 std::string detector(const std::string& name, const std::string& fields)
 {
@@ -78,7 +78,8 @@ TEST(StealthUpdateTest, TheDefaultDelayHidesOnTheFirstAllowedFrame)
 
 TEST(StealthUpdateTest, DamageRevealsForItsFrameAndTheNextThenTheDelayRuns)
 {
-    StealthWorld world(stealthUnit("Sneak", "    StealthDelay = 2000\n    StealthForbiddenConditions = TAKING_DAMAGE\n"));
+    StealthWorld world(
+        stealthUnit("Sneak", "    StealthDelay = 2000\n    StealthForbiddenConditions = TAKING_DAMAGE\n"));
     Object* sneak = world.harness.place("Sneak", 0, {});
     world.run(61);
     ASSERT_TRUE(StealthWorld::hidden(sneak));
@@ -257,9 +258,8 @@ TEST(StealthDetectorUpdateTest, ContainedDetectorsWorkOnlyWithTheirFlags)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.flags) + test.container);
-        StealthWorld world(stealthUnit("Sneak", "") +
-                           "Object Scanner\n  KindOf = INFANTRY\n  VisionRange = 150\n" + BODY +
-                           "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n    DetectionRate = 100\n" +
+        StealthWorld world(stealthUnit("Sneak", "") + "Object Scanner\n  KindOf = INFANTRY\n  VisionRange = 150\n" +
+                           BODY + "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n    DetectionRate = 100\n" +
                            test.flags + "  End\nEnd\n" + CONTAINERS);
         Object* container = world.harness.place(test.container, 0, {});
         container->getContain()->addToContain(world.harness.place("Scanner", 0, {5.0f, 0.0f, 0.0f}));
@@ -307,8 +307,9 @@ TEST(StealthDetectorUpdateTest, AnAlreadyDetectedEnemyRaisesNoNewNotice)
 
 TEST(StealthDetectorUpdateTest, TheOwnersAnnouncerMessageIsRaisedAtTheDiscovery)
 {
-    StealthWorld world(stealthUnit("Sneak", "    OwnDetectionEvaEvent = unitlost\n    EnemyDetectionEvaEvent = BuildingLost\n") +
-                       detector("Tower", "    DetectionRate = 100\n"));
+    StealthWorld world(
+        stealthUnit("Sneak", "    OwnDetectionEvaEvent = unitlost\n    EnemyDetectionEvaEvent = BuildingLost\n") +
+        detector("Tower", "    DetectionRate = 100\n"));
     world.harness.place("Tower", 0, {});
     world.harness.place("Sneak", 1, {60.0f, 0.0f, 0.0f});
     world.run(10);
@@ -319,8 +320,9 @@ TEST(StealthDetectorUpdateTest, TheOwnersAnnouncerMessageIsRaisedAtTheDiscovery)
 
 TEST(StealthDetectorUpdateTest, TheFieldGrowsToItsEndAndGrantsLastingStealth)
 {
-    StealthWorld world(stealthUnit("Ally", "    GrantedBySpecialPower = Yes\n    InnateStealth = No\n") +
-                       "Object Field\n  KindOf = IMMOBILE\n  Behavior = GrantStealthBehavior ModuleTag_Field\n  End\nEnd\n");
+    StealthWorld world(
+        stealthUnit("Ally", "    GrantedBySpecialPower = Yes\n    InnateStealth = No\n") +
+        "Object Field\n  KindOf = IMMOBILE\n  Behavior = GrantStealthBehavior ModuleTag_Field\n  End\nEnd\n");
     Object* field = world.harness.place("Field", 0, {});
     Object* near = world.harness.place("Ally", 0, {50.0f, 0.0f, 0.0f});
     Object* enemy = world.harness.place("Ally", 1, {50.0f, 10.0f, 0.0f});
@@ -367,8 +369,8 @@ TEST(StealthModuleSaveTest, EveryKindContinuesIdenticallyAfterALoad)
             harness.players.setRelation(1, 0, ENEMIES);
             harness.place("Sneak", 1, {40.0f, 0.0f, 0.0f});
             Object* guard = harness.place("Sneak", 1, {60.0f, 0.0f, 0.0f});
-            if (StealthUpdate* stealth = DamageTestHarness::module<StealthUpdate>(&object); stealth != nullptr &&
-                                                                                             object.getTemplate()->getName() == "Spy")
+            if (StealthUpdate* stealth = DamageTestHarness::module<StealthUpdate>(&object);
+                stealth != nullptr && object.getTemplate()->getName() == "Spy")
                 stealth->startDisguise(guard);
         };
         bench.framesBefore = 5;

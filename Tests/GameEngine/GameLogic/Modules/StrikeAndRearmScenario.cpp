@@ -33,11 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,12 +66,12 @@ struct FrameRecord {
 };
 
 struct StrikeRun {
-    std::string log;                  // "first last state" per run of equal state ids
-    std::vector<StateID> sequence;    // the states in the order entered
+    std::string log;               // "first last state" per run of equal state ids
+    std::vector<StateID> sequence; // the states in the order entered
     std::vector<uint32_t> crcs;
-    float highest = 0.0f;             // the jet's greatest height
-    int32_t ammoOnReturn = -1;        // rounds when it first turned home
-    bool returnedForAmmo = false;     // the turn home was the re-arm one
+    float highest = 0.0f;         // the jet's greatest height
+    int32_t ammoOnReturn = -1;    // rounds when it first turned home
+    bool returnedForAmmo = false; // the turn home was the re-arm one
     float targetHealth = 0.0f;
     int32_t ammoAtEnd = -1;
     StateID stateAtEnd = INVALID_STATE_ID;
@@ -117,7 +117,8 @@ StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
     addAirfieldBones(bones, "SampleAirfield");
     s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
     std::string message;
-    EXPECT_EQ(loadDefinitionText(definitionBlockTable(), sampleFile(source, "Weapon.ini"), &message, INI_LOAD_NORMAL, "Weapon.ini"),
+    EXPECT_EQ(loadDefinitionText(definitionBlockTable(), sampleFile(source, "Weapon.ini"), &message, INI_LOAD_NORMAL,
+                                 "Weapon.ini"),
               ErrorCode{})
         << message;
     s.h.logic.upgrades.addUpgrade("Upgrade_SampleArmor");
@@ -147,7 +148,9 @@ StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
         ADD_FAILURE() << "the sample airfield has no production";
         return run;
     }
-    s.at(2, [&] { EXPECT_TRUE(production->queueCreateUnit(s.h.logic.thing("SampleJet"), production->requestUniqueUnitID())); });
+    s.at(2, [&] {
+        EXPECT_TRUE(production->queueCreateUnit(s.h.logic.thing("SampleJet"), production->requestUniqueUnitID()));
+    });
 
     Object* jet = nullptr;
     bool ordered = false;
@@ -248,8 +251,8 @@ TEST(StrikeAndRearm, JetStrikesReturnsAndReloads)
 
     // Taxi to the runway, pause, roll, the attack, home, the runway wait, landing, taxi in, turn
     // to the space, re-arm (the take-off's runway wait ends within the frame of the order).
-    EXPECT_TRUE(entersInOrder(first.sequence, {1003, 1004, 1005, AI_ATTACK_OBJECT, 1011, 1006, 1007, 1008, 1009, 1010,
-                                               AI_IDLE}))
+    EXPECT_TRUE(entersInOrder(first.sequence,
+                              {1003, 1004, 1005, AI_ATTACK_OBJECT, 1011, 1006, 1007, 1008, 1009, 1010, AI_IDLE}))
         << first.log;
     EXPECT_GT(first.highest, 100.0f) << "the jet climbs to its cruising height of 120";
     // Both missiles hit: 400 - 2 x 60.

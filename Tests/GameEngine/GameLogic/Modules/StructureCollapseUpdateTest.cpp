@@ -2,14 +2,14 @@
 // die conditions, draws, crushing weapon and saves.
 
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
-#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/ModuleBench.h"
@@ -90,7 +90,11 @@ struct BuildingWorld {
     WeaponStore* previousWeapons;
 };
 
-template <typename Module> Module* moduleOf(const Object* object) { return DamageTestHarness::module<Module>(object); }
+template <typename Module>
+Module* moduleOf(const Object* object)
+{
+    return DamageTestHarness::module<Module>(object);
+}
 
 bool hasCondition(const Object* object, const char* name)
 {
@@ -103,7 +107,7 @@ TEST(StructureCollapseUpdateTest, ARejectedDeathLeavesTheBuildingUntouchedAndAsl
     Object* shed = world.harness.place("Shed", 0, {});
     Object* tower = world.harness.place("Tower", 0, {100.0f, 0.0f, 0.0f});
     tower->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION), true);
-    world.killFrom(shed, nullptr, DEATH_NORMAL); // only a crushing death collapses the shed
+    world.killFrom(shed, nullptr, DEATH_NORMAL);  // only a crushing death collapses the shed
     world.killFrom(tower, nullptr, DEATH_NORMAL); // a tower under construction is exempt
     for (int frame = 0; frame < 10; ++frame)
         world.harness.runFrame();
@@ -156,8 +160,9 @@ TEST(StructureCollapseUpdateTest, ReversedBurstDelaysDrawTheLogicGeneratorsValue
 {
     // The defaults 9999 and 0: whatever the logic generator's integer draw gives for that range, the
     // same on every peer.
-    const char* const plain = "Object Hut\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n"
-                              "  Behavior = StructureCollapseUpdate ModuleTag_Collapse\n  End\nEnd\n";
+    const char* const plain =
+        "Object Hut\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 10\n    InitialHealth = 10\n  End\n"
+        "  Behavior = StructureCollapseUpdate ModuleTag_Collapse\n  End\nEnd\n";
     DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
     harness.loadDefinitions(plain);
@@ -189,7 +194,8 @@ TEST(StructureCollapseUpdateTest, AToppleFallsAwayFromTheKillerOrAnyWayWhenTheKi
     EXPECT_GT(away.x, std::cos(PI / 8.0f) - 1e-4f) << "within pi/8 of straight away from the tank";
     EXPECT_NEAR(away.x * away.x + away.y * away.y, 1.0f, 1e-5f);
     const Coord3D& point = moduleOf<StructureToppleUpdate>(silo)->getTopplePoint();
-    EXPECT_NEAR(std::hypot(point.x - silo->getPosition()->x, point.y - silo->getPosition()->y), 0.9f * 20.0f / 2.0f, 1e-3f);
+    EXPECT_NEAR(std::hypot(point.x - silo->getPosition()->x, point.y - silo->getPosition()->y), 0.9f * 20.0f / 2.0f,
+                1e-3f);
 
     Object* other = world.harness.place("Silo", 0, {0.0f, 200.0f, 0.0f});
     seedLogicRandom(99);
@@ -267,7 +273,8 @@ TEST(StructureCollapseUpdateTest, BothKindsRoundTripTheirSaveMidFall)
     }
 }
 
-template <typename Module> void expectStateRefused(Module& module, size_t stateFromEnd, int32_t lastState)
+template <typename Module>
+void expectStateRefused(Module& module, size_t stateFromEnd, int32_t lastState)
 {
     for (int32_t state : {-1, lastState + 1}) {
         std::vector<uint8_t> bytes = Tests::savedBytes(module);

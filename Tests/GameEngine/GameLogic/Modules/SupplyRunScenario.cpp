@@ -10,8 +10,8 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "Tests/Support/AirfieldFixtures.h"
@@ -45,18 +45,19 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
     s.loadTypes("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
     const std::string structures = sampleFile(source, "Object/SampleStructures.ini");
-    s.loadTypes(sampleWorkshopWithoutIncome(structures) + objectBlock(structures, "SampleWarehouse") +
-                objectBlock(structures, "SampleRepairPad") + sampleAirfieldBlock(structures) +
-                objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleRover") +
-                "Object ScenarioTruck\n  KindOf = VEHICLE HARVESTER\n"
-                "  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 5\n  GeometryHeight = 6\n"
-                "  Behavior = SupplyTruckAIUpdate ModuleTag_AI\n    MaxBoxes = 5\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n"
-                "Object ScenarioJet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
-                "  Geometry = BOX\n  GeometryMajorRadius = 4\n  GeometryMinorRadius = 4\n  GeometryHeight = 3\n"
-                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                "  Behavior = JetAIUpdate ModuleTag_AI\n    ParkingOffset = 5\n  End\n"
-                "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
-                "  Locomotor = SET_NORMAL SampleGliderWings\n  Locomotor = SET_TAXIING SampleJetTaxi\nEnd\n");
+    s.loadTypes(
+        sampleWorkshopWithoutIncome(structures) + objectBlock(structures, "SampleWarehouse") +
+        objectBlock(structures, "SampleRepairPad") + sampleAirfieldBlock(structures) +
+        objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleRover") +
+        "Object ScenarioTruck\n  KindOf = VEHICLE HARVESTER\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 5\n  GeometryHeight = 6\n"
+        "  Behavior = SupplyTruckAIUpdate ModuleTag_AI\n    MaxBoxes = 5\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n"
+        "Object ScenarioJet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 4\n  GeometryMinorRadius = 4\n  GeometryHeight = 3\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+        "  Behavior = JetAIUpdate ModuleTag_AI\n    ParkingOffset = 5\n  End\n"
+        "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+        "  Locomotor = SET_NORMAL SampleGliderWings\n  Locomotor = SET_TAXIING SampleJetTaxi\nEnd\n");
     s.setFlatMap(96, 96);
 
     FakePlayer& player = s.h.logic.players.player(1);
@@ -81,7 +82,8 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     s.at(2, [&] { ScenarioRunner::ai(*rover).commandDock(pad, CMD_FROM_PLAYER); });
     s.at(2, [&] {
         for (int jet = 0; jet < 4; ++jet)
-            ASSERT_TRUE(airfieldProduction->queueCreateUnit(s.h.logic.thing("ScenarioJet"), airfieldProduction->requestUniqueUnitID()));
+            ASSERT_TRUE(airfieldProduction->queueCreateUnit(s.h.logic.thing("ScenarioJet"),
+                                                            airfieldProduction->requestUniqueUnitID()));
     });
     bool sentToWorkshop = false;
     for (int frame = 0; frame < 3000; ++frame) {

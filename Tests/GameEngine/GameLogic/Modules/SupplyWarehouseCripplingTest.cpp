@@ -14,12 +14,13 @@ namespace {
 using Tests::DamageTestHarness;
 
 // SelfHealSupression 1000 ms (30 frames), a step of 10 every 3 frames.
-const char* const WAREHOUSE = "Object Depot\n  KindOf = STRUCTURE SUPPLY_SOURCE\n"
-                              "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                              "  Behavior = SupplyWarehouseDockUpdate ModuleTag_Dock\n    NumberApproachPositions = 2\n  End\n"
-                              "  Behavior = SupplyWarehouseCripplingBehavior ModuleTag_Crippling\n"
-                              "    SelfHealSupression = 1000\n    SelfHealDelay = 100\n    SelfHealAmount = 10\n  End\n"
-                              "End\n";
+const char* const WAREHOUSE =
+    "Object Depot\n  KindOf = STRUCTURE SUPPLY_SOURCE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+    "  Behavior = SupplyWarehouseDockUpdate ModuleTag_Dock\n    NumberApproachPositions = 2\n  End\n"
+    "  Behavior = SupplyWarehouseCripplingBehavior ModuleTag_Crippling\n"
+    "    SelfHealSupression = 1000\n    SelfHealDelay = 100\n    SelfHealAmount = 10\n  End\n"
+    "End\n";
 
 struct CripplingWorld {
     CripplingWorld()
@@ -79,7 +80,8 @@ TEST(SupplyWarehouseCripplingTest, HitsPostponeTheSelfRepairWhichStopsAtFullHeal
     EXPECT_EQ(firstEnd, world.harness.frame() + 30u);
     world.run(20);
     world.hit(10.0f);
-    EXPECT_EQ(world.crippling->getHealingSuppressedUntil(), world.harness.frame() + 30u) << "the second hit postpones it";
+    EXPECT_EQ(world.crippling->getHealingSuppressedUntil(), world.harness.frame() + 30u)
+        << "the second hit postpones it";
     world.run(29);
     EXPECT_FLOAT_EQ(world.health(), 65.0f) << "no repair before the quiet time is over";
     world.run(2);

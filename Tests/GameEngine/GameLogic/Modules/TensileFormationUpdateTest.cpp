@@ -1,8 +1,8 @@
 // The breaking formation: an undamaged piece's checks, the slide and the rubble after it, the spread
 // of the break to the pieces around, a linked piece that never climbs, and the save.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
@@ -106,7 +106,8 @@ TEST(TensileFormationUpdateTest, ALinkedPieceNeverRisesAboveItsLastHeight)
 TEST(TensileFormationUpdateTest, SaveRoundTripsMidSlideAndRefusesACounterPastTheSlide)
 {
     Tests::ModuleBenchCase bench;
-    bench.definitions = std::string(PIECE_TYPE) + "Object Other\n  Behavior = TensileFormationUpdate ModuleTag_T\n  End\nEnd\n";
+    bench.definitions =
+        std::string(PIECE_TYPE) + "Object Other\n  Behavior = TensileFormationUpdate ModuleTag_T\n  End\nEnd\n";
     bench.typeName = "Piece";
     bench.moduleTag = "ModuleTag_Tensile";
     bench.setup = [](DamageTestHarness& harness, Object& piece) {

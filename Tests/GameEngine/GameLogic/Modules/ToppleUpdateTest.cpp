@@ -70,7 +70,8 @@ TEST_F(ToppleUpdateTest, ASideOnlyTreeFallsToTheNearerSideLeftOnATie)
         Coord3D fall;
     };
     // Facing +x: left is +y, right is -y.
-    for (const Case& c : {Case{{1, 0, 0}, {0, 1, 0}}, Case{{1, -0.2f, 0}, {0, -1, 0}}, Case{{-1, 0.3f, 0}, {0, 1, 0}}}) {
+    for (const Case& c :
+         {Case{{1, 0, 0}, {0, 1, 0}}, Case{{1, -0.2f, 0}, {0, -1, 0}}, Case{{-1, 0.3f, 0}, {0, 1, 0}}}) {
         Object* tree = harness.place("SideTree", -1, {0, 0, 0});
         tree->setFacingAngle(0.0f);
         ASSERT_TRUE(tree->topple(c.push, 0.1f, 0));

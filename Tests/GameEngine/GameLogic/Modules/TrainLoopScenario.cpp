@@ -38,7 +38,8 @@ TrainRun runTrain(const char* source, bool drawables, int loadAt)
     DamageTestHarness harness;
     Tests::useLogicModuleKinds(harness.modules);
     const std::string units = Tests::sampleFile(source, "Object/SampleUnits.ini");
-    harness.loadDefinitions(Tests::objectBlock(units, "SampleLocomotive") + Tests::objectBlock(units, "SampleCarriage"));
+    harness.loadDefinitions(Tests::objectBlock(units, "SampleLocomotive") +
+                            Tests::objectBlock(units, "SampleCarriage"));
     Tests::LoadedMapTerrain map(harness, SampleMaps::railTracks());
     ThingClientInterface* client = TheThingClient;
     if (!drawables)

@@ -2,8 +2,8 @@
 // wait while aloft, a capture, the second-weapon timing a cliff jumper shares with its rider, riders
 // who cannot stand where the vehicle dies, the initial payload and LOADED, and its save.
 
-#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
+#include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
@@ -68,13 +68,15 @@ TEST(TransportContainTest, SlotsCountEachRidersTransportSlotsAndOnlyTheOwnPlayer
     EXPECT_EQ(full, 4);
     EXPECT_TRUE(world.transport->isValidContainerFor(world.harness.place("Trooper", 0, {}), true));
     EXPECT_FALSE(world.transport->isValidContainerFor(world.harness.place("Heavy", 0, {}), true));
-    EXPECT_TRUE(world.transport->isValidContainerFor(world.harness.place("Heavy", 0, {}), false)) << "room is not asked";
+    EXPECT_TRUE(world.transport->isValidContainerFor(world.harness.place("Heavy", 0, {}), false))
+        << "room is not asked";
 
     world.harness.players.setRelation(1, 0, ALLIES);
     world.harness.players.setRelation(0, 1, ALLIES);
     Object* ally = world.harness.place("Trooper", 1, {});
     ASSERT_EQ(ally->getRelationshipTo(world.carrier), ALLIES);
-    EXPECT_FALSE(world.transport->isValidContainerFor(ally, false)) << "allies may enter, but a transport takes its own player";
+    EXPECT_FALSE(world.transport->isValidContainerFor(ally, false))
+        << "allies may enter, but a transport takes its own player";
 }
 
 TEST(TransportContainTest, TheFirstRiderLoadsTheVehicleAndRidersAreHeldUntilTheyLeave)
@@ -152,11 +154,14 @@ TEST(TransportContainTest, ACliffJumperAndItsHeroSalvagerRiderShareTheirSecondWe
     for (const Case& test : cases) {
         DamageTestHarness harness;
         Tests::useLogicModuleKinds(harness.modules);
-        const std::string armed = "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n";
-        harness.load(std::string("Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DelayBetweenShots = 1000\nEnd\n") +
-                     "Object Jumper\n  KindOf = " + test.vehicleKinds + "\n" + armed +
-                     "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n  End\nEnd\n"
-                     "Object Salvager\n  KindOf = " + test.riderKinds + "\n  TransportSlotCount = 1\n" + armed + "End\n");
+        const std::string armed =
+            "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Gun\n    Weapon = SECONDARY Gun\n  End\n";
+        harness.load(
+            std::string("Weapon Gun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DelayBetweenShots = 1000\nEnd\n") +
+            "Object Jumper\n  KindOf = " + test.vehicleKinds + "\n" + armed +
+            "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n  End\nEnd\n"
+            "Object Salvager\n  KindOf = " +
+            test.riderKinds + "\n  TransportSlotCount = 1\n" + armed + "End\n");
         Object* jumper = harness.place("Jumper", 0, {});
         Object* rider = harness.place("Salvager", 0, {10.0f, 0.0f, 0.0f});
         auto* transport = dynamic_cast<TransportContain*>(jumper->getContain());
@@ -239,7 +244,8 @@ TEST(TransportContainTest, APayloadLargerThanTheSlotsLeavesTheSurplusOutside)
 TEST(ContainModuleSaveTest, ATransportResumesIdenticallyFromItsSave)
 {
     Tests::ModuleBenchCase bench;
-    bench.definitions = transportTypes("    InitialPayload = Trooper 2\n    ExitDelay = 300\n    HealthRegen%PerSec = 10\n");
+    bench.definitions =
+        transportTypes("    InitialPayload = Trooper 2\n    ExitDelay = 300\n    HealthRegen%PerSec = 10\n");
     bench.typeName = "Carrier";
     bench.moduleTag = "ModuleTag_Contain";
     bench.setup = [](DamageTestHarness& harness, Object& carrier) {

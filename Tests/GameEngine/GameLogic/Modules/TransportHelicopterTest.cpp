@@ -5,10 +5,10 @@
 // The scenario runner keeps bodies where they are put: a test "flies" the helicopter by placing it,
 // and rappellers hang on their ropes until a test sets them down.
 
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "GameEngine/Common/System/RandomValue.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TransportHelicopterFixtures.h"
 
@@ -79,7 +79,8 @@ TEST(CombatDropTest, WithTheDefaultDelaysEachRopeLetsOneRappellerGoAndNobodyAfte
         } else {
             // Full length 40 (start 40 above flat ground): lengths 2, 4, 7, ... 46 after 9 frames.
             for (int frame = 0; frame < 9; ++frame)
-                EXPECT_EQ(inside[static_cast<std::size_t>(frame)], 6u) << "frame " << frame << ": the rope is still falling";
+                EXPECT_EQ(inside[static_cast<std::size_t>(frame)], 6u)
+                    << "frame " << frame << ": the rope is still falling";
             EXPECT_EQ(inside[9], 2u) << "each rope's first leaves once it hangs full length";
         }
         EXPECT_EQ(inside.back(), 2u) << "nobody follows on a rope";

@@ -2,9 +2,9 @@
 // any entrance, the loss, sale and capture of entrances, healing inside, the caves' change of side
 // while occupied, moving a cave to another network, and the saves of both kinds.
 
+#include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
-#include "GameEngine/GameLogic/Object/Contain/TunnelContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"

@@ -1,11 +1,11 @@
 // The unit-action updates: hazard cleanup (scans, the range drop, the area order), heal-pad seeking,
 // the pilot's vehicle search, the demolition trap's modes, and their saves.
 
-#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/Common/System/MemoryPool.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
-#include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/CombatWorld.h"
 #include "Tests/Support/ModuleBench.h"
@@ -59,7 +59,10 @@ struct ActionWorld {
         }
         return ran;
     }
-    static Tests::TestAIUpdate* ai(const Object* object) { return DamageTestHarness::module<Tests::TestAIUpdate>(object); }
+    static Tests::TestAIUpdate* ai(const Object* object)
+    {
+        return DamageTestHarness::module<Tests::TestAIUpdate>(object);
+    }
     static int commandsOf(const Object* object, AICommandType kind)
     {
         int count = 0;
@@ -169,7 +172,8 @@ TEST(UnitActionUpdatesTest, AnAreaOrderEndsOnArrivalOrOnThePlayersOrder)
     for (const bool playerOrder : {false, true}) {
         Tests::CombatWorld w;
         std::string type = Tests::CombatWorld::unit("Cleaner", "INFANTRY", "Hose");
-        type.insert(type.find("  Locomotor"), "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n    ScanRange = 50\n  End\n");
+        type.insert(type.find("  Locomotor"),
+                    "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n    ScanRange = 50\n  End\n");
         w.loadTypes("Weapon Hose\n  PrimaryDamage = 1\n  AttackRange = 50\n  DamageType = EXPLOSION\nEnd\n" + type);
         w.setFlatMap(60, 60);
         Object* unit = w.place("Cleaner", 1, 100.0f, 100.0f);
@@ -282,10 +286,10 @@ struct PilotWorld : ActionWorld {
 TEST(UnitActionUpdatesTest, APilotTakesTheNearestSoundVehicleHisModulesAccept)
 {
     PilotWorld world;
-    world.vehicle("Tank", 20.0f, 40.0f);       // below MinHealth 0.5
-    world.vehicle("Wreck", 30.0f, 100.0f);     // refused by his collide module
-    world.vehicle("Tank", 40.0f, 100.0f, 1);   // another player's
-    world.vehicle("Tank", 400.0f, 100.0f);     // out of range
+    world.vehicle("Tank", 20.0f, 40.0f);     // below MinHealth 0.5
+    world.vehicle("Wreck", 30.0f, 100.0f);   // refused by his collide module
+    world.vehicle("Tank", 40.0f, 100.0f, 1); // another player's
+    world.vehicle("Tank", 400.0f, 100.0f);   // out of range
     Object* chosen = world.vehicle("Tank", 60.0f, 50.0f);
     world.run(2); // the first update is on the frame after the pilot's creation
     ASSERT_EQ(world.commands().size(), 1u);
@@ -416,7 +420,8 @@ TEST(UnitActionUpdatesTest, AKilledTrapFiresWithDetonateWhenKilledButNeverUnderC
         {"killed", "    DetonateWhenKilled = Yes\n", true, 0, true},
         {"killed without the option", "", true, 0, false},
         {"killed without any weapon", "    DetonateWhenKilled = Yes\n", false, 0, true},
-        {"under construction", "    DetonateWhenKilled = Yes\n", true, objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION), false},
+        {"under construction", "    DetonateWhenKilled = Yes\n", true,
+         objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION), false},
         {"sold", "    DetonateWhenKilled = Yes\n", true, objectStatusBit(OBJECT_STATUS_SOLD), false},
     };
     for (const Case& test : cases) {
@@ -453,15 +458,15 @@ TEST(ProductionModuleSaveTest, UnitActionUpdatesContinueIdenticallyAfterALoad)
         {std::string(CLEANUP_TYPES) + cleaner("    ScanRate = 300\n"), "Cleaner", "ModuleTag_Cleanup",
          [](DamageTestHarness& h, Object& o) {
              h.place("Hazard", -1, {30.0f, 0.0f, 0.0f});
-             DamageTestHarness::module<CleanupHazardUpdate>(&o)->setCleanupAreaParameters(DamageTestHarness::at({90.0f, 0.0f, 0.0f}), 20.0f);
+             DamageTestHarness::module<CleanupHazardUpdate>(&o)->setCleanupAreaParameters(
+                 DamageTestHarness::at({90.0f, 0.0f, 0.0f}), 20.0f);
          }},
         {HEAL_TYPES, "Patient", "ModuleTag_Heal",
          [computer](DamageTestHarness& h, Object& o) {
              computer(h, o);
              DamageTestHarness::body(&o)->health = 10.0f;
          }},
-        {pilotTypes(false),
-         "Pilot", "ModuleTag_Pilot",
+        {pilotTypes(false), "Pilot", "ModuleTag_Pilot",
          [computer](DamageTestHarness& h, Object& o) {
              computer(h, o);
              h.players.player(0).aiBaseCenter = DamageTestHarness::at({-100.0f, 0.0f, 0.0f});
@@ -494,13 +499,29 @@ TEST(ProductionModuleSaveTest, UnitActionUpdatesRefuseCountdownsBeyondTheirDataA
     };
     const Case cases[] = {
         // The cleaner's countdown (ScanRate 9, draws up to 3): 10 is too long, -1 is no countdown.
-        {"cleanup countdown 10", std::string(CLEANUP_TYPES) + cleaner("    ScanRate = 300\n"), "Cleaner",
-         "ModuleTag_Cleanup", 4 + 4 + 12 + 4, {10, 0, 0, 0}},
-        {"cleanup countdown -1", std::string(CLEANUP_TYPES) + cleaner("    ScanRate = 300\n"), "Cleaner",
-         "ModuleTag_Cleanup", 4 + 4 + 12 + 4, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"cleanup reserved countdown", std::string(CLEANUP_TYPES) + cleaner(""), "Cleaner", "ModuleTag_Cleanup",
-         4 + 12 + 4, {1, 0, 0, 0}},
-        {"cleanup area radius -1", std::string(CLEANUP_TYPES) + cleaner(""), "Cleaner", "ModuleTag_Cleanup", 4,
+        {"cleanup countdown 10",
+         std::string(CLEANUP_TYPES) + cleaner("    ScanRate = 300\n"),
+         "Cleaner",
+         "ModuleTag_Cleanup",
+         4 + 4 + 12 + 4,
+         {10, 0, 0, 0}},
+        {"cleanup countdown -1",
+         std::string(CLEANUP_TYPES) + cleaner("    ScanRate = 300\n"),
+         "Cleaner",
+         "ModuleTag_Cleanup",
+         4 + 4 + 12 + 4,
+         {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"cleanup reserved countdown",
+         std::string(CLEANUP_TYPES) + cleaner(""),
+         "Cleaner",
+         "ModuleTag_Cleanup",
+         4 + 12 + 4,
+         {1, 0, 0, 0}},
+        {"cleanup area radius -1",
+         std::string(CLEANUP_TYPES) + cleaner(""),
+         "Cleaner",
+         "ModuleTag_Cleanup",
+         4,
          {0x00, 0x00, 0x80, 0xBF}},
         {"healing countdown beyond ScanRate 0", HEAL_TYPES, "Patient", "ModuleTag_Heal", 4, {1, 0, 0, 0}},
         {"trap countdown beyond ScanRate 0", trap(PROXIMITY), "Trap", "ModuleTag_Trap", 4 + 1, {5, 0, 0, 0}},

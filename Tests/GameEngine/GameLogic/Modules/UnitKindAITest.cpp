@@ -100,12 +100,14 @@ protected:
                                  "TransportAIUpdate", "WanderAIUpdate", "TransportContain"})
             Tests::useLogicModuleKind(m.h.logic.modules, kind);
         std::string message;
-        EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(),
-                                     "Weapon TestGun\n  PrimaryDamage = 1\n  AttackRange = 200\n  DelayBetweenShots = 400\n  AntiGround = Yes\nEnd\n"
-                                           "Weapon CallGun\n  PrimaryDamage = 0\n  AttackRange = 200\n  DamageType = DEPLOY\n"
-                                           "  AntiGround = Yes\nEnd\n",
-                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
-                  ErrorCode{})
+        EXPECT_EQ(
+            Tests::loadDefinitionText(
+                definitionBlockTable(),
+                "Weapon TestGun\n  PrimaryDamage = 1\n  AttackRange = 200\n  DelayBetweenShots = 400\n  AntiGround = Yes\nEnd\n"
+                "Weapon CallGun\n  PrimaryDamage = 0\n  AttackRange = 200\n  DamageType = DEPLOY\n"
+                "  AntiGround = Yes\nEnd\n",
+                &message, INI_LOAD_NORMAL, "Weapon.ini"),
+            ErrorCode{})
             << message;
         m.h.logic.load(UNIT_KIND_TYPES);
         m.setFlatMap(60, 60);
@@ -118,7 +120,11 @@ protected:
         object->setPosition({x, y, 0.0f});
         return object;
     }
-    template <typename T> T& ai(Object* object) { return *dynamic_cast<T*>(aiUpdateOf(object)); }
+    template <typename T>
+    T& ai(Object* object)
+    {
+        return *dynamic_cast<T*>(aiUpdateOf(object));
+    }
     void steps(int frames)
     {
         for (int frame = 0; frame < frames; ++frame)
@@ -252,7 +258,8 @@ TEST_F(UnitKindWorld, DeployOrderedToMoveHalfWayPacksInTheTimeSpent)
     m.step();
     ASSERT_EQ(unit.getDeployState(), DEPLOY_UNPACKING);
     EXPECT_EQ(unit.getTransitionEnd(), m.frame() - 1 + 30);
-    EXPECT_EQ(unit.getStateMachine()->getTemporaryStateID(), static_cast<StateID>(AI_BUSY)) << "held busy while unpacking";
+    EXPECT_EQ(unit.getStateMachine()->getTemporaryStateID(), static_cast<StateID>(AI_BUSY))
+        << "held busy while unpacking";
     steps(14);
     m.order(unit, 100, 400);
     const uint32_t ordered = m.frame();

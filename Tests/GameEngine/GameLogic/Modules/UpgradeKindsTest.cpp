@@ -1,9 +1,9 @@
 // The upgrade trigger and the upgrade kinds acting on their object: when a module fires, that it
 // fires once, re-arming by removal, the kinds' effects and data, and their saves.
 
-#include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"
 #include "Tests/Support/WeaponTestModules.h"
@@ -28,7 +28,8 @@ std::string upgradeUnit(const std::string& behaviors, const char* name = "Unit")
 // A MaxHealthUpgrade adding 100 per firing, so the maximum counts the firings.
 std::string healthUpgrade(const char* tag, const std::string& triggerLines)
 {
-    return std::string("  Behavior = MaxHealthUpgrade ") + tag + "\n    AddMaxHealth = 100\n" + triggerLines + "  End\n";
+    return std::string("  Behavior = MaxHealthUpgrade ") + tag + "\n    AddMaxHealth = 100\n" + triggerLines +
+           "  End\n";
 }
 
 struct UpgradeWorld {
@@ -56,10 +57,7 @@ struct UpgradeWorld {
         BehaviorModule* module = Tests::findModuleByTag(*object, tag);
         return module != nullptr ? module->getUpgrade() : nullptr;
     }
-    void givePlayer(const std::string& names)
-    {
-        harness.players.player(0).completedUpgrades |= mask(names);
-    }
+    void givePlayer(const std::string& names) { harness.players.player(0).completedUpgrades |= mask(names); }
     DamageTestHarness harness;
     std::map<std::string, UpgradeMaskType> masks;
 };
@@ -79,9 +77,10 @@ TEST(UpgradeTriggerTest, WhenAModuleFiresAsATable)
         bool fires;
     };
     const Case cases[] = {
-        {"all triggers: one from the object, one from the player", "    TriggeredBy = U1 U2\n    RequiresAllTriggers = Yes\n",
-         "U1", "U2", true},
-        {"all triggers: one alone is not enough", "    TriggeredBy = U1 U2\n    RequiresAllTriggers = Yes\n", "U1", "", false},
+        {"all triggers: one from the object, one from the player",
+         "    TriggeredBy = U1 U2\n    RequiresAllTriggers = Yes\n", "U1", "U2", true},
+        {"all triggers: one alone is not enough", "    TriggeredBy = U1 U2\n    RequiresAllTriggers = Yes\n", "U1", "",
+         false},
         {"any trigger: one alone fires", "    TriggeredBy = U1 U2\n", "U1", "", true},
         {"a conflict blocks the firing", "    TriggeredBy = U1\n    ConflictsWith = U3\n", "U1", "U3", false},
         {"no trigger never fires", "", "U1 U2", "U1 U2", false},
@@ -197,13 +196,15 @@ TEST(ObjectUpgradeKindsTest, MaxHealthChangeTypesAsATable)
         const char* changeType;
         float health;
     };
-    const Case cases[] = {{"PRESERVE_RATIO", 200.0f}, {"ADD_CURRENT_HEALTH_TOO", 250.0f}, {"SAME_CURRENTHEALTH", 150.0f}};
+    const Case cases[] = {
+        {"PRESERVE_RATIO", 200.0f}, {"ADD_CURRENT_HEALTH_TOO", 250.0f}, {"SAME_CURRENTHEALTH", 150.0f}};
     for (const Case& test : cases) {
         UpgradeWorld world;
-        world.harness.load("Object Unit\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 300\n    InitialHealth = 150\n"
-                           "  End\n  Behavior = MaxHealthUpgrade ModuleTag_Up\n    TriggeredBy = U1\n"
-                           "    AddMaxHealth = 100\n    ChangeType = " +
-                           std::string(test.changeType) + "\n  End\nEnd\n");
+        world.harness.load(
+            "Object Unit\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 300\n    InitialHealth = 150\n"
+            "  End\n  Behavior = MaxHealthUpgrade ModuleTag_Up\n    TriggeredBy = U1\n"
+            "    AddMaxHealth = 100\n    ChangeType = " +
+            std::string(test.changeType) + "\n  End\nEnd\n");
         Object* unit = world.harness.place("Unit", 0, {});
         unit->giveUpgrade(world.mask("U1"));
         EXPECT_EQ(unit->getBodyModule()->getMaxHealth(), 400.0f) << test.changeType;
@@ -228,14 +229,16 @@ TEST(ObjectUpgradeKindsTest, StatusMaskLinesFollowTheNamedSetRules)
         Tests::useLogicModuleKinds(harness.modules);
         std::string message;
         const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(),
-                                                  "Object Unit\n  Behavior = StatusBitsUpgrade ModuleTag_Up\n"
-                                                  "    StatusToSet = " + std::string(line) + "\n  End\nEnd\n",
-                                                  &message, INI_LOAD_NORMAL, "Upgrades.ini");
+                                                         "Object Unit\n  Behavior = StatusBitsUpgrade ModuleTag_Up\n"
+                                                         "    StatusToSet = " +
+                                                             std::string(line) + "\n  End\nEnd\n",
+                                                         &message, INI_LOAD_NORMAL, "Upgrades.ini");
         EXPECT_EQ(code, ERROR_BAD_INI) << line;
     }
     UpgradeWorld world;
-    world.harness.load("Object Unit\n  Behavior = StatusBitsUpgrade ModuleTag_Up\n    StatusToSet = CAN_STEALTH IS_BRAKING\n"
-                       "    StatusToSet = -CAN_STEALTH\n  End\nEnd\n");
+    world.harness.load(
+        "Object Unit\n  Behavior = StatusBitsUpgrade ModuleTag_Up\n    StatusToSet = CAN_STEALTH IS_BRAKING\n"
+        "    StatusToSet = -CAN_STEALTH\n  End\nEnd\n");
     const auto& data = static_cast<const StatusBitsUpgradeModuleData&>(
         *Tests::findModuleByTag(*world.harness.place("Unit", 0, {}), "ModuleTag_Up")->getModuleData());
     EXPECT_EQ(data.statusToSet, objectStatusBit(OBJECT_STATUS_IS_BRAKING)) << "a lone -name clears that bit only";
@@ -258,10 +261,12 @@ TEST(ObjectUpgradeKindsTest, CommandSetFollowsThePlayersAlternativeTrigger)
 TEST(ObjectUpgradeKindsTest, SubObjectsAreShownThenHiddenUnlessAConflictArrives)
 {
     UpgradeWorld world;
-    Object* unit = world.make("  Behavior = SubObjectsUpgrade ModuleTag_Parts\n    TriggeredBy = U1\n    ConflictsWith = U3\n"
-                              "    ShowSubObjects = Dish\n    HideSubObjects = Mast Flag\n    ShowSubObjects = Lamp\n  End\n");
+    Object* unit =
+        world.make("  Behavior = SubObjectsUpgrade ModuleTag_Parts\n    TriggeredBy = U1\n    ConflictsWith = U3\n"
+                   "    ShowSubObjects = Dish\n    HideSubObjects = Mast Flag\n    ShowSubObjects = Lamp\n  End\n");
     ASSERT_NE(unit->getDrawable(), nullptr);
-    Tests::RecordingDrawable* drawable = world.harness.client.find(world.harness.client.drawableId(*unit->getDrawable()));
+    Tests::RecordingDrawable* drawable =
+        world.harness.client.find(world.harness.client.drawableId(*unit->getDrawable()));
     unit->giveUpgrade(world.mask("U1"));
     world.harness.queue.flush();
     const std::vector<std::string> shown{"show Dish", "show Lamp", "hide Mast", "hide Flag"};
@@ -292,14 +297,15 @@ TEST(ObjectUpgradeKindsTest, ArmorGivesTheChemicalSuitDecalOnlyForItsUpgrade)
     for (const char* trigger : {"Upgrade_AmericaChemicalSuits", "U1"}) {
         UpgradeWorld world;
         const UpgradeMaskType suits = world.harness.upgrades.addUpgrade("Upgrade_AmericaChemicalSuits");
-        Object* unit = world.make(std::string("  Behavior = ArmorUpgrade ModuleTag_Armor\n    TriggeredBy = ") + trigger +
-                                  "\n  End\n");
+        Object* unit = world.make(std::string("  Behavior = ArmorUpgrade ModuleTag_Armor\n    TriggeredBy = ") +
+                                  trigger + "\n  End\n");
         unit->giveUpgrade(std::string(trigger) == "U1" ? world.mask("U1") : suits);
         world.harness.queue.flush();
         EXPECT_TRUE(unit->getBodyModule()->testArmorSetFlag(3)) << trigger; // PLAYER_UPGRADE
         const Tests::RecordingDrawable* drawable =
             world.harness.client.find(world.harness.client.drawableId(*unit->getDrawable()));
-        EXPECT_EQ(drawable->terrainDecals, std::string(trigger) == "U1" ? std::vector<int32_t>{} : std::vector<int32_t>{7})
+        EXPECT_EQ(drawable->terrainDecals,
+                  std::string(trigger) == "U1" ? std::vector<int32_t>{} : std::vector<int32_t>{7})
             << trigger;
     }
 }
@@ -320,7 +326,8 @@ TEST(ObjectUpgradeKindsTest, StealthLetsTheSlavesStealthOnlyWhenTheyAreTheWeapon
     for (bool spawnsAreWeapons : {true, false}) {
         UpgradeWorld world;
         Tests::registerWeaponTestModules(world.harness.modules);
-        world.harness.load(std::string("Object Carrier\n  KindOf = VEHICLE") + (spawnsAreWeapons ? " SPAWNS_ARE_THE_WEAPONS" : "") +
+        world.harness.load(std::string("Object Carrier\n  KindOf = VEHICLE") +
+                           (spawnsAreWeapons ? " SPAWNS_ARE_THE_WEAPONS" : "") +
                            "\n  Behavior = TestSpawnBehavior ModuleTag_Spawn\n  End\n"
                            "  Behavior = StealthUpgrade ModuleTag_Stealth\n    TriggeredBy = U1\n  End\nEnd\n");
         Object* carrier = world.harness.place("Carrier", 0, {});

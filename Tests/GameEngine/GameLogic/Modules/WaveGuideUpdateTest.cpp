@@ -1,20 +1,20 @@
 // The dam-break wave: its front, its path along "WaveGuide1", what it hits and its save.
 
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
-#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/LoadedMapTerrain.h"
+#include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/TerrainFakes.h"
-#include "Tools/MapWriter/SampleMaps.h"
-#include "GameEngine/Common/INI/TerrainRoads.h"
 #include "Tests/Support/ThrownErrorCode.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,9 @@ std::string waveType(const char* fields)
     return std::string("Object Wave\n  KindOf = WAVEGUIDE\n  Behavior = WaveGuideUpdate ModuleTag_Wave\n"
                        "    YSize = 100\n    LinearWaveSpacing = 10\n    PreferredHeight = 10\n    DamageRadius = 8\n"
                        "    DamageAmount = 30\n    RandomSplashSound = Splash\n") +
-           fields + "  End\nEnd\n"
-                    "Object Victim\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
+           fields +
+           "  End\nEnd\n"
+           "Object Victim\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n";
 }
 
 // Whether the object has left the game (or is about to).
@@ -110,7 +111,8 @@ TEST(WaveGuideUpdateTest, TheFrontSpansYSizeBentBackAndAWaveWithoutAPathStands)
         EXPECT_FLOAT_EQ(world.module->getFrontPoint(c.points - 1).y, c.lastY) << c.fields;
         ASSERT_FALSE(world.waveRemoved()) << "no path: the wave stands";
         EXPECT_FLOAT_EQ(world.wave->getPosition()->x, before.x);
-        EXPECT_GE(world.terrainClient.waterPushes.size(), static_cast<size_t>(c.points)) << "every point pushes the water";
+        EXPECT_GE(world.terrainClient.waterPushes.size(), static_cast<size_t>(c.points))
+            << "every point pushes the water";
     }
 }
 
@@ -152,8 +154,9 @@ TEST(WaveGuideUpdateTest, APathThatBranchesOrStopsAtOnceRemovesTheWaveAndACycleE
 TEST(WaveGuideUpdateTest, AnObjectIsHitOnceAndAboveTheWaterOnlyWhenItIsABridge)
 {
     WaveWorld world;
-    world.harness.loadDefinitions("Object HighBridge\n  KindOf = BRIDGE\n"
-                                  "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    world.harness.loadDefinitions(
+        "Object HighBridge\n  KindOf = BRIDGE\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
     world.start();
     // The front point at the wave's middle lies at the origin offset; the hit test reads the
     // world position as a vector, so objects toward the map's origin from a point are hit.
@@ -171,9 +174,10 @@ TEST(WaveGuideUpdateTest, AnObjectIsHitOnceAndAboveTheWaterOnlyWhenItIsABridge)
 TEST(WaveGuideUpdateTest, ABridgeTheWaveHitsIsWashedAwayWithItsTerrainBridge)
 {
     WaveWorld world("    BridgeParticle = BridgeSpray\n");
-    world.harness.loadDefinitions("Object GenericBridge\n  KindOf = BRIDGE\n"
-                                  "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\nEnd\n"
-                                  "Object WaterWaveBridge\nEnd\n");
+    world.harness.loadDefinitions(
+        "Object GenericBridge\n  KindOf = BRIDGE\n"
+        "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\nEnd\n"
+        "Object WaterWaveBridge\nEnd\n");
     // A deck at 20, above the wave's height, along y through a point just before the wave's middle.
     const Coord3D middle = DamageTestHarness::at({-5.0f, 0.0f, 20.0f});
     BridgeInfo info;
@@ -200,7 +204,8 @@ TEST(WaveGuideUpdateTest, ABridgeTheWaveHitsIsWashedAwayWithItsTerrainBridge)
             debris = object;
     ASSERT_NE(debris, nullptr) << "the washed-away bridge's wreck";
     EXPECT_FLOAT_EQ(debris->getPosition()->x, middle.x);
-    EXPECT_NEAR(debris->getOrientation(), PI / 2.0f, 1e-5f) << "lying along the bridge, from its from end to its to end";
+    EXPECT_NEAR(debris->getOrientation(), PI / 2.0f, 1e-5f)
+        << "lying along the bridge, from its from end to its to end";
 }
 
 // --- On the dam map ---
@@ -336,7 +341,8 @@ TEST(WaveGuideUpdateTest, TheSaveRoundTripsAndRefusesAPointCountOutsideTheFront)
     for (int32_t count : {-1, 65}) {
         std::vector<uint8_t> bytes = Tests::savedBytes(*world.module);
         std::memcpy(bytes.data() + bytes.size() - 20, &count, sizeof(count));
-        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*world.module, bytes); }), SAVE_CODE_INVALID_DATA) << count;
+        EXPECT_EQ(Tests::thrownSaveCode([&] { Tests::loadBytes(*world.module, bytes); }), SAVE_CODE_INVALID_DATA)
+            << count;
     }
 }
 

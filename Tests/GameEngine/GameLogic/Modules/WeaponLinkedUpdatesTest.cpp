@@ -2,9 +2,9 @@
 // timed weapon bonuses for allies, the point-defence laser's target choice and rescans, and their
 // saves.
 
+#include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,8 @@ TEST(WeaponLinkedUpdatesTest, TheOwnWeaponFiresAtTheObjectOnceReadyAndNeverWitho
 TEST(WeaponLinkedUpdatesTest, ABurstGivesALifetimeOfItsLengthUpToTheCap)
 {
     LinkedWorld world;
-    const auto* burst = DamageTestHarness::module<FireOCLAfterWeaponCooldownUpdate>(world.harness.place("Scorcher", 0, {}));
+    const auto* burst =
+        DamageTestHarness::module<FireOCLAfterWeaponCooldownUpdate>(world.harness.place("Scorcher", 0, {}));
     EXPECT_EQ(burst->lifetimeForBurst(90), 90u) << "3 seconds at 1000 ms a second";
     EXPECT_EQ(burst->lifetimeForBurst(1200), 1000u) << "40 seconds, capped";
     EXPECT_EQ(burst->lifetimeForBurst(0), 0u);
@@ -133,8 +134,8 @@ TEST(WeaponLinkedUpdatesTest, SavesResumeWithEqualCRCs)
         const char* type;
         const char* tag;
     };
-    for (const Case& c : {Case{"Aura", "ModuleTag_Fire"}, Case{"Scorcher", "ModuleTag_OCL"}, Case{"Banner", "ModuleTag_Bonus"},
-                          Case{"Defender", "ModuleTag_Laser"}}) {
+    for (const Case& c : {Case{"Aura", "ModuleTag_Fire"}, Case{"Scorcher", "ModuleTag_OCL"},
+                          Case{"Banner", "ModuleTag_Bonus"}, Case{"Defender", "ModuleTag_Laser"}}) {
         Tests::ModuleBenchCase bench;
         bench.definitions = LINKED_TYPES;
         bench.typeName = c.type;

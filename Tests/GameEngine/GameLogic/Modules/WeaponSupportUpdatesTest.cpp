@@ -1,8 +1,8 @@
 // The updates serving projectiles: the stream's ring with its gaps, the sticky bomb's ride, pings,
 // end with its target and blast by the target's size, the smart bomb's homing, and their saves.
 
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
@@ -48,7 +48,10 @@ struct SupportWorld {
         for (int frame = 0; frame < frames; ++frame)
             harness.runFrame();
     }
-    int pings() const { return static_cast<int>(std::count(harness.audio.played.begin(), harness.audio.played.end(), "Ping")); }
+    int pings() const
+    {
+        return static_cast<int>(std::count(harness.audio.played.begin(), harness.audio.played.end(), "Ping"));
+    }
     DamageTestHarness harness;
 };
 
@@ -174,7 +177,8 @@ TEST(WeaponSupportUpdatesTest, StreamAndStickyBombSavesResumeAndABadIndexIsRefus
         Object* owner = harness.place("Tank", 0, {});
         for (int shot = 0; shot < 5; ++shot)
             DamageTestHarness::module<ProjectileStreamUpdate>(&stream)->addProjectile(
-                owner->getID(), harness.place("Dart", 0, {})->getID(), INVALID_ID, DamageTestHarness::at({9.0f, 0.0f, 0.0f}));
+                owner->getID(), harness.place("Dart", 0, {})->getID(), INVALID_ID,
+                DamageTestHarness::at({9.0f, 0.0f, 0.0f}));
     };
     Tests::checkSaveRoundTrip(bench);
     std::vector<uint8_t> bad = Tests::runModuleBench(bench).savedAtSplit;
@@ -187,7 +191,8 @@ TEST(WeaponSupportUpdatesTest, StreamAndStickyBombSavesResumeAndABadIndexIsRefus
     bench.typeName = "Bomb";
     bench.moduleTag = "ModuleTag_Sticky";
     bench.setup = [](DamageTestHarness& harness, Object& bomb) {
-        DamageTestHarness::module<StickyBombUpdate>(&bomb)->initStickyBomb(harness.place("Tank", 1, {}), nullptr, nullptr);
+        DamageTestHarness::module<StickyBombUpdate>(&bomb)->initStickyBomb(harness.place("Tank", 1, {}), nullptr,
+                                                                           nullptr);
     };
     bench.framesAfter = 40;
     Tests::checkSaveRoundTrip(bench);

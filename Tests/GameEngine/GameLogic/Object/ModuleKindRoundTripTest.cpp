@@ -68,6 +68,8 @@ TEST_P(ModuleKindRoundTripTest, RunsSavesLoadsAndSavesTheSameBytesThenLeavesTheH
 }
 
 INSTANTIATE_TEST_SUITE_P(LogicKinds, ModuleKindRoundTripTest, ::testing::ValuesIn(logicModuleKindBuilds()),
-                         [](const ::testing::TestParamInfo<ModuleKindBuild>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ModuleKindBuild>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

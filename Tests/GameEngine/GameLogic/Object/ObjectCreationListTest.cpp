@@ -1,5 +1,6 @@
 // Object creation lists: reading the blocks, the store's override backups, and what each step
 // creates, draws and tells the modules.
+#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -7,7 +8,6 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
-#include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNuggets.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/ObjectCreationFakes.h"
@@ -97,7 +97,8 @@ protected:
         }
         return ini.errorDetail();
     }
-    template <typename Nugget> const Nugget& only(const ObjectCreationList& list)
+    template <typename Nugget>
+    const Nugget& only(const ObjectCreationList& list)
     {
         EXPECT_EQ(list.getNuggets().size(), 1u);
         return dynamic_cast<const Nugget&>(*list.getNuggets().at(0));
@@ -128,10 +129,10 @@ TEST_F(ObjectCreationListTest, NamesKeepEveryOtherTokenAndLevelsReadByName)
     EXPECT_STREQ(pairs.names[1].str(), "N3");
     EXPECT_TRUE(pairs.objectMode);
 
-    const auto& single = only<GenericObjectCreationNugget>(list(
-        "ObjectCreationList S\n  CreateDebris\n    ModelNames = N1\n    MinLODRequired = veryhigh\n"
-        "    AnimationSet = \"Start A\" Fly End\n    Shadow = SHADOW_DECAL SHADOW_VOLUME\n  End\nEnd\n",
-        "S"));
+    const auto& single = only<GenericObjectCreationNugget>(
+        list("ObjectCreationList S\n  CreateDebris\n    ModelNames = N1\n    MinLODRequired = veryhigh\n"
+             "    AnimationSet = \"Start A\" Fly End\n    Shadow = SHADOW_DECAL SHADOW_VOLUME\n  End\nEnd\n",
+             "S"));
     ASSERT_EQ(single.names.size(), 1u);
     EXPECT_STREQ(single.names[0].str(), "N1");
     EXPECT_FALSE(single.objectMode);
@@ -183,20 +184,20 @@ TEST_F(ObjectCreationListTest, UnknownStepFailsNamingFileAndLine)
 
 TEST_F(ObjectCreationListTest, EveryStepKindReadsItsFields)
 {
-    const ObjectCreationList& volley = list(
-        "ObjectCreationList V\n"
-        "  ApplyRandomForce\n    SpinRate = 30\n    MinForceMagnitude = 1\n    MaxForceMagnitude = 2\n"
-        "    MinForcePitch = 90\n    MaxForcePitch = 180\n  End\n"
-        "  FireWeapon\n    Weapon = Gun\n  End\n"
-        "  Attack\n    NumberOfShots = 4\n    WeaponSlot = TERTIARY\n    DeliveryDecalRadius = 12\n"
-        "    DeliveryDecal\n      Texture = Ring\n      OpacityMin = 25%\n      OpacityThrobTime = 1000\n    End\n"
-        "  End\n"
-        "  DeliverPayload\n    Transport = Plane\n    FormationSize = 3\n    Payload = Cargo\n    Payload = A 2\n"
-        "    StrafingWeaponSlot = SECONDARY\n    MaxAttempts = 3\n    DropDelay = 100\n"
-        "    DeliveryDecal\n      Texture = Drop\n    End\n    DeliveryDecalRadius = 7\n"
-        "  End\n"
-        "End\n",
-        "V");
+    const ObjectCreationList& volley =
+        list("ObjectCreationList V\n"
+             "  ApplyRandomForce\n    SpinRate = 30\n    MinForceMagnitude = 1\n    MaxForceMagnitude = 2\n"
+             "    MinForcePitch = 90\n    MaxForcePitch = 180\n  End\n"
+             "  FireWeapon\n    Weapon = Gun\n  End\n"
+             "  Attack\n    NumberOfShots = 4\n    WeaponSlot = TERTIARY\n    DeliveryDecalRadius = 12\n"
+             "    DeliveryDecal\n      Texture = Ring\n      OpacityMin = 25%\n      OpacityThrobTime = 1000\n    End\n"
+             "  End\n"
+             "  DeliverPayload\n    Transport = Plane\n    FormationSize = 3\n    Payload = Cargo\n    Payload = A 2\n"
+             "    StrafingWeaponSlot = SECONDARY\n    MaxAttempts = 3\n    DropDelay = 100\n"
+             "    DeliveryDecal\n      Texture = Drop\n    End\n    DeliveryDecalRadius = 7\n"
+             "  End\n"
+             "End\n",
+             "V");
     ASSERT_EQ(volley.getNuggets().size(), 4u);
     const auto& force = dynamic_cast<const ApplyRandomForceNugget&>(*volley.getNuggets()[0]);
     EXPECT_FLOAT_EQ(force.spinRate, 30.0f * TWO_PI_F / 360.0f / 30.0f);
@@ -235,9 +236,10 @@ TEST_F(ObjectCreationListTest, NamesResolveThroughTheStoreAndNoneIsNoList)
     EXPECT_EQ(store.findByName("Unknown"), nullptr);
     const ObjectCreationList* field = nullptr;
     INI ini(definitionBlockTable());
-    static const FieldParse table[] = {{"OCL", INI::parseObjectCreationList, nullptr, 0}, {nullptr, nullptr, nullptr, 0}};
-    static const BlockParse blocks[] = {
-        {"Holder", [](INI& reader) { reader.parseFields(holder(), table); }}, {nullptr, nullptr}};
+    static const FieldParse table[] = {{"OCL", INI::parseObjectCreationList, nullptr, 0},
+                                       {nullptr, nullptr, nullptr, 0}};
+    static const BlockParse blocks[] = {{"Holder", [](INI& reader) { reader.parseFields(holder(), table); }},
+                                        {nullptr, nullptr}};
     holder() = static_cast<void*>(&field);
     ASSERT_EQ(loadDefinitionText(blocks, "Holder\n  OCL = Boom\nEnd\n"), 0);
     EXPECT_EQ(field, store.findByName("Boom"));
@@ -324,8 +326,9 @@ TEST_F(ObjectCreationListTest, CountDrawsIndexHealthFacingPerPiece)
 
 TEST_F(ObjectCreationListTest, LikeExistingUsesTheGivenAngleOrZero)
 {
-    const ObjectCreationList& same = list(
-        "ObjectCreationList L\n  CreateObject\n    ObjectNames = A\n    Disposition = LIKE_EXISTING\n  End\nEnd\n", "L");
+    const ObjectCreationList& same =
+        list("ObjectCreationList L\n  CreateObject\n    ObjectNames = A\n    Disposition = LIKE_EXISTING\n  End\nEnd\n",
+             "L");
     const Coord3D at{5.0f, 5.0f, 0.0f};
     Object* noAngle = same.createAtPosition(nullptr, &at, nullptr, ObjectCreationNugget::NO_ANGLE);
     Object* given = same.createAtPosition(nullptr, &at, nullptr, 1.0f);
@@ -337,8 +340,8 @@ TEST_F(ObjectCreationListTest, LikeExistingUsesTheGivenAngleOrZero)
 
 TEST_F(ObjectCreationListTest, RequiresLivePlayerCreatesAndDrawsNothingForADefeatedOwner)
 {
-    const ObjectCreationList& reinforcements =
-        list("ObjectCreationList R\n  CreateObject\n    ObjectNames = A\n    RequiresLivePlayer = Yes\n  End\nEnd\n", "R");
+    const ObjectCreationList& reinforcements = list(
+        "ObjectCreationList R\n  CreateObject\n    ObjectNames = A\n    RequiresLivePlayer = Yes\n  End\nEnd\n", "R");
     Object* owner = harness.create("B", &harness.players.player(3).team);
     harness.players.player(3).defeated = true;
     const RandomState before = getLogicRandomState();
@@ -451,8 +454,8 @@ TEST_F(ObjectCreationListTest, UnknownTypesEndTheDeliveryWithNone)
     Object* source = harness.create("A");
     const Coord3D start{0.0f, 0.0f, 0.0f};
     const Coord3D target{100.0f, 0.0f, 0.0f};
-    const ObjectCreationList& badPayload = list(
-        "ObjectCreationList D\n  DeliverPayload\n    Transport = Plane\n    Payload = Nothing\n  End\nEnd\n", "D");
+    const ObjectCreationList& badPayload =
+        list("ObjectCreationList D\n  DeliverPayload\n    Transport = Plane\n    Payload = Nothing\n  End\nEnd\n", "D");
     EXPECT_EQ(badPayload.createAtPosition(source, &start, &target), nullptr);
     const ObjectCreationList& badTransport =
         list("ObjectCreationList T\n  DeliverPayload\n    Transport = Nothing\n  End\nEnd\n", "T");
@@ -606,8 +609,9 @@ TEST_F(ObjectCreationListTest, LaunchDispositionsDrawInTheirOrder)
         SCOPED_TRACE(c.disposition);
         const std::string name = std::string("Launch") + c.disposition;
         const ObjectCreationList& launch =
-            list("ObjectCreationList " + name + "\n  CreateObject\n    ObjectNames = Flier\n    Disposition = " +
-                     c.disposition + "\n    DispositionIntensity = 2\n    MinForceMagnitude = 3\n"
+            list("ObjectCreationList " + name +
+                     "\n  CreateObject\n    ObjectNames = Flier\n    Disposition = " + c.disposition +
+                     "\n    DispositionIntensity = 2\n    MinForceMagnitude = 3\n"
                      "    MaxForceMagnitude = 4\n  End\nEnd\n",
                  name.c_str());
         const RandomState before = getLogicRandomState();
@@ -706,9 +710,10 @@ TEST_F(ObjectCreationListTest, LikeExistingTakesTheSourcesPlaceVelocityAndFall)
 
 TEST_F(ObjectCreationListTest, DebrisIsCreatedOnEveryMachineWhateverTheDetail)
 {
-    const std::string text = "ObjectCreationList D1\n  CreateDebris\n    ModelNames = Panel X Wheel X\n    Count = 2\n"
-                             "    AnimationSet = a1 b1 c1\n    AnimationSet = a2 b2 c2\n  End\nEnd\n"
-                             "ObjectCreationList D2\n  CreateDebris\n    ModelNames = Bolt\n    Count = 2\n  End\nEnd\n";
+    const std::string text =
+        "ObjectCreationList D1\n  CreateDebris\n    ModelNames = Panel X Wheel X\n    Count = 2\n"
+        "    AnimationSet = a1 b1 c1\n    AnimationSet = a2 b2 c2\n  End\nEnd\n"
+        "ObjectCreationList D2\n  CreateDebris\n    ModelNames = Bolt\n    Count = 2\n  End\nEnd\n";
     list(text, "D1");
     const Coord3D at{1.0f, 1.0f, 0.0f};
     // Runs both lists with a skip mask; answers the ids, the random state after and the pieces shown.
@@ -803,10 +808,10 @@ TEST_F(ObjectCreationListTest, BadLandDrownsOrKillsTheNewObject)
         int32_t deathType;
         bool kill;
     } cases[] = {
-        {"Land", {50, 50, 0}, DAMAGE_WATER, 7, false},   // under water: FLOODED
-        {"Land", {50, 50, 15}, DAMAGE_WATER, 7, false},  // 10 above the surface
-        {"Land", {50, 50, 15.5f}, -1, 0, false},          // higher
-        {"Land", {150, 50, 50}, -1, 0, false},            // dry ground
+        {"Land", {50, 50, 0}, DAMAGE_WATER, 7, false},                     // under water: FLOODED
+        {"Land", {50, 50, 15}, DAMAGE_WATER, 7, false},                    // 10 above the surface
+        {"Land", {50, 50, 15.5f}, -1, 0, false},                           // higher
+        {"Land", {150, 50, 50}, -1, 0, false},                             // dry ground
         {"Land", {1200, 50, 50}, DAMAGE_UNRESISTABLE, DEATH_NORMAL, true}, // outside the map
         {"Careless", {50, 50, 0}, -1, 0, false},
     };

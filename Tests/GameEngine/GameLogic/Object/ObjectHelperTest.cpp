@@ -42,7 +42,10 @@ protected:
         return *static_cast<Helper*>(object->getHelper(slot));
     }
     RecordingDrawable& drawableOf(Object* object) { return *RecordingClient::fromHandle(object->getDrawable()); }
-    int soundsNamed(const char* name) const { return static_cast<int>(std::count(audio.played.begin(), audio.played.end(), name)); }
+    int soundsNamed(const char* name) const
+    {
+        return static_cast<int>(std::count(audio.played.begin(), audio.played.end(), name));
+    }
 
     LogicTestHarness harness;
     RecordingAudio audio;

@@ -50,7 +50,7 @@ TEST_F(ObjectStatusTest, OnlyAChangedWordHasEffectsAndClearingKeepsTheDefinedBit
     soldier->setStatus(objectStatusBit(OBJECT_STATUS_REPULSOR), true);
     EXPECT_EQ(repulsor->getWakeFrame(), 70u);
 
-    depot->setStatus(uint64_t{0xF} << 45, true); // bits above 44 are stored as given...
+    depot->setStatus(uint64_t{0xF} << 45, true);                      // bits above 44 are stored as given...
     depot->setStatus(objectStatusBit(OBJECT_STATUS_REPULSOR), false); // ...and a clearing drops them
     EXPECT_EQ(depot->getStatusBits() >> 45, 0u);
 }

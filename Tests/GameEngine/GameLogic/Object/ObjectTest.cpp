@@ -27,7 +27,8 @@ protected:
     {
         std::string names;
         for (const BehaviorModule* module : object.getModules())
-            names += std::string(names.empty() ? "" : " ") + TheNameKeyGenerator->keyToName(module->getModuleNameKey()).str();
+            names += std::string(names.empty() ? "" : " ") +
+                     TheNameKeyGenerator->keyToName(module->getModuleNameKey()).str();
         return names;
     }
 
@@ -91,12 +92,12 @@ TEST_F(ObjectTest, HelpersHaveTheirTagPhaseAndDisabledStatesAndSleepExceptTheWea
         EXPECT_EQ(helper->getWakeFrame(), row.wakeFrame) << row.tag;
         EXPECT_EQ(helper->getObjectMemoryPool()->getPoolName(),
                   std::string(row.slot == HELPER_SPECIAL_MODEL_CONDITION ? "ObjectSMCHelperPool"
-                              : row.slot == HELPER_DEFECTION              ? "ObjectDefectionHelperPool"
-                              : row.slot == HELPER_WEAPON_STATUS          ? "ObjectWeaponStatusHelperPool"
-                              : row.slot == HELPER_FIRING_TRACKER         ? "FiringTrackerPool"
-                              : row.slot == HELPER_STATUS_DAMAGE          ? "StatusDamageHelper"
-                              : row.slot == HELPER_SUBDUAL_DAMAGE         ? "SubdualDamageHelper"
-                                                                          : "TempWeaponBonusHelper"));
+                              : row.slot == HELPER_DEFECTION             ? "ObjectDefectionHelperPool"
+                              : row.slot == HELPER_WEAPON_STATUS         ? "ObjectWeaponStatusHelperPool"
+                              : row.slot == HELPER_FIRING_TRACKER        ? "FiringTrackerPool"
+                              : row.slot == HELPER_STATUS_DAMAGE         ? "StatusDamageHelper"
+                              : row.slot == HELPER_SUBDUAL_DAMAGE        ? "SubdualDamageHelper"
+                                                                         : "TempWeaponBonusHelper"));
     }
     EXPECT_EQ(tank->getHelper(HELPER_REPULSOR), nullptr);
 }
@@ -377,7 +378,8 @@ TEST_F(ObjectTest, StatusKeepsFortyFiveBits)
     EXPECT_TRUE(tank->testStatus(OBJECT_STATUS_DEPLOYED));
     // A clearing keeps only the defined bits, whatever the mask holds.
     tank->setStatus(objectStatusBit(OBJECT_STATUS_STEALTHED) | (uint64_t{1} << 60), false);
-    EXPECT_EQ(tank->getStatusBits(), objectStatusBit(OBJECT_STATUS_NO_ATTACK) | objectStatusBit(OBJECT_STATUS_DEPLOYED));
+    EXPECT_EQ(tank->getStatusBits(),
+              objectStatusBit(OBJECT_STATUS_NO_ATTACK) | objectStatusBit(OBJECT_STATUS_DEPLOYED));
     EXPECT_THROW(tank->testStatus(static_cast<ObjectStatusType>(45)), std::out_of_range);
 }
 
@@ -389,7 +391,8 @@ TEST_F(ObjectTest, ModuleQueriesAnswerNullUnlessImplemented)
     EXPECT_EQ(helper->getAIUpdate(), nullptr);
     EXPECT_EQ(helper->getCountermeasuresBehavior(), nullptr);
     EXPECT_NE(helper->getUpdate(), nullptr);
-    EXPECT_EQ(tank->findModuleByNameKey(TheNameKeyGenerator->nameToKey("FiringTracker")), tank->getHelper(HELPER_FIRING_TRACKER));
+    EXPECT_EQ(tank->findModuleByNameKey(TheNameKeyGenerator->nameToKey("FiringTracker")),
+              tank->getHelper(HELPER_FIRING_TRACKER));
     EXPECT_EQ(tank->findExitInterface(), nullptr);
     EXPECT_NE(tank->getBodyModule(), nullptr);
     EXPECT_EQ(UpdateModule::frameToSleepTime(0, 0, 0, 0), 1);

@@ -60,7 +60,8 @@ TEST(PartitionCoreTest, CoverageFollowsTheShapeAndSize)
         {"sphere 10", GeometryInfo(GEOMETRY_SPHERE, false, 10.0f, 10.0f, 10.0f), {{20, 1}}},
         {"sphere 10.5", GeometryInfo(GEOMETRY_SPHERE, false, 10.5f, 10.5f, 10.5f), {{19, 3}, {20, 3}, {21, 3}}},
         {"cylinder 20", GeometryInfo(GEOMETRY_CYLINDER, false, 5.0f, 20.0f, 20.0f), {{19, 3}, {20, 3}, {21, 3}}},
-        {"sphere 25", GeometryInfo(GEOMETRY_SPHERE, false, 25.0f, 25.0f, 25.0f),
+        {"sphere 25",
+         GeometryInfo(GEOMETRY_SPHERE, false, 25.0f, 25.0f, 25.0f),
          {{18, 3}, {19, 5}, {20, 5}, {21, 5}, {22, 3}}},
     };
     for (const Case& row : cases) {
@@ -84,7 +85,8 @@ TEST(PartitionCoreTest, CoverageFollowsTheShapeAndSize)
     small->setPosition({200.005f, 200.0f, 0.0f});
     EXPECT_EQ(fixture.grid.getFirstDirty(), nullptr);
     float distance = 0.0f;
-    EXPECT_EQ(fixture.grid.closestObjectToPosition({200.0f, 200.0f, 0.0f}, 1.0f, FROM_CENTER_2D, nullptr, &distance), small);
+    EXPECT_EQ(fixture.grid.closestObjectToPosition({200.0f, 200.0f, 0.0f}, 1.0f, FROM_CENTER_2D, nullptr, &distance),
+              small);
     EXPECT_FLOAT_EQ(distance, 200.005f - 200.0f);
     small->setPosition({200.03f, 200.0f, 0.0f});
     ASSERT_NE(fixture.grid.getFirstDirty(), nullptr);
@@ -194,8 +196,9 @@ TEST(PartitionCoreTest, APairIsReportedOnceWhenBothMovedAndTheFirstFiledMetTheOt
         fixture.grid.update();
         const std::string crateHears = std::to_string(crate->getID()) + ":" + std::to_string(other->getID());
         const std::string otherHears = std::to_string(other->getID()) + ":" + std::to_string(crate->getID());
-        const std::vector<std::string> expected = row.crateHearsFirst ? std::vector<std::string>{crateHears, otherHears}
-                                                                      : std::vector<std::string>{otherHears, crateHears};
+        const std::vector<std::string> expected = row.crateHearsFirst
+                                                      ? std::vector<std::string>{crateHears, otherHears}
+                                                      : std::vector<std::string>{otherHears, crateHears};
         EXPECT_EQ(TestCollide::log(), expected) << row.what;
     }
 }
@@ -204,7 +207,7 @@ TEST(PartitionCoreTest, ObjectsApartOrAboveEachOtherDoNotCollide)
 {
     PartitionFixture fixture;
     fixture.place("Ball", 100.0f, 100.0f);
-    fixture.place("Ball", 109.0f, 100.0f);       // 9 apart, radii 4 + 4
+    fixture.place("Ball", 109.0f, 100.0f); // 9 apart, radii 4 + 4
     fixture.place("Post", 150.0f, 150.0f);
     fixture.place("Ball", 151.0f, 150.0f, 15.0f); // above the post's top (10) by more than its radius
     fixture.grid.update();
@@ -239,7 +242,8 @@ TEST(PartitionCoreTest, PairTable)
         {"boxes side by side", box, {0, 0, 0}, 0, box, {0, 4.5f, 0}, false},
     };
     for (const Case& row : cases)
-        EXPECT_EQ(fixture.grid.geometriesCollide(row.positionA, row.a, row.angleA, row.positionB, row.b, 0.0f), row.collide)
+        EXPECT_EQ(fixture.grid.geometriesCollide(row.positionA, row.a, row.angleA, row.positionB, row.b, 0.0f),
+                  row.collide)
             << row.what;
 }
 
@@ -317,8 +321,11 @@ struct MovingScene {
     explicit MovingScene(PartitionFixture& fixture) : fixture(fixture)
     {
         for (int i = 0; i < 12; ++i)
-            bodies.push_back(fixture.place(i % 3 == 0 ? "Post" : i % 3 == 1 ? "Ball" : "Crate",
-                                           100.0f + static_cast<float>(i * 7 % 40), 100.0f + static_cast<float>(i * 11 % 40)));
+            bodies.push_back(fixture.place(i % 3 == 0   ? "Post"
+                                           : i % 3 == 1 ? "Ball"
+                                                        : "Crate",
+                                           100.0f + static_cast<float>(i * 7 % 40),
+                                           100.0f + static_cast<float>(i * 11 % 40)));
     }
     void step(std::vector<std::string>& trace)
     {
@@ -330,7 +337,8 @@ struct MovingScene {
             const Coord3D& at = *bodies[i].object->getPosition();
             const float dx = static_cast<float>((static_cast<int>(i) + frame) % 5 - 2) * 1.5f;
             const float dy = static_cast<float>((static_cast<int>(i) * 3 + frame) % 5 - 2) * 1.5f;
-            bodies[i].object->setPosition({std::clamp(at.x + dx, 60.0f, 180.0f), std::clamp(at.y + dy, 60.0f, 180.0f), 0.0f});
+            bodies[i].object->setPosition(
+                {std::clamp(at.x + dx, 60.0f, 180.0f), std::clamp(at.y + dy, 60.0f, 180.0f), 0.0f});
         }
         TestCollide::log().clear();
         grid().update();
@@ -410,8 +418,8 @@ TEST(PartitionCoreTest, ABadSaveIsRefused)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"another cell size", cellSize, {0x00, 0x00, 0xA0, 0x41}},          // 20.0f
-        {"another cell count", cellCount, {0x41, 0x06, 0x00, 0x00}},         // 1,601
+        {"another cell size", cellSize, {0x00, 0x00, 0xA0, 0x41}},   // 20.0f
+        {"another cell count", cellCount, {0x41, 0x06, 0x00, 0x00}}, // 1,601
         {"negative undo count", lists - 4, {0xFF, 0xFF, 0xFF, 0xFF}},
         {"data list beyond every id", lists, {0xFF, 0xFF, 0xFF, 0x7F}},
     };

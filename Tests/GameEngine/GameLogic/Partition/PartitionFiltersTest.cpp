@@ -3,12 +3,12 @@
 // engine builds elsewhere are found by name: flammability, tensile formation, horde and railroad
 // stand-ins with public state, and a parking place. The filters that ask the action manager get a
 // full transport and a hijacker; the flying filter a unit AI holding an air or a ground locomotor.
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
-#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/PartitionTestSupport.h"
@@ -57,7 +57,10 @@ public:
     ParkingPlaceBehaviorInterface* getParkingPlace() override { return this; }
     void defectAllParkedUnits(Team*, uint32_t) override {}
     float getLandingDeckHeightOffset() const override { return 0.0f; }
-    bool hasReservedSpace(ObjectID aircraft) const override { return aircraft != INVALID_ID && aircraft == reservedFor; }
+    bool hasReservedSpace(ObjectID aircraft) const override
+    {
+        return aircraft != INVALID_ID && aircraft == reservedFor;
+    }
     bool hasAvailableSpaceFor(const ThingTemplate*) const override { return freeSpaces > 0; }
     ObjectID reservedFor = INVALID_ID;
     int freeSpaces = 0;
@@ -95,7 +98,8 @@ public:
     bool isHijackerCollide() const override { return true; }
 };
 
-template <class Module> void registerKind(ModuleFactory& modules, const char* name, const char* pool)
+template <class Module>
+void registerKind(ModuleFactory& modules, const char* name, const char* pool)
 {
     if (!theMemoryPoolRegistry().hasPoolSizeRow(pool))
         theMemoryPoolRegistry().addPoolSizeRow(pool, 64, 64);
@@ -123,7 +127,8 @@ const char* filterObjectTypes()
            "Object Flyer\n  KindOf = VEHICLE\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
 }
 
-template <class Module> Module* moduleOf(Object* object)
+template <class Module>
+Module* moduleOf(Object* object)
 {
     return static_cast<Module*>(object->findModuleByNameKey(Module::getModuleNameKeyStatic()));
 }
@@ -163,8 +168,8 @@ protected:
         registerKind<TestStealth>(modules, "TestStealth", "TestStealth");
         if (!theMemoryPoolRegistry().hasPoolSizeRow("TestTransport"))
             theMemoryPoolRegistry().addPoolSizeRow("TestTransport", 64, 64);
-        modules.registerModuleKind(&TestTransport::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
-                                   "TestTransport", MODULE_IFACE_CONTAIN);
+        modules.registerModuleKind(&TestTransport::createInstance, &createModuleDataOf<ModuleData>,
+                                   MODULE_KIND_BEHAVIOR, "TestTransport", MODULE_IFACE_CONTAIN);
         registerKind<TestHijackCollide>(modules, "TestHijackCollide", "TestHijackCollide");
         fixture.harness.load(filterObjectTypes());
         for (auto [a, b, relation] : {std::tuple{1, 2, ENEMIES}, {1, 3, ALLIES}, {4, 2, ENEMIES}}) {
@@ -311,21 +316,23 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
     const auto rejectKind = [&] { return Filter(new PartitionFilterRejectByKindOf(vehicle, KindOfMaskType())); };
     // Skips what is stealthed while neither detected nor disguised.
     const auto rejectStatus = [&] {
-        return Filter(new PartitionFilterRejectByObjectStatus(
-            objectStatusBit(OBJECT_STATUS_STEALTHED),
-            objectStatusBit(OBJECT_STATUS_DETECTED) | objectStatusBit(OBJECT_STATUS_DISGUISED)));
+        return Filter(new PartitionFilterRejectByObjectStatus(objectStatusBit(OBJECT_STATUS_STEALTHED),
+                                                              objectStatusBit(OBJECT_STATUS_DETECTED) |
+                                                                  objectStatusBit(OBJECT_STATUS_DISGUISED)));
     };
     const auto fog = [] { return Filter(new PartitionFilterFreeOfFog(1)); };
     const auto affiliation = [&](int32_t flags) {
         return [&, flags] { return Filter(new PartitionFilterPlayerAffiliation(&players.player(1), true, flags)); };
     };
     const auto relationship = [&] {
-        return Filter(new PartitionFilterRelationship(
-            *me, PartitionFilterRelationship::ALLOW_ALLIES | PartitionFilterRelationship::ALLOW_NEUTRAL));
+        return Filter(new PartitionFilterRelationship(*me, PartitionFilterRelationship::ALLOW_ALLIES |
+                                                               PartitionFilterRelationship::ALLOW_NEUTRAL));
     };
     const auto liveEnemies = [&] { return Filter(new PartitionFilterLiveMapEnemies(*me)); };
     const auto polygon = [&] { return Filter(new PartitionFilterPolygonTrigger(&trigger)); };
-    const auto garrisonable = [](bool match) { return [match] { return Filter(new PartitionFilterGarrisonable(match)); }; };
+    const auto garrisonable = [](bool match) {
+        return [match] { return Filter(new PartitionFilterGarrisonable(match)); };
+    };
     const auto insignificant = [] { return Filter(new PartitionFilterInsignificantBuildings(false, false)); };
     const auto rejectBuildings = [](Object* searcher) {
         return [searcher] { return Filter(new PartitionFilterRejectBuildings(*searcher)); };
@@ -340,7 +347,9 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
     const auto parking = [&] { return Filter(new PartitionFilterHasParkingPlace(*me)); };
     const auto carriages = [&] { return Filter(new PartitionFilterIsValidCarriage(*carriage)); };
     const auto garrisonableBy = [&](bool match) {
-        return [&, match] { return Filter(new PartitionFilterGarrisonableByPlayer(&players.player(1), match, CMD_FROM_SCRIPT)); };
+        return [&, match] {
+            return Filter(new PartitionFilterGarrisonableByPlayer(&players.player(1), match, CMD_FROM_SCRIPT));
+        };
     };
     const auto enter = [&] { return Filter(new PartitionFilterPossibleToEnter(*me, CMD_FROM_SCRIPT)); };
     const auto hijack = [&] { return Filter(new PartitionFilterPossibleToHijack(*hijacker, CMD_FROM_SCRIPT)); };
@@ -349,7 +358,9 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
             return Filter(new PartitionFilterValidCommandButtonTarget(*me, button, match, CMD_FROM_SCRIPT));
         };
     };
-    const auto onSquad = [&](const Squad* which) { return [which] { return Filter(new PartitionFilterAcceptOnSquad(which)); }; };
+    const auto onSquad = [&](const Squad* which) {
+        return [which] { return Filter(new PartitionFilterAcceptOnSquad(which)); };
+    };
     const auto isFlying = [] { return Filter(new PartitionFilterIsFlying); };
 
     const Case cases[] = {
@@ -365,15 +376,19 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
         {"fog: seen", fog, enemy, true},
         {"fog: shrouded", fog, far, false},
         {"fog: always visible in shroud", fog, beacon, true},
-        {"player, match false: the player's own", [&] { return Filter(new PartitionFilterPlayer(&players.player(1), false)); }, own, false},
-        {"player, match false: another's", [&] { return Filter(new PartitionFilterPlayer(&players.player(1), false)); }, enemy, true},
+        {"player, match false: the player's own",
+         [&] { return Filter(new PartitionFilterPlayer(&players.player(1), false)); }, own, false},
+        {"player, match false: another's", [&] { return Filter(new PartitionFilterPlayer(&players.player(1), false)); },
+         enemy, true},
         {"same player", [&] { return Filter(new PartitionFilterSamePlayer(&players.player(1))); }, own, true},
         {"affiliation, no flags: own", affiliation(0), own, true},
         {"affiliation, no flags: ally", affiliation(0), ally, false},
         {"affiliation, no flags: enemy", affiliation(0), enemy, false},
         {"affiliation, no flags: neutral", affiliation(0), neutral, false},
-        {"affiliation, enemies: enemy", affiliation(PartitionFilterPlayerAffiliation::AFFILIATION_ENEMIES), enemy, true},
-        {"affiliation, allies: own (an ally of itself)", affiliation(PartitionFilterPlayerAffiliation::AFFILIATION_ALLIES), own, true},
+        {"affiliation, enemies: enemy", affiliation(PartitionFilterPlayerAffiliation::AFFILIATION_ENEMIES), enemy,
+         true},
+        {"affiliation, allies: own (an ally of itself)",
+         affiliation(PartitionFilterPlayerAffiliation::AFFILIATION_ALLIES), own, true},
         {"relationship: ally", relationship, ally, true},
         {"relationship: neutral", relationship, neutral, true},
         {"relationship: enemy", relationship, enemy, false},
@@ -384,8 +399,10 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
         {"polygon: (0.4, 2.2)", polygon, onTrigger, true},
         {"polygon: (-0.5, 2.9) is (0, 2)", polygon, nearTrigger, true},
         {"polygon: (-1.5, 2.9) is (-1, 2)", polygon, besideTrigger, false},
-        {"thing: same type", [&] { return Filter(new PartitionFilterThing(fixture.harness.thing("Unit"), true)); }, enemy, true},
-        {"thing: another type", [&] { return Filter(new PartitionFilterThing(fixture.harness.thing("Unit"), true)); }, shed, false},
+        {"thing: same type", [&] { return Filter(new PartitionFilterThing(fixture.harness.thing("Unit"), true)); },
+         enemy, true},
+        {"thing: another type", [&] { return Filter(new PartitionFilterThing(fixture.harness.thing("Unit"), true)); },
+         shed, false},
         {"unmanned", [] { return Filter(new PartitionFilterUnmannedObject(true)); }, unmanned, true},
         {"unmanned: manned", [] { return Filter(new PartitionFilterUnmannedObject(true)); }, enemy, false},
         {"garrisonable false: no contain module", garrisonable(false), shed, true},
@@ -416,9 +433,12 @@ TEST_F(PartitionFiltersTest, EachFilterAllowsWhatItStandsFor)
         {"hidden: garrison whose first is detected", hidden, detectedGarrison, false},
         {"hidden: garrison with a plain unit", hidden, mixedGarrison, false},
         {"hidden: empty garrison", hidden, emptyHut, false},
-        {"stealth or garrison: stealthed", [] { return Filter(new PartitionFilterStealthedOrStealthGarrisoned); }, stealthed, true},
-        {"stealth or garrison: mixed garrison", [] { return Filter(new PartitionFilterStealthedOrStealthGarrisoned); }, mixedGarrison, true},
-        {"stealth or garrison: occupied hut", [] { return Filter(new PartitionFilterStealthedOrStealthGarrisoned); }, occupiedHut, false},
+        {"stealth or garrison: stealthed", [] { return Filter(new PartitionFilterStealthedOrStealthGarrisoned); },
+         stealthed, true},
+        {"stealth or garrison: mixed garrison", [] { return Filter(new PartitionFilterStealthedOrStealthGarrisoned); },
+         mixedGarrison, true},
+        {"stealth or garrison: occupied hut", [] { return Filter(new PartitionFilterStealthedOrStealthGarrisoned); },
+         occupiedHut, false},
         {"flammable: normal", [] { return Filter(new PartitionFilterFlammable); }, tree, true},
         {"flammable: burning", [] { return Filter(new PartitionFilterFlammable); }, burning, false},
         {"flammable: no module", [] { return Filter(new PartitionFilterFlammable); }, enemy, false},
@@ -475,8 +495,8 @@ TEST_F(PartitionFiltersTest, AQueryHandsOutWhatEveryFilterOfTheListAllows)
     place("Unit", 2, 300.0f, 300.0f); // out of range
     fixture.grid.update();
     const auto found = [&](PartitionFilter* const* filters) {
-        std::unique_ptr<SimpleObjectIterator> list(
-            fixture.grid.iterateObjectsNearPosition({100.0f, 100.0f, 0.0f}, 50.0f, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));
+        std::unique_ptr<SimpleObjectIterator> list(fixture.grid.iterateObjectsNearPosition(
+            {100.0f, 100.0f, 0.0f}, 50.0f, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));
         std::vector<Object*> objects;
         for (Object* object = list->first(); object != nullptr; object = list->next())
             objects.push_back(object);

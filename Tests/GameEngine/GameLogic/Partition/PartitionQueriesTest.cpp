@@ -24,7 +24,8 @@ TEST(PartitionQueriesTest, ClosestObject)
     fixture.grid.update();
     float distance = -1.0f;
     Coord3D offset{1.0f, 1.0f, 1.0f};
-    EXPECT_EQ(fixture.grid.closestObjectToPosition({50, 50, 0}, 30.0f, FROM_CENTER_2D, nullptr, &distance, &offset), nullptr);
+    EXPECT_EQ(fixture.grid.closestObjectToPosition({50, 50, 0}, 30.0f, FROM_CENTER_2D, nullptr, &distance, &offset),
+              nullptr);
     EXPECT_EQ(distance, 30.0f);
     EXPECT_EQ(offset.x, 0.0f);
     EXPECT_EQ(offset.y, 0.0f);
@@ -35,14 +36,16 @@ TEST(PartitionQueriesTest, ClosestObject)
     Object* newer = fixture.place("Ball", 58.0f, 55.0f);
     Object* farther = fixture.place("Ball", 80.0f, 55.0f);
     fixture.grid.update();
-    EXPECT_EQ(fixture.grid.closestObjectToPosition({55, 55, 0}, 100.0f, FROM_CENTER_2D, nullptr, &distance, &offset), older);
+    EXPECT_EQ(fixture.grid.closestObjectToPosition({55, 55, 0}, 100.0f, FROM_CENTER_2D, nullptr, &distance, &offset),
+              older);
     EXPECT_EQ(distance, 3.0f);
     EXPECT_EQ(offset.x, -3.0f);
     // Searching around an object never answers the object itself.
     EXPECT_EQ(fixture.grid.closestObjectToObject(*newer, 100.0f, FROM_CENTER_2D, nullptr, &distance), older);
     EXPECT_EQ(fixture.grid.closestObjectToObject(*farther, 100.0f, FROM_CENTER_2D, nullptr, &distance), newer);
-    EXPECT_EQ(listed(fixture.grid.iterateObjectsNearObject(*older, 100.0f, FROM_CENTER_2D, nullptr, ITER_SORTED_NEAR_TO_FAR)),
-              (std::vector<Object*>{newer, farther}));
+    EXPECT_EQ(
+        listed(fixture.grid.iterateObjectsNearObject(*older, 100.0f, FROM_CENTER_2D, nullptr, ITER_SORTED_NEAR_TO_FAR)),
+        (std::vector<Object*>{newer, farther}));
 
     // The first find lies in ring 1 (cell 12, 10) at 25.4; a closer one sits in ring 2 (cell 13, 10)
     // at 25.1 and still wins.
@@ -57,10 +60,10 @@ TEST(PartitionQueriesTest, IteratorOrders)
 {
     PartitionFixture fixture;
     // The cell lists a, b, c (re-filed c, b, a); the unsorted list is in reverse discovery order.
-    Object* a = fixture.place("Crate", 51.0f, 51.0f); // cost 100
+    Object* a = fixture.place("Crate", 51.0f, 51.0f);                             // cost 100
     a->setGeometryInfo(GeometryInfo(GEOMETRY_CYLINDER, false, 5.0f, 2.0f, 2.0f)); // one cell, as the others
-    Object* b = fixture.place("Post", 59.0f, 59.0f);  // cost 300
-    Object* c = fixture.place("Ball", 55.0f, 58.0f);  // cost 0
+    Object* b = fixture.place("Post", 59.0f, 59.0f);                              // cost 300
+    Object* c = fixture.place("Ball", 55.0f, 58.0f);                              // cost 0
     fixture.grid.update();
     const Coord3D centre{55.0f, 55.0f, 0.0f};
     struct Case {
@@ -118,8 +121,9 @@ TEST(PartitionQueriesTest, AShapeThatGrewInPlaceIsMeasuredByItsEdge)
     float distance = -1.0f;
     EXPECT_EQ(fixture.grid.closestObjectToPosition(corner, 30.0f, FROM_BOUNDINGSPHERE_2D, nullptr, &distance), ball);
     EXPECT_EQ(distance, 0.0f);
-    EXPECT_EQ(listed(fixture.grid.iterateObjectsNearPosition(corner, 30.0f, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST)),
-              (std::vector<Object*>{ball}));
+    EXPECT_EQ(
+        listed(fixture.grid.iterateObjectsNearPosition(corner, 30.0f, FROM_BOUNDINGSPHERE_3D, nullptr, ITER_FASTEST)),
+        (std::vector<Object*>{ball}));
 }
 
 TEST(PartitionQueriesTest, CollisionsHeightsAnglesAndLines)
@@ -132,7 +136,8 @@ TEST(PartitionQueriesTest, CollisionsHeightsAnglesAndLines)
     fixture.grid.update();
 
     const GeometryInfo probe(GEOMETRY_CYLINDER, false, 5.0f, 3.0f, 3.0f);
-    EXPECT_EQ(listed(fixture.grid.iteratePotentialCollisions({107, 100, 0}, probe, 0.0f)), (std::vector<Object*>{depot}));
+    EXPECT_EQ(listed(fixture.grid.iteratePotentialCollisions({107, 100, 0}, probe, 0.0f)),
+              (std::vector<Object*>{depot}));
     EXPECT_TRUE(listed(fixture.grid.iteratePotentialCollisions({115, 100, 0}, probe, 0.0f)).empty());
 
     EXPECT_EQ(fixture.grid.groundOrStructureHeightAt(101.0f, 100.0f), 20.0f);
@@ -152,11 +157,13 @@ TEST(PartitionQueriesTest, CollisionsHeightsAnglesAndLines)
 
     float lowest = 0, highest = 0;
     Coord2D highestCell{};
-    EXPECT_TRUE(fixture.grid.terrainExtremesAlongLine({250, 5, 0}, {350, 5, 0}, &lowest, &highest, nullptr, &highestCell));
+    EXPECT_TRUE(
+        fixture.grid.terrainExtremesAlongLine({250, 5, 0}, {350, 5, 0}, &lowest, &highest, nullptr, &highestCell));
     EXPECT_EQ(lowest, 0.0f);
     EXPECT_EQ(highest, 25.0f);
     EXPECT_EQ(highestCell.x, 295.0f); // the cell reaching x = 300 samples the step first
-    EXPECT_FALSE(fixture.grid.terrainExtremesAlongLine({-50, -50, 0}, {-20, -50, 0}, &lowest, &highest, nullptr, nullptr));
+    EXPECT_FALSE(
+        fixture.grid.terrainExtremesAlongLine({-50, -50, 0}, {-20, -50, 0}, &lowest, &highest, nullptr, nullptr));
 }
 
 } // namespace

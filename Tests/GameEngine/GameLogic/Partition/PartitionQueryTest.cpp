@@ -25,9 +25,9 @@ TEST(PartitionDistanceTest, TheFourModes)
     const Case cases[] = {
         {FROM_CENTER_2D, 1.0f, 1.0f, 25.0f, 0.0f},
         {FROM_CENTER_3D, 1.0f, 1.0f, 169.0f, 12.0f},
-        {FROM_BOUNDINGSPHERE_2D, 1.0f, 1.0f, 9.0f, 0.0f},             // (5 - 2)^2
+        {FROM_BOUNDINGSPHERE_2D, 1.0f, 1.0f, 9.0f, 0.0f},                    // (5 - 2)^2
         {FROM_BOUNDINGSPHERE_3D, 1.0f, 2.0f, 100.0f, 12.0f * 10.0f / 13.0f}, // (13 - 3)^2
-        {FROM_BOUNDINGSPHERE_2D, 3.0f, 3.0f, 0.0f, 0.0f},             // overlapping circles: no offset
+        {FROM_BOUNDINGSPHERE_2D, 3.0f, 3.0f, 0.0f, 0.0f},                    // overlapping circles: no offset
     };
     for (const Case& row : cases) {
         Coord3D delta{};
@@ -53,8 +53,8 @@ TEST(PartitionQueryTest, NearbyObjectsComeNearestFirstThroughTheirFilters)
     PartitionFilterAcceptByKindOf onlyVehicles(vehicles, KindOfMaskType());
     PartitionFilterSameMapStatus sameSide(*near);
     PartitionFilter* filters[] = {&onlyVehicles, &sameSide, nullptr};
-    std::unique_ptr<SimpleObjectIterator> found(
-        harness.partition.iterateObjectsNearPosition({0.0f, 0.0f, 0.0f}, 50.0f, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));
+    std::unique_ptr<SimpleObjectIterator> found(harness.partition.iterateObjectsNearPosition(
+        {0.0f, 0.0f, 0.0f}, 50.0f, FROM_CENTER_2D, filters, ITER_SORTED_NEAR_TO_FAR));
     float distance = 0.0f;
     EXPECT_EQ(found->nextWithDistance(&distance), near);
     EXPECT_EQ(distance, 100.0f);

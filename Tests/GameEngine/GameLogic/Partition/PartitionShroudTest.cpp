@@ -32,10 +32,13 @@ TEST(PartitionShroudTest, LookAndShroudSequences)
     const Case cases[] = {
         {"look then undo: fogged", {{LOOK, CELL_STATUS_CLEAR}, {UNLOOK, CELL_STATUS_FOGGED}}},
         {"shroud under a look waits for the last looker",
-         {{LOOK, CELL_STATUS_CLEAR}, {SHROUD, CELL_STATUS_CLEAR}, {UNLOOK, CELL_STATUS_SHROUDED},
+         {{LOOK, CELL_STATUS_CLEAR},
+          {SHROUD, CELL_STATUS_CLEAR},
+          {UNLOOK, CELL_STATUS_SHROUDED},
           {UNSHROUD, CELL_STATUS_SHROUDED}}},
         {"shroud on fog", {{LOOK, CELL_STATUS_CLEAR}, {UNLOOK, CELL_STATUS_FOGGED}, {SHROUD, CELL_STATUS_SHROUDED}}},
-        {"an unbalanced undo is ignored", {{UNLOOK, CELL_STATUS_SHROUDED}, {LOOK, CELL_STATUS_CLEAR}, {UNLOOK, CELL_STATUS_FOGGED}}},
+        {"an unbalanced undo is ignored",
+         {{UNLOOK, CELL_STATUS_SHROUDED}, {LOOK, CELL_STATUS_CLEAR}, {UNLOOK, CELL_STATUS_FOGGED}}},
     };
     for (const Case& row : cases) {
         PartitionFixture fixture;
@@ -131,7 +134,9 @@ TEST(PartitionShroudTest, ShroudednessAndGhosts)
     Object* unit = fixture.place("Post", 125, 105);
     Object* mine = fixture.place("Mine", 145, 105);
     Object* plain = fixture.place("Plain", 165, 105);
-    const auto entry = [](Object* object) { return static_cast<CellPartitionData*>(object->friend_getPartitionData()); };
+    const auto entry = [](Object* object) {
+        return static_cast<CellPartitionData*>(object->friend_getPartitionData());
+    };
     EXPECT_EQ(entry(plain)->getGhostObject(), nullptr); // drawn by the default draw module
     ASSERT_NE(entry(seen)->getGhostObject(), nullptr);
     EXPECT_EQ(entry(unit)->getGhostObject(), nullptr);

@@ -19,7 +19,10 @@ using namespace Tests;
 class SpotTerrain : public PartitionTerrain {
 public:
     void getLargestExtent(Region3D& extent) const override { extent = {{0.0f, 0.0f, 0.0f}, {400.0f, 400.0f, 0.0f}}; }
-    bool isCliffCell(float x, float y) const override { return cliffs.count({cellCoordinate(x), cellCoordinate(y)}) != 0; }
+    bool isCliffCell(float x, float y) const override
+    {
+        return cliffs.count({cellCoordinate(x), cellCoordinate(y)}) != 0;
+    }
     bool isClearLineOfSight(const Coord3D& from, const Coord3D& to) const override
     {
         sightEnds.push_back(from);

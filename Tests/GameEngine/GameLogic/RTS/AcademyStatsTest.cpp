@@ -2,11 +2,11 @@
 // unsupported side, the income, production and power gaps, the three tiers of advice and the client
 // random generator, the early-structure flags, the hooks the modules call, and the player's save.
 
+#include "GameEngine/GameLogic/RTS/AcademyStats.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
-#include "GameEngine/GameLogic/RTS/AcademyStats.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -24,23 +24,24 @@ namespace {
 using namespace Tests;
 
 const char* const ACADEMY_FACTIONS = "PlayerTemplate FactionBlue\n  Side = USA\n  StartMoney = 800\nEnd\n"
-                             "PlayerTemplate FactionSample\n  Side = SampleSide\n  StartMoney = 800\nEnd\n";
+                                     "PlayerTemplate FactionSample\n  Side = SampleSide\n  StartMoney = 800\nEnd\n";
 
 // A dozer whose set builds a supply centre (cost 1500) and a command centre; a trooper; a barracks;
 // and one structure of every kind the first two tiers and the early flags of the third ask about.
-const char* const ACADEMY_TYPES = "Object TestSupplyCenter\n  KindOf = STRUCTURE IMMOBILE FS_SUPPLY_CENTER\n  BuildCost = 1500\nEnd\n"
-                          "Object TestCommandCenter\n  KindOf = STRUCTURE IMMOBILE COMMANDCENTER\n  BuildCost = 2000\nEnd\n"
-                          "CommandButton TestCommand_ConstructCenter\n  Command = DOZER_CONSTRUCT\n"
-                          "  Object = TestCommandCenter\nEnd\n"
-                          "CommandButton TestCommand_ConstructSupply\n  Command = DOZER_CONSTRUCT\n"
-                          "  Object = TestSupplyCenter\nEnd\n"
-                          "CommandSet TestDozerCommandSet\n  1 = TestCommand_ConstructCenter\n"
-                          "  2 = TestCommand_ConstructSupply\nEnd\n"
-                          "Object TestDozer\n  KindOf = VEHICLE DOZER\n  CommandSet = TestDozerCommandSet\nEnd\n"
-                          "Object TestTrooper\n  KindOf = INFANTRY\nEnd\n"
-                          "Object TestBarracks\n  KindOf = STRUCTURE IMMOBILE FS_BARRACKS\nEnd\n"
-                          "Object TestEverything\n  KindOf = STRUCTURE IMMOBILE FS_SUPPLY_CENTER DOZER HARVESTER HERO "
-                          "FS_BLACK_MARKET FS_BARRACKS FS_WARFACTORY FS_ADVANCED_TECH\nEnd\n";
+const char* const ACADEMY_TYPES =
+    "Object TestSupplyCenter\n  KindOf = STRUCTURE IMMOBILE FS_SUPPLY_CENTER\n  BuildCost = 1500\nEnd\n"
+    "Object TestCommandCenter\n  KindOf = STRUCTURE IMMOBILE COMMANDCENTER\n  BuildCost = 2000\nEnd\n"
+    "CommandButton TestCommand_ConstructCenter\n  Command = DOZER_CONSTRUCT\n"
+    "  Object = TestCommandCenter\nEnd\n"
+    "CommandButton TestCommand_ConstructSupply\n  Command = DOZER_CONSTRUCT\n"
+    "  Object = TestSupplyCenter\nEnd\n"
+    "CommandSet TestDozerCommandSet\n  1 = TestCommand_ConstructCenter\n"
+    "  2 = TestCommand_ConstructSupply\nEnd\n"
+    "Object TestDozer\n  KindOf = VEHICLE DOZER\n  CommandSet = TestDozerCommandSet\nEnd\n"
+    "Object TestTrooper\n  KindOf = INFANTRY\nEnd\n"
+    "Object TestBarracks\n  KindOf = STRUCTURE IMMOBILE FS_BARRACKS\nEnd\n"
+    "Object TestEverything\n  KindOf = STRUCTURE IMMOBILE FS_SUPPLY_CENTER DOZER HARVESTER HERO "
+    "FS_BLACK_MARKET FS_BARRACKS FS_WARFACTORY FS_ADVANCED_TECH\nEnd\n";
 
 class AcademyStatsTest : public ::testing::Test, protected TwoSideScenario {
 protected:
@@ -275,22 +276,27 @@ TEST_F(AcademyStatsTest, EveryHookOfTheModulesBumpsItsField)
         std::function<uint32_t()> field;
     };
     const std::vector<Case> cases = {
-        {"addAcademyBattlePlanUsed", [&] { asPlayer.addAcademyBattlePlanUsed(); }, [&] { return uint32_t{a.getPickedBattlePlan()}; }},
+        {"addAcademyBattlePlanUsed", [&] { asPlayer.addAcademyBattlePlanUsed(); },
+         [&] { return uint32_t{a.getPickedBattlePlan()}; }},
         {"noteGuardOrder", [&] { asPlayer.noteGuardOrder(); }, [&] { return a.getGuardAbilityUses(); }},
         {"addAcademyUpgradeGranted", [&] { asPlayer.addAcademyUpgradeGranted(radar); },
          [&] { return uint32_t{a.getResearchedRadarUpgrade()}; }},
         {"addAcademySpecialPowerUsed", [&] { asPlayer.addAcademySpecialPowerUsed(&superweapon); },
          [&] { return a.getSuperweaponsUsed(); }},
-        {"addAcademySalvageCollected", [&] { asPlayer.addAcademySalvageCollected(); }, [&] { return a.getSalvagePickedUp(); }},
-        {"addAcademyBuildingCaptured", [&] { asPlayer.addAcademyBuildingCaptured(); }, [&] { return a.getStructuresCaptured(); }},
+        {"addAcademySalvageCollected", [&] { asPlayer.addAcademySalvageCollected(); },
+         [&] { return a.getSalvagePickedUp(); }},
+        {"addAcademyBuildingCaptured", [&] { asPlayer.addAcademyBuildingCaptured(); },
+         [&] { return a.getStructuresCaptured(); }},
         {"addPilotKilled", [&] { asPlayer.addPilotKilled(); }, [&] { return a.getVehiclesMadeUnmanned(); }},
         {"addMineCleared", [&] { asPlayer.addMineCleared(); }, [&] { return a.getMinesCleared(); }},
         {"addGarrisonKilled", [&] { asPlayer.addGarrisonKilled(); }, [&] { return a.getOccupantsKilledByClearing(); }},
         {"addControlGroupUse", [&] { asPlayer.addControlGroupUse(); }, [&] { return a.getHotkeySelections(); }},
-        {"addAcademyGarrisonEntered", [&] { asPlayer.addAcademyGarrisonEntered(); }, [&] { return a.getStructuresGarrisoned(); }},
+        {"addAcademyGarrisonEntered", [&] { asPlayer.addAcademyGarrisonEntered(); },
+         [&] { return a.getStructuresGarrisoned(); }},
         {"addAcademyTunnelUse", [&] { asPlayer.addAcademyTunnelUse(); }, [&] { return a.getTunnelNetworkUses(); }},
         {"addAcademyDisguiseUsed", [&] { asPlayer.addAcademyDisguiseUsed(); }, [&] { return a.getDisguisesUsed(); }},
-        {"addAcademyFirestormCreated", [&] { asPlayer.addAcademyFirestormCreated(); }, [&] { return a.getFirestormsCreated(); }},
+        {"addAcademyFirestormCreated", [&] { asPlayer.addAcademyFirestormCreated(); },
+         [&] { return a.getFirestormsCreated(); }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.field(), 0u) << c.hook;
@@ -345,7 +351,6 @@ TEST_F(AcademyStatsTest, ThePlayersVersion11BlockRoundTripsTheStatistics)
     EXPECT_EQ(stats().getSupplyCentersBuilt(), 2u);
     EXPECT_EQ(stats().getDragSelections(), 2u);
     EXPECT_EQ(stats().getLastDepositFrame(), 400u);
-
 }
 
 TEST_F(AcademyStatsTest, ALoadedGameGivesTheUnsavedGamesAdvice)

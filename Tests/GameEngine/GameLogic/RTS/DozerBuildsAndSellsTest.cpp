@@ -100,7 +100,7 @@ struct Placed {
 
 Placed startBuilding(DozerMatch& game)
 {
-    game.frame(); // an order of frame 0 is never the most recent task
+    game.frame();                                     // an order of frame 0 is never the most recent task
     game.make("SamplePowerPlant", 1, 500.0f, 500.0f); // full power: no low-energy slowdown
     Object* dozer = game.make("SampleDozer", 1, 150.0f, 150.0f);
     Object* workshop = TheBuildAssistant->buildObjectNow(dozer, game.s.h.logic.thing("SampleWorkshop"),
@@ -120,7 +120,8 @@ BuildRun runMatch(DozerMatch& game, const Placed& placed, BuildRun run)
         Object* workshop = game.find(placed.workshop);
         if (workshop == nullptr)
             break;
-        if (run.completionFrame != 0 && run.sellFrame == 0 && now == run.completionFrame + SELL_AFTER_COMPLETION_FRAMES) {
+        if (run.completionFrame != 0 && run.sellFrame == 0 &&
+            now == run.completionFrame + SELL_AFTER_COMPLETION_FRAMES) {
             run.sellFrame = now;
             TheBuildAssistant->sellObject(workshop);
         }
@@ -128,13 +129,15 @@ BuildRun runMatch(DozerMatch& game, const Placed& placed, BuildRun run)
         workshop = game.find(placed.workshop);
         if (run.firstBuildingFrame == 0 && workshop != nullptr && workshop->getConstructionPercent() > 0.0f)
             run.firstBuildingFrame = now;
-        if (run.completionFrame == 0 && workshop != nullptr && !workshop->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
+        if (run.completionFrame == 0 && workshop != nullptr &&
+            !workshop->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
             run.completionFrame = now;
             run.moneyAfterBuild = game.player(1).getMoney().countMoney();
         }
         if (run.removalFrame == 0 && (workshop == nullptr || workshop->testStatus(OBJECT_STATUS_DESTROYED)))
             run.removalFrame = now;
-        if (run.saveFrame == 0 && run.firstBuildingFrame != 0 && now == run.firstBuildingFrame + SAVE_AFTER_BUILDING_FRAMES) {
+        if (run.saveFrame == 0 && run.firstBuildingFrame != 0 &&
+            now == run.firstBuildingFrame + SAVE_AFTER_BUILDING_FRAMES) {
             SaveMemoryXfer out;
             out.xferSnapshot(&game.world.players);
             run.players = out.bytes();

@@ -3,10 +3,10 @@
 // rows, the build messages of other players, the unit columns, when the game start makes a recorder,
 // and the interface's staged notes.
 
+#include "GameEngine/GameLogic/RTS/PlayStatsFile.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/GameLogic/RTS/PlayStatsFile.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/SampleSkirmish.h"
@@ -28,10 +28,10 @@ namespace {
 using namespace Tests;
 
 const char* const STATS_FACTIONS = "PlayerTemplate FactionBlue\n  Side = USA\n  StartMoney = 2500\nEnd\n"
-                             "PlayerTemplate FactionCivilian\n  Side = Civilian\nEnd\n";
+                                   "PlayerTemplate FactionCivilian\n  Side = Civilian\nEnd\n";
 const char* const STATS_TYPES = "Object TestTrooper\n  KindOf = INFANTRY\nEnd\n"
-                          "Object TestTank\n  KindOf = VEHICLE\nEnd\n"
-                          "Object TestHut\n  KindOf = STRUCTURE IMMOBILE\nEnd\n";
+                                "Object TestTank\n  KindOf = VEHICLE\nEnd\n"
+                                "Object TestHut\n  KindOf = STRUCTURE IMMOBILE\nEnd\n";
 
 // 3 March 2026, a Tuesday, 09:05:07 in the morning.
 const Os::LocalTime MARCH_THIRD{2026, 3, 2, 3, 9, 5, 7, 0};
@@ -50,7 +50,8 @@ std::vector<std::string> statsRowsOf(const std::string& text)
     std::vector<std::string> rows;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return (c >= '0' && c <= '9') || c == '\t'; }))
+        if (!line.empty() &&
+            std::all_of(line.begin(), line.end(), [](char c) { return (c >= '0' && c <= '9') || c == '\t'; }))
             rows.push_back(line);
     return rows;
 }
@@ -165,9 +166,10 @@ TEST_F(PlayStatsFileTest, RowsComeEveryIntervalAndTheEndAddsWholeSeconds)
     EXPECT_EQ(written[3].substr(0, 3), "30\t");
     EXPECT_EQ(written[4].substr(0, 3), "31\t") << "45 frames after the last row: one more second";
     const std::string text = statsFileText(file.getFilePath());
-    EXPECT_NE(text.find("\t0\t0\t2500\t0\t0\n---------------------------------------------------\nEnd Time:\tTue Mar  3 "
-                        "09:05:07 2026\n\n=KEY="),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\t0\t0\t2500\t0\t0\n---------------------------------------------------\nEnd Time:\tTue Mar  3 "
+                  "09:05:07 2026\n\n=KEY="),
+        std::string::npos);
     EXPECT_NE(text.find("#AIU = # of AI's Units\n===================================================\n"
                         "* Times are in Game Seconds which are based off of frames. Current fps is set to 30\n"),
               std::string::npos);
@@ -246,8 +248,8 @@ TEST_F(PlayStatsFileTest, TheGameStartMakesARecorderOnlyWhenAskedAndNeverOnTheSh
         int32_t mode;
         bool made;
     };
-    const Case cases[] = {{10, GAME_SKIRMISH, true}, {0, GAME_SKIRMISH, false}, {-1, GAME_SKIRMISH, false},
-                          {10, GAME_SHELL, false}};
+    const Case cases[] = {
+        {10, GAME_SKIRMISH, true}, {0, GAME_SKIRMISH, false}, {-1, GAME_SKIRMISH, false}, {10, GAME_SHELL, false}};
     for (const Case& c : cases) {
         logic.setStatsCollector(nullptr);
         TheWritableGlobalData->playStats = c.playStats;

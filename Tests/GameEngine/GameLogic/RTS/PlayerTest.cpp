@@ -133,7 +133,6 @@ TEST(MoneyEnergyTest, UnlimitedPowerReadsAtLeastOne)
 
 class PlayerListTest : public ::testing::Test, protected Tests::PlayerWorld {
 protected:
-
     void addSide(const char* name, bool human, const char* allies = "", const char* enemies = "", bool local = false)
     {
         NameKeyDictionary side;

@@ -1,9 +1,9 @@
 // Real players owning objects in a logic harness: a three-player match made from its sides.
 
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
-#include "GameEngine/GameLogic/Object/Damage.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/ModuleBench.h"
@@ -36,9 +36,10 @@ protected:
     void SetUp() override
     {
         h.load(MATCH_TYPES);
-        ASSERT_EQ(Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 300\nEnd\n"
-                                         "PlayerTemplate FactionObserver\n  Side = Observer\n  IsObserver = Yes\nEnd\n"),
-                  "");
+        ASSERT_EQ(
+            Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 300\nEnd\n"
+                                   "PlayerTemplate FactionObserver\n  Side = Observer\n  IsObserver = Yes\nEnd\n"),
+            "");
         sides.addSide(world.side("", "", false));
         for (const char* name : {"PlyrA", "PlyrB", "PlyrC"}) {
             NameKeyDictionary entry = world.side(name, "FactionBlue", std::string(name) == "PlyrA");

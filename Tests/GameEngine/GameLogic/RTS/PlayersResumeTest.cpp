@@ -21,7 +21,8 @@ struct ResumeMatch {
         EXPECT_EQ(Tests::loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 500\nEnd\n"), "");
         for (const char* name : {"PlyrA", "PlyrB"}) {
             NameKeyDictionary entry = world.side(name, "FactionBlue", name[4] == 'A');
-            entry.setAsciiString(world.keys.nameToKey("playerEnemies"), AsciiString(name[4] == 'A' ? "PlyrB" : "PlyrA"));
+            entry.setAsciiString(world.keys.nameToKey("playerEnemies"),
+                                 AsciiString(name[4] == 'A' ? "PlyrB" : "PlyrA"));
             sides.addSide(entry);
         }
         world.players.newGame();

@@ -82,11 +82,12 @@ public:
         ScoreKeeper& killer = a.getScoreKeeper();
         ScoreKeeper& victim = b.getScoreKeeper();
         char line[256];
-        std::snprintf(line, sizeof(line),
-                      "skill %d rank %d purchase %d | A score %d destroyed[2] %d lost %d | B score %d destroyed[1] %d lost %d",
-                      a.getSkillPoints(), a.getRankLevel(), a.getSciencePurchasePoints(), killer.calculateScore(),
-                      killer.getUnitsDestroyed(2), killer.getUnitsLost(), victim.calculateScore(),
-                      victim.getUnitsDestroyed(1), victim.getUnitsLost());
+        std::snprintf(
+            line, sizeof(line),
+            "skill %d rank %d purchase %d | A score %d destroyed[2] %d lost %d | B score %d destroyed[1] %d lost %d",
+            a.getSkillPoints(), a.getRankLevel(), a.getSciencePurchasePoints(), killer.calculateScore(),
+            killer.getUnitsDestroyed(2), killer.getUnitsLost(), victim.calculateScore(), victim.getUnitsDestroyed(1),
+            victim.getUnitsLost());
         return line;
     }
     RankInfoStore ranks;

@@ -26,46 +26,48 @@
 
 namespace {
 
-const char* const PROGRESSION_STORES = "Science SCIENCE_Base\nEnd\n"
-                                       "Science SCIENCE_R1\nEnd\n"
-                                       "Science SCIENCE_R2\nEnd\n"
-                                       "Science SCIENCE_R3\nEnd\n"
-                                       "Science SCIENCE_Free\nEnd\n"
-                                       "Science SCIENCE_Buy\n  SciencePurchasePointCost = 1\n"
-                                       "  PrerequisiteSciences = SCIENCE_R1\nEnd\n"
-                                       "Science SCIENCE_Other\n  SciencePurchasePointCost = 1\nEnd\n"
-                                       "Science SCIENCE_Locked\n  SciencePurchasePointCost = 1\n"
-                                       "  PrerequisiteSciences = SCIENCE_R3\nEnd\n"
-                                       "Science SCIENCE_Dear\n  SciencePurchasePointCost = 50\nEnd\n"
-                                       "Rank 1\n  SkillPointsNeeded = 0\n  SciencesGranted = SCIENCE_R1\nEnd\n"
-                                       "Rank 2\n  SkillPointsNeeded = 10\n  SciencesGranted = SCIENCE_R2\n"
-                                       "  SciencePurchasePointsGranted = 1\nEnd\n"
-                                       "Rank 3\n  SkillPointsNeeded = 20\n  SciencesGranted = SCIENCE_R3\n"
-                                       "  SciencePurchasePointsGranted = 2\nEnd\n"
-                                       "Rank 4\n  SkillPointsNeeded = 30\n  SciencePurchasePointsGranted = 3\nEnd\n"
-                                       "Rank 5\n  SkillPointsNeeded = 40\nEnd\n"
-                                       "Rank 6\nEnd\n"
-                                       "Rank 7\n  SkillPointsNeeded = 60\nEnd\n"
-                                       "SpecialPower PowerPlain\n  Enum = SPECIAL_BATTLESHIP_BOMBARDMENT\nEnd\n"
-                                       "SpecialPower PowerShared\n  Enum = SPECIAL_SCUD_STORM\n  SharedSyncedTimer = Yes\nEnd\n"
-                                       "PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 300\n"
-                                       "  IntrinsicSciences = SCIENCE_Base\n  IntrinsicSciencePurchasePoints = 1\nEnd\n";
+const char* const PROGRESSION_STORES =
+    "Science SCIENCE_Base\nEnd\n"
+    "Science SCIENCE_R1\nEnd\n"
+    "Science SCIENCE_R2\nEnd\n"
+    "Science SCIENCE_R3\nEnd\n"
+    "Science SCIENCE_Free\nEnd\n"
+    "Science SCIENCE_Buy\n  SciencePurchasePointCost = 1\n"
+    "  PrerequisiteSciences = SCIENCE_R1\nEnd\n"
+    "Science SCIENCE_Other\n  SciencePurchasePointCost = 1\nEnd\n"
+    "Science SCIENCE_Locked\n  SciencePurchasePointCost = 1\n"
+    "  PrerequisiteSciences = SCIENCE_R3\nEnd\n"
+    "Science SCIENCE_Dear\n  SciencePurchasePointCost = 50\nEnd\n"
+    "Rank 1\n  SkillPointsNeeded = 0\n  SciencesGranted = SCIENCE_R1\nEnd\n"
+    "Rank 2\n  SkillPointsNeeded = 10\n  SciencesGranted = SCIENCE_R2\n"
+    "  SciencePurchasePointsGranted = 1\nEnd\n"
+    "Rank 3\n  SkillPointsNeeded = 20\n  SciencesGranted = SCIENCE_R3\n"
+    "  SciencePurchasePointsGranted = 2\nEnd\n"
+    "Rank 4\n  SkillPointsNeeded = 30\n  SciencePurchasePointsGranted = 3\nEnd\n"
+    "Rank 5\n  SkillPointsNeeded = 40\nEnd\n"
+    "Rank 6\nEnd\n"
+    "Rank 7\n  SkillPointsNeeded = 60\nEnd\n"
+    "SpecialPower PowerPlain\n  Enum = SPECIAL_BATTLESHIP_BOMBARDMENT\nEnd\n"
+    "SpecialPower PowerShared\n  Enum = SPECIAL_SCUD_STORM\n  SharedSyncedTimer = Yes\nEnd\n"
+    "PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 300\n"
+    "  IntrinsicSciences = SCIENCE_Base\n  IntrinsicSciencePurchasePoints = 1\nEnd\n";
 
-const char* const PROGRESSION_TYPES = "Object Tank\n  KindOf = VEHICLE SCORE\n  BuildCost = 300\n"
-                                      "  ExperienceValue = 7 14 21 28\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
-                                      "Object Shell\n  KindOf = PROJECTILE\nEnd\n"
-                                      "Object Depot\n  KindOf = STRUCTURE SCORE\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
-                                      "Object TechHut\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
-                                      "Object Limited\n  KindOf = VEHICLE\n  Buildable = Ignore_Prerequisites\n"
-                                      "  MaxSimultaneousOfType = 1\nEnd\n"
-                                      "Object Robot\n  KindOf = VEHICLE\n  Buildable = Only_By_AI\nEnd\n"
-                                      "Object Barracks\n  KindOf = STRUCTURE\n  MaxSimultaneousOfType = 2\n"
-                                      "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
-                                      "Object Trooper\n  KindOf = INFANTRY\n  MaxSimultaneousOfType = 2\nEnd\n"
-                                      "Object Uplink\n  KindOf = STRUCTURE\n"
-                                      "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n  End\nEnd\n"
-                                      "Object Silo\n  KindOf = STRUCTURE\n"
-                                      "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerShared\n  End\nEnd\n";
+const char* const PROGRESSION_TYPES =
+    "Object Tank\n  KindOf = VEHICLE SCORE\n  BuildCost = 300\n"
+    "  ExperienceValue = 7 14 21 28\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
+    "Object Shell\n  KindOf = PROJECTILE\nEnd\n"
+    "Object Depot\n  KindOf = STRUCTURE SCORE\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
+    "Object TechHut\n  KindOf = STRUCTURE\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
+    "Object Limited\n  KindOf = VEHICLE\n  Buildable = Ignore_Prerequisites\n"
+    "  MaxSimultaneousOfType = 1\nEnd\n"
+    "Object Robot\n  KindOf = VEHICLE\n  Buildable = Only_By_AI\nEnd\n"
+    "Object Barracks\n  KindOf = STRUCTURE\n  MaxSimultaneousOfType = 2\n"
+    "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
+    "Object Trooper\n  KindOf = INFANTRY\n  MaxSimultaneousOfType = 2\nEnd\n"
+    "Object Uplink\n  KindOf = STRUCTURE\n"
+    "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerPlain\n  End\nEnd\n"
+    "Object Silo\n  KindOf = STRUCTURE\n"
+    "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerShared\n  End\nEnd\n";
 
 // A match of the neutral side, PlyrA (human, local), PlyrB (human) and PlyrC (computer), enemies of
 // each other, with the progression stores.
@@ -155,8 +157,8 @@ TEST_F(SkillPointsTest, ThreeLevelsAtOnceGrantEachLevel)
     EXPECT_EQ(p.levelUpAnnouncements(), 3);
     EXPECT_EQ(h.client.announcements, (std::vector<int32_t>{40, 40, 40})); // the local player hears them
     // The scripts heard of each level's science.
-    EXPECT_EQ(h.scripts.sciencesGained, (std::vector<std::pair<int32_t, ScienceType>>{
-                                            {1, science("SCIENCE_R2")}, {1, science("SCIENCE_R3")}}));
+    EXPECT_EQ(h.scripts.sciencesGained,
+              (std::vector<std::pair<int32_t, ScienceType>>{{1, science("SCIENCE_R2")}, {1, science("SCIENCE_R3")}}));
 }
 
 TEST_F(SkillPointsTest, RankLimitAndALevelWithoutThresholdEndTheLoop)

@@ -3,21 +3,21 @@
 // into the sample workshop.
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WorkerAIUpdate.h"
-#include "GameEngine/GameLogic/Weapon/Weapon.h"
-#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
-#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
-#include "GameEngine/GameLogic/System/LogicHelpers.h"
-#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
-#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/MatchSave.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/RecordingLogicAudio.h"
@@ -79,13 +79,13 @@ public:
         voiceTruck = replaced(voiceTruck, "SupplyCenterActionDelay = 1000", "SupplyCenterActionDelay = 34");
         // The sample worker, and one that sweeps mines.
         const std::string worker = objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleWorker");
-        const std::string sweeper =
-            replaced(replaced(worker, "Object SampleWorker", "Object SweepingWorker"), "  Body = ActiveBody",
-                     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY WorkerSweep\n  End\n  Body = ActiveBody");
-        const std::string types = WORKER_WEAPON + worker + sweeper + sampleWorkshopWithoutIncome(structures) +
-                                  replaced(objectBlock(structures, "SampleWarehouse"), "StartingBoxes = 5",
-                                           "StartingBoxes = 10") +
-                                  truck + voiceTruck + REGROUP_TYPES;
+        const std::string sweeper = replaced(
+            replaced(worker, "Object SampleWorker", "Object SweepingWorker"), "  Body = ActiveBody",
+            "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY WorkerSweep\n  End\n  Body = ActiveBody");
+        const std::string types =
+            WORKER_WEAPON + worker + sweeper + sampleWorkshopWithoutIncome(structures) +
+            replaced(objectBlock(structures, "SampleWarehouse"), "StartingBoxes = 5", "StartingBoxes = 10") + truck +
+            voiceTruck + REGROUP_TYPES;
         // Real team prototypes, so the players know their members (the regroup target search).
         m_teams = TheTeamFactory;
         TheTeamFactory = &teams;

@@ -146,7 +146,7 @@ TEST_F(TeamFactoryTest, AProductionConditionDisabledForTheDifficultyIsNeverAsked
     // An enabled script is copied and evaluated at once; its interval then spaces the evaluations.
     TeamPrototype* each = teams.findPrototype(AsciiString("teamAlways"));
     EXPECT_TRUE(each->evaluateProductionCondition());
-    EXPECT_TRUE(each->evaluateProductionCondition()); // the copy's first frame is 0 again
+    EXPECT_TRUE(each->evaluateProductionCondition());  // the copy's first frame is 0 again
     EXPECT_FALSE(each->evaluateProductionCondition()); // now due at frame 60
     EXPECT_EQ(harness.scripts.evaluatedScripts, (std::vector<std::string>{"Always", "Always"}));
 }

@@ -165,7 +165,10 @@ using namespace Tests;
 // teams' update after each.
 class TeamGame : public TeamFixture {
 public:
-    TeamGame() { twoSides([&] { addTeam("teamRaid", "PlyrComputer", false); }); }
+    TeamGame()
+    {
+        twoSides([&] { addTeam("teamRaid", "PlyrComputer", false); });
+    }
     void populate()
     {
         members("Ticker", defaultTeam(human()), 2);
@@ -195,7 +198,8 @@ public:
         for (const auto& [id, prototype] : teams.prototypesById())
             for (const GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam()) {
                 std::vector<uint32_t> list{team->getTeamID()};
-                for (const Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+                for (const Object* member = team->getFirstMember(); member != nullptr;
+                     member = member->getNextTeamMember())
                     list.push_back(member->getID());
                 lists.push_back(list);
             }

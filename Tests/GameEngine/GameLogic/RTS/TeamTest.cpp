@@ -93,7 +93,7 @@ TEST_F(TeamTest, TheDestroyedScriptRunsOnceAtTheThreshold)
         }
         if (c.members > 0) {
             EXPECT_EQ(runs, (std::vector<std::string>{call("Destroyed", team) + " after " +
-                                                       std::to_string(c.members - c.count)}))
+                                                      std::to_string(c.members - c.count)}))
                 << name;
         }
     }
@@ -349,7 +349,8 @@ TEST_F(TeamTest, AreaTestsSeeLivingMembersOfTheAskedSurfaces)
 // members elsewhere empties the team; deleting can spare the dead.
 TEST_F(TeamTest, KillTransferAndDeleteActOnEveryMember)
 {
-    harness.load("Object Derrick\n  KindOf = STRUCTURE TECH_BUILDING\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
+    harness.load(
+        "Object Derrick\n  KindOf = STRUCTURE TECH_BUILDING\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
     twoSides([&] { addTeam("teamRaid", "PlyrComputer", false); });
     const auto killed = [](Object* object) {
         const auto& damage = dynamic_cast<RecordingBody*>(object->getBodyModule())->damageTaken;

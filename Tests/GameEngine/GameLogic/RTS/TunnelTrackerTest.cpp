@@ -1,9 +1,9 @@
 // A tunnel network's admission, its tunnels coming and going with their passengers, and healing.
 
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
-#include "Tests/Support/LogicFixtures.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "Tests/Support/DamageTestHarness.h"
+#include "Tests/Support/LogicFixtures.h"
 
 #include <gtest/gtest.h>
 

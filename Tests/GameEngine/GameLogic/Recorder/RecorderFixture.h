@@ -40,7 +40,8 @@ protected:
 
     RecorderFixture() : global(environment())
     {
-        m_saved = {TheWritableGlobalData, TheCommandList, TheMessageStream, TheGameStartServices, TheRecorder, ThePlayerList, TheGameLogic};
+        m_saved = {TheWritableGlobalData, TheCommandList, TheMessageStream, TheGameStartServices,
+                   TheRecorder,           ThePlayerList,  TheGameLogic};
         TheGameLogic = &harness.logic;
         TheWritableGlobalData = &global;
         TheCommandList = &commands;
@@ -151,7 +152,8 @@ protected:
     static bool logHas(const std::string& text)
     {
         const std::vector<std::string> lines = theEngineLog().recentLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
     TempFolder documents;
@@ -175,7 +177,8 @@ private:
     } m_saved{};
 };
 
-template <typename T> T valueAt(const std::string& bytes, std::size_t offset)
+template <typename T>
+T valueAt(const std::string& bytes, std::size_t offset)
 {
     T value{};
     if (offset + sizeof(T) <= bytes.size())

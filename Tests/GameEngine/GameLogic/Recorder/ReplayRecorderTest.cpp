@@ -65,7 +65,7 @@ TEST_F(ReplayHeaderTest, RecordingWritesTheFixedPartAndPatchesItsFields)
     EXPECT_EQ(bytes[26], 1);
     EXPECT_EQ(bytes.substr(27, 8), std::string(8, '\0')); // second flag and slots 0..6
     EXPECT_EQ(bytes[35], 1);                              // slot 7; slot 8 nothing
-    EXPECT_EQ(bytes.size(), unfinished.size() + 13u);      // one record: the clear message
+    EXPECT_EQ(bytes.size(), unfinished.size() + 13u);     // one record: the clear message
 
     std::FILE* file = streamOf(bytes);
     ReplayInfo info;
@@ -367,7 +367,8 @@ TEST_F(ReplayRecordFrameTest, ADamagedRecordEndsThePlaybackWithinAFrame)
         // 400 bytes from there on for runs, mostly record 1's zero arguments; their counts ask for
         // one integer more, and the next frame it reads ends in the third byte of record 1's last
         // argument: frame 0x40000000.
-        recordSkirmish({{10, {integers(1, 7)}}, {11, {integers(97, 0x00400000)}}, {12, {move(0, 1.0f)}}}, test.endFrame);
+        recordSkirmish({{10, {integers(1, 7)}}, {11, {integers(97, 0x00400000)}}, {12, {move(0, 1.0f)}}},
+                       test.endFrame);
         recorder.reset();
         const std::vector<long> offsets = recordOffsets();
         ASSERT_EQ(offsets.size(), test.endFrame != 0 ? 4u : 3u) << test.name;
@@ -392,8 +393,8 @@ TEST_F(ReplayRecordFrameTest, ADamagedRecordEndsThePlaybackWithinAFrame)
         EXPECT_EQ(playUntilEnded(400), 10) << test.name;
         EXPECT_EQ(recorder.getNextFrame(), -1) << test.name;
         EXPECT_EQ(processExitCode(), 3) << test.name;
-        const std::string line = "REPLAY bad record at offset " + std::to_string(damaged) + " frame " + std::to_string(badFrame) +
-                                 ": " + test.reason + ": playback ends";
+        const std::string line = "REPLAY bad record at offset " + std::to_string(damaged) + " frame " +
+                                 std::to_string(badFrame) + ": " + test.reason + ": playback ends";
         EXPECT_TRUE(logHas(line)) << test.name << ": " << line;
         recorder.reset();
         setProcessExitCode(0);
@@ -438,9 +439,9 @@ TEST_F(ReplayRecordingTest, SinglePlayerShellAndNoneAreNotRecorded)
 
 TEST_F(ReplayRecordingTest, NetworkCommandsAreRecordedInOrderAndTheClearMessageIsLast)
 {
-    recordSkirmish({{3, {move(0, 1.0f), move(1, 2.0f), new GameMessage(MSG_RAW_KEY_DOWN)}},
-                    {7, {crcMessage(0, 0xABCD, false)}}},
-                   12);
+    recordSkirmish(
+        {{3, {move(0, 1.0f), move(1, 2.0f), new GameMessage(MSG_RAW_KEY_DOWN)}}, {7, {crcMessage(0, 0xABCD, false)}}},
+        12);
     EXPECT_TRUE(recorder.getRecordingPath().isEmpty());
     std::FILE* file = Os::openFileByPath(replayPath(), "rb").release();
     ReplayInfo info;
@@ -520,7 +521,8 @@ TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFi
 {
     std::vector<std::pair<uint32_t, std::vector<GameMessage*>>> frames;
     for (uint32_t frame = 2; frame < 40; frame += 1 + frame % 3)
-        frames.push_back({frame, {move(frame % 2, static_cast<float>(frame)), move(1, 0.5f * static_cast<float>(frame))}});
+        frames.push_back(
+            {frame, {move(frame % 2, static_cast<float>(frame)), move(1, 0.5f * static_cast<float>(frame))}});
     recordSkirmish(frames, 45);
     const std::string full = fileBytes(replayPath());
 
@@ -547,7 +549,8 @@ TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFi
             runFrame(frame, {}, true);
             FrameCommands commandsOfFrame;
             for (GameMessage* message = commands.getFirstMessage(); message != nullptr; message = message->next())
-                commandsOfFrame.emplace_back(message->getPlayerIndex(), message->locationAt(0).y + message->locationAt(0).x);
+                commandsOfFrame.emplace_back(message->getPlayerIndex(),
+                                             message->locationAt(0).y + message->locationAt(0).x);
             seen.push_back(commandsOfFrame);
             commands.destroyAllMessages();
             messages.destroyAllMessages();
@@ -797,7 +800,8 @@ TEST_F(ReplayDesyncTest, OnlyTheFirstMismatchOfTheRecordingPlayerIsReported)
     EXPECT_FALSE(logHas("DESYNC frame 200"));
     // One report per process, in the working folder, logged from the root.
     EXPECT_TRUE(Os::fileExists("DesyncReport-100.txt"));
-    EXPECT_TRUE(logHas("desync report written to " + std::filesystem::current_path().string() + "/DesyncReport-100.txt"));
+    EXPECT_TRUE(
+        logHas("desync report written to " + std::filesystem::current_path().string() + "/DesyncReport-100.txt"));
     EXPECT_FALSE(Os::fileExists("DesyncReport-200.txt"));
     std::remove("DesyncReport-100.txt");
 }

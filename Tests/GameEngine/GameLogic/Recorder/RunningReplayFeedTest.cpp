@@ -1,12 +1,12 @@
 // The return feed over a replay that is still being written: whole records only, a cut record read
 // again once the writer finished it, and a file that cannot be a running replay offering nothing.
 
+#include "Tests/Support/RunningReplayFeed.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameLogic/Recorder/ReplayFile.h"
 #include "GameEngine/Network/ConnectionManager.h"
 #include "Tests/Support/FakeLockstepHost.h"
-#include "Tests/Support/RunningReplayFeed.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>

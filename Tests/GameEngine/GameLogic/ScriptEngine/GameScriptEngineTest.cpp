@@ -1,9 +1,9 @@
 // The game's script engine: the end-of-game countdown and what a reset and a new map do to it.
+#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 
 #include <gtest/gtest.h>
 

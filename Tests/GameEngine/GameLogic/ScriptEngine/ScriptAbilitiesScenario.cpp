@@ -79,21 +79,26 @@ MapWriter abilitiesMap()
     sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
                    {sideProperties("PlyrAttack", "FactionAbilities", true, "", "PlyrDefend"), {}},
                    {sideProperties("PlyrDefend", "FactionAbilities", false, "", "PlyrAttack"), {}}};
-    sides.teams = {teamProperties("teamPlyrAttack", "PlyrAttack", true), teamProperties("teamGunners", "PlyrAttack", true),
+    sides.teams = {teamProperties("teamPlyrAttack", "PlyrAttack", true),
+                   teamProperties("teamGunners", "PlyrAttack", true),
                    teamProperties("teamPlyrDefend", "PlyrDefend", true)};
     ScriptSpec start;
     start.name = "Start";
     start.orConditions = {{{3, "CONDITION_TRUE", {}}}};
     start.trueActions = {
-        {238, "TEAM_USE_COMMANDBUTTON_ABILITY_ON_NAMED",
-         {parameter(P_TEAM, 0, "teamGunners"), parameter(P_ABILITY, 0, "Command_ScenarioGun"), parameter(P_UNIT, 0, "Shed")}},
-        {166, "NAMED_SET_SPECIAL_POWER_COUNTDOWN",
+        {238,
+         "TEAM_USE_COMMANDBUTTON_ABILITY_ON_NAMED",
+         {parameter(P_TEAM, 0, "teamGunners"), parameter(P_ABILITY, 0, "Command_ScenarioGun"),
+          parameter(P_UNIT, 0, "Shed")}},
+        {166,
+         "NAMED_SET_SPECIAL_POWER_COUNTDOWN",
          {parameter(P_UNIT, 0, "Launcher"), parameter(P_POWER, 0, "PowerScenarioStrike"), parameter(P_INT, 5)}},
         {6, "SET_TIMER", {parameter(P_COUNTER, 0, "fire"), parameter(P_INT, 150)}}};
     ScriptSpec fire;
     fire.name = "Fire";
     fire.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "fire")}}}};
-    fire.trueActions = {{168, "NAMED_FIRE_SPECIAL_POWER_AT_WAYPOINT",
+    fire.trueActions = {{168,
+                         "NAMED_FIRE_SPECIAL_POWER_AT_WAYPOINT",
                          {parameter(P_UNIT, 0, "Launcher"), parameter(P_POWER, 0, "PowerScenarioStrike"),
                           parameter(P_WAYPOINT, 0, "Target")}}};
     sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{{start, fire}, {}}, ScriptListSpec{}};
@@ -258,7 +263,8 @@ TEST(ScriptAbilitiesScenario, WeaponButtonAndPowerAtWaypoint)
     };
     std::printf("per-frame CRCs over %u frames: second run %s, without drawables %s (last CRC %08x)\n", FRAMES,
                 firstDifference(again.crcs) < 0 ? "equal" : "DIFFERENT",
-                firstDifference(headless.crcs) < 0 ? "equal" : "DIFFERENT", first.crcs.empty() ? 0u : first.crcs.back());
+                firstDifference(headless.crcs) < 0 ? "equal" : "DIFFERENT",
+                first.crcs.empty() ? 0u : first.crcs.back());
     EXPECT_EQ(again.crcs, first.crcs) << "first difference at frame " << firstDifference(again.crcs);
     EXPECT_EQ(headless.crcs, first.crcs) << "first difference at frame " << firstDifference(headless.crcs);
     EXPECT_EQ(headless.destroyedFrame, first.destroyedFrame);

@@ -180,7 +180,8 @@ TEST_F(ScriptAbilityActionsTest, ANamedUnitPressesEverySlotOfTheExactNameOnly)
         properties.setInt(key("waypointID"), id);
         properties.setAsciiString(key("waypointName"), AsciiString(name));
         properties.setAsciiString(key("waypointPathLabel2"), AsciiString("Lane"));
-        harness.terrain.addWaypoint(MapObject({x, 0.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
+        harness.terrain.addWaypoint(
+            MapObject({x, 0.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
     }
     run("NAMED_USE_COMMANDBUTTON_ABILITY_USING_WAYPOINT_PATH", {"Blaster1", "Command_BlastAlong", "LANE"});
     ASSERT_EQ(power(blaster, "PowerBlast").uses.size(), 2u);
@@ -261,11 +262,11 @@ TEST_F(ScriptAbilityActionsTest, FoundTargetsFollowRelationshipKindAndTheButtons
     Object* blaster = put("Blaster", squad(), 0.0f, 0.0f);
     Object* shooter = put("Shooter", squad(), 0.0f, 0.0f);
     ASSERT_EQ(squad()->getFirstMember(), shooter);
-    put("Hut", neutral(), 20.0f, 0.0f);                         // nearer, but neutral
-    Object* tank = put("Tank", enemy(), 200.0f, 0.0f);          // enemy vehicle
-    Object* hut = put("Hut", enemy(), 300.0f, 0.0f);            // enemy structure
-    Object* bunker = put("Bunker", enemy(), 400.0f, 0.0f);      // enemy, garrisonable
-    put("Gunner", enemy(), 50.0f, 0.0f);                        // infantry: no target for a blast
+    put("Hut", neutral(), 20.0f, 0.0f);                    // nearer, but neutral
+    Object* tank = put("Tank", enemy(), 200.0f, 0.0f);     // enemy vehicle
+    Object* hut = put("Hut", enemy(), 300.0f, 0.0f);       // enemy structure
+    Object* bunker = put("Bunker", enemy(), 400.0f, 0.0f); // enemy, garrisonable
+    put("Gunner", enemy(), 50.0f, 0.0f);                   // infantry: no target for a blast
     dynamic_cast<TestContain*>(bunker->getContain())->garrisonable = true;
 
     run("TEAM_ALL_USE_COMMANDBUTTON_ON_NEAREST_ENEMY_UNIT", {"teamSquad", "Command_Blast"});
@@ -332,11 +333,12 @@ TEST_F(ScriptAbilityActionsTest, HuntingWithAButtonChecksItsKindAndEachMembersSe
     };
     run("TEAM_HUNT_WITH_COMMAND_BUTTON", {"teamSquad", "Command_Sabotage"});
     EXPECT_EQ(hunting(), "Command_Sabotage");
-    EXPECT_EQ(debug, (std::vector<std::string>{
-                         "Error - Team hunt with command button - unit type 'Blaster' requires CommandButtonHuntUpdate "
-                         "in .ini definition to hunt with Command_Sabotage",
-                         "Error - Team hunt with command button - unit type 'Plain' requires CommandButtonHuntUpdate in "
-                         ".ini definition to hunt with Command_Sabotage"}))
+    EXPECT_EQ(debug,
+              (std::vector<std::string>{
+                  "Error - Team hunt with command button - unit type 'Blaster' requires CommandButtonHuntUpdate "
+                  "in .ini definition to hunt with Command_Sabotage",
+                  "Error - Team hunt with command button - unit type 'Plain' requires CommandButtonHuntUpdate in "
+                  ".ini definition to hunt with Command_Sabotage"}))
         << "in team order, the walk going on past each";
     (void)plain;
     (void)blaster;
@@ -365,7 +367,8 @@ class ScriptSpecialPowerActionsTest : public AbilitiesWorld {};
 TEST_F(ScriptSpecialPowerActionsTest, CountdownsAreSetFromNowOrAddedToTheReadyFrame)
 {
     Object* launcher = put("Launcher", squad(), 0.0f, 0.0f, "Launcher1");
-    SpecialPowerModuleInterface* module = launcher->findSpecialPowerModule(TheSpecialPowerStore->findTemplate(AsciiString("PowerStrike")));
+    SpecialPowerModuleInterface* module =
+        launcher->findSpecialPowerModule(TheSpecialPowerStore->findTemplate(AsciiString("PowerStrike")));
     ASSERT_NE(module, nullptr);
     harness.logic.setFrame(300);
     run("NAMED_SET_SPECIAL_POWER_COUNTDOWN", {"Launcher1", "PowerStrike", 10});

@@ -35,9 +35,9 @@ TEST_F(ScriptCameraActionsTest, MovesPassWholeMillisecondsAndFloatEaseTimes)
     run("MOVE_CAMERA_TO", {"Gate", 0.0004f, 0.0f, 0.0004f, 0.0f});
     run("ROTATE_CAMERA", {1.5f, 3.0f, 0.1f, 0.2f});
     run("CAMERA_LOOK_TOWARD_WAYPOINT", {"Tower", 1.0f, 0.0f, 0.0f, 1});
-    EXPECT_EQ(takeRequests(), (Lines{"moveCameraTo 100 200 0 2500 250 1 500 750", "moveCameraTo 100 200 0 0 0 1 0.4 0",
-                                     "rotateCamera 1.5 3000 100 200",
-                                     "rotateCameraTowardPosition 300 40 0 1000 0 0 1"}));
+    EXPECT_EQ(takeRequests(),
+              (Lines{"moveCameraTo 100 200 0 2500 250 1 500 750", "moveCameraTo 100 200 0 0 0 1 0.4 0",
+                     "rotateCamera 1.5 3000 100 200", "rotateCameraTowardPosition 300 40 0 1000 0 0 1"}));
 }
 
 TEST_F(ScriptCameraActionsTest, WaypointsAreFoundByTheirExactName)
@@ -97,8 +97,8 @@ TEST_F(ScriptCameraActionsTest, BlackAndWhiteEndsOnlyWhileItIsInForce)
     harness.client.filterInForce = 0;
     run("CAMERA_BW_MODE_BEGIN", {15});
     run("CAMERA_BW_MODE_END", {30});
-    EXPECT_EQ(takeRequests(), (Lines{"setViewFilterMode 1", "setViewFilter 1", "setFadeParameters 15 1",
-                                     "setFadeParameters 30 -1"}));
+    EXPECT_EQ(takeRequests(),
+              (Lines{"setViewFilterMode 1", "setViewFilter 1", "setFadeParameters 15 1", "setFadeParameters 30 -1"}));
 }
 
 TEST_F(ScriptCameraActionsTest, MotionBlurFallsBackWhenTheViewRefuses)
@@ -129,7 +129,8 @@ TEST_F(ScriptCameraActionsTest, WithoutATacticalViewOnlyTheScreenRequestsRun)
     run("SCREEN_SHAKE", {3});
     run("OVERSIZE_TERRAIN", {2});
     run("CAMERA_LETTERBOX_END");
-    EXPECT_EQ(takeRequests(), (Lines{"hide command bar", "letterbox on", "oversize 2", "show command bar", "letterbox off"}));
+    EXPECT_EQ(takeRequests(),
+              (Lines{"hide command bar", "letterbox on", "oversize 2", "show command bar", "letterbox off"}));
     EXPECT_TRUE(engine.isCameraMoving()) << "the clock is logic data, kept with or without a view";
 }
 
@@ -137,8 +138,8 @@ TEST_F(ScriptCameraActionsTest, TerrainOversizePassesItsValueAndNudgesTheView)
 {
     for (int32_t steps : {2, 0, 7}) {
         run("OVERSIZE_TERRAIN", {steps});
-        EXPECT_EQ(takeRequests(), (Lines{"oversize " + std::to_string(steps), "scrollBy 0.0001 0.0001",
-                                         "scrollBy -0.0001 -0.0001"}));
+        EXPECT_EQ(takeRequests(),
+                  (Lines{"oversize " + std::to_string(steps), "scrollBy 0.0001 0.0001", "scrollBy -0.0001 -0.0001"}));
     }
 }
 
@@ -232,7 +233,8 @@ protected:
         std::vector<uint32_t> all(61, 100u);
         for (uint32_t frame = 101; all.size() < 70; ++frame)
             all.push_back(frame);
-        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(from + count)};
+        return {all.begin() + static_cast<std::ptrdiff_t>(from),
+                all.begin() + static_cast<std::ptrdiff_t>(from + count)};
     }
 };
 

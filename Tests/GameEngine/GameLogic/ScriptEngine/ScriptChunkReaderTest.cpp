@@ -36,7 +36,10 @@ protected:
             types.push_back(element.getParameter(i)->type);
         return types;
     }
-    std::string nameOf(const ScriptAction& action) { return templates().actionTemplate(static_cast<uint32_t>(action.type))->internalName.str(); }
+    std::string nameOf(const ScriptAction& action)
+    {
+        return templates().actionTemplate(static_cast<uint32_t>(action.type))->internalName.str();
+    }
 };
 
 ScriptParameterSpec param(int32_t type, int32_t value = 0, std::string text = {})
@@ -64,7 +67,10 @@ TEST_F(ScriptChunkReaderTest, OlderActionLayoutsAreConverted)
     };
     const std::vector<Row> rows = {
         {"MOVE_CAMERA_TO", params({W, R, R}), "MOVE_CAMERA_TO", {W, R, R, R, R}},
-        {"MOVE_CAMERA_ALONG_WAYPOINT_PATH", params({PARAM_WAYPOINT_PATH, R, R}), "MOVE_CAMERA_ALONG_WAYPOINT_PATH", {PARAM_WAYPOINT_PATH, R, R, R, R}},
+        {"MOVE_CAMERA_ALONG_WAYPOINT_PATH",
+         params({PARAM_WAYPOINT_PATH, R, R}),
+         "MOVE_CAMERA_ALONG_WAYPOINT_PATH",
+         {PARAM_WAYPOINT_PATH, R, R, R, R}},
         {"CAMERA_LOOK_TOWARD_OBJECT", params({U, R, R}), "CAMERA_LOOK_TOWARD_OBJECT", {U, R, R, R, R}},
         {"ROTATE_CAMERA", params({R, R}), "ROTATE_CAMERA", {R, R, R, R}},
         {"RESET_CAMERA", params({W, R}), "RESET_CAMERA", {W, R, R, R}},
@@ -72,7 +78,10 @@ TEST_F(ScriptChunkReaderTest, OlderActionLayoutsAreConverted)
         {"PITCH_CAMERA", params({R, R}), "PITCH_CAMERA", {R, R, R, R}},
         {"CAMERA_MOD_SET_FINAL_ZOOM", params({R}), "CAMERA_MOD_SET_FINAL_ZOOM", {R, PC, PC}},
         {"CAMERA_MOD_SET_FINAL_PITCH", params({R}), "CAMERA_MOD_SET_FINAL_PITCH", {R, PC, PC}},
-        {"TEAM_FOLLOW_WAYPOINTS", params({T, PARAM_WAYPOINT_PATH}), "TEAM_FOLLOW_WAYPOINTS", {T, PARAM_WAYPOINT_PATH, B}},
+        {"TEAM_FOLLOW_WAYPOINTS",
+         params({T, PARAM_WAYPOINT_PATH}),
+         "TEAM_FOLLOW_WAYPOINTS",
+         {T, PARAM_WAYPOINT_PATH, B}},
         {"NAMED_SET_ATTITUDE", {param(U), param(I, -2)}, "NAMED_SET_ATTITUDE", {U, A}},
         {"TEAM_SET_ATTITUDE", {param(T), param(I, 2)}, "TEAM_SET_ATTITUDE", {T, A}},
         {"SPEECH_PLAY", params({S}), "SPEECH_PLAY", {S, B}},
@@ -86,7 +95,10 @@ TEST_F(ScriptChunkReaderTest, OlderActionLayoutsAreConverted)
         {"CAMERA_LOOK_TOWARD_WAYPOINT", params({W, R, R, R}), "CAMERA_LOOK_TOWARD_WAYPOINT", {W, R, R, R, B}},
         {"SKIRMISH_BUILD_BASE_DEFENSE_FRONT", {param(B, 1)}, "SKIRMISH_BUILD_BASE_DEFENSE_FLANK", {}},
         {"SKIRMISH_BUILD_BASE_DEFENSE_FRONT", {param(B, 0)}, "SKIRMISH_BUILD_BASE_DEFENSE_FRONT", {}},
-        {"SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST", params({PARAM_SPECIAL_POWER}), "SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST", {P, PARAM_SPECIAL_POWER}},
+        {"SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST",
+         params({PARAM_SPECIAL_POWER}),
+         "SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST",
+         {P, PARAM_SPECIAL_POWER}},
         // Kept at the template's three parameters: a two-parameter form is not converted.
         {"TEAM_ALL_USE_COMMANDBUTTON_ON_NAMED", params({T, PARAM_TEAM_ABILITY}), "NO_OP", {}},
     };
@@ -99,7 +111,8 @@ TEST_F(ScriptChunkReaderTest, OlderActionLayoutsAreConverted)
     }
     const ScriptAction* attitude = readActions({build.action("NAMED_SET_ATTITUDE", {param(U), param(I, -2)})});
     EXPECT_EQ(attitude->getParameter(1)->intValue, -2);
-    const ScriptAction* fire = readActions({build.action("SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST", {param(PARAM_SPECIAL_POWER, 0, "Nuke")})});
+    const ScriptAction* fire = readActions(
+        {build.action("SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST", {param(PARAM_SPECIAL_POWER, 0, "Nuke")})});
     EXPECT_STREQ(fire->getParameter(0)->string.str(), "<This Player>");
     EXPECT_STREQ(fire->getParameter(1)->string.str(), "Nuke");
     const ScriptAction* follow = readActions({build.action("TEAM_FOLLOW_WAYPOINTS", params({T, PARAM_WAYPOINT_PATH}))});
@@ -119,7 +132,8 @@ TEST_F(ScriptChunkReaderTest, OlderConditionLayoutsAreConverted)
         // Version 2 is the current layout: the two parameters no longer fit the template.
         EXPECT_EQ(readCondition(stored, 2)->type, 0);
     }
-    const Condition* ready = readCondition(build.condition("SKIRMISH_SPECIAL_POWER_READY", {param(PARAM_SPECIAL_POWER, 0, "Nuke")}));
+    const Condition* ready =
+        readCondition(build.condition("SKIRMISH_SPECIAL_POWER_READY", {param(PARAM_SPECIAL_POWER, 0, "Nuke")}));
     EXPECT_EQ(typesOf(*ready), (std::vector<int32_t>{PARAM_PLAYER, PARAM_SPECIAL_POWER}));
     EXPECT_STREQ(ready->getParameter(0)->string.str(), "<This Player>");
 }

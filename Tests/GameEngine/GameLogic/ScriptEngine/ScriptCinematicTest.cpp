@@ -80,14 +80,13 @@ public:
         cinematic->name = AsciiString("Cinematic");
         cinematic->orConditions = new OrCondition();
         cinematic->orConditions->firstAnd = condition("CONDITION_TRUE");
-        cinematic->trueActions = chain({action("CAMERA_LETTERBOX_BEGIN"),
-                                        action("MOVE_CAMERA_TO", {"ScoutPost", 2.0f, 0.5f, 0.25f, 0.25f}),
-                                        action("ZOOM_CAMERA", {0.5f, 1.0f, 0.0f, 0.0f}),
-                                        action("DISPLAY_CINEMATIC_TEXT", {"CINE:Arrival", "Courier-Bold:12[Bold]", 4}),
-                                        action("MUSIC_SET_TRACK", {"Theme", 0, 1}),
-                                        action("INGAME_POPUP_MESSAGE", {"POPUP:Arrival", 50, 40, 300, 0}),
-                                        action("TEAM_FLASH_WHITE", {"teamPlyrHighland", 2}),
-                                        action("ENABLE_SCRIPT", {"CameraDone"})});
+        cinematic->trueActions =
+            chain({action("CAMERA_LETTERBOX_BEGIN"), action("MOVE_CAMERA_TO", {"ScoutPost", 2.0f, 0.5f, 0.25f, 0.25f}),
+                   action("ZOOM_CAMERA", {0.5f, 1.0f, 0.0f, 0.0f}),
+                   action("DISPLAY_CINEMATIC_TEXT", {"CINE:Arrival", "Courier-Bold:12[Bold]", 4}),
+                   action("MUSIC_SET_TRACK", {"Theme", 0, 1}),
+                   action("INGAME_POPUP_MESSAGE", {"POPUP:Arrival", 50, 40, 300, 0}),
+                   action("TEAM_FLASH_WHITE", {"teamPlyrHighland", 2}), action("ENABLE_SCRIPT", {"CameraDone"})});
         auto* done = new Script();
         done->name = AsciiString("CameraDone");
         done->active = false;

@@ -55,7 +55,8 @@ TEST_F(ScriptConditionCacheTest, AnAreaCountIsMadeAgainWhenATeamCrossesAnArea)
 
 TEST_F(ScriptConditionCacheTest, TheTechBuildingRowKeepsItsFirstAnswer)
 {
-    std::unique_ptr<Condition> made(condition("SKIRMISH_TECH_BUILDING_WITHIN_DISTANCE", {"PlyrHuman", 50.0f, "Square"}));
+    std::unique_ptr<Condition> made(
+        condition("SKIRMISH_TECH_BUILDING_WITHIN_DISTANCE", {"PlyrHuman", 50.0f, "Square"}));
     EXPECT_FALSE(ask(*made));
     Object* lab = harness.create("Lab");
     lab->setPosition(Coord3D{50.0f, 50.0f, 0.0f});

@@ -19,11 +19,12 @@ protected:
     {
         m_savedButtons = TheCommandButtonStore;
         TheCommandButtonStore = &buttons;
-        harness.load("SpecialPower PowerX\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
-                     "CommandButton Command_X\n  Command = SPECIAL_POWER\n  SpecialPower = PowerX\nEnd\n"
-                     "Object Caster\n  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerX\n  End\nEnd\n"
-                     "Object Hut\n  KindOf = STRUCTURE\nEnd\n"
-                     "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        harness.load(
+            "SpecialPower PowerX\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
+            "CommandButton Command_X\n  Command = SPECIAL_POWER\n  SpecialPower = PowerX\nEnd\n"
+            "Object Caster\n  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerX\n  End\nEnd\n"
+            "Object Hut\n  KindOf = STRUCTURE\nEnd\n"
+            "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
         TheScriptConditions = &evaluator;
         twoSides();
         for (GamePlayer* player : {&human(), &computer()})
@@ -31,7 +32,8 @@ protected:
         engine.newMap();
         square = new PolygonTrigger(4);
         square->setTriggerName(AsciiString("Square"));
-        for (const ICoord3D& corner : {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
+        for (const ICoord3D& corner :
+             {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
             square->addPoint(corner);
         PolygonTrigger::addPolygonTrigger(square);
         harness.terrain.triggers.push_back(square);

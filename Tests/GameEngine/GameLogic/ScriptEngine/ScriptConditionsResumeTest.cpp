@@ -36,10 +36,11 @@ public:
     CacheGame()
     {
         TheGameLogic = &harness.logic;
-        harness.load("SpecialPower PowerX\nEnd\n"
-                     "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
-                     "Object Lab\n  KindOf = STRUCTURE TECH_BUILDING\nEnd\n"
-                     "Object Caster\n  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerX\n  End\nEnd\n");
+        harness.load(
+            "SpecialPower PowerX\nEnd\n"
+            "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
+            "Object Lab\n  KindOf = STRUCTURE TECH_BUILDING\nEnd\n"
+            "Object Caster\n  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerX\n  End\nEnd\n");
         m_savedConditions = TheScriptConditions;
         m_savedActions = TheScriptActions;
         TheScriptConditions = &conditions;
@@ -56,7 +57,8 @@ public:
         addScripts();
         auto* square = new PolygonTrigger(4);
         square->setTriggerName(AsciiString("Square"));
-        for (const ICoord3D& corner : {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
+        for (const ICoord3D& corner :
+             {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
             square->addPoint(corner);
         PolygonTrigger::addPolygonTrigger(square);
 
@@ -131,7 +133,8 @@ private:
         };
         add("Emptied", conditionOf("UNIT_EMPTIED", {{"Truck", 0}}), 1000);
         add("PowerReady", conditionOf("SKIRMISH_SPECIAL_POWER_READY", {{"PlyrHuman", 0}, {"PowerX", 0}}), 100);
-        Condition* tech = conditionOf("SKIRMISH_TECH_BUILDING_WITHIN_DISTANCE", {{"PlyrHuman", 0}, {"", 0}, {"Square", 0}});
+        Condition* tech =
+            conditionOf("SKIRMISH_TECH_BUILDING_WITHIN_DISTANCE", {{"PlyrHuman", 0}, {"", 0}, {"Square", 0}});
         tech->getParameter(1)->realValue = 10.0f;
         add("TechNear", tech, 10);
         add("SupplySafe", conditionOf("SUPPLY_SOURCE_SAFE", {{"PlyrHuman", 0}, {"", 0}}), 1);

@@ -40,7 +40,8 @@ void* debuggerEntry(const char* name)
         return reinterpret_cast<void*>(
             static_cast<Text>([](const char* text) { g_debugger.calls.push_back(std::string("pause ") + text); }));
     if (entry == "AdjustVariable")
-        return reinterpret_cast<void*>(+[](const char* variable, const char* value) { g_debugger.variables[variable] = value; });
+        return reinterpret_cast<void*>(
+            +[](const char* variable, const char* value) { g_debugger.variables[variable] = value; });
     if (entry == "CanAppContinue")
         return reinterpret_cast<void*>(static_cast<Answer>([] {
             ++g_debugger.holdQuestions;
@@ -84,7 +85,8 @@ private:
 
 TEST_F(ScriptDebuggerTest, WithoutTheSwitchNothingLoadsAndNothingHolds)
 {
-    for (const auto& [windowed, scriptDebug] : {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+    for (const auto& [windowed, scriptDebug] :
+         {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
         ScriptDebugLink link;
         link.open(windowed, scriptDebug);
         EXPECT_FALSE(link.isLoaded());

@@ -29,7 +29,8 @@ std::string fixedPart(const Template& entry)
 // Everything of a template, to see what a block changed.
 std::string snapshot(const Template& entry)
 {
-    return std::string(entry.uiName.str()) + "|" + entry.uiName2.str() + "|" + entry.helpText.str() + "|" + fixedPart(entry);
+    return std::string(entry.uiName.str()) + "|" + entry.uiName2.str() + "|" + entry.helpText.str() + "|" +
+           fixedPart(entry);
 }
 
 std::vector<std::string> snapshots(const ScriptTemplates& templates)
@@ -108,16 +109,18 @@ TEST_F(ScriptDefinitionBlockTest, TheNameChoosesByteForByteAndAnAbsentNameChoose
 {
     makeEngine();
     const std::vector<std::string> before = snapshots(engine->templates());
-    ASSERT_EQ(loadDefinitions("ScriptAction\n  InternalName = team_attack_team\n  HelpText = lower case\nEnd\n"
-                              "ScriptAction\n  InternalName = NO_SUCH_ACTION\n  UIName = Team_/Nothing\nEnd\n"
-                              "ScriptCondition\n  InternalName = TEAM_ATTACK_TEAM\n  HelpText = an action's name\nEnd\n"),
-              "");
+    ASSERT_EQ(
+        loadDefinitions("ScriptAction\n  InternalName = team_attack_team\n  HelpText = lower case\nEnd\n"
+                        "ScriptAction\n  InternalName = NO_SUCH_ACTION\n  UIName = Team_/Nothing\nEnd\n"
+                        "ScriptCondition\n  InternalName = TEAM_ATTACK_TEAM\n  HelpText = an action's name\nEnd\n"),
+        "");
     EXPECT_TRUE(changes(before, snapshots(engine->templates())).empty());
 
     ASSERT_EQ(loadDefinitions("ScriptAction\n  UIName = \"Unit_/Upgrade/Give an upgrade\"\n  HelpText = unnamed\nEnd\n"
                               "ScriptCondition\n  UIName2 = \"Unnamed condition\"\nEnd\n"),
               "");
-    EXPECT_EQ(changes(before, snapshots(engine->templates())), (std::vector<std::string>{"action 252", "condition 58"}));
+    EXPECT_EQ(changes(before, snapshots(engine->templates())),
+              (std::vector<std::string>{"action 252", "condition 58"}));
     EXPECT_STREQ(action(252).uiName.str(), "Unit_/Upgrade/Give an upgrade");
     EXPECT_STREQ(action(252).helpText.str(), "unnamed");
     EXPECT_EQ(action(252).numParameters, 0) << "a block never gives a template parameters";
@@ -130,9 +133,10 @@ TEST_F(ScriptDefinitionBlockTest, AnUnknownFieldIsADefinitionErrorWithFileAndLin
     makeEngine();
     const char* const name = "Data\\INI\\Scripts.ini";
     INI ini(definitionBlockTable());
-    EXPECT_THROW(ini.loadOpenFile(Tests::memoryFile("ScriptAction\n  InternalName = NO_OP\n  Colour = Red\nEnd\n", name), name,
-                                  INI_LOAD_NORMAL, nullptr),
-                 INIException);
+    EXPECT_THROW(
+        ini.loadOpenFile(Tests::memoryFile("ScriptAction\n  InternalName = NO_OP\n  Colour = Red\nEnd\n", name), name,
+                         INI_LOAD_NORMAL, nullptr),
+        INIException);
     const std::string detail = ini.errorDetail();
     EXPECT_NE(detail.find("line 3 of 'Data\\INI\\Scripts.ini'"), std::string::npos) << detail;
     EXPECT_NE(detail.find("Colour"), std::string::npos) << detail;
@@ -146,7 +150,8 @@ TEST_F(ScriptDefinitionBlockTest, BlocksReadIntoTheEngineOnlyWhileItExists)
     fillScriptTemplates(standalone);
     appendTemplateNumbers(standalone);
     const std::vector<std::string> standaloneBefore = snapshots(standalone);
-    const char* const block = "ScriptAction\n  InternalName = NO_OP\n  HelpText = \"does nothing\"\n  Colour = Red\nEnd\n";
+    const char* const block =
+        "ScriptAction\n  InternalName = NO_OP\n  HelpText = \"does nothing\"\n  Colour = Red\nEnd\n";
     const char* const plain = "ScriptAction\n  InternalName = NO_OP\n  HelpText = \"does nothing\"\nEnd\n";
     EXPECT_EQ(loadDefinitions(block), "");
     EXPECT_TRUE(changes(standaloneBefore, snapshots(standalone)).empty());

@@ -36,8 +36,8 @@ std::string objectDump(const GameLogic& logic)
         char position[64];
         std::snprintf(position, sizeof(position), "(%.1f, %.1f)", static_cast<double>(object->getPosition()->x),
                       static_cast<double>(object->getPosition()->y));
-        dump += std::string(object->getName().str()) + " " + object->getTemplate()->getName().str() + " " + position + " " +
-                (object->getTeam() != nullptr ? object->getTeam()->getPrototypeName().str() : "-") + "\n";
+        dump += std::string(object->getName().str()) + " " + object->getTemplate()->getName().str() + " " + position +
+                " " + (object->getTeam() != nullptr ? object->getTeam()->getPrototypeName().str() : "-") + "\n";
     }
     return dump;
 }

@@ -13,7 +13,10 @@ namespace {
 
 class ScriptDemoMap : public Tests::ScriptTestFixture {
 protected:
-    void line(int depth, const std::string& text) { m_dump += std::string(static_cast<std::size_t>(depth) * 2, ' ') + text + "\n"; }
+    void line(int depth, const std::string& text)
+    {
+        m_dump += std::string(static_cast<std::size_t>(depth) * 2, ' ') + text + "\n";
+    }
     static std::string flag(bool value) { return value ? "1" : "0"; }
     static std::string real(float value)
     {
@@ -31,19 +34,22 @@ protected:
     void actions(int depth, const char* label, const ScriptAction* first)
     {
         for (const ScriptAction* action = first; action != nullptr; action = action->next)
-            line(depth, std::string(label) + " " + templates().actionTemplate(static_cast<uint32_t>(action->type))->internalName.str() +
-                            ": " + action->displayText(templates()).str());
+            line(depth, std::string(label) + " " +
+                            templates().actionTemplate(static_cast<uint32_t>(action->type))->internalName.str() + ": " +
+                            action->displayText(templates()).str());
     }
     void script(int depth, const Script& s)
     {
-        line(depth, "script '" + std::string(s.name.str()) + "' active " + flag(s.active) + " one-shot " + flag(s.oneShot) +
-                        " easy " + flag(s.easy) + " normal " + flag(s.normal) + " hard " + flag(s.hard) + " subroutine " +
-                        flag(s.subroutine) + " interval " + std::to_string(s.intervalSeconds) + " comment '" + s.comment.str() + "'");
+        line(depth, "script '" + std::string(s.name.str()) + "' active " + flag(s.active) + " one-shot " +
+                        flag(s.oneShot) + " easy " + flag(s.easy) + " normal " + flag(s.normal) + " hard " +
+                        flag(s.hard) + " subroutine " + flag(s.subroutine) + " interval " +
+                        std::to_string(s.intervalSeconds) + " comment '" + s.comment.str() + "'");
         for (const OrCondition* alternative = s.orConditions; alternative != nullptr; alternative = alternative->next) {
             line(depth + 1, "or");
             for (const Condition* c = alternative->firstAnd; c != nullptr; c = c->next)
-                line(depth + 2, std::string(templates().conditionTemplate(static_cast<uint32_t>(c->type))->internalName.str()) + ": " +
-                                    parameters(*c));
+                line(depth + 2,
+                     std::string(templates().conditionTemplate(static_cast<uint32_t>(c->type))->internalName.str()) +
+                         ": " + parameters(*c));
         }
         actions(depth + 1, "then", s.trueActions);
         actions(depth + 1, "else", s.falseActions);
@@ -54,19 +60,23 @@ protected:
         for (int32_t i = 0; i < sides.getNumSides(); ++i) {
             const SideEntry& side = *sides.getSideInfo(i);
             const NameKeyDictionary& d = side.getDict();
-            line(0, "side '" + std::string(text(d, "playerName").str()) + "' faction '" + text(d, "playerFaction").str() + "' human " +
-                        flag(d.getBool(key("playerIsHuman"))) + " allies '" + text(d, "playerAllies").str() + "' enemies '" +
-                        text(d, "playerEnemies").str() + "'");
+            line(0, "side '" + std::string(text(d, "playerName").str()) + "' faction '" +
+                        text(d, "playerFaction").str() + "' human " + flag(d.getBool(key("playerIsHuman"))) +
+                        " allies '" + text(d, "playerAllies").str() + "' enemies '" + text(d, "playerEnemies").str() +
+                        "'");
             for (const BuildListInfo* b = side.getBuildList(); b != nullptr; b = b->getNext())
-                line(1, "build '" + std::string(b->buildingName.str()) + "' of '" + b->templateName.str() + "' at (" + real(b->location.x) +
-                            "," + real(b->location.y) + "," + real(b->location.z) + ") angle " + real(b->angle) + " built " +
-                            flag(b->isInitiallyBuilt) + " rebuilds " + std::to_string(b->numRebuilds) + " script '" + b->script.str() +
-                            "' health " + std::to_string(b->health) + " flags " + flag(b->mapFlag1) + flag(b->mapFlag2) + flag(b->mapFlag3));
+                line(1, "build '" + std::string(b->buildingName.str()) + "' of '" + b->templateName.str() + "' at (" +
+                            real(b->location.x) + "," + real(b->location.y) + "," + real(b->location.z) + ") angle " +
+                            real(b->angle) + " built " + flag(b->isInitiallyBuilt) + " rebuilds " +
+                            std::to_string(b->numRebuilds) + " script '" + b->script.str() + "' health " +
+                            std::to_string(b->health) + " flags " + flag(b->mapFlag1) + flag(b->mapFlag2) +
+                            flag(b->mapFlag3));
             if (const ScriptList* list = side.getScriptList()) {
                 for (const Script* s = list->scripts; s != nullptr; s = s->next)
                     script(1, *s);
                 for (const ScriptGroup* g = list->groups; g != nullptr; g = g->next) {
-                    line(1, "group '" + std::string(g->name.str()) + "' active " + flag(g->active) + " subroutine " + flag(g->subroutine));
+                    line(1, "group '" + std::string(g->name.str()) + "' active " + flag(g->active) + " subroutine " +
+                                flag(g->subroutine));
                     for (const Script* s = g->scripts; s != nullptr; s = s->next)
                         script(2, *s);
                 }
@@ -74,8 +84,8 @@ protected:
         }
         for (int32_t i = 0; i < sides.getNumTeams(); ++i) {
             const NameKeyDictionary& team = *sides.getTeamInfo(i);
-            line(0, "team '" + std::string(text(team, "teamName").str()) + "' of '" + text(team, "teamOwner").str() + "' singleton " +
-                        flag(team.getBool(key("teamIsSingleton"))));
+            line(0, "team '" + std::string(text(team, "teamName").str()) + "' of '" + text(team, "teamOwner").str() +
+                        "' singleton " + flag(team.getBool(key("teamIsSingleton"))));
         }
         return m_dump;
     }

@@ -125,7 +125,8 @@ TEST_F(ScriptDispatchTest, TheThreeParameterTargetRowReadsItsThirdParameter)
     actions.setRow(262, [&found, this](ScriptAction& performed) {
         found = performed.getParameter(2) != nullptr ? engine.findObject(performed.getParameter(2)->string) : nullptr;
     });
-    std::unique_ptr<ScriptAction> made(action("TEAM_ALL_USE_COMMANDBUTTON_ON_NAMED", {"teamPlyrHuman", "Command_Fire", "Target"}));
+    std::unique_ptr<ScriptAction> made(
+        action("TEAM_ALL_USE_COMMANDBUTTON_ON_NAMED", {"teamPlyrHuman", "Command_Fire", "Target"}));
     ASSERT_EQ(made->getNumParameters(), 3);
     actions.executeAction(*made);
     EXPECT_EQ(found, target);

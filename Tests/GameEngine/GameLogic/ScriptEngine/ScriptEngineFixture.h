@@ -112,7 +112,8 @@ protected:
     }
     // A script on side `side` (top level) with one AND-list of `conditions` (none: no alternative).
     Script& script(int32_t side, const char* name, std::initializer_list<Condition*> conditions,
-                   std::initializer_list<ScriptAction*> trueActions, std::initializer_list<ScriptAction*> falseActions = {})
+                   std::initializer_list<ScriptAction*> trueActions,
+                   std::initializer_list<ScriptAction*> falseActions = {})
     {
         auto* made = new Script();
         made->name = AsciiString(name);

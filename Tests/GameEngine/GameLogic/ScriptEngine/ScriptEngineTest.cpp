@@ -25,7 +25,8 @@ protected:
         twoSides([&] {
             sides.getSideInfo(1)->getDict().setInt(key("multiplayerStartIndex"), 2);
             for (const char* name : {"teamRaid", "teamPatrol"})
-                addTeam(name, "PlyrComputer", false, [](NameKeyDictionary& team) { team.setInt(key("teamMaxInstances"), 5); });
+                addTeam(name, "PlyrComputer", false,
+                        [](NameKeyDictionary& team) { team.setInt(key("teamMaxInstances"), 5); });
         });
     }
     ScriptAction* count(const char* counter) { return action("INCREMENT_COUNTER", {1, counter}); }
@@ -73,7 +74,8 @@ TEST_F(ScriptEvaluationTest, TopLevelScriptsRunBeforeTheGroups)
 
 TEST_F(ScriptEvaluationTest, AOneShotScriptEndsWithItsFalseActionsOnlyWhenItHasSome)
 {
-    Script& withFalse = script(1, "withFalse", {condition("CONDITION_FALSE")}, {count("trueRuns")}, {count("falseRuns")});
+    Script& withFalse =
+        script(1, "withFalse", {condition("CONDITION_FALSE")}, {count("trueRuns")}, {count("falseRuns")});
     Script& withoutFalse = script(1, "withoutFalse", {condition("CONDITION_FALSE")}, {count("trueRuns")});
     withFalse.oneShot = withoutFalse.oneShot = true;
     engine.newMap();
@@ -96,7 +98,8 @@ TEST_F(ScriptEvaluationTest, AOneShotTeamScriptRunsForEveryInstanceInOnePass)
     EXPECT_EQ(perTeam.teamName, "teamRaid");
     // "<This Team>" is each instance in turn, in the prototype's order.
     std::vector<Team*> expected;
-    for (GameTeam* team = teams.findPrototype(AsciiString("teamRaid"))->getFirstTeam(); team != nullptr; team = team->getNextTeam())
+    for (GameTeam* team = teams.findPrototype(AsciiString("teamRaid"))->getFirstTeam(); team != nullptr;
+         team = team->getNextTeam())
         expected.push_back(team);
     updateAt(1);
     EXPECT_EQ(counterValue("runs"), 3);
@@ -126,7 +129,8 @@ TEST_F(ScriptEvaluationTest, GlobalDifficultyChoosesTheScriptsOfASideWithoutOppo
         const char* name;
         bool easy, normal, hard;
     };
-    for (const Case& c : {Case{"easyRuns", true, false, false}, Case{"normalRuns", false, true, false}, Case{"hardRuns", false, false, true}}) {
+    for (const Case& c : {Case{"easyRuns", true, false, false}, Case{"normalRuns", false, true, false},
+                          Case{"hardRuns", false, false, true}}) {
         Script& s = script(1, c.name, {condition("CONDITION_TRUE")}, {count(c.name)});
         s.easy = c.easy;
         s.normal = c.normal;
@@ -193,7 +197,8 @@ TEST_F(ScriptEvaluationTest, ATimerCountsDownToMinusOneAndStays)
 
 TEST_F(ScriptEvaluationTest, AFadeRisesHoldsFallsAndEnds)
 {
-    script(1, "fade", {condition("CONDITION_TRUE")}, {action("CAMERA_FADE_ADD", {0.0f, 1.0f, 10, 5, 10})}).oneShot = true;
+    script(1, "fade", {condition("CONDITION_TRUE")}, {action("CAMERA_FADE_ADD", {0.0f, 1.0f, 10, 5, 10})}).oneShot =
+        true;
     engine.newMap();
     // The new map fades in from black over 33 frames.
     EXPECT_EQ(engine.fade().type, GameScriptEngine::FADE_MULTIPLY);
@@ -261,7 +266,8 @@ TEST_F(ScriptNamesTest, SkirmishPerimetersAndSpecialNames)
     struct Probe : ScriptConditionsInterface {
         bool evaluateCondition(Condition&) override
         {
-            dynamic_cast<GameScriptEngine*>(TheScriptEngine)->findTriggerArea(AsciiString("[Skirmish]MyOuterPerimeter"));
+            dynamic_cast<GameScriptEngine*>(TheScriptEngine)
+                ->findTriggerArea(AsciiString("[Skirmish]MyOuterPerimeter"));
             return false;
         }
     } probe;
@@ -282,14 +288,19 @@ TEST_F(ScriptNamesTest, ASubroutineRunsItsActionsForTheCallersTeamAndTheContextC
 {
     struct TeamOfActions : ScriptActionsInterface {
         void closeWindows(bool) override {}
-        void executeAction(ScriptAction&) override { seen.push_back(dynamic_cast<GameScriptEngine*>(TheScriptEngine)->getCurrentTeam()); }
+        void executeAction(ScriptAction&) override
+        {
+            seen.push_back(dynamic_cast<GameScriptEngine*>(TheScriptEngine)->getCurrentTeam());
+        }
         std::vector<Team*> seen;
     } actions;
     ScriptActionsInterface* saved = TheScriptActions;
     TheScriptActions = &actions;
-    Script& sub = script(2, "sub", {condition("CONDITION_TRUE")}, {count("subRuns"), action("DEBUG_MESSAGE_BOX", {"x"})});
+    Script& sub =
+        script(2, "sub", {condition("CONDITION_TRUE")}, {count("subRuns"), action("DEBUG_MESSAGE_BOX", {"x"})});
     sub.subroutine = true;
-    script(2, "caller", {condition("CONDITION_TRUE")}, {action("CALL_SUBROUTINE", {"sub"}), action("CALL_SUBROUTINE", {"missing"})});
+    script(2, "caller", {condition("CONDITION_TRUE")},
+           {action("CALL_SUBROUTINE", {"sub"}), action("CALL_SUBROUTINE", {"missing"})});
     engine.newMap();
     updateAt(1);
     EXPECT_EQ(counterValue("subRuns"), 1) << "a subroutine runs only when called";
@@ -330,18 +341,21 @@ TEST_F(ScriptVariablesTest, SecondsBecomeFramesRoundedUpAndSaturated)
         float seconds;
         int32_t frames;
     };
-    for (const Case& c : {Case{1.5f, 45}, Case{0.01f, 1}, Case{-1.0f, -30}, Case{1.0e9f, INT32_MAX}, Case{-1.0e9f, INT32_MIN}})
+    for (const Case& c :
+         {Case{1.5f, 45}, Case{0.01f, 1}, Case{-1.0f, -30}, Case{1.0e9f, INT32_MAX}, Case{-1.0e9f, INT32_MIN}})
         EXPECT_EQ(GameScriptEngine::secondsToFrames(c.seconds), c.frames) << c.seconds;
 }
 
 TEST_F(ScriptVariablesTest, TimerActions)
 {
     script(1, "t", {condition("CONDITION_TRUE")},
-           {action("SET_TIMER", {"sub", 20}), action("SUB_FROM_MSEC_TIMER", {1.0f, "sub"}), action("SET_COUNTER", {"stopped", 0}),
-            action("SET_TIMER", {"stopped", 0}), action("STOP_TIMER", {"stopped"}), action("RESTART_TIMER", {"stopped"}),
+           {action("SET_TIMER", {"sub", 20}), action("SUB_FROM_MSEC_TIMER", {1.0f, "sub"}),
+            action("SET_COUNTER", {"stopped", 0}), action("SET_TIMER", {"stopped", 0}),
+            action("STOP_TIMER", {"stopped"}), action("RESTART_TIMER", {"stopped"}),
             action("SET_RANDOM_TIMER", {"random", 40, 30})})
         .oneShot = true;
-    Script& expired = script(1, "expired", {condition("TIMER_EXPIRED", {"sub"})}, {action("SET_FLAG", {"subExpired", 1})});
+    Script& expired =
+        script(1, "expired", {condition("TIMER_EXPIRED", {"sub"})}, {action("SET_FLAG", {"subExpired", 1})});
     expired.oneShot = true;
     engine.newMap();
     updateAt(1);
@@ -410,7 +424,8 @@ TEST_F(ScriptVariablesTest, NamedRevealsNeedTheirWaypointAndPlayer)
     MapObject mark({40.0f, 60.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr);
     harness.terrain.addWaypoint(mark);
     engine.addNamedReveal({AsciiString("hill"), AsciiString("Hill"), 25.0f, AsciiString("PlyrComputer")});
-    engine.addNamedReveal({AsciiString("hill"), AsciiString("Elsewhere"), 5.0f, AsciiString("PlyrHuman")}); // a second of the name: ignored
+    engine.addNamedReveal({AsciiString("hill"), AsciiString("Elsewhere"), 5.0f,
+                           AsciiString("PlyrHuman")}); // a second of the name: ignored
     engine.addNamedReveal({AsciiString("nowhere"), AsciiString("Missing"), 25.0f, AsciiString("PlyrHuman")});
     harness.partition.areaCalls.clear();
     engine.applyNamedReveal(AsciiString("hill"));
@@ -419,7 +434,8 @@ TEST_F(ScriptVariablesTest, NamedRevealsNeedTheirWaypointAndPlayer)
     engine.removeNamedReveal(AsciiString("hill"));
     engine.applyNamedReveal(AsciiString("hill"));
     // The computer is player 2: mask 1 << 2.
-    EXPECT_EQ(harness.partition.areaCalls, (std::vector<std::string>{"look 40.0 60.0 25.0 0 0004", "unlook 40.0 60.0 25.0 0 0004"}));
+    EXPECT_EQ(harness.partition.areaCalls,
+              (std::vector<std::string>{"look 40.0 60.0 25.0 0 0004", "unlook 40.0 60.0 25.0 0 0004"}));
 }
 
 TEST_F(ScriptVariablesTest, LostObjectCountsArePerPlayerInPlay)
@@ -464,7 +480,8 @@ TEST_F(ScriptNoticesTest, PowerNoticesAndPlayerIndices)
     engine.recordSpecialPowerStarted(3, AsciiString("Strike"), static_cast<ObjectID>(11));
     engine.recordSpecialPowerStarted(3, AsciiString("Strike"), static_cast<ObjectID>(12));
     EXPECT_TRUE(engine.hasSpecialPowerStarted(3, AsciiString("Strike"), true, INVALID_ID));
-    EXPECT_FALSE(engine.hasSpecialPowerStarted(3, AsciiString("Strike"), false, static_cast<ObjectID>(11))) << "the first went";
+    EXPECT_FALSE(engine.hasSpecialPowerStarted(3, AsciiString("Strike"), false, static_cast<ObjectID>(11)))
+        << "the first went";
     EXPECT_TRUE(engine.hasSpecialPowerStarted(3, AsciiString("Strike"), false, static_cast<ObjectID>(12)));
     for (const int32_t index : {16, -1}) {
         engine.recordUpgradeBuilt(index, AsciiString("Up"), INVALID_ID);
@@ -508,7 +525,8 @@ protected:
         harness.load("Object Tower\nEnd\n");
         script(1, "vars", {condition("CONDITION_TRUE")},
                {action("SET_COUNTER", {"c", 4}), action("SET_TIMER", {"t", 90}), action("SET_FLAG", {"f", 1}),
-                action("SET_ATTACK_PRIORITY_THING", {"set", "Tower", 7}), action("SET_TREE_SWAY", {0.5f, 0.1f, 0.2f, 40, 0.3f})})
+                action("SET_ATTACK_PRIORITY_THING", {"set", "Tower", 7}),
+                action("SET_TREE_SWAY", {0.5f, 0.1f, 0.2f, 40, 0.3f})})
             .oneShot = true;
         engine.newMap();
         Object* hero = harness.create("Tank", defaultTeam(human()));

@@ -1,10 +1,10 @@
 // The game-end, input, time and switch actions, and the view and border requests of scripts: what
 // reaches the client and in which order, and what the logic keeps.
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 #include "Tests/Support/RecordingLogicAudio.h"
@@ -33,7 +33,8 @@ TEST_F(GameEndActionsTest, AVictoryLocksThePlayerOutOpensItsWindowAndCountsDown)
     const int32_t victoryLines = logLines("script victory");
     run("VICTORY");
     EXPECT_EQ(logLines("script victory"), victoryLines + 1);
-    EXPECT_EQ(takeRequests(), (std::vector<std::string>{"close windows", "disable input", "load window Menus/Victorious.wnd"}));
+    EXPECT_EQ(takeRequests(),
+              (std::vector<std::string>{"close windows", "disable input", "load window Menus/Victorious.wnd"}));
     EXPECT_TRUE(campaign.isVictorious());
     EXPECT_EQ(engine.getEndGameTimer(), 120);
 
@@ -93,9 +94,9 @@ TEST_F(GameEndActionsTest, InputTimeAndFrameRateRequests)
     run("SET_FPS_LIMIT", {45});
     run("SET_INFANTRY_LIGHTING_OVERRIDE", {1.5f});
     run("RESET_INFANTRY_LIGHTING_OVERRIDE");
-    EXPECT_EQ(takeRequests(), (std::vector<std::string>{"disable input", "enable input", "fps limit 0", "fps limit 0",
-                                                        "fps limit 45", "infantry lighting 1.500000",
-                                                        "infantry lighting -1.000000"}));
+    EXPECT_EQ(takeRequests(),
+              (std::vector<std::string>{"disable input", "enable input", "fps limit 0", "fps limit 0", "fps limit 45",
+                                        "infantry lighting 1.500000", "infantry lighting -1.000000"}));
     run("FREEZE_TIME");
     EXPECT_TRUE(engine.isTimeFrozen());
     run("UNFREEZE_TIME");
@@ -137,7 +138,8 @@ TEST_F(GameEndActionsTest, SwitchesOfScoringVictimsAndDifficultyBonuses)
 TEST_F(GameEndActionsTest, BonusesAnObjectAlreadyHasOrLacksAreNotAppliedAgain)
 {
     GlobalData global;
-    global.humanSoloPlayerHealthBonusEasy = global.humanSoloPlayerHealthBonusNormal = global.humanSoloPlayerHealthBonusHard = 1.5f;
+    global.humanSoloPlayerHealthBonusEasy = global.humanSoloPlayerHealthBonusNormal =
+        global.humanSoloPlayerHealthBonusHard = 1.5f;
     GlobalData* previous = TheWritableGlobalData;
     TheWritableGlobalData = &global;
     harness.logic.setGameMode(GAME_SINGLE_PLAYER);

@@ -112,7 +112,8 @@ protected:
         m_pond = new PolygonTrigger(4);
         m_pond->setTriggerName(AsciiString("Pond"));
         m_pond->setWaterArea(true);
-        for (const ICoord3D& corner : {ICoord3D{0, 0, 10}, ICoord3D{100, 0, 10}, ICoord3D{100, 100, 10}, ICoord3D{0, 100, 10}})
+        for (const ICoord3D& corner :
+             {ICoord3D{0, 0, 10}, ICoord3D{100, 0, 10}, ICoord3D{100, 100, 10}, ICoord3D{0, 100, 10}})
             m_pond->addPoint(corner);
         PolygonTrigger::addPolygonTrigger(m_pond);
     }

@@ -152,8 +152,8 @@ TEST_F(ScriptMessageDisplayActionsTest, CinematicTextCameoFlashAndPopupReachTheC
     const int dirtyBefore = harness.client.controlBarDirty;
     run("CAMEO_FLASH", {"Command_Build", 3});
     run("INGAME_POPUP_MESSAGE", {"POPUP:One", 120, -4, 300, 1});
-    EXPECT_EQ(takeRequests(), (Lines{"cinematic text of CINE:Intro font Courier 12 bold 150", "flash button Command_Build 6",
-                                     "popup POPUP:One 120 -4 300 1"}));
+    EXPECT_EQ(takeRequests(), (Lines{"cinematic text of CINE:Intro font Courier 12 bold 150",
+                                     "flash button Command_Build 6", "popup POPUP:One 120 -4 300 1"}));
     EXPECT_EQ(harness.client.controlBarDirty, dirtyBefore + 1);
 }
 

@@ -158,15 +158,15 @@ TEST_F(CreationActionsTest, OnlyTheCreationAtAPositionDigsACrater)
     CraterTerrain ground;
     TerrainLogic* const previous = TheTerrainLogic;
     TheTerrainLogic = &ground;
-    ground.addWaypoint(MapObject({300.0f, 300.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0,
-                                 [] {
-                                     NameKeyDictionary properties;
-                                     properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), 9);
-                                     properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"),
-                                                               AsciiString("Pit"));
-                                     return properties;
-                                 }(),
-                                 nullptr));
+    ground.addWaypoint(MapObject(
+        {300.0f, 300.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0,
+        [] {
+            NameKeyDictionary properties;
+            properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), 9);
+            properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"), AsciiString("Pit"));
+            return properties;
+        }(),
+        nullptr));
     run("CREATE_UNNAMED_ON_TEAM_AT_WAYPOINT", {"Crater", "teamPlyrHuman", "Pit"});
     EXPECT_TRUE(ground.lowered.empty()) << "a creation at a waypoint digs nothing";
     runAtPosition("CREATE_OBJECT", {"Crater", "teamPlyrHuman", "", 0.0f}, 2, {100.0f, 100.0f, 0.0f});
@@ -196,7 +196,8 @@ protected:
                      "End\n");
         m_square = new PolygonTrigger(4);
         m_square->setTriggerName(AsciiString("Square"));
-        for (const ICoord3D& corner : {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
+        for (const ICoord3D& corner :
+             {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
             m_square->addPoint(corner);
         PolygonTrigger::addPolygonTrigger(m_square);
         harness.terrain.triggers.push_back(m_square);

@@ -105,7 +105,8 @@ protected:
         properties.setAsciiString(key("waypointPathLabel1"), AsciiString(l1));
         properties.setAsciiString(key("waypointPathLabel2"), AsciiString(l2));
         properties.setAsciiString(key("waypointPathLabel3"), AsciiString(l3));
-        harness.terrain.addWaypoint(MapObject({x, y, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
+        harness.terrain.addWaypoint(
+            MapObject({x, y, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
     }
     GameTeam* teamNamed(const char* name)
     {
@@ -294,20 +295,19 @@ TEST_F(ScriptTeamOrdersTest, EachOrderGivesEveryMemberItsKindAndArgument)
         std::vector<Arg> args;
         int32_t kind;
     };
-    const std::vector<Case> cases = {
-        {"TEAM_ATTACK_AREA", {"teamSquad", "Field"}, AICMD_ATTACK_AREA},
-        {"TEAM_ENTER_NAMED", {"teamSquad", "Target"}, AICMD_ENTER},
-        {"TEAM_EXIT_ALL", {"teamSquad"}, AICMD_EVACUATE},
-        {"TEAM_EXIT_ALL_BUILDINGS", {"teamSquad"}, AICMD_EXIT},
-        {"TEAM_GUARD", {"teamSquad"}, AICMD_GUARD_POSITION},
-        {"TEAM_GUARD_POSITION", {"teamSquad", "Spot"}, AICMD_GUARD_POSITION},
-        {"TEAM_GUARD_OBJECT", {"teamSquad", "Target"}, AICMD_GUARD_OBJECT},
-        {"TEAM_GUARD_AREA", {"teamSquad", "Field"}, AICMD_GUARD_AREA},
-        {"TEAM_GUARD_IN_TUNNEL_NETWORK", {"teamSquad"}, AICMD_GUARD_TUNNEL_NETWORK},
-        {"TEAM_HUNT", {"teamSquad"}, AICMD_HUNT},
-        {"TEAM_STOP", {"teamSquad"}, AICMD_IDLE},
-        {"TEAM_FACE_NAMED", {"teamSquad", "Target"}, AICMD_FACE_OBJECT},
-        {"TEAM_FACE_WAYPOINT", {"teamSquad", "Spot"}, AICMD_FACE_POSITION}};
+    const std::vector<Case> cases = {{"TEAM_ATTACK_AREA", {"teamSquad", "Field"}, AICMD_ATTACK_AREA},
+                                     {"TEAM_ENTER_NAMED", {"teamSquad", "Target"}, AICMD_ENTER},
+                                     {"TEAM_EXIT_ALL", {"teamSquad"}, AICMD_EVACUATE},
+                                     {"TEAM_EXIT_ALL_BUILDINGS", {"teamSquad"}, AICMD_EXIT},
+                                     {"TEAM_GUARD", {"teamSquad"}, AICMD_GUARD_POSITION},
+                                     {"TEAM_GUARD_POSITION", {"teamSquad", "Spot"}, AICMD_GUARD_POSITION},
+                                     {"TEAM_GUARD_OBJECT", {"teamSquad", "Target"}, AICMD_GUARD_OBJECT},
+                                     {"TEAM_GUARD_AREA", {"teamSquad", "Field"}, AICMD_GUARD_AREA},
+                                     {"TEAM_GUARD_IN_TUNNEL_NETWORK", {"teamSquad"}, AICMD_GUARD_TUNNEL_NETWORK},
+                                     {"TEAM_HUNT", {"teamSquad"}, AICMD_HUNT},
+                                     {"TEAM_STOP", {"teamSquad"}, AICMD_IDLE},
+                                     {"TEAM_FACE_NAMED", {"teamSquad", "Target"}, AICMD_FACE_OBJECT},
+                                     {"TEAM_FACE_WAYPOINT", {"teamSquad", "Spot"}, AICMD_FACE_POSITION}};
     for (const Case& c : cases) {
         std::unique_ptr<ScriptAction> made(action(c.action));
         for (std::size_t i = 0; i < c.args.size(); ++i)
@@ -359,15 +359,22 @@ TEST_F(ScriptTeamOrdersTest, OrdersToAnEmptyTeamGiveNothingAndLeaveNoGroup)
         const char* action;
         std::vector<Arg> args;
     };
-    const std::vector<Call> calls = {
-        {"TEAM_FOLLOW_WAYPOINTS", {"teamEmpty", "Road", 0}}, {"TEAM_FOLLOW_WAYPOINTS_EXACT", {"teamEmpty", "Road", 1}},
-        {"SKIRMISH_MOVE_TO_APPROACH_PATH", {"teamEmpty", "Center"}}, {"TEAM_ATTACK_AREA", {"teamEmpty", "Field"}},
-        {"TEAM_ATTACK_NAMED", {"teamEmpty", "Target"}}, {"TEAM_ENTER_NAMED", {"teamEmpty", "Target"}},
-        {"TEAM_EXIT_ALL", {"teamEmpty"}}, {"TEAM_CAPTURE_NEAREST_UNOWNED_FACTION_UNIT", {"teamEmpty"}},
-        {"TEAM_GUARD_POSITION", {"teamEmpty", "Spot"}}, {"TEAM_GUARD_OBJECT", {"teamEmpty", "Target"}},
-        {"TEAM_GUARD_AREA", {"teamEmpty", "Field"}}, {"TEAM_HUNT", {"teamEmpty"}}, {"TEAM_STOP", {"teamEmpty"}},
-        {"TEAM_WANDER", {"teamEmpty", "Road"}}, {"TEAM_GARRISON_NEAREST_BUILDING", {"teamEmpty"}},
-        {"MOVE_TEAM_TO", {"teamEmpty", "Spot"}}};
+    const std::vector<Call> calls = {{"TEAM_FOLLOW_WAYPOINTS", {"teamEmpty", "Road", 0}},
+                                     {"TEAM_FOLLOW_WAYPOINTS_EXACT", {"teamEmpty", "Road", 1}},
+                                     {"SKIRMISH_MOVE_TO_APPROACH_PATH", {"teamEmpty", "Center"}},
+                                     {"TEAM_ATTACK_AREA", {"teamEmpty", "Field"}},
+                                     {"TEAM_ATTACK_NAMED", {"teamEmpty", "Target"}},
+                                     {"TEAM_ENTER_NAMED", {"teamEmpty", "Target"}},
+                                     {"TEAM_EXIT_ALL", {"teamEmpty"}},
+                                     {"TEAM_CAPTURE_NEAREST_UNOWNED_FACTION_UNIT", {"teamEmpty"}},
+                                     {"TEAM_GUARD_POSITION", {"teamEmpty", "Spot"}},
+                                     {"TEAM_GUARD_OBJECT", {"teamEmpty", "Target"}},
+                                     {"TEAM_GUARD_AREA", {"teamEmpty", "Field"}},
+                                     {"TEAM_HUNT", {"teamEmpty"}},
+                                     {"TEAM_STOP", {"teamEmpty"}},
+                                     {"TEAM_WANDER", {"teamEmpty", "Road"}},
+                                     {"TEAM_GARRISON_NEAREST_BUILDING", {"teamEmpty"}},
+                                     {"MOVE_TEAM_TO", {"teamEmpty", "Spot"}}};
     for (const Call& call : calls) {
         std::unique_ptr<ScriptAction> made(action(call.action));
         for (std::size_t i = 0; i < call.args.size(); ++i) {
@@ -422,7 +429,9 @@ TEST_F(ScriptUnitOrdersTest, GarrisonNearestIgnoresRoomAndHackersPickInternetCen
         full->getContain()->addToContain(put("Grunt", defaultTeam(computer()), 100.0f, 0.0f));
     ASSERT_EQ(full->getContain()->getContainCount(), 2u);
     Object* net = put("NetCentre", neutral(), 300.0f, 0.0f);
-    put("Hut3", defaultTeam(human()), 50.0f, 0.0f)->getContain()->addToContain(put("Grunt", defaultTeam(human()), 50.0f, 0.0f));
+    put("Hut3", defaultTeam(human()), 50.0f, 0.0f)
+        ->getContain()
+        ->addToContain(put("Grunt", defaultTeam(human()), 50.0f, 0.0f));
     run("NAMED_GARRISON_NEAREST_BUILDING", {"Runner"});
     EXPECT_EQ(last(unit).command, AICMD_ENTER);
     EXPECT_EQ(last(unit).object, full) << "the nearest that admits the player, full or not";

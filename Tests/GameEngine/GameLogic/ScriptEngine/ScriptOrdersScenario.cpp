@@ -60,7 +60,9 @@ MapWriter ordersMap()
     garrison.name = "Garrison";
     garrison.orConditions = {{{3, "CONDITION_TRUE", {}}}};
     garrison.trueActions = {
-        {103, "TEAM_GARRISON_SPECIFIC_BUILDING", {parameter(P_TEAM, 0, "teamGarrison"), parameter(P_UNIT, 0, "Bunker")}},
+        {103,
+         "TEAM_GARRISON_SPECIFIC_BUILDING",
+         {parameter(P_TEAM, 0, "teamGarrison"), parameter(P_UNIT, 0, "Bunker")}},
         {6, "SET_TIMER", {parameter(P_COUNTER, 0, "leave"), parameter(P_INT, 300)}},
         {282, "NAMED_FOLLOW_WAYPOINTS_EXACT", {parameter(P_UNIT, 0, "Runner"), parameter(P_WAYPOINT_PATH, 0, "Road")}}};
     ScriptSpec leave;
@@ -166,7 +168,8 @@ private:
         for (const Coord3D& at : points) {
             NameKeyDictionary properties;
             properties.setInt(world.keys.nameToKey("waypointID"), id);
-            properties.setAsciiString(world.keys.nameToKey("waypointName"), AsciiString(("Road" + std::to_string(id)).c_str()));
+            properties.setAsciiString(world.keys.nameToKey("waypointName"),
+                                      AsciiString(("Road" + std::to_string(id)).c_str()));
             properties.setAsciiString(world.keys.nameToKey("waypointPathLabel1"), AsciiString("Road"));
             s.h.terrain.addWaypoint(MapObject(at, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
             Waypoint* made = s.h.terrain.getWaypointByID(id++);
@@ -226,7 +229,8 @@ TEST(ScriptOrdersScenario, GarrisonEvacuateAndFollow)
     };
     std::printf("per-frame CRCs over %u frames: second run %s, without drawables %s (last CRC %08x)\n", FRAMES,
                 firstDifference(again.crcs) < 0 ? "equal" : "DIFFERENT",
-                firstDifference(headless.crcs) < 0 ? "equal" : "DIFFERENT", first.crcs.empty() ? 0u : first.crcs.back());
+                firstDifference(headless.crcs) < 0 ? "equal" : "DIFFERENT",
+                first.crcs.empty() ? 0u : first.crcs.back());
     EXPECT_EQ(again.crcs, first.crcs) << "first difference at frame " << firstDifference(again.crcs);
     EXPECT_EQ(headless.crcs, first.crcs) << "first difference at frame " << firstDifference(headless.crcs);
 }

@@ -34,12 +34,13 @@ using namespace Tests;
 const Coord3D ROAD_START{150.0f, 100.0f, 0.0f};
 const Coord3D ROAD_END{300.0f, 100.0f, 0.0f};
 
-const char* const TYPES = "Object Walker\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                          "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
-                          "  Locomotor = SET_NORMAL Legs\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 5\nEnd\n"
-                          "Object GenericBridge\n  KindOf = BRIDGE\n"
-                          "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
-                          "  Behavior = BridgeBehavior ModuleTag_Bridge\n  End\nEnd\n";
+const char* const TYPES =
+    "Object Walker\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+    "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+    "  Locomotor = SET_NORMAL Legs\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 5\nEnd\n"
+    "Object GenericBridge\n  KindOf = BRIDGE\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+    "  Behavior = BridgeBehavior ModuleTag_Bridge\n  End\nEnd\n";
 
 // One side "PlyrWalk" with the teams "teamRoad" (a walker that completes the path and one that stops
 // short of it) and "teamShort" (one that stops short).
@@ -48,7 +49,8 @@ MapWriter walkMap()
     MapWriter map;
     map.setHeights(8, 8, 0, std::vector<uint8_t>(64, 0));
     SidesListSpec sides;
-    sides.sides = {{sideProperties("", "FactionCivilian", false), {}}, {sideProperties("PlyrWalk", "FactionWalk", true), {}}};
+    sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
+                   {sideProperties("PlyrWalk", "FactionWalk", true), {}}};
     sides.teams = {teamProperties("teamPlyrWalk", "PlyrWalk", true), teamProperties("teamRoad", "PlyrWalk", true),
                    teamProperties("teamShort", "PlyrWalk", true)};
     sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{}};
@@ -66,7 +68,8 @@ public:
         EXPECT_EQ(loadDefinitions("PlayerTemplate FactionWalk\n  Side = SampleFaction\nEnd\n"
                                   "PlayerTemplate FactionCivilian\n  Side = Civilian\nEnd\n"),
                   "");
-        s.loadLocomotors("Locomotor Legs\n  Surfaces = GROUND\n  Speed = 30\n  TurnRate = 500\n  Acceleration = 100\n  Braking = 100\nEnd\n");
+        s.loadLocomotors(
+            "Locomotor Legs\n  Surfaces = GROUND\n  Speed = 30\n  TurnRate = 500\n  Acceleration = 100\n  Braking = 100\nEnd\n");
         s.loadTypes(TYPES);
         s.setFlatMap(64, 64);
         scripted.readMap(walkMap(), "Maps\\Walk\\Walk.map");
@@ -182,7 +185,8 @@ TEST(ScriptPathBridgeConditions, PathEndIsReachedInTheFrameTheLastWaypointIsComp
             if (game.ask(cases[c].type, cases[c].subject, cases[c].path))
                 trueFrames[c].push_back(game.s.frame());
         if (distanceAtFirst < 0.0f && !trueFrames[0].empty())
-            distanceAtFirst = std::hypot(game.finisher->getPosition()->x - ROAD_END.x, game.finisher->getPosition()->y - ROAD_END.y);
+            distanceAtFirst =
+                std::hypot(game.finisher->getPosition()->x - ROAD_END.x, game.finisher->getPosition()->y - ROAD_END.y);
         game.s.advance();
     }
     ASSERT_EQ(trueFrames[0].size(), 1u) << "true in one frame: the unit's next update forgets the waypoint";

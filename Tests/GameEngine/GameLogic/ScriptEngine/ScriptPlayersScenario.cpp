@@ -43,7 +43,8 @@ MapWriter transferMap()
     sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
                    {sideProperties("PlyrTaker", "FactionBeacon", true), {}},
                    {sideProperties("PlyrGiver", "FactionBeacon", true), {}}};
-    sides.teams = {teamProperties("teamPlyrTaker", "PlyrTaker", true), teamProperties("teamPlyrGiver", "PlyrGiver", true),
+    sides.teams = {teamProperties("teamPlyrTaker", "PlyrTaker", true),
+                   teamProperties("teamPlyrGiver", "PlyrGiver", true),
                    teamProperties("teamGiverGuards", "PlyrGiver", true)};
     ScriptSpec clock;
     clock.name = "StartClock";
@@ -52,9 +53,10 @@ MapWriter transferMap()
     ScriptSpec handOver;
     handOver.name = "HandOver";
     handOver.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "handOver")}}}};
-    handOver.trueActions = {
-        {84, "PLAYER_TRANSFER_OWNERSHIP_PLAYER", {parameter(P_PLAYER, 0, "PlyrGiver"), parameter(P_PLAYER, 0, "PlyrTaker")}},
-        {75, "PLAYER_KILL", {parameter(P_PLAYER, 0, "PlyrGiver")}}};
+    handOver.trueActions = {{84,
+                             "PLAYER_TRANSFER_OWNERSHIP_PLAYER",
+                             {parameter(P_PLAYER, 0, "PlyrGiver"), parameter(P_PLAYER, 0, "PlyrTaker")}},
+                            {75, "PLAYER_KILL", {parameter(P_PLAYER, 0, "PlyrGiver")}}};
     sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{}, ScriptListSpec{{clock, handOver}, {}}};
     map.setSidesList(std::move(sides));
     return map;
@@ -119,7 +121,8 @@ public:
     int32_t objectsOf(const Player& player) const
     {
         int32_t count = 0;
-        for (const Object* object = s.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+        for (const Object* object = s.h.logic.logic.getFirstObject(); object != nullptr;
+             object = object->getNextObject())
             count += object->getControllingPlayer() == &player ? 1 : 0;
         return count;
     }

@@ -115,8 +115,9 @@ TEST_F(ScriptSoundActionsTest, MusicStopsTheCurrentTrackBeforeTheNewOneStarts)
     run("MUSIC_SET_TRACK", {"Theme", 0, 1});
     run("MUSIC_SET_TRACK", {"Battle", 1, 0});
     const std::string player = localPlayer();
-    EXPECT_EQ(takeAudio(), (Lines{"remove 4", "add Theme logical=0 player=" + player + " uninterruptible=0 fade=1 owner=4",
-                                  "remove 5", "add Battle logical=0 player=" + player + " uninterruptible=0 fade=0 owner=4"}));
+    EXPECT_EQ(takeAudio(),
+              (Lines{"remove 4", "add Theme logical=0 player=" + player + " uninterruptible=0 fade=1 owner=4",
+                     "remove 5", "add Battle logical=0 player=" + player + " uninterruptible=0 fade=0 owner=4"}));
 }
 
 TEST_F(ScriptSoundActionsTest, ASpeechSubtitleNeedsAUsableText)
@@ -155,7 +156,8 @@ TEST_F(ScriptSoundActionsTest, AnObjectsAmbientSoundIsSwitchedOnItsDrawable)
     run("ENABLE_OBJECT_SOUND", {"Tank1"});
     run("ENABLE_OBJECT_SOUND", {"Nobody"});
     harness.queue.flush();
-    EXPECT_EQ(RecordingClient::fromHandle(tank->getDrawable())->scriptLooks, (Lines{"script ambient off", "script ambient on"}));
+    EXPECT_EQ(RecordingClient::fromHandle(tank->getDrawable())->scriptLooks,
+              (Lines{"script ambient off", "script ambient on"}));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
-#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
@@ -15,6 +14,7 @@
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 
 #include <algorithm>
@@ -66,7 +66,10 @@ public:
     {
         calls.push_back(std::string("structure ") + name.str() + (flank ? " flank" : " front"));
     }
-    void buildSpecificAIBuilding(const AsciiString& name) override { calls.push_back(std::string("building ") + name.str()); }
+    void buildSpecificAIBuilding(const AsciiString& name) override
+    {
+        calls.push_back(std::string("building ") + name.str());
+    }
     void buildBySupplies(int32_t minimum, const AsciiString& name) override
     {
         calls.push_back(std::string("supplies ") + name.str() + " " + std::to_string(minimum));
@@ -220,7 +223,10 @@ public:
     }
 };
 
-TEST_P(TruckReinforcementTest, FullTransportsMultiplyAlongXAndUnloadWithKindFourOrThree) { check(); }
+TEST_P(TruckReinforcementTest, FullTransportsMultiplyAlongXAndUnloadWithKindFourOrThree)
+{
+    check();
+}
 INSTANTIATE_TEST_SUITE_P(ReinforcementActionTest, TruckReinforcementTest, ::testing::Bool());
 
 TEST_F(ReinforcementActionTest, PayloadTransportsEachStartTheirOwnDelivery)
@@ -326,9 +332,9 @@ TEST_F(ComputerPlayerActionsTest, EachForwardedActionReachesTheOpponentWithItsAr
     RecordingOpponent& opponent = opponentOf(computer());
     run("SET_BASE_CONSTRUCTION_SPEED", {"PlyrComputer", 12});
     // These ask the current player: the computer's team runs them.
-    for (const char* name : {"SKIRMISH_BUILD_BUILDING", "SKIRMISH_BUILD_BASE_DEFENSE_FRONT",
-                             "SKIRMISH_BUILD_BASE_DEFENSE_FLANK", "SKIRMISH_BUILD_STRUCTURE_FRONT",
-                             "SKIRMISH_BUILD_STRUCTURE_FLANK"}) {
+    for (const char* name :
+         {"SKIRMISH_BUILD_BUILDING", "SKIRMISH_BUILD_BASE_DEFENSE_FRONT", "SKIRMISH_BUILD_BASE_DEFENSE_FLANK",
+          "SKIRMISH_BUILD_STRUCTURE_FRONT", "SKIRMISH_BUILD_STRUCTURE_FLANK"}) {
         const bool named = std::string(name) != "SKIRMISH_BUILD_BASE_DEFENSE_FRONT" &&
                            std::string(name) != "SKIRMISH_BUILD_BASE_DEFENSE_FLANK";
         const bool building = std::string(name) == "SKIRMISH_BUILD_BUILDING";
@@ -341,10 +347,18 @@ TEST_F(ComputerPlayerActionsTest, EachForwardedActionReachesTheOpponentWithItsAr
     run("BUILD_TEAM", {"teamWave"});
     run("RECRUIT_TEAM", {"teamWave", 150.0f});
     run("TEAM_GUARD_SUPPLY_CENTER", {"teamOther", 300});
-    const std::vector<std::string> expected = {
-        "delay 12",          "building Barracks",   "defense front",         "defense flank",
-        "structure Bunker front", "structure Bunker flank", "supplies Depot 500", "upgrade Upgrade_Armor",
-        "near Tower teamOther", "team teamWave first", "recruit teamWave 150", "guard teamOther 300"};
+    const std::vector<std::string> expected = {"delay 12",
+                                               "building Barracks",
+                                               "defense front",
+                                               "defense flank",
+                                               "structure Bunker front",
+                                               "structure Bunker flank",
+                                               "supplies Depot 500",
+                                               "upgrade Upgrade_Armor",
+                                               "near Tower teamOther",
+                                               "team teamWave first",
+                                               "recruit teamWave 150",
+                                               "guard teamOther 300"};
     EXPECT_EQ(opponent.calls, expected);
 
     // A human player's forwarding has no opponent to reach.
@@ -375,7 +389,8 @@ TEST_F(ComputerPlayerActionsTest, FireAtMostCostFiresOneReadyModulePerTeamAtItsO
     Object* alsoReady = harness.create("Gun", other);
     Object* home = harness.create("Gun", defaultTeam(computer()));
     const auto power = [](Object* gun) {
-        return dynamic_cast<TestSpecialPower*>(gun->findSpecialPowerModule(TheSpecialPowerStore->findTemplate("Strike")));
+        return dynamic_cast<TestSpecialPower*>(
+            gun->findSpecialPowerModule(TheSpecialPowerStore->findTemplate("Strike")));
     };
     ASSERT_NE(power(charging), nullptr);
     power(charging)->percentReady = 0.5f;
@@ -427,7 +442,8 @@ TEST_F(ComputerPlayerActionsTest, CommandButtonGoesToTheMostExpensiveEnemyWhatev
     pricey->setPosition({150.0f, 100.0f, 0.0f});
     Object* far = harness.create("Pricey", defaultTeam(human()));
     far->setPosition({400.0f, 100.0f, 0.0f});
-    auto* power = dynamic_cast<TestSpecialPower*>(bomber->findSpecialPowerModule(TheSpecialPowerStore->findTemplate("Blast")));
+    auto* power =
+        dynamic_cast<TestSpecialPower*>(bomber->findSpecialPowerModule(TheSpecialPowerStore->findTemplate("Blast")));
     ASSERT_NE(power, nullptr);
     for (const int32_t flag : {0, 1}) {
         SCOPED_TRACE(flag);

@@ -30,7 +30,10 @@ protected:
             return *templates().actionTemplate(static_cast<uint32_t>(number));
         return *templates().conditionTemplate(static_cast<uint32_t>(number));
     }
-    static int32_t count(bool action) { return action ? ScriptTemplates::NUM_ACTIONS : ScriptTemplates::NUM_CONDITIONS; }
+    static int32_t count(bool action)
+    {
+        return action ? ScriptTemplates::NUM_ACTIONS : ScriptTemplates::NUM_CONDITIONS;
+    }
     static const char* kind(bool action) { return action ? "action" : "condition"; }
 
     NameKeyGenerator keys;
@@ -67,15 +70,29 @@ TEST_F(ScriptTemplateTextsTest, EditorNamesEndWithTheirNumbersPlaceholdersInclud
 TEST_F(ScriptTemplateTextsTest, CategoryTotalsMatchTheLists)
 {
     const std::map<std::string, int> actions = {
-        {"Team_", 75},          {"Unit_", 56},          {"Scripting_", 44},        {"Camera_", 40},
-        {"Player_", 35},        {"Multimedia_", 24},    {"Map_", 21},              {"User_", 12},
-        {"Radar_", 7},          {"Skirmish Only_", 7},  {"AttackPrioritySet_", 5}, {"Skirmish_", 5},
-        {"Multiplayer_", 3},    {"{Compatibility}_", 3}, {"Camera (R)_", 2},       {"Unit", 2},
-        {"{INTERNAL}_", 1},     {"Map", 1},             {"UNUSED", 1},
+        {"Team_", 75},
+        {"Unit_", 56},
+        {"Scripting_", 44},
+        {"Camera_", 40},
+        {"Player_", 35},
+        {"Multimedia_", 24},
+        {"Map_", 21},
+        {"User_", 12},
+        {"Radar_", 7},
+        {"Skirmish Only_", 7},
+        {"AttackPrioritySet_", 5},
+        {"Skirmish_", 5},
+        {"Multiplayer_", 3},
+        {"{Compatibility}_", 3},
+        {"Camera (R)_", 2},
+        {"Unit", 2},
+        {"{INTERNAL}_", 1},
+        {"Map", 1},
+        {"UNUSED", 1},
     };
     const std::map<std::string, int> conditions = {
-        {"Player_", 32},   {"Unit_", 22},       {"Team_", 17},         {"Skirmish_", 16},        {"Scripting_", 5},
-        {"Multimedia_", 4}, {"Multiplayer_", 3}, {"Skirmish Only_", 3}, {"Camera_", 1},          {"UNUSED", 6},
+        {"Player_", 32},    {"Unit_", 22},       {"Team_", 17},         {"Skirmish_", 16}, {"Scripting_", 5},
+        {"Multimedia_", 4}, {"Multiplayer_", 3}, {"Skirmish Only_", 3}, {"Camera_", 1},    {"UNUSED", 6},
     };
     for (const bool action : {true, false}) {
         std::map<std::string, int> totals;
@@ -109,8 +126,8 @@ TEST_F(ScriptTemplateTextsTest, PiecesSurroundTheParameters)
                 EXPECT_EQ(entry.numUiStrings, 0) << kind(action) << " " << number;
             else
                 EXPECT_TRUE(entry.numUiStrings == entry.numParameters || entry.numUiStrings == entry.numParameters + 1)
-                    << kind(action) << " " << number << ": " << entry.numUiStrings << " pieces, "
-                    << entry.numParameters << " parameters";
+                    << kind(action) << " " << number << ": " << entry.numUiStrings << " pieces, " << entry.numParameters
+                    << " parameters";
         }
     }
 }
@@ -129,38 +146,63 @@ TEST_F(ScriptTemplateTextsTest, RowsGivenInFullHaveTheirTextsExactly)
         {true, 3, "Multiplayer_/ Announce victory.", {"Show 'Victorious' window and end game"}},
         {true, 4, "Multiplayer_/ Announce defeat.", {"Show 'Defeated' window and end game"}},
         {true, 5, "Scripting_/Debug/Null operation.", {"Null operation. (Does nothing.)"}},
-        {true, 14, "Camera_/Move/Move the camera to a location.",
-         {"Move camera to ", " in ", " seconds, camera shutter ", " seconds, ease-in ", " seconds, ease-out ", " seconds."}},
-        {true, 22, "{Compatibility}_/Multimedia/Modify visual game time.",
+        {true,
+         14,
+         "Camera_/Move/Move the camera to a location.",
+         {"Move camera to ", " in ", " seconds, camera shutter ", " seconds, ease-in ", " seconds, ease-out ",
+          " seconds."}},
+        {true,
+         22,
+         "{Compatibility}_/Multimedia/Modify visual game time.",
          {"Make visual time ", " time normal (1=normal, 2 = twice as fast, ...)."}},
-        {true, 29, "{Compatibility}_/Camera/Modify/Final visual game time for camera movement.",
+        {true,
+         29,
+         "{Compatibility}_/Camera/Modify/Final visual game time for camera movement.",
          {"Adjust game time to", " times normal (1=normal, 2 = twice as fast, ...)."}},
-        {true, 31, "{Compatibility}_/Camera/Modify/Move/ Final camera look toward point.",
+        {true,
+         31,
+         "{Compatibility}_/Camera/Modify/Move/ Final camera look toward point.",
          {"Look toward", " at the end of the camera movement."}},
-        {true, 44, "Player_/AI/Set the delay between building teams.",
+        {true,
+         44,
+         "Player_/AI/Set the delay between building teams.",
          {" ", " will delay ", " seconds between building teams."}},
-        {true, 100, "Map_/Environment/Set wind sway amount and direction.",
-         {"Set wind direction to ", ", amount to sway ", ", amount to lean with the wind ", ", frames to take to sway once ",
-          ", randomness ", "(0=lock step, 1=large random variation)."}},
+        {true,
+         100,
+         "Map_/Environment/Set wind sway amount and direction.",
+         {"Set wind direction to ", ", amount to sway ", ", amount to lean with the wind ",
+          ", frames to take to sway once ", ", randomness ", "(0=lock step, 1=large random variation)."}},
         {true, 101, "Scripting_/Debug/Display string", {"Show debug string without pausing: "}},
         {true, 126, "Camera_/Fade Effects/End black & white mode.", {"Frames to fade into color mode = "}},
-        {true, 135, "Camera_/Fade Effects/Start motion blur as the camera moves.",
+        {true,
+         135,
+         "Camera_/Fade Effects/Start motion blur as the camera moves.",
          {"Start motion blur as the camera moves, amount= ", " (start with 30 and adjust up or down). "}},
-        {true, 216, "{INTERNAL}_/Debug/Display a crash box (debug/internal builds only).",
+        {true,
+         216,
+         "{INTERNAL}_/Debug/Display a crash box (debug/internal builds only).",
          {"Display a crash box with the text: "}},
         {true, 231, "Unit_/Internal/Repulsor/Set the REPULSOR flag of a specific unit.", {" ", " REPULSOR flag is "}},
         {true, 232, "Team_/Internal/Repulsor/Set the REPULSOR flag of a team.", {" ", " REPULSOR flag is "}},
         {true, 244, "Skirmish Only_/ Build a building.", {"Build a building of type ", "."}},
-        {true, 251, "Skirmish_/ Special power -- fire at enemy's highest cost area.",
+        {true,
+         251,
+         "Skirmish_/ Special power -- fire at enemy's highest cost area.",
          {" ", " fire ", " at enemy's most costly area."}},
         {true, 262, "Team_/ Use command ability -- all -- named enemy", {" ", " use ", "  on "}},
-        {true, 265, "Team_/ Use command ability -- all -- nearest enemy object with kind of.",
+        {true,
+         265,
+         "Team_/ Use command ability -- all -- nearest enemy object with kind of.",
          {" ", " use ", "  on nearest enemy with ", "."}},
         {true, 295, "Multiplayer_/ Announce local defeat.", {"Show 'Game Over' window"}},
         {true, 323, "User_/ Announce quick win", {"End game in victory immediately."}},
-        {true, 333, "Unit/ Set a train to stay at a station. TRUE = stay. FALSE = go-ahead.",
+        {true,
+         333,
+         "Unit/ Set a train to stay at a station. TRUE = stay. FALSE = go-ahead.",
          {" ", " sets its held status to "}},
-        {true, 334, "Unit/ Set which side of a container (likely a train) you want the riders to exit on.",
+        {true,
+         334,
+         "Unit/ Set which side of a container (likely a train) you want the riders to exit on.",
          {" ", " will exit its riders on its "}},
         {true, 342, "Map/Environment/Show Weather.", {"Show Weather = "}},
         {false, 0, "Scripting_/ False.", {"False."}},
@@ -169,25 +211,41 @@ TEST_F(ScriptTemplateTextsTest, RowsGivenInFullHaveTheirTextsExactly)
         {false, 3, "Scripting_/ True.", {"True."}},
         {false, 7, "Team_/ Team has units in an area.", {" ", " has one or more units in ", " (", ")."}},
         {false, 13, "Unit_/ Unit inside an area.", {" ", " is inside "}},
-        {false, 26, "Player_/ Player has (comparison) to a number of credits.",
+        {false,
+         26,
+         "Player_/ Player has (comparison) to a number of credits.",
          {" ", " is ", " the number of credits possessed by "}},
         {false, 37, "Unit_/ Unit enters an area.", {" ", " enters "}},
-        {false, 43, "Multiplayer_/ Multiplayer allied victory.",
+        {false,
+         43,
+         "Multiplayer_/ Multiplayer allied victory.",
          {"The multiplayer game has ended in victory for the local player and his allies."}},
-        {false, 44, "Multiplayer_/ Multiplayer allied defeat.",
+        {false,
+         44,
+         "Multiplayer_/ Multiplayer allied defeat.",
          {"The multiplayer game has ended in defeat for the local player and his allies."}},
-        {false, 45, "Multiplayer_/ Multiplayer local player defeat check.",
+        {false,
+         45,
+         "Multiplayer_/ Multiplayer local player defeat check.",
          {"Everything belonging to the local player has been destroyed, but his allies may or may not have been defeated."}},
-        {false, 73, "Player_/ Player has (comparison) unit type in an area.",
+        {false,
+         73,
+         "Player_/ Player has (comparison) unit type in an area.",
          {" ", " has ", " ", " unit or structure of type ", " in the "}},
-        {false, 74, "Player_/ Player has (comparison) kind of unit or structure in an area.",
+        {false,
+         74,
+         "Player_/ Player has (comparison) kind of unit or structure in an area.",
          {" ", " has ", " ", " unit or structure with ", " in the "}},
         {false, 86, "Skirmish_/ Player is faction. - untested", {" ", " is "}},
-        {false, 103, "Multimedia_/ Music track has completed some number of times.",
+        {false,
+         103,
+         "Multimedia_/ Music track has completed some number of times.",
          {" ", " has completed at least ",
           " times. (NOTE: This can only be used to start other music. USING THIS SCRIPT IN ANY OTHER WAY WILL CAUSE REPLAYS TO "
           "NOT WORK.)"}},
-        {false, 104, "Player_/ Player has lost an object of type.",
+        {false,
+         104,
+         "Player_/ Player has lost an object of type.",
          {" ", " has lost an object of type ", " (can be an object type list)."}},
     };
     for (const GivenRow& given : rows) {

@@ -1,6 +1,9 @@
 // The actions that damage, remove and flag units and teams (held, unmanned, booby traps, priority)
 // and the actions on whole players: money, rank, sciences, skill sets, transfers and relationships.
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/RTS/Science.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
@@ -13,9 +16,6 @@
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "GameEngine/Common/RTS/PlayerTemplate.h"
-#include "GameEngine/Common/System/LogicAudioQueue.h"
-#include "GameEngine/Common/System/RandomValue.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 #include "Tests/Support/RecordingLogicAudio.h"
@@ -192,7 +192,8 @@ TEST_F(ScriptDamageStateActionsTest, FlagsOnOneUnitSwitchOnAndOff)
     run("NAMED_SET_STEALTH_ENABLED", {"Grunt1", 1});
     EXPECT_EQ(grunt->getScriptStatus() & 8, 0);
 
-    auto* rail = dynamic_cast<RailroadBehavior*>(car->findModuleByNameKey(TheNameKeyGenerator->nameToKey("RailroadBehavior")));
+    auto* rail =
+        dynamic_cast<RailroadBehavior*>(car->findModuleByNameKey(TheNameKeyGenerator->nameToKey("RailroadBehavior")));
     ASSERT_NE(rail, nullptr);
     run("SET_TRAIN_HELD", {"Car1", 1});
     EXPECT_TRUE(rail->isHeldAtStation());
@@ -220,7 +221,8 @@ TEST_F(ScriptDamageStateActionsTest, BoobyTrapsStickToEveryMemberAtItsFootprint)
     const Coord3D* onBox = trapsOn(members[1])[0]->getPosition();
     const float dx = std::fabs(onBox->x - 100.0f);
     const float dy = std::fabs(onBox->y - 200.0f);
-    EXPECT_TRUE((std::fabs(dx - 12.0f) < 1e-3f && dy <= 6.0f + 1e-3f) || (std::fabs(dy - 6.0f) < 1e-3f && dx <= 12.0f + 1e-3f))
+    EXPECT_TRUE((std::fabs(dx - 12.0f) < 1e-3f && dy <= 6.0f + 1e-3f) ||
+                (std::fabs(dy - 6.0f) < 1e-3f && dx <= 12.0f + 1e-3f))
         << dx << " " << dy;
     // The round footprint: its centre.
     const Coord3D* onDrum = trapsOn(members[3])[0]->getPosition();

@@ -1,6 +1,7 @@
 // Sequential scripts of teams and named units: the advance on idle owners and frame counts, the
 // repeats and the queue behind a running script, the wait steps, the removal of dead or missing
 // owners, scripts that stop or disband their own team mid-step, and the table in the engine's save.
+#include "GameEngine/GameLogic/ScriptEngine/SequentialScript.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
@@ -8,7 +9,6 @@
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
-#include "GameEngine/GameLogic/ScriptEngine/SequentialScript.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
@@ -25,7 +25,8 @@ namespace SequentialScripts {
 
 using namespace Tests;
 
-const char* const UNIT_TYPES = "Object Grunt\n  KindOf = INFANTRY\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
+const char* const UNIT_TYPES =
+    "Object Grunt\n  KindOf = INFANTRY\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n";
 
 class SequentialWorld : public ScriptActionsFixture {
 protected:
@@ -199,7 +200,8 @@ TEST_F(SequentialScriptTest, SpinFor90AdvancesAtThe91stVisitWhateverTheTeamDoes)
         const char* what;
         int32_t idleFrom; // the frame of the spin from which the members are idle again; 0 never busy
     };
-    for (const Case& c : {Case{"idle throughout", 0}, Case{"idle again at frame 10", 10}, Case{"never idle again", 1000}}) {
+    for (const Case& c :
+         {Case{"idle throughout", 0}, Case{"idle again at frame 10", 10}, Case{"never idle again", 1000}}) {
         const int32_t before = counted("runs");
         run("TEAM_EXECUTE_SEQUENTIAL_SCRIPT", {"teamSquad", "Spin"});
         for (int32_t frame = 1; frame <= 91; ++frame) {
@@ -281,7 +283,8 @@ TEST_F(SequentialScriptTest, WaitStepsHoldWhileTheirTestSaysSo)
     }
 
     // The command-ability waits hold while the team or the button is unknown.
-    for (const char* step : {"SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_ALL", "SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_PARTIAL"})
+    for (const char* step :
+         {"SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_ALL", "SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_PARTIAL"})
         for (const char* team : {"teamSquad", "teamNobody"}) {
             const std::string name = std::string(step) + team;
             seq(name.c_str(), {action(step, {"PlyrComputer", team, "NoSuchButton"}), count()});
@@ -468,11 +471,11 @@ const Coord3D HOME{0.0f, 40.0f, 0.0f};
 constexpr float STEP = 2.0f;
 
 struct ResumeRun {
-    std::vector<uint32_t> crcs;        // frames after the save frame
-    std::vector<std::string> reports;  // "Advancing SeqScript" lines after the save frame
+    std::vector<uint32_t> crcs;                             // frames after the save frame
+    std::vector<std::string> reports;                       // "Advancing SeqScript" lines after the save frame
     std::vector<uint8_t> sides, teams, players, ai, engine; // the blocks at the save frame
-    std::vector<Coord3D> positions;    // the members' positions then
-    RandomState random{};              // the logic generator then
+    std::vector<Coord3D> positions;                         // the members' positions then
+    RandomState random{};                                   // the logic generator then
     bool oneGroupPerFollow = true;
 };
 

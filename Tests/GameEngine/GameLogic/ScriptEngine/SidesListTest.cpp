@@ -22,7 +22,10 @@ protected:
         std::string out;
         const int32_t count = skirmish ? sides.getNumSkirmishSides() : sides.getNumSides();
         for (int32_t i = 0; i < count; ++i)
-            out += std::string(text((skirmish ? sides.getSkirmishSideInfo(i) : sides.getSideInfo(i))->getDict(), "playerName").str()) + " ";
+            out += std::string(
+                       text((skirmish ? sides.getSkirmishSideInfo(i) : sides.getSideInfo(i))->getDict(), "playerName")
+                           .str()) +
+                   " ";
         return out;
     }
     static ScriptListSpec oneScript(const char* name)
@@ -38,7 +41,8 @@ TEST_F(SidesListTest, MapWithoutSidesGetsTheNeutralSide)
     EXPECT_TRUE(sides.validateSides());
     ASSERT_EQ(sides.getNumSides(), 1);
     EXPECT_STREQ(text(sides.getSideInfo(0)->getDict(), "playerName").str(), "");
-    EXPECT_TRUE(sides.getSideInfo(0)->getDict().getUnicodeString(key("playerDisplayName")) == UnicodeString(u"Neutral"));
+    EXPECT_TRUE(sides.getSideInfo(0)->getDict().getUnicodeString(key("playerDisplayName")) ==
+                UnicodeString(u"Neutral"));
     EXPECT_EQ(teams(), "team/! ");
     EXPECT_FALSE(sides.validateSides());
 }
@@ -65,7 +69,8 @@ TEST_F(SidesListTest, SidesOfPlayerTemplates)
     EXPECT_EQ(sideNames(), "PlyrCivilian PlyrRed PlyrPirates ");
     EXPECT_FALSE(sides.getSideInfo(0)->getDict().getBool(key("playerIsHuman")));
     EXPECT_TRUE(sides.getSideInfo(1)->getDict().getBool(key("playerIsHuman")));
-    EXPECT_TRUE(sides.getSideInfo(2)->getDict().getUnicodeString(key("playerDisplayName")) == UnicodeString(u"PlyrPirates"));
+    EXPECT_TRUE(sides.getSideInfo(2)->getDict().getUnicodeString(key("playerDisplayName")) ==
+                UnicodeString(u"PlyrPirates"));
     EXPECT_EQ(teams(), "teamPlyrCivilian/PlyrCivilian! teamPlyrRed/PlyrRed! teamPlyrPirates/PlyrPirates! ");
 }
 

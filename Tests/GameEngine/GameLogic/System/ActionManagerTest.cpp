@@ -1,5 +1,6 @@
 // The action checks: shroud and the command source, capture by relationship, entering transports
 // and airfields, special powers at locations and without a target.
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
@@ -7,7 +8,6 @@
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
-#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,9 @@ public:
 };
 
 // A supply warehouse's dock ("SupplyWarehouseDockUpdate") holding `boxes`.
-class SupplyWarehouseDockUpdate : public BehaviorModule, public DockUpdateInterface, public SupplyWarehouseDockInterface {
+class SupplyWarehouseDockUpdate : public BehaviorModule,
+                                  public DockUpdateInterface,
+                                  public SupplyWarehouseDockInterface {
     MODULE_GLUE(SupplyWarehouseDockUpdate, ModuleData)
 public:
     SupplyWarehouseDockUpdate(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
@@ -84,10 +86,7 @@ public:
     bool isPowerCurrentlyInUse(const CommandButton*) const override { return false; }
     bool hasOverridableDestination() const override { return false; }
     void setSpecialPowerOverridableDestination(const Coord3D*) override {}
-    const SpecialPowerTemplate* getSpecialPowerTemplate() const override
-    {
-        return getData().power;
-    }
+    const SpecialPowerTemplate* getSpecialPowerTemplate() const override { return getData().power; }
     uint32_t getSpecialObjectCount() const override { return count; }
     uint32_t getSpecialObjectMax() const override { return max; }
     Object* findSpecialObjectOnTarget(const Object* target) const override
@@ -206,10 +205,8 @@ TEST_F(ActionManagerTest, CaptureFollowsTheRelationshipAndTheTargetsKind)
         bool allowed;
     };
     const Case cases[] = {
-        {"enemy structure", "Hut", ENEMIES, true},
-        {"neutral without CAPTURABLE", "Hut", NEUTRAL, false},
-        {"neutral CAPTURABLE", "Bank", NEUTRAL, true},
-        {"allied CAPTURABLE", "Bank", ALLIES, false},
+        {"enemy structure", "Hut", ENEMIES, true},     {"neutral without CAPTURABLE", "Hut", NEUTRAL, false},
+        {"neutral CAPTURABLE", "Bank", NEUTRAL, true}, {"allied CAPTURABLE", "Bank", ALLIES, false},
         {"not a structure", "Jet", ENEMIES, false},
     };
     for (const Case& test : cases) {
@@ -245,18 +242,23 @@ TEST_F(ActionManagerTest, SpecialPowersAtLocationsAndWithoutTargets)
     Object* command = harness.create("Command", teamOf(0));
     harness.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {640.0f, 640.0f, 100.0f}};
     const Coord3D land{100.0f, 100.0f, 0.0f};
-    EXPECT_TRUE(actions.canDoSpecialPowerAtLocation(command, &land, CMD_FROM_PLAYER, power("Paradrop"), nullptr, 0, true));
+    EXPECT_TRUE(
+        actions.canDoSpecialPowerAtLocation(command, &land, CMD_FROM_PLAYER, power("Paradrop"), nullptr, 0, true));
     harness.terrain.waterLevel = 5.0f;
-    EXPECT_FALSE(actions.canDoSpecialPowerAtLocation(command, &land, CMD_FROM_PLAYER, power("Paradrop"), nullptr, 0, true));
+    EXPECT_FALSE(
+        actions.canDoSpecialPowerAtLocation(command, &land, CMD_FROM_PLAYER, power("Paradrop"), nullptr, 0, true));
 
     const Coord3D edge{0.0f, 300.0f, 0.0f};
-    EXPECT_FALSE(actions.canDoSpecialPowerAtLocation(command, &edge, CMD_FROM_PLAYER, power("Satellite"), nullptr, 0, true));
-    EXPECT_TRUE(actions.canDoSpecialPowerAtLocation(command, &land, CMD_FROM_PLAYER, power("Satellite"), nullptr, 0, true));
+    EXPECT_FALSE(
+        actions.canDoSpecialPowerAtLocation(command, &edge, CMD_FROM_PLAYER, power("Satellite"), nullptr, 0, true));
+    EXPECT_TRUE(
+        actions.canDoSpecialPowerAtLocation(command, &land, CMD_FROM_PLAYER, power("Satellite"), nullptr, 0, true));
 
     EXPECT_FALSE(actions.canDoSpecialPower(command, power("Daisy"), CMD_FROM_PLAYER, 0, true));
     EXPECT_TRUE(actions.canDoSpecialPower(command, power("Intelligence"), CMD_FROM_PLAYER, 0, true));
     // A power the object has no module for.
-    EXPECT_FALSE(actions.canDoSpecialPower(harness.create("Hut", teamOf(0)), power("Intelligence"), CMD_FROM_PLAYER, 0, true));
+    EXPECT_FALSE(
+        actions.canDoSpecialPower(harness.create("Hut", teamOf(0)), power("Intelligence"), CMD_FROM_PLAYER, 0, true));
 }
 
 TEST_F(ActionManagerTest, ACommandButtonAsksForThePowerWhereItsOptionsPointIt)
@@ -308,8 +310,10 @@ TEST_F(ActionManagerTest, ChargesStopAtTheLimitAndNeverDoubleUpOnATarget)
     Object* saboteur = harness.create("Saboteur", teamOf(0));
     Object* bunker = harness.create("Hut", teamOf(1));
     Object* other = harness.create("Bank", teamOf(1));
-    auto* remote = dynamic_cast<TestChargeUpdate*>(saboteur->findSpecialPowerUpdate(power("Remote")->getSpecialPowerType()));
-    auto* timed = dynamic_cast<TestChargeUpdate*>(saboteur->findSpecialPowerUpdate(power("Timed")->getSpecialPowerType()));
+    auto* remote =
+        dynamic_cast<TestChargeUpdate*>(saboteur->findSpecialPowerUpdate(power("Remote")->getSpecialPowerType()));
+    auto* timed =
+        dynamic_cast<TestChargeUpdate*>(saboteur->findSpecialPowerUpdate(power("Timed")->getSpecialPowerType()));
     ASSERT_TRUE(remote != nullptr && timed != nullptr && remote != timed);
     const auto can = [&](const char* kind, const Object* target) {
         return actions.canDoSpecialPowerAtObject(saboteur, target, CMD_FROM_PLAYER, power(kind), 0, true);
@@ -342,7 +346,8 @@ TEST_F(ActionManagerTest, ChargesStopAtTheLimitAndNeverDoubleUpOnATarget)
 
     // The helix's bombs: the same limit and one bomb per target.
     Object* helix = harness.create("Helix", teamOf(0));
-    auto* bombs = dynamic_cast<TestChargeUpdate*>(helix->findSpecialPowerUpdate(power("Napalm")->getSpecialPowerType()));
+    auto* bombs =
+        dynamic_cast<TestChargeUpdate*>(helix->findSpecialPowerUpdate(power("Napalm")->getSpecialPowerType()));
     ASSERT_NE(bombs, nullptr);
     const auto canBomb = [&](const Object* target) {
         return actions.canDoSpecialPowerAtObject(helix, target, CMD_FROM_PLAYER, power("Napalm"), 0, true);

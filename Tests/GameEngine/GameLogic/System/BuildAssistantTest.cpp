@@ -1,8 +1,8 @@
 // The build assistant: placement codes and their order (objects at the site, hidden objects,
 // supplies, terrain type, slope, shroud), wall lines, the sell timeline with its refund and save,
 // and the build permission answers.
-#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -197,19 +197,24 @@ TEST_F(BuildAssistantWorld, TerrainCodes)
 TEST_F(BuildAssistantWorld, LinesOfOneTileAndOfNoTile)
 {
     const Coord3D start{500.0f, 500.0f, 0.0f};
-    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {509.0f, 500.0f, 0.0f}, 10.0f, 20, nullptr).size(),
+    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {509.0f, 500.0f, 0.0f}, 10.0f, 20, nullptr)
+                  .size(),
               1u);
     // A builder is needed beyond the start: without one every place reads as shrouded.
-    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 20, nullptr).size(),
+    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 20, nullptr)
+                  .size(),
               1u);
     const Object* factory = place("BFactory", 100.0f, 100.0f, 1);
-    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 20, factory).size(),
+    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 20, factory)
+                  .size(),
               4u);
-    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 3, factory).size(),
-              3u)
+    EXPECT_EQ(
+        assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 3, factory).size(),
+        3u)
         << "at most the maximum count";
-    EXPECT_EQ(assistant.computeLinePositions(h.thing("BPost"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 0.0f, 20, nullptr).size(),
-              1u)
+    EXPECT_EQ(
+        assistant.computeLinePositions(h.thing("BPost"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 0.0f, 20, nullptr).size(),
+        1u)
         << "a tile of no length gives the start only";
     EXPECT_TRUE(assistant.isLineTemplate(h.thing("BWall")));
     EXPECT_FALSE(assistant.isLineTemplate(h.thing("BShop")));

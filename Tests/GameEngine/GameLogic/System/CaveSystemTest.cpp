@@ -1,7 +1,7 @@
 // The cave system: one tunnel tracker per cave index, the index-change rule, reset, and the save
 // block with the trackers' own blocks and their post-load step.
-#include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -85,8 +85,7 @@ TEST_F(CaveSystemTest, TwoTrackersSaveAsVersionOneCountTwoAndTwoSnapshots)
     // version 1, count 2 (16 bits); entry 0 (no tracker) as an empty tracker: version 2, id list
     // (version 1, count 0), passenger count 0, tunnel count 0, no shared target (id 0, frame 0);
     // then entry 1 opens with its version.
-    const std::vector<uint8_t> head = {1, 2, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       0, 0, 0, 0, 0, 0, 0, 0, 2};
+    const std::vector<uint8_t> head = {1, 2, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
     ASSERT_GE(bytes.size(), head.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(head.size())), head);
 

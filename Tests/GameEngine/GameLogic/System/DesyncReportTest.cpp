@@ -32,7 +32,6 @@ std::string readEngineFile(const std::string& path)
     return text;
 }
 
-
 // A body whose first health reading differs from every later one: a block computed once on a
 // worker and again serially gives two values.
 class FlickeringBody : public RecordingBody {
@@ -193,8 +192,8 @@ TEST_F(LogicCRCTest, TheDeepDumpWritesItsIndexWithTheDeepOnlyMarkers)
         return std::any_of(index.begin(), index.end(),
                            [&text](const std::string& line) { return line.find(text) != std::string::npos; });
     };
-    for (const char* label : {"MARKER:Objects", "MARKER:GameSave", "MARKER:PartitionOrder", "MARKER:PathfindCells",
-                              "RandomSeed"})
+    for (const char* label :
+         {"MARKER:Objects", "MARKER:GameSave", "MARKER:PartitionOrder", "MARKER:PathfindCells", "RandomSeed"})
         EXPECT_TRUE(holds(label)) << label;
     EXPECT_TRUE(holds(" " + std::to_string(tank->getID()) + " Tank"));
     // The positions grow with the dump.

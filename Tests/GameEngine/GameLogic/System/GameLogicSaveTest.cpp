@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -346,11 +346,13 @@ TEST_F(GameLogicSaveTest, ASpoiledThirdObjectIsRefusedAndLeavesTheLogicResettabl
     for (const Case& spoil : cases) {
         SCOPED_TRACE(spoil.what);
         std::vector<uint8_t> bytes = good;
-        std::copy(spoil.bytes.begin(), spoil.bytes.end(), bytes.begin() + idAt + static_cast<std::ptrdiff_t>(spoil.offset));
+        std::copy(spoil.bytes.begin(), spoil.bytes.end(),
+                  bytes.begin() + idAt + static_cast<std::ptrdiff_t>(spoil.offset));
         LogicTestHarness& second = fresh();
         EXPECT_EQ(thrownSaveCode([&] { loadMatch(second, bytes); }), SAVE_CODE_INVALID_DATA);
         std::vector<const Object*> listed;
-        for (const Object* object = second.logic.getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        for (const Object* object = second.logic.getFirstObject(); object != nullptr;
+             object = object->getNextObject()) {
             EXPECT_EQ(std::count(listed.begin(), listed.end(), object), 0) << "an object listed twice";
             listed.push_back(object);
             EXPECT_EQ(second.logic.findObjectByID(object->getID()), object);
@@ -358,7 +360,8 @@ TEST_F(GameLogicSaveTest, ASpoiledThirdObjectIsRefusedAndLeavesTheLogicResettabl
         }
         EXPECT_EQ(listed.size(), 3u);
         for (const UpdateModule* module : second.logic.getSleepyHeap())
-            EXPECT_EQ(std::count(listed.begin(), listed.end(), module->getObject()), 1) << "a module of no listed object";
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), module->getObject()), 1)
+                << "a module of no listed object";
         second.logic.reset();
         EXPECT_EQ(second.logic.getObjectCount(), 0u);
         EXPECT_TRUE(second.logic.getSleepyHeap().empty());

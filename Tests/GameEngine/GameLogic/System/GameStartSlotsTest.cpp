@@ -1,9 +1,9 @@
 // The slot choices of a new game: colour clashes, random factions and colours, start spots, and the
 // setups that cannot be resolved.
+#include "GameEngine/GameLogic/System/GameStartSlots.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameLogic/System/GameStartSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -63,7 +63,8 @@ MapWriter startMap(bool withThirdSpot = true, bool withCamera = false)
             map.addWaypoint({"Player_" + std::to_string(i + 1) + "_Start", spots[i][0], spots[i][1], {}, false});
     if (withCamera)
         map.addWaypoint({"InitialCameraPosition", 320.0f, 320.0f, {}, false});
-    map.addObject({"Tank", {300.0f, 200.0f, 0.0f}, 0.0f, 0, {ChunkDictionaryEntry::string("originalOwner", "teamplayer1")}});
+    map.addObject(
+        {"Tank", {300.0f, 200.0f, 0.0f}, 0.0f, 0, {ChunkDictionaryEntry::string("originalOwner", "teamplayer1")}});
     map.addObject({"WallPiece", {300.0f, 300.0f, 0.0f}, 0.0f, 0, {}});
     map.addObject({"Tree", {200.0f, 300.0f, 0.0f}, 0.0f, 0, {}});
     map.addObject({"Rock", {250.0f, 300.0f, 0.0f}, 0.0f, 0, {}});
@@ -141,8 +142,8 @@ TEST_F(GameStartTest, ASkirmishMakesItsSidesTheMapObjectsWallsFirstAndTheStartin
     startGame(GAME_SKIRMISH);
 
     const std::vector<std::string> sideLog(sides.log.begin(), sides.log.end());
-    EXPECT_EQ(sideLog, (std::vector<std::string>{"prepare", "side player0", "team teamplayer0 of player0", "side player1",
-                                                 "team teamplayer1 of player1", "side ReplayObserver",
+    EXPECT_EQ(sideLog, (std::vector<std::string>{"prepare", "side player0", "team teamplayer0 of player0",
+                                                 "side player1", "team teamplayer1 of player1", "side ReplayObserver",
                                                  "team teamReplayObserver of ReplayObserver", "validate",
                                                  "multiplayer scripts"}));
     const NameKeyDictionary& human = *sides.side("player0");
@@ -171,7 +172,8 @@ TEST_F(GameStartTest, ASkirmishMakesItsSidesTheMapObjectsWallsFirstAndTheStartin
     for (int32_t player = 0; player < 2; ++player) {
         const std::string structure = "structure " + std::to_string(player) + " TestHQ";
         EXPECT_EQ(std::count(services.log.begin(), services.log.end(), structure), 1) << player;
-        EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "unit " + std::to_string(player) + " Soldier"), 2);
+        EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "unit " + std::to_string(player) + " Soldier"),
+                  2);
     }
     Object* hq = firstOfType("TestHQ");
     ASSERT_NE(hq, nullptr);
@@ -496,7 +498,8 @@ TEST_F(GameStartTest, TheWatchdogRestsDuringTheStartAndResumesOnEveryWayOut)
     Watchdog* previous = TheWatchdog;
     TheWatchdog = &watchdog;
     const auto resting = [&] {
-        return watchdog.isSuspended(Watchdog::MainThreadSubject) && watchdog.isSuspended(Watchdog::SimulationThreadSubject);
+        return watchdog.isSuspended(Watchdog::MainThreadSubject) &&
+               watchdog.isSuspended(Watchdog::SimulationThreadSubject);
     };
     skirmish();
     // Finished.

@@ -21,7 +21,6 @@ namespace {
 
 using namespace Tests;
 
-
 class LogicFrameTest : public ::testing::Test {
 protected:
     LogicFrameTest()
@@ -77,10 +76,9 @@ TEST_F(LogicFrameTest, AFrameRunsItsStepsInOrder)
     logicCalls().clear();
     logic.update();
 
-    const std::vector<std::string> expected{"scripts",   "terrain",         "statistics", "recorder",
-                                            "updates",   "ai",              "build assistant",
-                                            "partition", "command list reset", "weapons",
-                                            "locomotors", "victory"};
+    const std::vector<std::string> expected{
+        "scripts",         "terrain",   "statistics",         "recorder", "updates",    "ai",
+        "build assistant", "partition", "command list reset", "weapons",  "locomotors", "victory"};
     EXPECT_EQ(logicCalls(), expected);
     // The client learns the frame through the queue.
     EXPECT_TRUE(harness.client.clientFrames.empty());
@@ -379,7 +377,8 @@ TEST_F(LogicFrameTest, ResetAndPreparingAMapBringTheMatchStateBack)
     logic.setFrame(40);
     logicCalls().clear();
     logic.reset();
-    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"partition reset", "terrain reset", "ai reset", "scripts reset"}));
+    EXPECT_EQ(logicCalls(),
+              (std::vector<std::string>{"partition reset", "terrain reset", "ai reset", "scripts reset"}));
     EXPECT_EQ(logic.getObjectCount(), 0u);
     EXPECT_EQ(logic.getFrame(), 0u);
     EXPECT_EQ(logic.getGraceEndFrame(), 0u);
@@ -464,8 +463,7 @@ namespace {
 
 using namespace Tests;
 
-class GameEndTest : public LogicFrameTest {
-};
+class GameEndTest : public LogicFrameTest {};
 
 TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
 {
@@ -483,11 +481,11 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     // The score screen comes and the interface's windows close when the client runs the requests.
     logicCalls().clear();
     harness.queue.flush();
-    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"score screen", "raise score screen blank", "hide diplomacy", "close chat",
-                                                      "hide promotion", "hide purchase",
-                                                      "hide quit menu",
-                                                      "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
-                                                      "message box GUI:Error GUI:ErrorStartingGame"}));
+    EXPECT_EQ(logicCalls(),
+              (std::vector<std::string>{"score screen", "raise score screen blank", "hide diplomacy", "close chat",
+                                        "hide promotion", "hide purchase", "hide quit menu",
+                                        "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
+                                        "message box GUI:Error GUI:ErrorStartingGame"}));
     EXPECT_EQ(logic.getGameMode(), GAME_NONE);
     EXPECT_EQ(logic.getObjectCount(), 0u);
     EXPECT_TRUE(services.mouse.visible);
@@ -513,7 +511,8 @@ TEST_F(GameEndTest, AStartSetsTheShellAsideThroughTheClient)
     for (const int32_t mode : {GAME_SKIRMISH, GAME_SHELL}) {
         logicCalls().clear();
         logic.prepareNewGame(mode, 1, 0);
-        EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "shell set aside"), 0) << "not from the logic step";
+        EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "shell set aside"), 0)
+            << "not from the logic step";
         harness.queue.flush();
         EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "shell set aside"), mode == GAME_SHELL ? 0 : 1)
             << mode;

@@ -189,7 +189,7 @@ TEST_F(MessageDispatcherTest, NewGameSetsTheLogicRateOnlyWithAFourthArgument)
         int rate;
     };
     const Case cases[] = {
-        {{GAME_SKIRMISH, 1, 0}, 77}, {{GAME_SKIRMISH, 1, 0, 0}, 30}, {{GAME_SKIRMISH, 1, 0, 1001}, 30},
+        {{GAME_SKIRMISH, 1, 0}, 77},         {{GAME_SKIRMISH, 1, 0, 0}, 30}, {{GAME_SKIRMISH, 1, 0, 1001}, 30},
         {{GAME_SKIRMISH, 1, 0, 1000}, 1000}, {{GAME_SKIRMISH, 1, 0, 1}, 1},
     };
     for (const Case& test : cases) {
@@ -349,7 +349,8 @@ TEST_F(MessageDispatcherTest, UnderTheSimulationThreadSelectionAndBeaconRequests
     players.setRelation(0, 1, ENEMIES);
     const auto beaconOf = [&](int32_t player) -> Object* {
         for (Object* object = logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->getTemplate() == harness.thing("Beacon") && object->getControllingPlayer() == &players.player(player))
+            if (object->getTemplate() == harness.thing("Beacon") &&
+                object->getControllingPlayer() == &players.player(player))
                 return object;
         return nullptr;
     };
@@ -399,8 +400,8 @@ TEST_F(MessageDispatcherTest, UnderTheSimulationThreadSelectionAndBeaconRequests
     const std::string own = std::to_string(ownBeacon->getID());
     const std::string id = std::to_string(tank->getID());
     EXPECT_EQ(harness.client.interfaceRequests,
-              (std::vector<std::string>{"hide beacon " + std::to_string(enemyBeacon->getID()), "caption " + own + " Here",
-                                        "select " + id, "deselect " + id}));
+              (std::vector<std::string>{"hide beacon " + std::to_string(enemyBeacon->getID()),
+                                        "caption " + own + " Here", "select " + id, "deselect " + id}));
     for (const std::thread::id& thread : harness.client.interfaceRequestThreads)
         EXPECT_EQ(thread, std::this_thread::get_id());
 }
@@ -470,8 +471,11 @@ TEST_F(MessageDispatcherTest, TestAidsNeverRunInANetworkGameOrItsReplay)
         int32_t recordedMode;
         bool runs;
     };
-    const Case cases[] = {{GAME_SKIRMISH, 0, true},   {GAME_LAN, 0, false},    {GAME_INTERNET, 0, false},
-                          {GAME_REPLAY, GAME_LAN, false}, {GAME_REPLAY, GAME_INTERNET, false},
+    const Case cases[] = {{GAME_SKIRMISH, 0, true},
+                          {GAME_LAN, 0, false},
+                          {GAME_INTERNET, 0, false},
+                          {GAME_REPLAY, GAME_LAN, false},
+                          {GAME_REPLAY, GAME_INTERNET, false},
                           {GAME_REPLAY, GAME_SINGLE_PLAYER, true}};
     for (const Case& test : cases) {
         runs = 0;
@@ -518,10 +522,7 @@ protected:
         TheUpgradeCenter = &upgrades;
         upgrades.upgrades = {{7, &armor}, {8, &radar}, {9, &shields}};
     }
-    ~FactoryOrdersTest() override
-    {
-        TheUpgradeCenter = m_previousUpgrades;
-    }
+    ~FactoryOrdersTest() override { TheUpgradeCenter = m_previousUpgrades; }
     const CommandButton* button(const UpgradeTemplate* upgrade, const ThingTemplate* thing = nullptr)
     {
         buttons.push_back(std::make_unique<CommandButton>(AsciiString("FactoryButton")));
@@ -675,12 +676,10 @@ TEST_F(FactoryOrdersTest, TheRealQueueTakesQueueAndCancelMessagesUpToItsLimit)
         std::vector<uint32_t> queue;
     };
     const Step steps[] = {
-        {MSG_QUEUE_UNIT_CREATE, 0, 3, {3}},
-        {MSG_QUEUE_UNIT_CREATE, 0, 4, {3, 4}},
+        {MSG_QUEUE_UNIT_CREATE, 0, 3, {3}},     {MSG_QUEUE_UNIT_CREATE, 0, 4, {3, 4}},
         {MSG_QUEUE_UNIT_CREATE, 0, 5, {3, 4}},  // the queue is full
         {MSG_CANCEL_UNIT_CREATE, 1, 3, {3, 4}}, // another player's factory
-        {MSG_CANCEL_UNIT_CREATE, 0, 3, {4}},
-        {MSG_QUEUE_UNIT_CREATE, 0, 6, {4, 6}},
+        {MSG_CANCEL_UNIT_CREATE, 0, 3, {4}},    {MSG_QUEUE_UNIT_CREATE, 0, 6, {4, 6}},
     };
     for (const Step& step : steps) {
         send(step.type, step.player, [&](GameMessage& message) {
@@ -701,8 +700,9 @@ protected:
     {
         store = std::make_unique<WeaponStore>();
         std::string error;
-        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon Gun\n  PrimaryDamage = 20\n  AttackRange = 100\nEnd\n",
-                                     &error, INI_LOAD_NORMAL, "Weapon.ini"),
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Weapon Gun\n  PrimaryDamage = 20\n  AttackRange = 100\nEnd\n", &error,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << error;
         harness.load("Object Gunner\n  KindOf = VEHICLE SELECTABLE\n"

@@ -9,8 +9,8 @@
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
 #include "Platform/Os/NativeFiles.h"
-#include "Tests/Support/FakeClock.h"
 #include "Platform/Os/PathLookup.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/UserDataEnvironment.h"
 
@@ -26,7 +26,10 @@ public:
         std::string label;
         std::string text;
     };
-    void message(const AsciiString& label, const UnicodeString& text) override { messages.push_back({label.str(), narrow(text)}); }
+    void message(const AsciiString& label, const UnicodeString& text) override
+    {
+        messages.push_back({label.str(), narrow(text)});
+    }
     void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel, const UnicodeString& text) override
     {
         boxes.push_back({std::string(titleLabel.str()) + " " + textLabel.str(), narrow(text)});

@@ -49,7 +49,8 @@ TEST_F(SaveBlockFileTest, AMissionSaveHoldsOnlyTheGameStateAndTheCampaign)
     state.addBlock(AsciiString("CHUNK_Campaign"), &campaigns);
     state.addBlock(AsciiString("CHUNK_GameLogic"), &logic);
     ASSERT_EQ(state.missionSave(), SAVE_CODE_OK);
-    EXPECT_EQ(blockNames(savePath("00000000.sav")), (std::vector<std::string>{"CHUNK_GameState", "CHUNK_Campaign", "SG_EOF"}));
+    EXPECT_EQ(blockNames(savePath("00000000.sav")),
+              (std::vector<std::string>{"CHUNK_GameState", "CHUNK_Campaign", "SG_EOF"}));
     SaveGameInfo info;
     state.readSaveGameInfo(AsciiString(savePath("00000000.sav").c_str()), &info);
     EXPECT_EQ(info.kind, 1);
@@ -58,7 +59,8 @@ TEST_F(SaveBlockFileTest, AMissionSaveHoldsOnlyTheGameStateAndTheCampaign)
     EXPECT_EQ(info.missionNumber, 1);
     // An ordinary save of the same registry holds every block.
     ASSERT_EQ(state.saveGame(AsciiString("all.sav"), UnicodeString(u"all"), 0), SAVE_CODE_OK);
-    EXPECT_EQ(blockNames(savePath("all.sav")), (std::vector<std::string>{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameLogic", "SG_EOF"}));
+    EXPECT_EQ(blockNames(savePath("all.sav")),
+              (std::vector<std::string>{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameLogic", "SG_EOF"}));
 }
 
 TEST_F(SaveBlockFileTest, BlocksLoadInFileOrderUnknownOnesAreSkippedAndTheEndIsAnyCase)
@@ -94,10 +96,13 @@ TEST_F(SaveBlockFileTest, AHeaderOtherThanVersionOneIsRefusedByTheLoadAndTheInfo
     state.addBlock(AsciiString("CHUNK_GameState"), &state);
     for (const auto& [version, header] : {std::pair{2, "TQSAVE"}, std::pair{0, "TQSAVE"}, std::pair{1, "TQSAVX"}}) {
         SCOPED_TRACE(std::to_string(version) + header);
-        const std::string path = writeSave("v.sav", [&](XferSave& out) {
-            block(out, "CHUNK_GameState", state);
-            end(out);
-        }, version, header);
+        const std::string path = writeSave(
+            "v.sav",
+            [&](XferSave& out) {
+                block(out, "CHUNK_GameState", state);
+                end(out);
+            },
+            version, header);
         EXPECT_EQ(load("v.sav"), SAVE_CODE_INVALID_DATA);
         SaveGameInfo info;
         try {
@@ -108,7 +113,8 @@ TEST_F(SaveBlockFileTest, AHeaderOtherThanVersionOneIsRefusedByTheLoadAndTheInfo
         }
     }
     // The header's case does not matter.
-    writeSave("lower.sav", [&](XferSave& out) { end(out); }, 1, "tqsave");
+    writeSave(
+        "lower.sav", [&](XferSave& out) { end(out); }, 1, "tqsave");
     EXPECT_EQ(load("lower.sav"), SAVE_CODE_OK);
 }
 
@@ -289,11 +295,13 @@ TEST_F(SaveGameTest, LoadsAnswerTheirCodeWithTheirNoticesAndTheWatchdogResumesOn
     ByteBlock logic;
     bool suspendedDuringLoad = false;
     logic.onLoad = [&] {
-        suspendedDuringLoad = watchdog.isSuspended(Watchdog::MainThreadSubject) && watchdog.isSuspended(Watchdog::SimulationThreadSubject);
+        suspendedDuringLoad = watchdog.isSuspended(Watchdog::MainThreadSubject) &&
+                              watchdog.isSuspended(Watchdog::SimulationThreadSubject);
     };
     state.addBlock(AsciiString("CHUNK_GameLogic"), &logic);
     const auto resumed = [&] {
-        return !watchdog.isSuspended(Watchdog::MainThreadSubject) && !watchdog.isSuspended(Watchdog::SimulationThreadSubject);
+        return !watchdog.isSuspended(Watchdog::MainThreadSubject) &&
+               !watchdog.isSuspended(Watchdog::SimulationThreadSubject);
     };
 
     EXPECT_EQ(load("missing.sav"), SAVE_CODE_FILE_NOT_FOUND);
@@ -371,7 +379,11 @@ public:
         int32_t row;
         int32_t column;
     };
-    void clear() override { cells.clear(); rows = 0; }
+    void clear() override
+    {
+        cells.clear();
+        rows = 0;
+    }
     int32_t addText(const UnicodeString& text, uint32_t color, int32_t row, int32_t column) override
     {
         const int32_t at = row < 0 ? rows++ : row;
@@ -444,7 +456,7 @@ TEST_F(SaveListTest, TheMenuShowsANewSaveRowUnlessItOnlyLoadsAndColoursMissionSa
     ASSERT_EQ(box.rows, 4);
     EXPECT_EQ(box.cells[0].color, 0xffc8c8ffu);
     EXPECT_EQ(box.data[0], nullptr);
-    EXPECT_EQ(box.cells.back().color, 0xffaaaaebu); // row counter 2: even
+    EXPECT_EQ(box.cells.back().color, 0xffaaaaebu);                // row counter 2: even
     EXPECT_EQ(box.cells[box.cells.size() - 4].color, 0xffffffffu); // row counter 1: odd
 }
 

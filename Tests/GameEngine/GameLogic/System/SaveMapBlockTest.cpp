@@ -36,7 +36,8 @@ public:
     void clearCampaignPending() override
     {
         std::string bytes;
-        mapAtStart = Os::readRegularFile(TheWritableGlobalData->mapName.str(), 1u << 20, bytes) == Os::RegularFileRead::Read;
+        mapAtStart =
+            Os::readRegularFile(TheWritableGlobalData->mapName.str(), 1u << 20, bytes) == Os::RegularFileRead::Read;
         mapBytesAtStart = bytes.size();
         loadingAtStart = TheGameLogic->isLoadingGame();
         ++starts;
@@ -58,7 +59,8 @@ protected:
     }
 
     // A save whose map block names `savePathText` (as stored) and holds `map`.
-    void writeMapSave(const std::string& name, const char* savePathText, const std::string& map, int32_t mode = GAME_SINGLE_PLAYER)
+    void writeMapSave(const std::string& name, const char* savePathText, const std::string& map,
+                      int32_t mode = GAME_SINGLE_PLAYER)
     {
         writeSave(name, [&](XferSave& out) {
             rawBlock(out, "CHUNK_GameStateMap", [&](XferSave& o) {

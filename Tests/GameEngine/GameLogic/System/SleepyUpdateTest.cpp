@@ -1,9 +1,9 @@
 // The wake-up heap: the order of due modules, sleep results, rescheduling rules, removal of a freed
 // object's modules, the rebuild after a load, and the same trace from two fresh runs.
-#include "Tests/Support/LogicFixtures.h"
 #include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/FatalError.h"
 #include "Tests/Support/FileText.h"
+#include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <functional>
-
 
 namespace {
 
@@ -36,7 +35,8 @@ protected:
     {
         const NameKeyType key = TheNameKeyGenerator->nameToKey(tag);
         for (BehaviorModule* module : object->getModules())
-            if (auto* update = dynamic_cast<ScriptedUpdate*>(module); update != nullptr && update->getModuleTagNameKey() == key)
+            if (auto* update = dynamic_cast<ScriptedUpdate*>(module);
+                update != nullptr && update->getModuleTagNameKey() == key)
                 return update;
         ADD_FAILURE() << tag;
         return nullptr;
@@ -210,8 +210,8 @@ TEST_F(SleepyUpdateTest, FreeingAnObjectTakesAllItsModulesOutOfTheHeap)
 {
     std::string many = "Object Crowd\n";
     for (int i = 0; i < 300; ++i)
-        many += "  Behavior = ScriptedUpdate ModuleTag_" + std::to_string(i) + "\n    Sleep = " + std::to_string(1 + i % 7) +
-                "\n  End\n";
+        many += "  Behavior = ScriptedUpdate ModuleTag_" + std::to_string(i) +
+                "\n    Sleep = " + std::to_string(1 + i % 7) + "\n  End\n";
     harness.load(many + "End\n");
     harness.create("Quad");
     Object* crowd = harness.create("Crowd");

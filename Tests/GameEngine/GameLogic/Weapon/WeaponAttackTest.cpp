@@ -22,21 +22,22 @@ constexpr int32_t SMALL_ARMS = 3;
 // OneShot: a clip of one that is not reloaded; Artillery: 50 from 47.5 to 297.5; Knife: a contact
 // weapon; PilotKiller: KILL_PILOT; the rest carry the damage and death types the estimate treats
 // apart.
-const char* const attackWeapons = "Weapon Gun\n  PrimaryDamage = 20\n  AttackRange = 100\n  DamageType = SMALL_ARMS\nEnd\n"
-                                   "Weapon Flamer\n  PrimaryDamage = 10\n  AttackRange = 50\n  DamageType = FLAME\nEnd\n"
-                                   "Weapon Pepper\n  PrimaryDamage = 1\n  AttackRange = 100\n  ClipSize = 1\n"
-                                   "  ClipReloadTime = 1000\nEnd\n"
-                                   "Weapon OneShot\n  PrimaryDamage = 1\n  AttackRange = 100\n  ClipSize = 1\n"
-                                   "  AutoReloadsClip = No\nEnd\n"
-                                   "Weapon Artillery\n  PrimaryDamage = 50\n  AttackRange = 300\n  MinimumAttackRange = 50\nEnd\n"
-                                   "Weapon Knife\n  PrimaryDamage = 5\n  AttackRange = 10\nEnd\n"
-                                   "Weapon PilotKiller\n  PrimaryDamage = 5\n  AttackRange = 100\n  DamageType = KILL_PILOT\nEnd\n"
-                                   "Weapon Torch\n  PrimaryDamage = 10\n  DamageType = FLAME\n  DeathType = BURNED\nEnd\n"
-                                   "Weapon Rifle\n  PrimaryDamage = 10\n  DamageType = SNIPER\nEnd\n"
-                                   "Weapon Megaphone\n  PrimaryDamage = 0\n  DamageType = SURRENDER\nEnd\n"
-                                   "Weapon Clearer\n  PrimaryDamage = 10\n  AllowAttackGarrisonedBldgs = Yes\nEnd\n"
-                                   "Weapon Defuser\n  PrimaryDamage = 10\n  DamageType = DISARM\nEnd\n"
-                                   "Weapon Rappel\n  PrimaryDamage = 10\n  DamageType = DEPLOY\nEnd\n";
+const char* const attackWeapons =
+    "Weapon Gun\n  PrimaryDamage = 20\n  AttackRange = 100\n  DamageType = SMALL_ARMS\nEnd\n"
+    "Weapon Flamer\n  PrimaryDamage = 10\n  AttackRange = 50\n  DamageType = FLAME\nEnd\n"
+    "Weapon Pepper\n  PrimaryDamage = 1\n  AttackRange = 100\n  ClipSize = 1\n"
+    "  ClipReloadTime = 1000\nEnd\n"
+    "Weapon OneShot\n  PrimaryDamage = 1\n  AttackRange = 100\n  ClipSize = 1\n"
+    "  AutoReloadsClip = No\nEnd\n"
+    "Weapon Artillery\n  PrimaryDamage = 50\n  AttackRange = 300\n  MinimumAttackRange = 50\nEnd\n"
+    "Weapon Knife\n  PrimaryDamage = 5\n  AttackRange = 10\nEnd\n"
+    "Weapon PilotKiller\n  PrimaryDamage = 5\n  AttackRange = 100\n  DamageType = KILL_PILOT\nEnd\n"
+    "Weapon Torch\n  PrimaryDamage = 10\n  DamageType = FLAME\n  DeathType = BURNED\nEnd\n"
+    "Weapon Rifle\n  PrimaryDamage = 10\n  DamageType = SNIPER\nEnd\n"
+    "Weapon Megaphone\n  PrimaryDamage = 0\n  DamageType = SURRENDER\nEnd\n"
+    "Weapon Clearer\n  PrimaryDamage = 10\n  AllowAttackGarrisonedBldgs = Yes\nEnd\n"
+    "Weapon Defuser\n  PrimaryDamage = 10\n  DamageType = DISARM\nEnd\n"
+    "Weapon Rappel\n  PrimaryDamage = 10\n  DamageType = DEPLOY\nEnd\n";
 
 // Armed types carry a turret AI; victims a body with a test armor. Radii: Shed 10, the others 1.
 const char* const attackTypes =
@@ -94,8 +95,8 @@ protected:
     {
         store = std::make_unique<WeaponStore>();
         std::string message;
-        const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(), attackWeapons, &message,
-                                                         INI_LOAD_NORMAL, "Weapon.ini");
+        const ErrorCode code =
+            Tests::loadDefinitionText(definitionBlockTable(), attackWeapons, &message, INI_LOAD_NORMAL, "Weapon.ini");
         EXPECT_EQ(code, ErrorCode{}) << message;
         Tests::registerWeaponTestModules(harness.modules);
         harness.load(attackTypes);
@@ -155,19 +156,19 @@ TEST_F(AttackTest, DamageIsEstimatedThroughTheVictimsArmorAndSomeTypesCountOnlyA
         std::function<void()> setup;
         float expected;
     } cases[] = {
-        {"Gun", grunt, {}, 7.5f},                               // 20 x 1.5 x 0.25
-        {"Gun", nullptr, {}, 30.0f},                            // at a position: the amount itself
-        {"Torch", bush, {}, 1.0f},                              // burns shrubbery
-        {"Gun", bush, {}, 0.0f},                                // anything else does not
-        {"Rifle", shed, {}, 0.0f},                              // an empty building: nobody to hit
+        {"Gun", grunt, {}, 7.5f},    // 20 x 1.5 x 0.25
+        {"Gun", nullptr, {}, 30.0f}, // at a position: the amount itself
+        {"Torch", bush, {}, 1.0f},   // burns shrubbery
+        {"Gun", bush, {}, 0.0f},     // anything else does not
+        {"Rifle", shed, {}, 0.0f},   // an empty building: nobody to hit
         {"Rifle", shed, [&] { contain->contained.push_back(grunt); }, 15.0f},
-        {"Megaphone", shed, {}, 1.0f},                          // occupied and garrisonable
+        {"Megaphone", shed, {}, 1.0f}, // occupied and garrisonable
         {"Clearer", shed, {}, 1.0f},
         {"Clearer", shed, [&] { contain->immuneToClearing = true; }, 15.0f},
         {"Megaphone", shed, [&] { contain->contained.clear(); }, 0.0f},
         {"Defuser", mine, {}, 1.0f},
         {"Defuser", grunt, {}, 0.0f},
-        {"Rappel", grunt, {}, 1.0f},                            // on the ground
+        {"Rappel", grunt, {}, 1.0f}, // on the ground
         {"Rappel", grunt, [&] { grunt->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET)); }, 15.0f},
     };
     for (const auto& c : cases) {
@@ -207,10 +208,10 @@ TEST_F(AttackTest, TheBestWeaponFollowsTheEstimateAndEqualDamageGoesToTheLowerSl
         int32_t slot;
         bool chosen;
     } cases[] = {
-        {duo, 1.0f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 1, true},   // 20 against 10
-        {duo, 0.5f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 0, true},   // 10 and 10: the lower slot
-        {duo, 0.5f, PREFER_LONGEST_RANGE, CMD_FROM_PLAYER, 1, true}, // 97.5 against 47.5
-        {duo, 0.0f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 0, true},   // the gun does nothing here
+        {duo, 1.0f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 1, true},     // 20 against 10
+        {duo, 0.5f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 0, true},     // 10 and 10: the lower slot
+        {duo, 0.5f, PREFER_LONGEST_RANGE, CMD_FROM_PLAYER, 1, true},   // 97.5 against 47.5
+        {duo, 0.0f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 0, true},     // the gun does nothing here
         {twins, 1.0f, PREFER_LONGEST_RANGE, CMD_FROM_PLAYER, 1, true}, // equal range: the higher slot
         {twins, 1.0f, PREFER_MOST_DAMAGE, CMD_FROM_PLAYER, 0, true},
         {twins, 1.0f, PREFER_LONGEST_RANGE, CMD_FROM_PLAYER, 1, true},
@@ -276,8 +277,20 @@ TEST_F(AttackTest, ASlotPreferringTheVictimsKindWinsWhileReloadingButNotOutOfAmm
 
 TEST_F(AttackTest, WhoMayBeAttackedDependsOnRelationshipTargetabilityContainersAndStealth)
 {
-    enum Setup { PLAIN, TARGETABLE, ENCLOSED, CARRIED, HIDDEN, SEEN, DISGUISED_AS_ALLY, DISGUISED_AS_ENEMY, MASKED,
-                 SHOWS_ALLY, DEAD, IGNORING_STEALTH };
+    enum Setup {
+        PLAIN,
+        TARGETABLE,
+        ENCLOSED,
+        CARRIED,
+        HIDDEN,
+        SEEN,
+        DISGUISED_AS_ALLY,
+        DISGUISED_AS_ENEMY,
+        MASKED,
+        SHOWS_ALLY,
+        DEAD,
+        IGNORING_STEALTH
+    };
     const struct {
         const char* what;
         const char* type;
@@ -293,16 +306,21 @@ TEST_F(AttackTest, WhoMayBeAttackedDependsOnRelationshipTargetabilityContainersA
         {"a neutral building", "Shed", 0, PLAIN, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
         {"a targetable neutral building", "Shed", 0, TARGETABLE, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
         {"a targetable building by the AI", "Shed", 0, TARGETABLE, ATTACK_NEW_TARGET, CMD_FROM_AI, ATTACK_NOT_POSSIBLE},
-        {"a targetable allied building", "Shed", 3, TARGETABLE, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
+        {"a targetable allied building", "Shed", 3, TARGETABLE, ATTACK_NEW_TARGET, CMD_FROM_PLAYER,
+         ATTACK_NOT_POSSIBLE},
         {"a neutral building by force", "Shed", 0, PLAIN, ATTACK_NEW_TARGET_FORCED, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
-        {"an enclosed enemy", "Grunt", 2, ENCLOSED, ATTACK_CONTINUED_TARGET_FORCED, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
+        {"an enclosed enemy", "Grunt", 2, ENCLOSED, ATTACK_CONTINUED_TARGET_FORCED, CMD_FROM_PLAYER,
+         ATTACK_NOT_POSSIBLE},
         {"an enemy on an open carrier", "Grunt", 2, CARRIED, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
         {"a hidden enemy", "Grunt", 2, HIDDEN, ATTACK_NEW_TARGET_FORCED, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
         {"a detected enemy", "Grunt", 2, SEEN, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
-        {"a hidden enemy seen through", "Grunt", 2, IGNORING_STEALTH, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
-        {"a spy posing as an ally", "Spy", 2, DISGUISED_AS_ALLY, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
+        {"a hidden enemy seen through", "Grunt", 2, IGNORING_STEALTH, ATTACK_NEW_TARGET, CMD_FROM_PLAYER,
+         ATTACK_POSSIBLE},
+        {"a spy posing as an ally", "Spy", 2, DISGUISED_AS_ALLY, ATTACK_NEW_TARGET, CMD_FROM_PLAYER,
+         ATTACK_NOT_POSSIBLE},
         {"a spy posing as an enemy", "Spy", 2, DISGUISED_AS_ENEMY, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
-        {"a disguised spy by force", "Spy", 2, DISGUISED_AS_ALLY, ATTACK_NEW_TARGET_FORCED, CMD_FROM_PLAYER, ATTACK_POSSIBLE},
+        {"a disguised spy by force", "Spy", 2, DISGUISED_AS_ALLY, ATTACK_NEW_TARGET_FORCED, CMD_FROM_PLAYER,
+         ATTACK_POSSIBLE},
         {"a masked enemy", "Grunt", 2, MASKED, ATTACK_NEW_TARGET_FORCED, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
         {"an unattackable enemy", "Ghost", 2, PLAIN, ATTACK_NEW_TARGET_FORCED, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
         {"a garrison showing an ally", "Shed", 2, SHOWS_ALLY, ATTACK_NEW_TARGET, CMD_FROM_PLAYER, ATTACK_NOT_POSSIBLE},
@@ -413,12 +431,12 @@ TEST_F(AttackTest, WeaponUseNeedsRangeForWhatCannotMoveAndFallsBackOnPassengersA
     // A pilot-killing weapon is no choice of its own against a hero, only when its slot is asked.
     Object* pilotHunter = make("PilotHunter", 1, 150.0f);
     Object* hero = make("Hero", 2, 160.0f);
-    EXPECT_EQ(pilotHunter->getAbleToUseWeaponAgainstTarget(ATTACK_NEW_TARGET, hero, hero->getPosition(),
-                                                           CMD_FROM_PLAYER, -1),
-              ATTACK_NO_USABLE_WEAPON);
-    EXPECT_EQ(pilotHunter->getAbleToUseWeaponAgainstTarget(ATTACK_NEW_TARGET, hero, hero->getPosition(),
-                                                           CMD_FROM_PLAYER, 0),
-              ATTACK_POSSIBLE);
+    EXPECT_EQ(
+        pilotHunter->getAbleToUseWeaponAgainstTarget(ATTACK_NEW_TARGET, hero, hero->getPosition(), CMD_FROM_PLAYER, -1),
+        ATTACK_NO_USABLE_WEAPON);
+    EXPECT_EQ(
+        pilotHunter->getAbleToUseWeaponAgainstTarget(ATTACK_NEW_TARGET, hero, hero->getPosition(), CMD_FROM_PLAYER, 0),
+        ATTACK_POSSIBLE);
 }
 
 TEST_F(AttackTest, AbilityToAttackComesFromStatusTurretsPassengersSpawnsAndEnterGuard)
@@ -470,22 +488,24 @@ TEST_F(AttackTest, GoalPositionsAreMeasuredWithTheSourceStandingThere)
     Object* grunt = make("Grunt", 2, 500.0f);
     const Weapon& gun = *twins->getWeaponSet()->weaponInSlot(PRIMARY_WEAPON);
     const Weapon& artillery = *howitzer->getWeaponSet()->weaponInSlot(PRIMARY_WEAPON);
-    const float radii = twins->getGeometryInfo().getBoundingCircleRadius() + grunt->getGeometryInfo().getBoundingCircleRadius();
+    const float radii =
+        twins->getGeometryInfo().getBoundingCircleRadius() + grunt->getGeometryInfo().getBoundingCircleRadius();
     const struct {
         const Weapon* weapon;
         float gap;
-        bool withinRange;     // with the second margin
+        bool withinRange; // with the second margin
         bool withinAttackRange;
     } cases[] = {
-        {&gun, 95.0f, true, true},    {&gun, 96.0f, false, true},   {&gun, 98.0f, false, false},
-        {&gun, 0.0f, true, true},     {&artillery, 49.0f, false, true}, {&artillery, 51.0f, true, true},
+        {&gun, 95.0f, true, true},         {&gun, 96.0f, false, true},       {&gun, 98.0f, false, false},
+        {&gun, 0.0f, true, true},          {&artillery, 49.0f, false, true}, {&artillery, 51.0f, true, true},
         {&artillery, 46.0f, false, false},
     };
     for (const auto& c : cases) {
         const Coord3D goal{500.0f - radii - c.gap, 100.0f, 0.0f};
         const Object* source = c.weapon == &gun ? twins : howitzer;
         EXPECT_EQ(c.weapon->isWithinRangeOfObject(source, goal, grunt, nullptr), c.withinRange) << c.gap;
-        EXPECT_EQ(c.weapon->isGoalPositionWithinAttackRange(source, goal, grunt, nullptr), c.withinAttackRange) << c.gap;
+        EXPECT_EQ(c.weapon->isGoalPositionWithinAttackRange(source, goal, grunt, nullptr), c.withinAttackRange)
+            << c.gap;
     }
     const Coord3D point{200.0f, 0.0f, 0.0f};
     const float reach = twins->getGeometryInfo().getBoundingCircleRadius();
@@ -540,7 +560,8 @@ TEST_F(AttackTest, TheApproachPointLiesInsideTheRangeOrBacksOffBeyondTheMinimum)
     // Too close for the artillery: back off to the middle of its band beyond both radii.
     howitzer->setPosition({510.0f, 100.0f, 0.0f});
     grunt->setPosition({530.0f, 100.0f, 0.0f});
-    const float radii = howitzer->getGeometryInfo().getBoundingCircleRadius() + grunt->getGeometryInfo().getBoundingCircleRadius();
+    const float radii =
+        howitzer->getGeometryInfo().getBoundingCircleRadius() + grunt->getGeometryInfo().getBoundingCircleRadius();
     EXPECT_FALSE(artillery.computeApproachTarget(howitzer, grunt, nullptr, 0.0f, point));
     EXPECT_FLOAT_EQ(point.x, 530.0f - ((297.5f + 47.5f) / 2.0f + radii));
     EXPECT_FLOAT_EQ(point.y, 100.0f);

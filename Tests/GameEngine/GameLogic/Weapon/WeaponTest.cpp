@@ -1,6 +1,6 @@
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INIException.h"
-#include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
@@ -99,9 +99,8 @@ TEST_F(WeaponTest, LookupsAnswerTheFirstDefinitionAndNoneInAnyCaseIsNull)
     // A second block of a known name outside an override load is refused at its own line, not at
     // a field line that no block keyword matches.
     std::string message;
-    const ErrorCode code = Tests::loadDefinitionText(definitionBlockTable(),
-                                                     "Weapon Rifle\n  PrimaryDamage = 99\nEnd\n", &message,
-                                                     INI_LOAD_NORMAL, "Weapon.ini");
+    const ErrorCode code = Tests::loadDefinitionText(
+        definitionBlockTable(), "Weapon Rifle\n  PrimaryDamage = 99\nEnd\n", &message, INI_LOAD_NORMAL, "Weapon.ini");
     EXPECT_EQ(code, ERROR_BAD_INI);
     EXPECT_NE(message.find("(Line: 'Weapon Rifle')"), std::string::npos) << message;
     EXPECT_EQ(weapon("Rifle").getPrimaryDamageValue(), 10.0f);
@@ -150,11 +149,13 @@ TEST_F(WeaponTest, RangesKeepTheirMarginAndContactWeaponsAreShort)
 TEST_F(WeaponTest, BonusAddsTheGlobalAndTemplateSetsAndAContainersPassedConditions)
 {
     GlobalData global;
-    TheWritableGlobalData->weaponBonusSet.setEntry(WEAPONBONUSCONDITION_GARRISONED, WEAPONBONUSFIELD_RATE_OF_FIRE, 1.25f);
+    TheWritableGlobalData->weaponBonusSet.setEntry(WEAPONBONUSCONDITION_GARRISONED, WEAPONBONUSFIELD_RATE_OF_FIRE,
+                                                   1.25f);
     TheWritableGlobalData->weaponBonusSet.setEntry(WEAPONBONUSCONDITION_HORDE, WEAPONBONUSFIELD_DAMAGE, 1.5f);
     std::unique_ptr<Weapon> slow = loaded("Slow");
-    EXPECT_FLOAT_EQ(slow->computeBonus(nullptr, 1u << WEAPONBONUSCONDITION_GARRISONED).getField(WEAPONBONUSFIELD_RATE_OF_FIRE),
-                    1.75f); // 1 + 0.25 + 0.5
+    EXPECT_FLOAT_EQ(
+        slow->computeBonus(nullptr, 1u << WEAPONBONUSCONDITION_GARRISONED).getField(WEAPONBONUSFIELD_RATE_OF_FIRE),
+        1.75f); // 1 + 0.25 + 0.5
 
     harness.load(Tests::weaponObjectTypes());
     Object* rover = harness.create("Rover");
@@ -191,8 +192,8 @@ TEST_F(WeaponTest, VictimsAreInRangeBetweenTheMinimumAndTheRangeAndContactNeedsT
     rover->setPosition({0.0f, 0.0f, 0.0f});
     bunker->setPosition({500.0f, 500.0f, 0.0f});
     std::unique_ptr<Weapon> mortar = loaded("Mortar"); // 7.5 to 97.5 between bounding circles
-    const float radii = rover->getGeometryInfo().getBoundingCircleRadius() +
-                        gunner->getGeometryInfo().getBoundingCircleRadius();
+    const float radii =
+        rover->getGeometryInfo().getBoundingCircleRadius() + gunner->getGeometryInfo().getBoundingCircleRadius();
     const struct {
         float gap;
         bool inRange;
@@ -207,7 +208,7 @@ TEST_F(WeaponTest, VictimsAreInRangeBetweenTheMinimumAndTheRangeAndContactNeedsT
     EXPECT_FALSE(mortar->isPositionInRange(rover, {103.0f, 0.0f, 0.0f}));
 
     std::unique_ptr<Weapon> blade = loaded("Blade"); // a contact weapon of range 9.5
-    bunker->setPosition({20.0f, 0.0f, 0.0f}); // 5 apart: near enough, not touching
+    bunker->setPosition({20.0f, 0.0f, 0.0f});        // 5 apart: near enough, not touching
     EXPECT_FALSE(blade->isVictimInRange(rover, bunker));
     bunker->setPosition({14.0f, 0.0f, 0.0f});
     EXPECT_TRUE(blade->isVictimInRange(rover, bunker));

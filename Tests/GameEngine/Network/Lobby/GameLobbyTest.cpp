@@ -381,7 +381,8 @@ TEST_F(LobbyDispatchTest, SixtyFourGamesAtMostAndFourFromOneSource)
 
     for (uint32_t source = 0; lobby->lists().gameCount() < 64; ++source)
         for (uint64_t id = 1; id <= 4; ++id)
-            lobby->dispatchDatagram(datagramOf(announcement((uint64_t(source + 10) << 8) | id), 0x0A000000u + source), 0);
+            lobby->dispatchDatagram(datagramOf(announcement((uint64_t(source + 10) << 8) | id), 0x0A000000u + source),
+                                    0);
     lobby->dispatchDatagram(datagramOf(announcement(0xFFFF), 0x0B000001u), 0);
     EXPECT_EQ(lobby->lists().gameCount(), 64u);
     EXPECT_EQ(lobby->findGameByName(gameIdText(0xFFFF)), nullptr);
@@ -503,7 +504,8 @@ TEST_F(LobbyChatTest, CommandsAndTheirAnswers)
     const int32_t sent = lobby->messagesSent();
     for (const Row& row : rows) {
         lobby->sendChat(row.typed, 0);
-        EXPECT_EQ(lastLine(), row.answer) << std::string(row.typed, row.typed + std::char_traits<char16_t>::length(row.typed));
+        EXPECT_EQ(lastLine(), row.answer)
+            << std::string(row.typed, row.typed + std::char_traits<char16_t>::length(row.typed));
         EXPECT_EQ(screens.chat.back().color, 0xFFFFFFFFu);
     }
     EXPECT_EQ(lobby->messagesSent(), sent); // commands send nothing

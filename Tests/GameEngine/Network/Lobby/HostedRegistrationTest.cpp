@@ -21,12 +21,14 @@ constexpr uint32_t Joiner = 0x7F000005u;
 
 class HostedRegistrationTest : public ::testing::Test {
 protected:
-    HostedRegistrationTest() : net(clock), resolver(clock, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; })
+    HostedRegistrationTest()
+        : net(clock), resolver(clock, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; })
     {
         clock.setMultimediaTimeMs(0xFFFFFFFFu - 1'500u); // the timer wraps during the tests
         TransportOptions options;
         options.withIPv6 = false;
-        for (const auto& [transport, port] : {std::pair{&lobbyTransport, uint16_t(8086)}, std::pair{&gameTransport, uint16_t(8088)}}) {
+        for (const auto& [transport, port] :
+             {std::pair{&lobbyTransport, uint16_t(8086)}, std::pair{&gameTransport, uint16_t(8088)}}) {
             *transport = std::make_unique<Transport>(clock, net);
             (*transport)->open(HostMachine, port, options);
             (*transport)->setPlainAllowed(true);
@@ -49,7 +51,8 @@ protected:
     int tick() { return registration.tick(now(), *servers, false, record, lobbyTransport.get(), gameTransport.get()); }
     int take(const RendezvousMessage& message, int server = 0, bool overGame = false)
     {
-        return registration.takeAnswer(message, ports[std::size_t(server)]->address, overGame, now(), lobbyTransport.get());
+        return registration.takeAnswer(message, ports[std::size_t(server)]->address, overGame, now(),
+                                       lobbyTransport.get());
     }
     // Starts and registers with the first server; gives its registration message.
     RendezvousMessage registered()
@@ -66,7 +69,8 @@ protected:
         EXPECT_EQ(take(answer), HostedGameRegistration::NewlyRegistered);
         return sent.at(0).message;
     }
-    static RendezvousMessage opening(const std::string& room, std::vector<NetAddress> first, std::vector<NetAddress> second = {})
+    static RendezvousMessage opening(const std::string& room, std::vector<NetAddress> first,
+                                     std::vector<NetAddress> second = {})
     {
         RendezvousMessage message;
         message.type = 8;
@@ -257,8 +261,8 @@ TEST_F(OpeningTargetTest, PrivateTargetsOnlyInTheHostsOwnNetwork)
         bool allowed;
     };
     const Case cases[] = {
-        {"203.0.113.5:8086", true},  {"192.168.1.7:8086", true},   {"192.168.7.7:8086", true},
-        {"10.0.0.5:8086", false},    {"127.0.0.2:8086", false},   {"224.0.0.1:8086", false},
+        {"203.0.113.5:8086", true},      {"192.168.1.7:8086", true},    {"192.168.7.7:8086", true},
+        {"10.0.0.5:8086", false},        {"127.0.0.2:8086", false},     {"224.0.0.1:8086", false},
         {"255.255.255.255:8086", false}, {"192.168.1.255:8086", false}, {"[2001:db8::1]:8086", true},
         {"[fe80::1]:8086", false},
     };

@@ -127,7 +127,8 @@ protected:
     {
         serviceStep(milliseconds, idle);
     }
-    template <typename Done> bool tickUntil(const Done& done, int passes = 400)
+    template <typename Done>
+    bool tickUntil(const Done& done, int passes = 400)
     {
         for (int i = 0; i < passes && !done(); ++i)
             tick();
@@ -145,11 +146,13 @@ protected:
     bool hasScreenLine(TestLobby& lobby, const std::u16string& text)
     {
         const std::vector<std::u16string> lines = screensOf(lobby).chatTexts();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return line.find(text) != std::u16string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::u16string& line) { return line.find(text) != std::u16string::npos; });
     }
     bool noticed(const std::u16string& text) const
     {
-        return std::any_of(network->chats.begin(), network->chats.end(), [&](const auto& chat) { return chat.first == text; });
+        return std::any_of(network->chats.begin(), network->chats.end(),
+                           [&](const auto& chat) { return chat.first == text; });
     }
     static uint32_t peerIdOf(const TestLobby& lobby) { return peerIdentityFromKey(lobby.m_identityKeys.publicKey); }
     // A feed peer that is none of the lobbies here (its slot: -1 a spectator, else a returning seat).
@@ -329,10 +332,9 @@ TEST_F(SpectatorTest, AWatchRequestIsRefusedForEachMissingCondition)
         bool seatHeld;
         int result; // 0: watching
     } cases[] = {
-        {"No", true, 0, false, 6},
-        {"yes", false, 0, false, 8}, // the recording ended and its file is closed
-        {"yes", true, 8, false, 2},  // a ninth receiver
-        {"yes", true, 7, true, 2},   // the eighth place is held for the seat's return
+        {"No", true, 0, false, 6},    {"yes", false, 0, false, 8}, // the recording ended and its file is closed
+        {"yes", true, 8, false, 2},                                // a ninth receiver
+        {"yes", true, 7, true, 2},                                 // the eighth place is held for the seat's return
         {"maybe", true, 7, false, 0},
     };
     const std::string recording = game.recording;
@@ -365,7 +367,8 @@ TEST_F(SpectatorTest, OneAddressIsAdmittedOnceInTenSecondsAndARepeatedRequestIsA
     ASSERT_TRUE(cy->isWatching());
     ASSERT_FALSE(request.empty());
     // The same request again: the same acceptance, sealed, and no second feed place.
-    cy->lobbyTransport().sendRaw(makeIPv4Address(Tests::HostAddress, GameLobby::LobbyPort), request.data(), request.size());
+    cy->lobbyTransport().sendRaw(makeIPv4Address(Tests::HostAddress, GameLobby::LobbyPort), request.data(),
+                                 request.size());
     tick(GameLobby::PassIntervalMs, cy);
     EXPECT_EQ(hostLobby->feedPeers().size(), 1u);
     int acceptances = 0;

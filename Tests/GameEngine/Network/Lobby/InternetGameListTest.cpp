@@ -1,8 +1,8 @@
 // The internet game list: queries to the rendezvous servers in turn, the answers it takes, and the
 // lobby's game list built from it in the internet mode.
 
-#include "GameEngine/Network/HostResolver.h"
 #include "GameEngine/Network/Lobby/InternetGameList.h"
+#include "GameEngine/Network/HostResolver.h"
 #include "GameEngine/Network/Lobby/InviteText.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "GameEngine/Network/Lobby/RendezvousServerList.h"
@@ -46,7 +46,8 @@ RendezvousMessage listAnswer(uint32_t nonce, std::vector<GameListing> games)
 
 class InternetGameListTest : public ::testing::Test {
 protected:
-    InternetGameListTest() : net(clock), resolver(clock, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; })
+    InternetGameListTest()
+        : net(clock), resolver(clock, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; })
     {
         clock.setMultimediaTimeMs(0xFFFFFFFFu - 2'000u); // the timer wraps during the test
         TransportOptions options;
@@ -61,7 +62,8 @@ protected:
     {
         RendezvousServerSources sources;
         for (int i = 1; i <= count; ++i) {
-            ports.push_back(std::make_unique<FakeRendezvousPort>(clock, net, Tests::RendezvousServerBase + uint32_t(i)));
+            ports.push_back(
+                std::make_unique<FakeRendezvousPort>(clock, net, Tests::RendezvousServerBase + uint32_t(i)));
             sources.switchText += formatIPv4(Tests::RendezvousServerBase + uint32_t(i)) + ";";
         }
         servers = std::make_unique<RendezvousServerList>(sources, resolver);
@@ -110,7 +112,8 @@ TEST_F(InternetGameListTest, AnswersCountOnceFromTheAskedServerWithTheNewestNonc
     const NetAddress server = ports[0]->address;
     list.queryTick(now(), one, false, lobbyTransport.get());
     const uint32_t first = queryAt(0);
-    EXPECT_FALSE(list.takeListAnswer(listAnswer(first, {listing("AB12", "ABCDEFGH")}), makeIPv4Address(Tests::RendezvousServerBase + 2, 8090), now()))
+    EXPECT_FALSE(list.takeListAnswer(listAnswer(first, {listing("AB12", "ABCDEFGH")}),
+                                     makeIPv4Address(Tests::RendezvousServerBase + 2, 8090), now()))
         << "another address";
     EXPECT_TRUE(list.takeListAnswer(listAnswer(first, {listing("AB12", "ABCDEFGH")}), server, now()));
     EXPECT_EQ(list.games().size(), 1u);
@@ -139,7 +142,8 @@ TEST_F(InternetGameListTest, AtMostTwoHundredFiftySixGamesAndThirtySecondsWithou
         std::vector<GameListing> games;
         for (int i = 0; i < 16; ++i)
             games.push_back(listing(roomCodeFromValue(uint32_t(server * 16 + i)), "ABCDEFGH"));
-        ASSERT_TRUE(list.takeListAnswer(listAnswer(queryAt(server), games), ports[std::size_t(server)]->address, now()));
+        ASSERT_TRUE(
+            list.takeListAnswer(listAnswer(queryAt(server), games), ports[std::size_t(server)]->address, now()));
         clock.advanceMilliseconds(294); // 5,000 / 17
     }
     EXPECT_EQ(list.games().size(), 256u);
@@ -207,7 +211,9 @@ TEST_F(InternetLobbyTest, ListedGamesBecomeLobbyGamesWithTheirSlotsAndTheCurrent
     pass();
     const auto [nonce, from] = query(server);
     ASSERT_NE(nonce, 0u);
-    server.send(listAnswer(nonce, {listing("AB12", "ABCDEFGH", 3, 6), listing("CD34", "ABCDEFG"), listing("EF56", "ABCDEFGU")}), from);
+    server.send(
+        listAnswer(nonce, {listing("AB12", "ABCDEFGH", 3, 6), listing("CD34", "ABCDEFG"), listing("EF56", "ABCDEFGU")}),
+        from);
     pass();
 
     ASSERT_EQ(internet.lists().gameCount(), 1u);
@@ -326,7 +332,8 @@ TEST_F(InternetLobbyTest, AHostWhoseServersAreSilentIsToldThereIsNoInvite)
     EXPECT_EQ(registrations, 6) << "three tries over both transports";
     int none = 0;
     for (const auto& line : screens.chat)
-        none += utf8FromUnicode(UnicodeString(line.shown().c_str())).find("ORV:LanInviteNone") != std::string::npos ? 1 : 0;
+        none +=
+            utf8FromUnicode(UnicodeString(line.shown().c_str())).find("ORV:LanInviteNone") != std::string::npos ? 1 : 0;
     EXPECT_EQ(none, 1);
     EXPECT_TRUE(host.inviteText().empty());
 }

@@ -37,13 +37,13 @@ TEST(InviteTextTest, ReadingAcceptsTheWrittenFormsAndRefusesTheRest)
         bool valid;
     } cases[] = {
         {"AB12-CDEFGH12", true},
-        {"  ab12-cdef-gh12\t", true},     // the join code's own "-" at index 4
-        {"ab12cdefgh12", true},           // twelve characters without "-"
-        {"AB12-CDEFG-H12", false},        // second "-" not at index 4 of the join code
-        {"AB12-CDEF-GH-12", false},       // a third "-"
-        {"AB12CDEFGH1", false},           // eleven characters without "-"
-        {"AB12-CDEF GH12", false},        // a blank inside the code part
-        {"AB12-CDEFGH12@", false},        // "@" followed by nothing
+        {"  ab12-cdef-gh12\t", true}, // the join code's own "-" at index 4
+        {"ab12cdefgh12", true},       // twelve characters without "-"
+        {"AB12-CDEFG-H12", false},    // second "-" not at index 4 of the join code
+        {"AB12-CDEF-GH-12", false},   // a third "-"
+        {"AB12CDEFGH1", false},       // eleven characters without "-"
+        {"AB12-CDEF GH12", false},    // a blank inside the code part
+        {"AB12-CDEFGH12@", false},    // "@" followed by nothing
         {"AB12-CDEFGH12@rv.example.net:7000", true},
         {"AB12-CDEFGH12@[2001:db8::1]:7000", true},
         {"AB12-CDEFGHU2", false},
@@ -100,8 +100,7 @@ TEST(InviteTextTest, RandomTextsReadBackAsWritten)
         std::string server;
         const uint16_t port = static_cast<uint16_t>(random() % 3 == 0 ? 8090 : 1 + random() % 65535);
         switch (random() % 4) {
-        case 0:
-            break;
+        case 0: break;
         case 1:
             expected.serverKind = NetEndpointAddress;
             expected.serverAddress = makeIPv4Address(static_cast<uint32_t>(random()), port);

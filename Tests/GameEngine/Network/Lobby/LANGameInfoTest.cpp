@@ -1,8 +1,8 @@
 // The lobby game record: peer keys and pair keys, key wiping, the host's setup text keeping login and
 // computer names by player name, and acceptance reset.
 
-#include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
+#include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
 #include "Tests/Support/FakeGameLobby.h"

@@ -108,7 +108,8 @@ TEST_F(LobbyJoinTest, RefusalsFitTheHelloTheyAnswer)
     const auto nextRefusal = [&] {
         asker.transport->receive();
         while (asker.transport->popRawDatagram(answer))
-            if (decodeLobbyMessage(answer.bytes, std::size_t(answer.length), refusal) && refusal.type == LobbyKind::JoinRefused)
+            if (decodeLobbyMessage(answer.bytes, std::size_t(answer.length), refusal) &&
+                refusal.type == LobbyKind::JoinRefused)
                 return true;
         return false;
     };
@@ -429,7 +430,7 @@ TEST_F(LobbySessionTest, TheHostRemovesAMemberByNameAndTellsHim)
     TestLobby& host = hostGame();
     TestLobby& bob = station(2, u"Bob");
     ASSERT_TRUE(join(bob, host));
-    as(bob, [&] { bob.removePlayer(u"Host"); }); // a member removes nobody
+    as(bob, [&] { bob.removePlayer(u"Host"); });             // a member removes nobody
     as(host, [&] { host.removePlayer(host.playerName()); }); // nor does the host remove himself
     step();
     ASSERT_TRUE(host.currentGame()->slotAt(1)->isHumanPlayer());
@@ -446,7 +447,8 @@ TEST_F(LobbySessionTest, KeepAlivesAreAnsweredAndASilentHostIsLeftWithoutAWord)
     TestLobby& host = hostGame();
     TestLobby& bob = station(2, u"Bob");
     ASSERT_TRUE(join(bob, host));
-    stepUntil([&] { return std::count(bob.hostKinds.begin(), bob.hostKinds.end(), LobbyKind::KeepAliveAnswer) >= 2; }, 200);
+    stepUntil([&] { return std::count(bob.hostKinds.begin(), bob.hostKinds.end(), LobbyKind::KeepAliveAnswer) >= 2; },
+              200);
     EXPECT_GE(std::count(bob.hostKinds.begin(), bob.hostKinds.end(), LobbyKind::KeepAliveAnswer), 2);
 
     net.setCut(HostAddress, 0x7F000002u, true);
@@ -600,7 +602,8 @@ protected:
     // Datagrams the table sent to an address since the log was cleared.
     std::size_t sentTo(uint32_t to) const
     {
-        return std::size_t(std::count_if(net.log().begin(), net.log().end(), [&](const auto& s) { return s.to == to; }));
+        return std::size_t(
+            std::count_if(net.log().begin(), net.log().end(), [&](const auto& s) { return s.to == to; }));
     }
     RawDatagram packetFrom(uint32_t sender, bool viaRelay = false) const
     {
@@ -632,7 +635,8 @@ protected:
         table.keepRelayRegistration(nowMs());
         net.setCapture(false);
         RendezvousMessage registration;
-        ASSERT_TRUE(decodeRendezvousMessage(net.captured().back().bytes.data(), net.captured().back().bytes.size(), registration));
+        ASSERT_TRUE(decodeRendezvousMessage(net.captured().back().bytes.data(), net.captured().back().bytes.size(),
+                                            registration));
         RendezvousMessage answer;
         answer.type = 16;
         answer.requestId = registration.requestId;
@@ -730,7 +734,8 @@ TEST_F(LobbyPeerLinkTest, TheRelayRegistrationRepeatsUntilAnsweredThenRefreshes)
     }
     EXPECT_EQ(sentTo(Relay), 3u);
     RendezvousMessage registration;
-    ASSERT_TRUE(decodeRendezvousMessage(net.captured().back().bytes.data(), net.captured().back().bytes.size(), registration));
+    ASSERT_TRUE(
+        decodeRendezvousMessage(net.captured().back().bytes.data(), net.captured().back().bytes.size(), registration));
     RendezvousMessage answer;
     answer.type = 16;
     answer.requestId = registration.requestId;
@@ -743,8 +748,10 @@ TEST_F(LobbyPeerLinkTest, TheRelayRegistrationRepeatsUntilAnsweredThenRefreshes)
     RendezvousMessage wrongNonce = answer, wrongToken = answer;
     wrongNonce.requestId += 1;
     wrongToken.relayGroupId = 78;
-    for (const Row& row : {Row{"nonce", wrongNonce, Relay}, Row{"server", answer, 0x7F00000Au}, Row{"token", wrongToken, Relay}}) {
-        EXPECT_EQ(table.takeRelayAnswer(row.answer, makeIPv4Address(row.from, 8090), nowMs()).family, NetFamilyNone) << row.what;
+    for (const Row& row :
+         {Row{"nonce", wrongNonce, Relay}, Row{"server", answer, 0x7F00000Au}, Row{"token", wrongToken, Relay}}) {
+        EXPECT_EQ(table.takeRelayAnswer(row.answer, makeIPv4Address(row.from, 8090), nowMs()).family, NetFamilyNone)
+            << row.what;
         EXPECT_FALSE(table.relayConfirmed()) << row.what;
     }
     table.takeRelayAnswer(answer, makeIPv4Address(Relay, 8090), nowMs());
@@ -825,7 +832,8 @@ TEST_F(LobbyPeerLinkTest, TrafficGoesThroughTheRelayNodeUntilADirectAnswer)
                 RendezvousMessage answer;
                 if (decodeRendezvousMessage(datagram.bytes, std::size_t(datagram.length), answer))
                     side->takeRelayAnswer(answer, datagram.source, nowMs());
-                else if (decodeLobbyMessage(datagram.bytes, std::size_t(datagram.length), message) && message.type == LobbyKind::Probe)
+                else if (decodeLobbyMessage(datagram.bytes, std::size_t(datagram.length), message) &&
+                         message.type == LobbyKind::Probe)
                     side->answerProbe(message, datagram);
                 else if (message.type == LobbyKind::ProbeAnswer)
                     side->takeProbeAnswer(message, datagram);

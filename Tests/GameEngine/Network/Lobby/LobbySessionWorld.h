@@ -52,11 +52,13 @@ protected:
     }
     Station& stationOf(const TestLobby& lobby)
     {
-        return *std::find_if(stations.begin(), stations.end(), [&](const Station& s) { return s.lobby.get() == &lobby; });
+        return *std::find_if(stations.begin(), stations.end(),
+                             [&](const Station& s) { return s.lobby.get() == &lobby; });
     }
     ScriptedLobbyScreens& screensOf(const TestLobby& lobby) { return *stationOf(lobby).screens; }
     // Runs `work` as the lobby's own process would.
-    template <typename Work> void as(TestLobby& lobby, const Work& work)
+    template <typename Work>
+    void as(TestLobby& lobby, const Work& work)
     {
         activate(stationOf(lobby));
         work();
@@ -71,7 +73,8 @@ protected:
             s.lobby->update();
         }
     }
-    template <typename Done> bool stepUntil(const Done& done, int passes = 400)
+    template <typename Done>
+    bool stepUntil(const Done& done, int passes = 400)
     {
         for (int i = 0; i < passes && !done(); ++i)
             step();
@@ -109,8 +112,8 @@ protected:
     {
         as(member, [&] { member.joinByPeerId(HostAddress); });
         stepUntil([&] { return !member.joinResults.empty(); });
-        return !member.joinResults.empty() && member.joinResults.back() == 0 &&
-               member.currentGame() != nullptr && host.slotOfPlayer(member.localId()) >= 1;
+        return !member.joinResults.empty() && member.joinResults.back() == 0 && member.currentGame() != nullptr &&
+               host.slotOfPlayer(member.localId()) >= 1;
     }
     int humans(TestLobby& lobby)
     {

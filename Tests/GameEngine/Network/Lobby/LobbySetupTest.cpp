@@ -38,7 +38,9 @@ bool hasLine(const Tests::ScriptedLobbyScreens& screens, const std::u16string& t
 
 // A network whose file progress, queues and updates the test scripts; its counters outlive it.
 struct NetworkScript {
-    std::function<int32_t(int32_t slot, const std::string& path)> progress = [](int32_t, const std::string&) { return 0; };
+    std::function<int32_t(int32_t slot, const std::string& path)> progress = [](int32_t, const std::string&) {
+        return 0;
+    };
     int emptyAfterUpdates = 0; // the queues are empty once this many updates ran (negative: never)
     int updates = 0;
     bool deleted = false;
@@ -60,7 +62,10 @@ public:
         return 7;
     }
     void sendFile(const AsciiString& path, uint8_t, uint16_t) override { m_script.sent.emplace_back(path.str()); }
-    int32_t getFileTransferProgress(int32_t slot, const AsciiString& path) override { return m_script.progress(slot, path.str()); }
+    int32_t getFileTransferProgress(int32_t slot, const AsciiString& path) override
+    {
+        return m_script.progress(slot, path.str());
+    }
     bool areAllQueuesEmpty() const override
     {
         return m_script.emptyAfterUpdates >= 0 && m_script.updates >= m_script.emptyAfterUpdates;
@@ -326,9 +331,12 @@ TEST_F(LobbyAcceptTest, TheHostsAcceptReachesEveryMemberAndFocusWithdrawsAMember
     host.currentGame()->getLANSlot(2)->setState(SLOT_OPEN);
     ASSERT_TRUE(joinAndShow(cy, host));
     as(host, [&] { host.acceptSetup(); });
-    EXPECT_TRUE(stepUntil([&] {
-        return hasLine(screensOf(bob), u"GUI:HostWantsToStart") && hasLine(screensOf(cy), u"GUI:HostWantsToStart");
-    }, 40)) << "every member shows the host's wish to start";
+    EXPECT_TRUE(stepUntil(
+        [&] {
+            return hasLine(screensOf(bob), u"GUI:HostWantsToStart") && hasLine(screensOf(cy), u"GUI:HostWantsToStart");
+        },
+        40))
+        << "every member shows the host's wish to start";
 
     const int bobSlot = host.slotOfPlayer(bob.localId());
     as(bob, [&] { bob.acceptSetup(); });
@@ -475,7 +483,8 @@ TEST_F(MapTransferTest, TheFilesFollowTheContentMask)
         std::vector<std::string> files;
     } cases[] = {
         {0x01, FOO_MAP, {FOO_MAP}},
-        {0x7E, FOO_MAP,
+        {0x7E,
+         FOO_MAP,
          {"Maps\\Foo\\Foo.tga", "Maps\\Foo\\map.ini", "Maps\\Foo\\map.str", "Maps\\Foo\\solo.ini",
           "Maps\\Foo\\assetusage.txt", "Maps\\Foo\\readme.txt", FOO_MAP}},
         {0x04, "Maps\\..\\..\\Secret.map", {}},

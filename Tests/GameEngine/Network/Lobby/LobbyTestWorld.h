@@ -27,7 +27,8 @@ public:
         entry.interfaceIndex = uint32_t(entries.size() + 2);
         entry.up = true;
         entry.prefixLength = prefixLength;
-        const uint8_t bytes[4] = {uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address)};
+        const uint8_t bytes[4] = {uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8),
+                                  uint8_t(address)};
         std::memcpy(entry.address, bytes, 4);
         entries.push_back(entry);
     }
@@ -42,37 +43,37 @@ class TestLobby final : public GameLobby {
 public:
     explicit TestLobby(const GameLobbyEnvironment& environment) : GameLobby(environment) {}
 
+    using GameLobby::m_appActive;
     using GameLobby::m_countdownDue;
     using GameLobby::m_countdownValue;
     using GameLobby::m_currentGame;
+    using GameLobby::m_feedPeers;
     using GameLobby::m_gameKeyPending;
     using GameLobby::m_games;
-    using GameLobby::m_peerTable;
     using GameLobby::m_hostState;
-    using GameLobby::m_lastHostSetupSequence;
     using GameLobby::m_inLobby;
     using GameLobby::m_joinAttempt;
-    using GameLobby::m_mode;
-    using GameLobby::m_publicLobbyEndpoint;
-    using GameLobby::m_publicListing;
-    using GameLobby::m_sessionId;
-    using GameLobby::m_appActive;
-    using GameLobby::m_network;
+    using GameLobby::m_lastHostSetupSequence;
     using GameLobby::m_lobbyScreenActive;
-    using GameLobby::m_feedPeers;
     using GameLobby::m_matchStartTime;
+    using GameLobby::m_mode;
+    using GameLobby::m_network;
+    using GameLobby::m_peerTable;
+    using GameLobby::m_publicListing;
+    using GameLobby::m_publicLobbyEndpoint;
+    using GameLobby::m_sessionId;
     using GameLobby::m_watch;
     using GameLobby::onWatchStreamMessage;
 
+    using GameLobby::m_hasReturnToken;
     using GameLobby::m_identityKeys;
     using GameLobby::m_joinFailureDetail;
     using GameLobby::m_joinState;
     using GameLobby::m_playerName;
-    using GameLobby::m_returnToken;
-    using GameLobby::m_hasReturnToken;
-    using GameLobby::returnFromRejoinRecord;
     using GameLobby::m_rejoin;
+    using GameLobby::m_returnToken;
     using GameLobby::onReturnStreamMessage;
+    using GameLobby::returnFromRejoinRecord;
 
     // The wall clock in seconds since 1970; 0: the system's.
     int64_t wallSeconds = 0;
@@ -295,7 +296,8 @@ protected:
         host.enterSetup();
         host.setSeed(0x01020304);
         host.setMap(FOO_MAP);
-        host.getLANSlot(0)->setState(SLOT_PLAYER, UnicodeString(std::u16string(hostName, hostName + std::strlen(hostName)).c_str()), 0x0A000001);
+        host.getLANSlot(0)->setState(
+            SLOT_PLAYER, UnicodeString(std::u16string(hostName, hostName + std::strlen(hostName)).c_str()), 0x0A000001);
         LobbyMessage message;
         message.type = LobbyKind::GameAnnouncement;
         message.protocolVersion = 8;

@@ -12,13 +12,13 @@ TEST(LobbyTextTest, Utf8IsDecodedWithOneReplacementPerBadByte)
     } cases[] = {
         {"Abc", u"Abc"},
         {"\xC3\xA4\xE2\x82\xAC", u"\u00E4\u20AC"},
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},           // above U+FFFF: a surrogate pair
-        {"\xED\xA0\x80", u"???"},                       // an encoded surrogate
-        {"\xC0\xAF", u"??"},                            // an overlong "/"
-        {"\xF4\x90\x80\x80", u"????"},                  // above U+10FFFF
-        {"a\xE2\x82", u"a??"},                          // a cut sequence
-        {"\x80z", u"?z"},                               // a stray continuation byte
-        {"a\tb\x7F\x01\n", u"ab"},                      // controls and DEL are dropped
+        {"\xF0\x9F\x98\x80", u"\U0001F600"}, // above U+FFFF: a surrogate pair
+        {"\xED\xA0\x80", u"???"},            // an encoded surrogate
+        {"\xC0\xAF", u"??"},                 // an overlong "/"
+        {"\xF4\x90\x80\x80", u"????"},       // above U+10FFFF
+        {"a\xE2\x82", u"a??"},               // a cut sequence
+        {"\x80z", u"?z"},                    // a stray continuation byte
+        {"a\tb\x7F\x01\n", u"ab"},           // controls and DEL are dropped
     };
     for (const auto& test : cases)
         EXPECT_EQ(unicodeFromUtf8(test.bytes), UnicodeString(test.text.c_str(), static_cast<int>(test.text.size())))

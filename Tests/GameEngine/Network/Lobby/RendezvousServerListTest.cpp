@@ -25,7 +25,10 @@ protected:
         sources.shippedListPath = folder.path("Shipped.txt");
     }
 
-    void write(const std::string& name, const std::string& text) { ASSERT_TRUE(writeFileReplacing(folder.path(name), text)); }
+    void write(const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(writeFileReplacing(folder.path(name), text));
+    }
     std::string read(const std::string& name) const { return readWholeFile(folder.path(name)); }
     RendezvousServerList makeList()
     {
@@ -45,7 +48,8 @@ TEST_F(RendezvousServerListTest, ReadsLinesWithCommentsBlanksAndLineEnds)
     const std::string host97(97, 'a');
     EXPECT_EQ(RendezvousServerList::parseListText(" \t rv.example.net:9000 \t # the club's\n# only a comment\n   \n"),
               std::vector<std::string>{"rv.example.net:9000"});
-    EXPECT_EQ(RendezvousServerList::parseListText("one.example\r\n203.0.113.9:7\r\nbad_name!\r\n" + host97 + "\r\none.example\r\n"),
+    EXPECT_EQ(RendezvousServerList::parseListText("one.example\r\n203.0.113.9:7\r\nbad_name!\r\n" + host97 +
+                                                  "\r\none.example\r\n"),
               (std::vector<std::string>{"one.example", "203.0.113.9:7"}));
 
     RendezvousServerList list(sources, resolver);
@@ -86,7 +90,9 @@ TEST_F(RendezvousServerListTest, AddAndRemoveEditTheUsersFileOnly)
 
     EXPECT_EQ(list.addServer("keep.example"), 2);
     EXPECT_EQ(list.addServer("new.example:8100"), 0);
-    EXPECT_EQ(read("Rendezvous.txt"), "# my servers\nkeep.example # home\ntwice.example\ntwice.example  # again\nlast.example\nnew.example:8100\n");
+    EXPECT_EQ(
+        read("Rendezvous.txt"),
+        "# my servers\nkeep.example # home\ntwice.example\ntwice.example  # again\nlast.example\nnew.example:8100\n");
     EXPECT_EQ(list.servers().back(), "shipped.example");
     EXPECT_EQ(list.servers()[3], "new.example:8100");
 
@@ -94,7 +100,8 @@ TEST_F(RendezvousServerListTest, AddAndRemoveEditTheUsersFileOnly)
     EXPECT_EQ(list.removeServer("absent.example"), 2);
     EXPECT_EQ(list.removeServer("twice.example"), 0);
     EXPECT_EQ(read("Rendezvous.txt"), "# my servers\nkeep.example # home\nlast.example\nnew.example:8100\n");
-    EXPECT_EQ(list.servers(), (std::vector<std::string>{"keep.example", "last.example", "new.example:8100", "shipped.example"}));
+    EXPECT_EQ(list.servers(),
+              (std::vector<std::string>{"keep.example", "last.example", "new.example:8100", "shipped.example"}));
 }
 
 TEST_F(RendezvousServerListTest, LearnedServersKeepTheNewestAndOnlyFromListedServers)
@@ -118,7 +125,8 @@ TEST_F(RendezvousServerListTest, LearnedServersKeepTheNewestAndOnlyFromListedSer
 
     // A learned server names none; private, loopback and multicast addresses are not taken.
     list.mergeLearnedServers("old0.example", {"fromlearned.example"});
-    list.mergeLearnedServers("switch.example", {"192.168.1.4:8090", "127.0.0.1", "224.0.0.1", "10.1.2.3", "fe80::1", "203.0.113.8"});
+    list.mergeLearnedServers("switch.example",
+                             {"192.168.1.4:8090", "127.0.0.1", "224.0.0.1", "10.1.2.3", "fe80::1", "203.0.113.8"});
     const std::vector<std::string>& servers = list.servers();
     EXPECT_EQ(std::count(servers.begin(), servers.end(), "fromlearned.example"), 0);
     EXPECT_EQ(std::count(servers.begin(), servers.end(), "192.168.1.4:8090"), 0);

@@ -64,7 +64,8 @@ TEST_F(UserSecretsTest, ValuesRoundTripUnderOneKeyFileMadeOnceForTheOwnerOnly)
     EXPECT_EQ(readFile(keyFile), key) << "the key file is made once";
     EXPECT_NE(*first, *second) << "every value gets its own nonce";
     EXPECT_EQ(first->find("0123456789abcdef"), std::string::npos);
-    EXPECT_TRUE(std::all_of(first->begin(), first->end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }));
+    EXPECT_TRUE(std::all_of(first->begin(), first->end(),
+                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }));
     EXPECT_EQ(Os::unprotectForUser(folderA(), *first), "0123456789abcdef");
     EXPECT_EQ(Os::unprotectForUser(folderA(), *second), "0123456789abcdef");
 }
@@ -130,7 +131,8 @@ protected:
     bool boShows(const std::u16string& text)
     {
         const std::vector<std::u16string> lines = screensOf(*bo).chatTexts();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::u16string& line) { return line.find(text) != std::u16string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::u16string& line) { return line.find(text) != std::u16string::npos; });
     }
 
     TestLobby* hostLobby = &hostGame();
@@ -297,9 +299,9 @@ TEST_F(RejoinRecordTest, DamagedRecordsAreRefusedWithReturnNone)
 
 TEST(KeyValueFileTest, LinesSplitAtTheFirstEqualsSignLoseCrAndLfAndTheFirstMatchCounts)
 {
-    const KeyValueList pairs = parseKeyValueText("a=1=2\r\n\nnoequals\nb= x \r\r\na=3\n=empty key\n" +
-                                                 std::string(511, 'c') + "\nk=" + std::string(509, 'v') + "\nc" +
-                                                 std::string(511, 'c') + "=long\nlast=4");
+    const KeyValueList pairs =
+        parseKeyValueText("a=1=2\r\n\nnoequals\nb= x \r\r\na=3\n=empty key\n" + std::string(511, 'c') +
+                          "\nk=" + std::string(509, 'v') + "\nc" + std::string(511, 'c') + "=long\nlast=4");
     ASSERT_EQ(pairs.size(), 6u);
     EXPECT_EQ(*findKeyValue(pairs, "a"), "1=2");
     EXPECT_EQ(*findKeyValue(pairs, "b"), " x ");

@@ -117,10 +117,7 @@ public:
     bool isGameRunning() override { return newGames > 0 && !cleared; }
     void postClearGameData() override { cleared = true; }
 
-    void write(const std::string& bytes)
-    {
-        std::ofstream(recording, std::ios::binary | std::ios::app) << bytes;
-    }
+    void write(const std::string& bytes) { std::ofstream(recording, std::ios::binary | std::ios::app) << bytes; }
     static std::string record(uint32_t frameNumber, const std::string& bytes)
     {
         std::string out(4, '\0');
@@ -163,7 +160,8 @@ protected:
 
     // Bo's program is gone; Cy is the restarted one.
     void tick() { serviceStep(GameLobby::PassIntervalMs, bo); }
-    template <typename Done> bool tickUntil(const Done& done, int passes = 400)
+    template <typename Done>
+    bool tickUntil(const Done& done, int passes = 400)
     {
         for (int i = 0; i < passes && !done(); ++i)
             tick();
@@ -171,7 +169,8 @@ protected:
     }
     // Cy, Bo's program started again, runs "/return" from Bo's record; `change` runs once the join
     // is under way. The join result, or 0 once Cy returns.
-    template <typename Change> int returnCy(const Change& change)
+    template <typename Change>
+    int returnCy(const Change& change)
     {
         cy->joinResults.clear();
         as(*cy, [&] { EXPECT_TRUE(cy->returnFromRejoinRecord()); });
@@ -179,7 +178,10 @@ protected:
         tickUntil([&] { return cy->isReturning() || !cy->joinResults.empty(); });
         return cy->isReturning() ? 0 : cy->joinResults.empty() ? -1 : cy->joinResults.back();
     }
-    int returnCy() { return returnCy([] {}); }
+    int returnCy()
+    {
+        return returnCy([] {});
+    }
     static uint32_t peerIdOf(const TestLobby& lobby) { return peerIdentityFromKey(lobby.m_identityKeys.publicKey); }
     bool noticed(const std::u16string& text) const
     {
@@ -214,7 +216,8 @@ TEST_F(ReturnHostTest, ReturnsAreRefusedWithoutTheSeatsTokenConsentFeedOrPlaceAn
     const Case cases[] = {
         {"one wrong token byte", 8, [&] { cy->m_returnToken[9] ^= 0x01; }, [] {}},
         {"the network refuses", 8, [&] { network->returnable[1] = false; }, [&] { network->returnable[1] = true; }},
-        {"the recording ended", 8, [&] { game.recording.clear(); }, [&] { game.recording = game.folder.path("host.rep"); }},
+        {"the recording ended", 8, [&] { game.recording.clear(); },
+         [&] { game.recording = game.folder.path("host.rep"); }},
         {"the seat is fed already", 8,
          [&] {
              GameLobby::FeedPeer peer;
@@ -267,7 +270,9 @@ TEST_F(ReturnHostTest, ARepeatedRequestOfTheFedPeerGetsItsAcceptanceAgainNotASec
     EXPECT_TRUE(noticed(u"ORV:ReturnComing"));
 
     const int32_t sentBefore = hostLobby->messagesSent();
-    as(*cy, [&] { cy->lobbyTransport().sendRaw(makeIPv4Address(Tests::HostAddress, 8086), request.data(), request.size()); });
+    as(*cy, [&] {
+        cy->lobbyTransport().sendRaw(makeIPv4Address(Tests::HostAddress, 8086), request.data(), request.size());
+    });
     tick();
     EXPECT_EQ(hostLobby->feedPeers().size(), 1u);
     EXPECT_EQ(std::count(network->chats.begin(), network->chats.end(), u"ORV:ReturnComing"), 1);
@@ -294,7 +299,8 @@ TEST_F(ReturnHostTest, ACaughtUpPlayerIsAdmittedOnceGetsTicketAndStateUntilItCon
     EXPECT_EQ(hostLobby->feedPeers()[0].ticket, 700u);
     const uint8_t* seatKey = hostLobby->currentGame()->peerPublicKey(1);
     ASSERT_NE(seatKey, nullptr);
-    EXPECT_TRUE(std::equal(seatKey, seatKey + 32, cy->m_identityKeys.publicKey)) << "the seat's keys come from the new key";
+    EXPECT_TRUE(std::equal(seatKey, seatKey + 32, cy->m_identityKeys.publicKey))
+        << "the seat's keys come from the new key";
     EXPECT_NE(hostLobby->currentGame()->pairKey(1), nullptr);
     for (int i = 0; i < 20; ++i)
         tick();
@@ -349,7 +355,10 @@ protected:
     };
     Seen seen() const
     {
-        return {cy->m_rejoin.ticket, cy->m_rejoin.completed, cy->m_rejoin.receiver.received, cy->m_rejoin.receiver.frameBound,
+        return {cy->m_rejoin.ticket,
+                cy->m_rejoin.completed,
+                cy->m_rejoin.receiver.received,
+                cy->m_rejoin.receiver.frameBound,
                 game.returning != nullptr ? game.returning->starts.size() : 0,
                 game.returning != nullptr ? game.returning->snapshots.size() : 0};
     }
@@ -420,7 +429,8 @@ TEST_F(ReturningSideTest, AStateOfAnotherTicketATicketOfAnotherSenderAndAChunkBe
 
     LobbyMessage chunk;
     chunk.type = LobbyKind::StreamData;
-    chunk.values = {cy->m_rejoin.receiver.received + 4'000'000u, cy->m_rejoin.receiver.received, cy->m_rejoin.receiver.frameBound};
+    chunk.values = {cy->m_rejoin.receiver.received + 4'000'000u, cy->m_rejoin.receiver.received,
+                    cy->m_rejoin.receiver.frameBound};
     chunk.streamData.assign(100, 0x5A);
     deliver(chunk, hostId);
     EXPECT_EQ(seen(), before) << "a chunk beyond the window";

@@ -103,7 +103,8 @@ TEST(EnumeratedIPListTest, AddressesOfTheHostNameAscending)
                               ++lookups;
                               EXPECT_EQ(host, "machine");
                               EXPECT_EQ(family, NetFamilyIPv4);
-                              return std::vector<NetAddress>{makeIPv4Address(0xC0A80005u, 0), makeIPv4Address(0x0A000002u, 0),
+                              return std::vector<NetAddress>{makeIPv4Address(0xC0A80005u, 0),
+                                                             makeIPv4Address(0x0A000002u, 0),
                                                              makeIPv4Address(0xC0A80004u, 0)};
                           });
     const EnumeratedIP* first = list.addresses();
@@ -116,7 +117,8 @@ TEST(EnumeratedIPListTest, AddressesOfTheHostNameAscending)
     EXPECT_EQ(lookups, 1);
     EXPECT_STREQ(list.machineName().str(), "machine");
 
-    EnumeratedIPList none([] { return std::string(); }, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; });
+    EnumeratedIPList none([] { return std::string(); },
+                          [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; });
     EXPECT_EQ(none.addresses(), nullptr);
 }
 

@@ -28,8 +28,8 @@ protected:
 
 TEST_F(HttpClientTest, UrlsFollowTheStrictRules)
 {
-    for (const char* refused : {"http://user@h/", "http://[::1]/", "http://h:0/", "http://h:65536/", "http://", "",
-                                " ", "http://h st/", "http://h_st/", "ftp://h/", "http://:80/", "http://h:/"}) {
+    for (const char* refused : {"http://user@h/", "http://[::1]/", "http://h:0/", "http://h:65536/", "http://", "", " ",
+                                "http://h st/", "http://h_st/", "ftp://h/", "http://:80/", "http://h:/"}) {
         HttpUrl url;
         EXPECT_FALSE(parseHttpUrl(refused, url)) << refused;
     }
@@ -116,14 +116,15 @@ TEST_F(HttpClientTest, ReadsOnUntilTheAnswerIsCompleteOrTheServerCloses)
 {
     std::string error;
     // Complete in pieces while the server keeps the connection: the exchange ends on the last chunk.
-    server.setScript({{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nab", "c\r\n", "0\r\n\r\n"}, 30, false});
+    server.setScript(
+        {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nab", "c\r\n", "0\r\n\r\n"}, 30, false});
     ASSERT_TRUE(exchange(server.url("/desc.xml"), 2000, error)) << error;
     HttpResponse response;
     ASSERT_TRUE(parseHttpResponse(answer, response));
     EXPECT_EQ(response.body, "abc");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], "GET /desc.xml HTTP/1.1\r\nHost: 127.0.0.3:" + std::to_string(server.port()) +
-                                         "\r\nConnection: close\r\n\r\n");
+                                        "\r\nConnection: close\r\n\r\n");
 
     // The last chunk never comes, the server closes: the exchange succeeds, the answer stays unreadable.
     server.setScript({{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"}, 0, true});

@@ -85,9 +85,9 @@ TEST_F(NatPmpTest, RequestsAndAnswersKeepTheirLayout)
 TEST_F(NatPmpTest, AnswersFromElsewhereOrForAnotherRequestAreSkipped)
 {
     gateway.setScript([](const std::vector<uint8_t>&) -> std::vector<FakeNatPmpGateway::Reply> {
-        return {{FakeNatPmpGateway::mapAnswer(129, 0, 4000, 4000, 11), true},  // another source port
-                {FakeNatPmpGateway::mapAnswer(130, 0, 4000, 4000, 12)},        // the TCP opcode
-                {FakeNatPmpGateway::mapAnswer(129, 0, 4001, 4001, 13)},        // another port, result 0
+        return {{FakeNatPmpGateway::mapAnswer(129, 0, 4000, 4000, 11), true}, // another source port
+                {FakeNatPmpGateway::mapAnswer(130, 0, 4000, 4000, 12)},       // the TCP opcode
+                {FakeNatPmpGateway::mapAnswer(129, 0, 4001, 4001, 13)},       // another port, result 0
                 {FakeNatPmpGateway::mapAnswer(129, 0, 4000, 4000, 60)}};
     });
     ASSERT_TRUE(exchange(2000));
@@ -155,8 +155,7 @@ TEST_F(NatPmpTest, ASecondPortRefusedRollsBackBoth)
     const std::vector<FakeNatPmpGateway::Request> deletions = gateway.deletions();
     ASSERT_EQ(deletions.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(deletions[i].bytes,
-                  (std::vector<uint8_t>{0, 1, 0, 0, 0x0F, uint8_t(0xA0 + i), 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(deletions[i].bytes, (std::vector<uint8_t>{0, 1, 0, 0, 0x0F, uint8_t(0xA0 + i), 0, 0, 0, 0, 0, 0}));
     }
     const std::vector<std::string> log = mapper.copyLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "NAT-PMP: port 4001 not forwarded (result 2, external port 0)"),

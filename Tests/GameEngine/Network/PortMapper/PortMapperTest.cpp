@@ -257,10 +257,10 @@ TEST(PortMapperNatPmpTest, ForwardsBothPortsAndRemovesThemAtStop)
     const std::vector<std::string> log = mapper.copyLog();
     for (const std::string& line : log)
         std::printf("%s\n", line.c_str());
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "this computer 127.0.0.1, UDP ports 4000 and 4001, IPv6 none",
-                       "NAT-PMP: gateway 127.0.0.2 answers, result 0, external address 198.51.100.7",
-                       "IPv4: ports forwarded by NAT-PMP, external address 198.51.100.7"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"this computer 127.0.0.1, UDP ports 4000 and 4001, IPv6 none",
+                                        "NAT-PMP: gateway 127.0.0.2 answers, result 0, external address 198.51.100.7",
+                                        "IPv4: ports forwarded by NAT-PMP, external address 198.51.100.7"}));
     EXPECT_EQ(mapper.ipv4State(), PortMapper::Ipv4Forwarded);
     EXPECT_EQ(mapper.ipv4Method(), PortMapper::MethodNatPmp);
     EXPECT_EQ(mapper.externalAddress(), Tests::MapperExternal);

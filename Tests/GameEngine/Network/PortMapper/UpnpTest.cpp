@@ -28,7 +28,8 @@ bool upnpLogHas(const PortMapper& mapper, const std::string& line)
 std::size_t upnpLogCount(const PortMapper& mapper, const std::string& prefix)
 {
     const std::vector<std::string> log = mapper.copyLog();
-    return std::size_t(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    return std::size_t(
+        std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 PortMapperSettings upnpSettings()
@@ -63,8 +64,8 @@ protected:
         services.upnp = &client;
         services.startThread = [](std::function<void()>) { return std::thread(); };
         mapper.setServices(services);
-        device.setDescription("/igd.xml", Tests::fakeDescription({{Tests::WanIp1, ControlPath},
-                                                                   {Tests::Ipv6Firewall, FirewallPath}}));
+        device.setDescription(
+            "/igd.xml", Tests::fakeDescription({{Tests::WanIp1, ControlPath}, {Tests::Ipv6Firewall, FirewallPath}}));
     }
     void startWith(PortMapperSettings settings) { mapper.start(settings); }
 
@@ -84,7 +85,9 @@ TEST_F(UpnpDiscoveryTest, UnansweredSearchIsPinnedSetsMulticastOptionsAndProbes)
     std::vector<Tests::FakeDatagramSocket::Sent> sent;
     sockets.prepare = [&](Tests::FakeDatagramSocket& socket) {
         ++createdSockets;
-        socket.idleWait = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20u))); };
+        socket.idleWait = [](uint32_t ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20u)));
+        };
         socket.onSend = [&](Tests::FakeDatagramSocket& self, const Tests::FakeDatagramSocket::Sent& datagram) {
             options = self.options;
             sent.push_back(datagram);
@@ -105,7 +108,8 @@ TEST_F(UpnpDiscoveryTest, UnansweredSearchIsPinnedSetsMulticastOptionsAndProbes)
     using Option = std::pair<Os::SocketOption, int>;
     EXPECT_NE(std::find(options.begin(), options.end(), Option{Os::SocketOption::MulticastInterface, 0x7F000001}),
               options.end());
-    EXPECT_NE(std::find(options.begin(), options.end(), Option{Os::SocketOption::MulticastTimeToLive, 2}), options.end());
+    EXPECT_NE(std::find(options.begin(), options.end(), Option{Os::SocketOption::MulticastTimeToLive, 2}),
+              options.end());
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(std::string(sent[0].bytes.begin(), sent[0].bytes.end()),
               "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 1\r\n"
@@ -118,7 +122,8 @@ TEST_F(UpnpDiscoveryTest, UnansweredSearchIsPinnedSetsMulticastOptionsAndProbes)
         EXPECT_NE(text.find(std::string("ST: ") + std::string(searchTarget(index)) + "\r\n"), std::string::npos);
     }
     EXPECT_TRUE(upnpLogHas(fakeMapper, "UPnP search: no answer within 500 ms"));
-    EXPECT_TRUE(upnpLogHas(fakeMapper, "UPnP: asking the gateway 127.0.0.3 directly where routers keep their description"));
+    EXPECT_TRUE(
+        upnpLogHas(fakeMapper, "UPnP: asking the gateway 127.0.0.3 directly where routers keep their description"));
     EXPECT_EQ(fakeMapper.searchResult(), 3);
 }
 
@@ -132,8 +137,9 @@ TEST_F(UpnpDiscoveryTest, RepeatedAndForeignLocationsAreNotFetched)
 
     EXPECT_TRUE(UpnpClient::ssdpSearch(mapper));
     EXPECT_EQ(upnpLogCount(mapper, "UPnP search: answer from 127.0.0.3, " + DeviceLocation), 1u);
-    EXPECT_TRUE(upnpLogHas(mapper, "UPnP search: answer from 127.0.0.3, " + foreign +
-                                       ", router \"Test/1.0 UPnP/1.0 FakeRouter/2\" -- ignored: the description is on another computer"));
+    EXPECT_TRUE(upnpLogHas(
+        mapper, "UPnP search: answer from 127.0.0.3, " + foreign +
+                    ", router \"Test/1.0 UPnP/1.0 FakeRouter/2\" -- ignored: the description is on another computer"));
     EXPECT_TRUE(upnpLogHas(mapper, "description " + DeviceLocation + ": 1 connection services, IPv6 firewall service"));
     EXPECT_TRUE(upnpLogHas(mapper, "  service " + Tests::WanIp1 + " at http://127.0.0.3:49000" + ControlPath));
     EXPECT_EQ(device.callLog(), std::vector<std::string>{"GET /igd.xml"});
@@ -172,9 +178,10 @@ TEST_F(UpnpDiscoveryTest, DirectProbeSucceedsAtTheThirdPair)
     EXPECT_TRUE(UpnpClient::ssdpSearch(mapper));
     EXPECT_EQ(mapper.searchResult(), 2);
     EXPECT_EQ(device.callLog(), (std::vector<std::string>{"GET /a.xml", "GET /b.xml", "GET /igd.xml"}));
-    EXPECT_TRUE(upnpLogHas(mapper, "  " + DeviceLocation +
-                                       " answers: UPnP is on in the router, but its search answers did not arrive -- most "
-                                       "likely a firewall on this computer drops them"));
+    EXPECT_TRUE(
+        upnpLogHas(mapper, "  " + DeviceLocation +
+                               " answers: UPnP is on in the router, but its search answers did not arrive -- most "
+                               "likely a firewall on this computer drops them"));
 }
 
 struct ServiceCase {
@@ -188,24 +195,39 @@ TEST(UpnpDescriptionTest, ConnectionServicesAndControlUrls)
 {
     const std::string longUrl = "/" + std::string(512, 'a');
     const std::vector<ServiceCase> cases = {
-        {"URLBase host and port", Tests::fakeDescription({{Tests::WanIp1, "/ctl"}}, "http://10.0.0.9:5000/"),
-         "http://10.0.0.1:49000/d.xml", {Tests::WanIp1 + " at http://10.0.0.9:5000/ctl"}},
-        {"location with port 80", Tests::fakeDescription({{Tests::WanIp1, "/ctl"}}), "http://10.0.0.1/d.xml",
+        {"URLBase host and port",
+         Tests::fakeDescription({{Tests::WanIp1, "/ctl"}}, "http://10.0.0.9:5000/"),
+         "http://10.0.0.1:49000/d.xml",
+         {Tests::WanIp1 + " at http://10.0.0.9:5000/ctl"}},
+        {"location with port 80",
+         Tests::fakeDescription({{Tests::WanIp1, "/ctl"}}),
+         "http://10.0.0.1/d.xml",
          {Tests::WanIp1 + " at http://10.0.0.1:80/ctl"}},
         {"preference order",
-         Tests::fakeDescription({{Tests::WanPpp1, "/ppp"}, {Tests::WanIp1, "/ip1"}, {Tests::Ipv6Firewall, "/fw"}, {Tests::WanIp2, "/ip2"}}),
-         "http://10.0.0.1:5000/", {Tests::WanIp2 + " at http://10.0.0.1:5000/ip2", Tests::WanIp1 + " at http://10.0.0.1:5000/ip1",
-                                   Tests::WanPpp1 + " at http://10.0.0.1:5000/ppp"}},
+         Tests::fakeDescription({{Tests::WanPpp1, "/ppp"},
+                                 {Tests::WanIp1, "/ip1"},
+                                 {Tests::Ipv6Firewall, "/fw"},
+                                 {Tests::WanIp2, "/ip2"}}),
+         "http://10.0.0.1:5000/",
+         {Tests::WanIp2 + " at http://10.0.0.1:5000/ip2", Tests::WanIp1 + " at http://10.0.0.1:5000/ip1",
+          Tests::WanPpp1 + " at http://10.0.0.1:5000/ppp"}},
         {"longer name is not serviceType",
          "<service><serviceTypeX>" + Tests::WanIp1 + "</serviceTypeX><controlURL>/c</controlURL></service>",
-         "http://10.0.0.1:5000/", {}},
-        {"blank in the start tag", "<service >\n<serviceType> " + Tests::WanIp1 + " </serviceType><controlURL>/c</controlURL></service>",
-         "http://10.0.0.1:5000/", {Tests::WanIp1 + " at http://10.0.0.1:5000/c"}},
+         "http://10.0.0.1:5000/",
+         {}},
+        {"blank in the start tag",
+         "<service >\n<serviceType> " + Tests::WanIp1 + " </serviceType><controlURL>/c</controlURL></service>",
+         "http://10.0.0.1:5000/",
+         {Tests::WanIp1 + " at http://10.0.0.1:5000/c"}},
         {"513 characters are absent", Tests::fakeDescription({{Tests::WanIp1, longUrl}}), "http://10.0.0.1:5000/", {}},
-        {"type in another case", Tests::fakeDescription({{"urn:schemas-upnp-org:service:wanipconnection:1", "/c"}}),
-         "http://10.0.0.1:5000/", {}},
-        {"unclosed service", "<service><serviceType>" + Tests::WanIp1 + "</serviceType><controlURL>/c</controlURL>",
-         "http://10.0.0.1:5000/", {}},
+        {"type in another case",
+         Tests::fakeDescription({{"urn:schemas-upnp-org:service:wanipconnection:1", "/c"}}),
+         "http://10.0.0.1:5000/",
+         {}},
+        {"unclosed service",
+         "<service><serviceType>" + Tests::WanIp1 + "</serviceType><controlURL>/c</controlURL>",
+         "http://10.0.0.1:5000/",
+         {}},
     };
     for (const ServiceCase& test : cases) {
         std::vector<std::string> found;
@@ -252,14 +274,15 @@ TEST(UpnpDescriptionTest, SsdpHeaders)
 
 TEST(SoapTest, AddPortMappingEnvelopeIsPinned)
 {
-    EXPECT_EQ(buildAddPortMapping(Tests::WanIp1, 4000, 0xC0A8010A, 3600),
-              "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-              "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:AddPortMapping "
-              "xmlns:u=\"urn:schemas-upnp-org:service:WANIPConnection:1\"><NewRemoteHost></NewRemoteHost>"
-              "<NewExternalPort>4000</NewExternalPort><NewProtocol>UDP</NewProtocol><NewInternalPort>4000</NewInternalPort>"
-              "<NewInternalClient>192.168.1.10</NewInternalClient><NewEnabled>1</NewEnabled>"
-              "<NewPortMappingDescription>Orvane</NewPortMappingDescription><NewLeaseDuration>3600</NewLeaseDuration>"
-              "</u:AddPortMapping></s:Body></s:Envelope>\r\n");
+    EXPECT_EQ(
+        buildAddPortMapping(Tests::WanIp1, 4000, 0xC0A8010A, 3600),
+        "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:AddPortMapping "
+        "xmlns:u=\"urn:schemas-upnp-org:service:WANIPConnection:1\"><NewRemoteHost></NewRemoteHost>"
+        "<NewExternalPort>4000</NewExternalPort><NewProtocol>UDP</NewProtocol><NewInternalPort>4000</NewInternalPort>"
+        "<NewInternalClient>192.168.1.10</NewInternalClient><NewEnabled>1</NewEnabled>"
+        "<NewPortMappingDescription>Orvane</NewPortMappingDescription><NewLeaseDuration>3600</NewLeaseDuration>"
+        "</u:AddPortMapping></s:Body></s:Envelope>\r\n");
     EXPECT_EQ(xmlElement("v", "a&b<c'd\">"), "<v>a&amp;b&lt;c'd&quot;&gt;</v>");
     EXPECT_EQ(buildDeletePinhole("t", 7), buildSoapEnvelope("t", "DeletePinhole", "<UniqueID>7</UniqueID>"));
 }
@@ -285,7 +308,8 @@ TEST(SoapTest, AnswerValues)
     const SoapResult address = read(200, "<NewExternalIPAddress>198.51.100.7</NewExternalIPAddress>");
     EXPECT_TRUE(address.statusOk);
     EXPECT_EQ(address.externalAddress, 0xC6336407u);
-    const SoapResult firewall = read(200, "<FirewallEnabled>false</FirewallEnabled><InboundPinholeAllowed>x</InboundPinholeAllowed>");
+    const SoapResult firewall =
+        read(200, "<FirewallEnabled>false</FirewallEnabled><InboundPinholeAllowed>x</InboundPinholeAllowed>");
     EXPECT_EQ(firewall.firewallEnabled, 0);
     EXPECT_EQ(firewall.inboundPinholeAllowed, -1);
     SoapResult none;
@@ -381,10 +405,10 @@ TEST_F(PinholeTest, FirewallStatusDecides)
         bool pinholesAsked;
     };
     const std::vector<StatusCase> cases = {
-        {"<FirewallEnabled>0</FirewallEnabled><InboundPinholeAllowed>1</InboundPinholeAllowed>", PortMapper::Ipv6NotNeeded, 0,
-         "IPv6 firewall: off, incoming pinholes allowed", false},
-        {"<FirewallEnabled>1</FirewallEnabled><InboundPinholeAllowed>0</InboundPinholeAllowed>", PortMapper::Ipv6Refused, 704,
-         "IPv6 firewall: on, incoming pinholes not allowed", false},
+        {"<FirewallEnabled>0</FirewallEnabled><InboundPinholeAllowed>1</InboundPinholeAllowed>",
+         PortMapper::Ipv6NotNeeded, 0, "IPv6 firewall: off, incoming pinholes allowed", false},
+        {"<FirewallEnabled>1</FirewallEnabled><InboundPinholeAllowed>0</InboundPinholeAllowed>",
+         PortMapper::Ipv6Refused, 704, "IPv6 firewall: on, incoming pinholes not allowed", false},
         {"", PortMapper::Ipv6Open, 0, "IPv6 firewall: on, incoming pinholes allowed", true},
     };
     std::size_t pinholesBefore = 0;
@@ -428,8 +452,8 @@ TEST_F(PinholeTest, AnswerWithoutUniqueIdFailsAndClosesTheRest)
 TEST_F(PinholeTest, RefusedPinholeCodes)
 {
     // 702: the router's IPv6 firewall is off, so nothing is needed; any other code is a refusal.
-    for (const auto& [code, state, published] : {std::tuple{702, PortMapper::Ipv6NotNeeded, 0},
-                                                 std::tuple{606, PortMapper::Ipv6Refused, 606}}) {
+    for (const auto& [code, state, published] :
+         {std::tuple{702, PortMapper::Ipv6NotNeeded, 0}, std::tuple{606, PortMapper::Ipv6Refused, 606}}) {
         device.setAnswerer([code = code](const std::string& action, const std::string&) {
             return action == "AddPinhole" ? Tests::fakeSoapFault(code) : std::string();
         });
@@ -460,7 +484,8 @@ TEST(UpnpEndToEndTest, SearchMappingsPinholesAndStop)
 {
     Tests::FakeNatPmpGateway silent;
     FakeUpnpDevice device;
-    device.setDescription("/igd.xml", Tests::fakeDescription({{Tests::WanIp1, ControlPath}, {Tests::Ipv6Firewall, FirewallPath}}));
+    device.setDescription("/igd.xml",
+                          Tests::fakeDescription({{Tests::WanIp1, ControlPath}, {Tests::Ipv6Firewall, FirewallPath}}));
     FakeSsdpResponder responder({{FakeSsdpResponder::answerFor(DeviceLocation)}});
     UpnpClient client;
     PortMapperServices services;

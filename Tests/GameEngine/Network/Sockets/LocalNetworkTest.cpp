@@ -113,7 +113,7 @@ TEST(GlobalIPv6Address, StableBeatsTemporaryAndOnlyUsableAddressesCount)
     query.addIPv6(0x20, 4).deprecated = true;
     query.addIPv6(0x20, 5).dadFailed = true;
     query.addIPv6(0x20, 6).up = false;
-    query.addIPv6(0x40, 7);                  // outside 2000::/3
+    query.addIPv6(0x40, 7); // outside 2000::/3
     Os::InterfaceAddress& temporary = query.addIPv6(0x20, 8);
     temporary.temporary = true;
     temporary.preferredLifetime = 90'000;

@@ -66,9 +66,9 @@ TEST_P(TransportSoakTest, DeliversEachDatagramOnceAndNothingForgedOrLate)
         return uint32_t(draws >> 33) % below;
     };
 
-    std::map<uint64_t, Bytes> seen;  // every datagram that reached the wire, by counter
-    std::set<uint64_t> lost;          // counters the simulator dropped
-    std::set<uint64_t> lateReplayed;  // lost counters sent again more than 64 behind
+    std::map<uint64_t, Bytes> seen;    // every datagram that reached the wire, by counter
+    std::set<uint64_t> lost;           // counters the simulator dropped
+    std::set<uint64_t> lateReplayed;   // lost counters sent again more than 64 behind
     std::map<uint32_t, int> delivered; // payload number -> times delivered
     uint32_t forgedSent = 0, forgedDelivered = 0;
 

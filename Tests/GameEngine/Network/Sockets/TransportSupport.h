@@ -43,7 +43,8 @@ inline std::vector<Bytes> drain(Transport& transport, std::vector<uint32_t>* pee
         TransportSlot& slot = transport.incomingSlot(i);
         if (slot.payloadLength == 0)
             continue;
-        payloads.emplace_back(slot.datagram + LegacyHeaderBytes, slot.datagram + LegacyHeaderBytes + slot.payloadLength);
+        payloads.emplace_back(slot.datagram + LegacyHeaderBytes,
+                              slot.datagram + LegacyHeaderBytes + slot.payloadLength);
         if (peers)
             peers->push_back(slot.peerId);
         if (sealed)

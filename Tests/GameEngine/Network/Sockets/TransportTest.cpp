@@ -464,7 +464,7 @@ TEST_F(TransportTest, AddressNotAvailableKeepsDatagramsAndRebindsOnceASecond)
 
     clock.advanceMilliseconds(999);
     transport.rebindIfNeeded();
-    EXPECT_EQ(sockets.created.size(), 1u); // not before a second
+    EXPECT_EQ(sockets.created.size(), 1u);               // not before a second
     sockets.nextBindError = Os::SocketErrorAddressInUse; // the old port is gone: a new one is taken
     clock.advanceMilliseconds(1);
     const std::size_t before = sockets.created.size();

@@ -37,7 +37,7 @@ TEST_F(SkirmishStatsTest, ReadsTypedValues)
     EXPECT_FALSE(stats.hasBuiltPPC());
     EXPECT_FALSE(stats.hasBuiltSCUD());
     EXPECT_TRUE(stats.getFlag("SCUD", true)); // missing: the fallback
-    EXPECT_EQ(stats.getLosses(), 0);           // letters, and the overlong line is skipped whole
+    EXPECT_EQ(stats.getLosses(), 0);          // letters, and the overlong line is skipped whole
     EXPECT_EQ(stats.getChallenge(), 4294967295u);
     EXPECT_EQ(stats.getLoyalGames(), 2147483647); // saturated
     EXPECT_TRUE(stats.isUSACampaignDone(2));

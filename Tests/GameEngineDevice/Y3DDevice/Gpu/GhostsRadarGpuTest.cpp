@@ -13,27 +13,27 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/HeadlessView.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGhostObject.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/renderdevice/PixelConvert.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/GhostFixtures.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/DrawableFakes.h"
 #include "Tests/Support/FixedFunctionQuads.h"
-#include "Tests/Support/MemoryFileClass.h"
-#include "GameEngine/GameClient/HeadlessView.h"
-#include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
-#include "Renderer/YY3D2/Common/RenderBackend.h"
-#include "Renderer/YY3D2/Common/renderdevice/PixelConvert.h"
-#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
-#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/MemoryFileClass.h"
 
 namespace ghosts_radar_gpu_test {
 
@@ -196,7 +196,8 @@ TEST(GhostsRadarGpuTest, TheTerrainTextureHoldsTheTexelsComputedOnTheCpu)
     std::vector<uint8_t> shot(size_t(Y3DRadar::TEXTURE_SIZE) * Y3DRadar::TEXTURE_SIZE * 4);
     for (int32_t row = 0; row < Y3DRadar::TEXTURE_SIZE; ++row)
         for (int32_t x = 0; x < Y3DRadar::TEXTURE_SIZE; ++x) {
-            const uint8_t* read = static_cast<const uint8_t*>(locked.bits) + ptrdiff_t(row) * locked.pitch + ptrdiff_t(x) * bytes;
+            const uint8_t* read =
+                static_cast<const uint8_t*>(locked.bits) + ptrdiff_t(row) * locked.pitch + ptrdiff_t(x) * bytes;
             uint8_t expected[4] = {};
             Encode_Texel(format, radar.terrainPicture()[size_t(row) * Y3DRadar::TEXTURE_SIZE + size_t(x)], expected);
             differing += std::memcmp(read, expected, bytes) != 0 ? 1 : 0;
@@ -210,7 +211,8 @@ TEST(GhostsRadarGpuTest, TheTerrainTextureHoldsTheTexelsComputedOnTheCpu)
     RenderDevice::Release_Surface(level);
     std::cout << "radar terrain texture: format " << format << ", " << compared << " bytes compared, " << differing
               << " texels differ" << std::endl;
-    std::cout << "picture: " << Tests::Save_Test_Shot(shot, Y3DRadar::TEXTURE_SIZE, Y3DRadar::TEXTURE_SIZE).string() << std::endl;
+    std::cout << "picture: " << Tests::Save_Test_Shot(shot, Y3DRadar::TEXTURE_SIZE, Y3DRadar::TEXTURE_SIZE).string()
+              << std::endl;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(compared, Y3DRadar::TEXTURE_SIZE * Y3DRadar::TEXTURE_SIZE * static_cast<int32_t>(bytes));
 }

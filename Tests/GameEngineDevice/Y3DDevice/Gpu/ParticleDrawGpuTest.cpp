@@ -58,10 +58,13 @@ protected:
 };
 
 // Ten additive particles of (0.5, 0.25, 0) over black, along the middle row of the view.
-std::vector<uint8_t> drawParticles(GpuTest::DeviceLayerHarness& harness, bool instanced, std::vector<std::pair<int, int>>& centres)
+std::vector<uint8_t> drawParticles(GpuTest::DeviceLayerHarness& harness, bool instanced,
+                                   std::vector<std::pair<int, int>>& centres)
 {
     BasicParticleWorld<Y3DParticleSystemManager> world;
-    world.define("Glow", "  Shader = ADDITIVE\n  Color1 = R:128 G:64 B:0 0\n  Type = PARTICLE\n  BurstCount = 10 10\n  Alpha1 = 1 1 0\n  Size = 1 1\n");
+    world.define(
+        "Glow",
+        "  Shader = ADDITIVE\n  Color1 = R:128 G:64 B:0 0\n  Type = PARTICLE\n  BurstCount = 10 10\n  Alpha1 = 1 1 0\n  Size = 1 1\n");
     ParticleSystem* system = world.create("Glow");
     world.step();
     std::vector<ParticleState>& states = system->mutableStates();
@@ -124,9 +127,11 @@ TEST_F(ParticleDrawGpuTest, ASmudgeShowsTheDisplacedFrameAtItsCentre)
             RenderDevice::Clear(true, true, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0);
             RenderDevice::Set_World_Identity();
             RenderDevice::Set_Engine_Texture(0, nullptr);
-            RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
+            RenderDevice::Set_Material(
+                VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
             RenderDevice::Set_Shader(ShaderClass(ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::CULL));
-            const float right[4][4] = {{0.0f, 1.0f, 0, 0}, {1.0f, 1.0f, 1, 0}, {1.0f, -1.0f, 1, 1}, {0.0f, -1.0f, 0, 1}};
+            const float right[4][4] = {
+                {0.0f, 1.0f, 0, 0}, {1.0f, 1.0f, 1, 0}, {1.0f, -1.0f, 1, 1}, {0.0f, -1.0f, 0, 1}};
             GpuTest::Draw_Dynamic_Quad(right, 0xFFFFFFFFu);
             Smudge* smudge = smudges.addSmudgeSet()->addSmudge();
             smudge->position = Vector3(-0.04f, 0.0f, 0.0f);
@@ -142,9 +147,9 @@ TEST_F(ParticleDrawGpuTest, ASmudgeShowsTheDisplacedFrameAtItsCentre)
             RenderDevice::Set_World_Identity();
             RenderDevice::Set_View_Identity();
             RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Matrix4x4());
-            RenderDevice::Set_Shader(ShaderClass(((ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::CULL &
-                                                   ~ShaderClass::DEPTH_COMPARE_MASK) |
-                                                  ShaderClass::PASS_ALWAYS | ShaderClass::TEXTURING)));
+            RenderDevice::Set_Shader(
+                ShaderClass(((ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::CULL & ~ShaderClass::DEPTH_COMPARE_MASK) |
+                             ShaderClass::PASS_ALWAYS | ShaderClass::TEXTURING)));
             RenderDevice::Set_Engine_Texture(0, frame);
             const float us = static_cast<float>(W) / static_cast<float>(frame->Get_Width());
             const float vs = static_cast<float>(H) / static_cast<float>(frame->Get_Height());

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseLib/LineSeg.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -34,7 +35,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
-#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -46,8 +46,8 @@
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
 #include "Tools/ArtWriter/ArtWriter.h"
-#include "Tools/ModelWriter/ModelWriter.h"
 #include "Tools/MapWriter/SampleMaps.h"
+#include "Tools/ModelWriter/ModelWriter.h"
 
 namespace shadow_decals_gpu {
 
@@ -80,7 +80,8 @@ protected:
         global.currentTerrainLighting[0].ambient = {0.3f, 0.3f, 0.3f};
         global.currentTerrainLighting[0].diffuse = {0.6f, 0.6f, 0.6f};
         global.currentTerrainLighting[0].lightPos = {0.0f, 0.0f, -1.0f};
-        for (int i = 1; i < 3; ++i) global.currentTerrainLighting[i] = TerrainLighting{};
+        for (int i = 1; i < 3; ++i)
+            global.currentTerrainLighting[i] = TerrainLighting{};
         global.numberGlobalLights = 1;
         global.useShadowDecals = true;
         map = std::make_unique<WorldHeightMap>(SIDE, SIDE, BORDER);
@@ -101,11 +102,12 @@ protected:
     }
     void TearDown() override
     {
-        for (Shadow* decal : decals) decal->release();
-    for (RenderObjClass* model : models) {
-        scene->Remove_Render_Object(model);
-        model->Release_Ref();
-    }
+        for (Shadow* decal : decals)
+            decal->release();
+        for (RenderObjClass* model : models) {
+            scene->Remove_Render_Object(model);
+            model->Release_Ref();
+        }
         if (scene != nullptr) {
             scene->Remove_Render_Object(terrain);
             scene->Release_Ref();
@@ -115,7 +117,8 @@ protected:
             terrain->attachHeightMap(0, 0, nullptr, nullptr, false);
             terrain->Release_Ref();
         }
-        if (camera != nullptr) camera->Release_Ref();
+        if (camera != nullptr)
+            camera->Release_Ref();
         TheWritableGlobalData = previousGlobal;
         harness.reset();
         assets.reset();
@@ -134,18 +137,22 @@ protected:
     RenderObjClass* placeTower(const Vector3& at)
     {
         for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, GROUND_BYTE);
+            for (int32_t x = 0; x < SIDE; ++x)
+                map->setRawHeight(x, y, GROUND_BYTE);
         global.currentTerrainLighting[0].lightPos = {SUN.X, SUN.Y, SUN.Z};
         shadows = std::make_unique<Y3DShadowManager>();
-        if (!shadows->init()) return nullptr;
+        if (!shadows->init())
+            return nullptr;
         ModelFileBuilder builder;
-        builder.Mesh(Glowing_Box_Mesh("BlackTower", "", Vector3(0.0f, 0.0f, TALL / 2.0f), Vector3(HALF, HALF, TALL / 2.0f),
-                                      0xFF000000u));
+        builder.Mesh(Glowing_Box_Mesh("BlackTower", "", Vector3(0.0f, 0.0f, TALL / 2.0f),
+                                      Vector3(HALF, HALF, TALL / 2.0f), 0xFF000000u));
         Tests::MemoryFileFactoryClass files;
         files.Add("blacktower.y3d", builder.Bytes());
-        if (!assets->Load_3D_Assets("blacktower.y3d")) return nullptr;
+        if (!assets->Load_3D_Assets("blacktower.y3d"))
+            return nullptr;
         RenderObjClass* tower = assets->Create_Render_Obj("BlackTower");
-        if (tower == nullptr) return nullptr;
+        if (tower == nullptr)
+            return nullptr;
         Matrix3D placement;
         placement.Set_Translation(at);
         tower->Set_Transform(placement);
@@ -160,7 +167,8 @@ protected:
         info.type = SHADOW_PROJECTION;
         Shadow* shadow = shadows->addShadow(tower, &info, nullptr);
         EXPECT_NE(shadow, nullptr);
-        if (shadow != nullptr) decals.push_back(shadow);
+        if (shadow != nullptr)
+            decals.push_back(shadow);
         Y3DProjectedShadowManager& projected = *shadows->getProjectedShadowManager();
         projected.updateProjections();
         EXPECT_EQ(projected.getProjectionRenders(), 1);
@@ -172,7 +180,8 @@ protected:
         CollisionResult result;
         result.ComputeContactPoint = true;
         RayCollisionQuery query(LineSegmentClass(eye, point + (point - eye) * 0.01f), &result);
-        if (!terrain->Cast_Ray(query)) return true;
+        if (!terrain->Cast_Ray(query))
+            return true;
         const Vector3 hit = eye + (point + (point - eye) * 0.01f - eye) * result.Fraction;
         return (hit - point).Length() < 1.0f;
     }
@@ -201,7 +210,10 @@ struct Point2 {
     float x, y;
 };
 
-float cross(const Point2& o, const Point2& a, const Point2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(const Point2& o, const Point2& a, const Point2& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // The signed distance of p inside the convex polygon given counter-clockwise (negative outside).
 float insideBy(const std::vector<Point2>& polygon, const Point2& p)
@@ -225,7 +237,8 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
     ASSERT_NE(ridgeLake, nullptr);
     std::copy(lighting.begin(), lighting.end(), std::begin(global.currentTerrainLighting));
     for (int32_t y = 0; y < SIDE; ++y)
-        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
+        for (int32_t x = 0; x < SIDE; ++x)
+            map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
     // The ridge: the steepest slope across the row y = 110 in view.
     const float ridgeY = 110.0f;
     float steepest = -1.0f;
@@ -259,7 +272,8 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
         Tests::MemoryFileFactoryClass files;
         for (const auto& [path, bytes] : ArtWriter::Sample_Art_Textures())
             if (path == "Art/Textures/SampleCircle.tga")
-                for (const char* name : {"SampleCircle.tga", "samplecircle.tga"}) files.Add(name, bytes);
+                for (const char* name : {"SampleCircle.tga", "samplecircle.tga"})
+                    files.Add(name, bytes);
         decal = shadows->getProjectedShadowManager()->addFreeDecal(&info);
     }
     ASSERT_NE(decal, nullptr);
@@ -271,21 +285,23 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
     int outside = 0;
     for (float dx = -60.0f; dx <= 60.0f; dx += 3.0f) {
         const float distance = std::fabs(dx) / SIZE;
-        if (std::fabs(distance - DISC_RADIUS) < 0.06f) continue; // the disc's rim
+        if (std::fabs(distance - DISC_RADIUS) < 0.06f)
+            continue; // the disc's rim
         const Vector3 ground(centre.X + dx, centre.Y, terrain->heightAndNormalAt(centre.X + dx, centre.Y, nullptr));
         // The ridge's steep walls, seen nearly edge on, and points off the picture are not used.
         const float wall = std::fabs(terrain->heightAndNormalAt(ground.X + 2.0f, centre.Y, nullptr) -
                                      terrain->heightAndNormalAt(ground.X - 2.0f, centre.Y, nullptr));
         const auto [px, py] = pixelOf(ground);
-        if (wall > 20.0f || px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2 || !seen(ground)) continue;
+        if (wall > 20.0f || px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2 || !seen(ground))
+            continue;
         const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
         const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
         const bool inDisc = distance < DISC_RADIUS;
         const Tests::ShotColour computed =
             inDisc ? Tests::ShotColour{lit.r * DISC[0] / 255, lit.g * DISC[1] / 255, lit.b * DISC[2] / 255} : lit;
-        std::cout << "ridge probe x " << ground.X << " height " << ground.Z << " pixel (" << px << ", " << py << ") read ("
-                  << read.r << ", " << read.g << ", " << read.b << ") computed (" << computed.r << ", " << computed.g << ", "
-                  << computed.b << ")" << (inDisc ? " in the disc" : " outside") << std::endl;
+        std::cout << "ridge probe x " << ground.X << " height " << ground.Z << " pixel (" << px << ", " << py
+                  << ") read (" << read.r << ", " << read.g << ", " << read.b << ") computed (" << computed.r << ", "
+                  << computed.g << ", " << computed.b << ")" << (inDisc ? " in the disc" : " outside") << std::endl;
         EXPECT_GT(lit.r + lit.g + lit.b, 90) << "lit ground at x " << ground.X;
         EXPECT_TRUE(Tests::Shot_Near(read, computed, 6, "ridge probe at x " + std::to_string(ground.X)));
         ++(inDisc ? inside : outside);
@@ -310,7 +326,7 @@ TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnTheFlatGroundBesideI
     const float reach = TALL / -SUN.Z;
     const float sx = SUN.X * reach;
     const float sy = SUN.Y * reach;
-    const std::vector<Point2> polygon = {{at.X - HALF, at.Y - HALF},      {at.X + HALF, at.Y - HALF},
+    const std::vector<Point2> polygon = {{at.X - HALF, at.Y - HALF},           {at.X + HALF, at.Y - HALF},
                                          {at.X + HALF + sx, at.Y - HALF + sy}, {at.X + HALF + sx, at.Y + HALF + sy},
                                          {at.X - HALF + sx, at.Y + HALF + sy}, {at.X - HALF, at.Y + HALF}};
     std::vector<Point2> cover;
@@ -323,22 +339,28 @@ TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnTheFlatGroundBesideI
     for (float y = 50.0f; y <= 150.0f; y += 4.0f)
         for (float x = 40.0f; x <= 160.0f; x += 4.0f) {
             const Point2 p{x, y};
-            if (std::fabs(p.x - at.X) <= HALF + 3.0f && std::fabs(p.y - at.Y) <= HALF + 3.0f) continue;
-            if (insideBy(cover, p) > -3.0f) continue;
+            if (std::fabs(p.x - at.X) <= HALF + 3.0f && std::fabs(p.y - at.Y) <= HALF + 3.0f)
+                continue;
+            if (insideBy(cover, p) > -3.0f)
+                continue;
             const float depth = insideBy(polygon, p);
-            if (std::fabs(depth) < 3.0f) continue;
+            if (std::fabs(depth) < 3.0f)
+                continue;
             const auto [px, py] = pixelOf(Vector3(x, y, GROUND));
-            if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2) continue;
+            if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2)
+                continue;
             const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
             const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
             if (depth > 0.0f) {
                 ++inside;
                 // The projection darkens by its intensity, 0.4: the ground x 0.6.
                 const Tests::ShotColour computed{lit.r * 6 / 10, lit.g * 6 / 10, lit.b * 6 / 10};
-                EXPECT_TRUE(Tests::Shot_Near(read, computed, 4, "inside probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+                EXPECT_TRUE(Tests::Shot_Near(read, computed, 4,
+                                             "inside probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
             } else {
                 ++outside;
-                EXPECT_TRUE(Tests::Shot_Near(read, lit, 4, "outside probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+                EXPECT_TRUE(Tests::Shot_Near(read, lit, 4,
+                                             "outside probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
             }
         }
     std::cout << "tower: " << inside << " probes inside the shadow polygon, " << outside << " outside" << std::endl;
@@ -397,11 +419,12 @@ TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnAModelBesideIt)
             const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
             // The projection darkens by its intensity, 0.4: the slab's grey x 0.6.
             const Tests::ShotColour computed{lit.r * 6 / 10, lit.g * 6 / 10, lit.b * 6 / 10};
-            std::cout << "receiver probe (" << x << ", " << y << ") pixel (" << px << ", " << py << ") read (" << read.r << ", "
-                      << read.g << ", " << read.b << ") computed (" << computed.r << ", " << computed.g << ", " << computed.b
-                      << ")" << std::endl;
+            std::cout << "receiver probe (" << x << ", " << y << ") pixel (" << px << ", " << py << ") read (" << read.r
+                      << ", " << read.g << ", " << read.b << ") computed (" << computed.r << ", " << computed.g << ", "
+                      << computed.b << ")" << std::endl;
             EXPECT_TRUE(Tests::Shot_Near(lit, Tests::ShotColour{192, 192, 192}, 4, "the slab's grey"));
-            EXPECT_TRUE(Tests::Shot_Near(read, computed, 4, "receiver probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+            EXPECT_TRUE(Tests::Shot_Near(read, computed, 4,
+                                         "receiver probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
             ++probes;
         }
     EXPECT_GE(probes, 16);

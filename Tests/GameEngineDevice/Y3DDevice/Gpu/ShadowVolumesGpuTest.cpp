@@ -64,20 +64,26 @@ struct Point2 {
 };
 using Polygon = std::vector<Point2>;
 
-float cross(const Point2& o, const Point2& a, const Point2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(const Point2& o, const Point2& a, const Point2& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Counter-clockwise convex hull.
 Polygon hullOf(std::vector<Point2> points)
 {
-    std::sort(points.begin(), points.end(), [](const Point2& a, const Point2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(points.begin(), points.end(),
+              [](const Point2& a, const Point2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     Polygon hull(2 * points.size());
     size_t k = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0f) --k;
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0f)
+            --k;
         hull[k++] = points[i];
     }
     for (size_t i = points.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0.0f) --k;
+        while (k >= t && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0.0f)
+            --k;
         hull[k++] = points[i - 1];
     }
     hull.resize(k - 1);
@@ -102,7 +108,8 @@ std::vector<Vector3> corners(const Matrix3D& transform, const Vector3& centre, c
 {
     std::vector<Vector3> result;
     for (int i = 0; i < 8; ++i) {
-        const Vector3 local(centre.X + ((i & 1) != 0 ? extent.X : -extent.X), centre.Y + ((i & 2) != 0 ? extent.Y : -extent.Y),
+        const Vector3 local(centre.X + ((i & 1) != 0 ? extent.X : -extent.X),
+                            centre.Y + ((i & 2) != 0 ? extent.Y : -extent.Y),
                             centre.Z + ((i & 4) != 0 ? extent.Z : -extent.Z));
         result.push_back(transform.Transform_Vector(local));
     }
@@ -143,7 +150,8 @@ protected:
         TheWritableGlobalData = &global;
         global.currentTerrainLighting[0].ambient = {0.3f, 0.3f, 0.3f};
         global.currentTerrainLighting[0].diffuse = {0.6f, 0.6f, 0.6f};
-        for (int i = 1; i < 3; ++i) global.currentTerrainLighting[i] = TerrainLighting{};
+        for (int i = 1; i < 3; ++i)
+            global.currentTerrainLighting[i] = TerrainLighting{};
         global.numberGlobalLights = 1;
         global.useShadowVolumes = true;
         {
@@ -157,7 +165,8 @@ protected:
         }
         map = std::make_unique<WorldHeightMap>(SIDE, SIDE, BORDER);
         for (int32_t y = 0; y < SIDE; ++y)
-            for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, GROUND_BYTE);
+            for (int32_t x = 0; x < SIDE; ++x)
+                map->setRawHeight(x, y, GROUND_BYTE);
         map->setDrawSize(SIDE, SIDE);
         terrain = new HeightMapRenderObjClass();
         terrain->attachHeightMap(SIDE, SIDE, map.get(), nullptr, true);
@@ -177,7 +186,8 @@ protected:
             scene->Remove_Render_Object(model);
             model->Release_Ref();
         }
-        for (Shadow* shadow : shadowsMade) shadow->release();
+        for (Shadow* shadow : shadowsMade)
+            shadow->release();
         if (scene != nullptr) {
             scene->Remove_Render_Object(terrain);
             scene->Release_Ref();
@@ -187,7 +197,8 @@ protected:
             terrain->attachHeightMap(0, 0, nullptr, nullptr, false);
             terrain->Release_Ref();
         }
-        if (camera != nullptr) camera->Release_Ref();
+        if (camera != nullptr)
+            camera->Release_Ref();
         TheWritableGlobalData = previousGlobal;
         harness.reset();
         assets.reset();
@@ -204,7 +215,8 @@ protected:
     {
         RenderObjClass* model = assets->Create_Render_Obj(name);
         EXPECT_NE(model, nullptr) << name;
-        if (model == nullptr) return nullptr;
+        if (model == nullptr)
+            return nullptr;
         Matrix3D placement;
         placement.Set_Translation(at);
         model->Set_Transform(placement);
@@ -214,7 +226,8 @@ protected:
         info.type = SHADOW_VOLUME;
         Shadow* shadow = shadows->addShadow(model, &info, nullptr);
         EXPECT_NE(shadow, nullptr) << name;
-        if (shadow != nullptr) shadowsMade.push_back(shadow);
+        if (shadow != nullptr)
+            shadowsMade.push_back(shadow);
         return model;
     }
     std::vector<uint8_t> draw()
@@ -276,12 +289,16 @@ protected:
         int counts[2] = {0, 0};
         auto probe = [&](const Point2& p, bool wantShadowed) {
             for (const Polygon& cover : covers)
-                if (insideBy(cover, p) > -2.0f) return;
+                if (insideBy(cover, p) > -2.0f)
+                    return;
             float deepest = -1e30f;
-            for (const Polygon& shadow : shadowPolygons) deepest = std::max(deepest, insideBy(shadow, p));
-            if (wantShadowed ? deepest < 2.0f : deepest > -2.0f) return;
+            for (const Polygon& shadow : shadowPolygons)
+                deepest = std::max(deepest, insideBy(shadow, p));
+            if (wantShadowed ? deepest < 2.0f : deepest > -2.0f)
+                return;
             const auto [px, py] = pixelOf(p);
-            if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2) return;
+            if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2)
+                return;
             const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
             // A shadow shows only on lit ground.
             if (wantShadowed) {
@@ -292,13 +309,15 @@ protected:
             ++counts[wantShadowed ? 1 : 0];
             EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py), computed, 4,
                                          std::string(label) + (wantShadowed ? " inside" : " outside") + " probe (" +
-                                             std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ") at pixel (" +
-                                             std::to_string(px) + ", " + std::to_string(py) + ")"));
+                                             std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) +
+                                             ") at pixel (" + std::to_string(px) + ", " + std::to_string(py) + ")"));
         };
         for (float gy = lo.y; gy <= hi.y; gy += 3.0f)
-            for (float gx = lo.x; gx <= hi.x; gx += 3.0f) probe({gx, gy}, true);
+            for (float gx = lo.x; gx <= hi.x; gx += 3.0f)
+                probe({gx, gy}, true);
         for (float gy = 30.0f; gy <= 170.0f; gy += 10.0f)
-            for (float gx = 10.0f; gx <= 190.0f; gx += 10.0f) probe({gx, gy}, false);
+            for (float gx = 10.0f; gx <= 190.0f; gx += 10.0f)
+                probe({gx, gy}, false);
         std::cout << label << ": " << counts[1] << " probes inside the shadow polygons, " << counts[0] << " outside"
                   << std::endl;
         EXPECT_GE(counts[1], 8) << label;
@@ -397,7 +416,8 @@ TEST_F(VolumetricShadowGpuTest, TwoRoversOnTheRidgeLakeMapShadowTheMeadow)
     ASSERT_NE(ridgeLake, nullptr);
     std::copy(lighting.begin(), lighting.end(), std::begin(global.currentTerrainLighting));
     for (int32_t y = 0; y < SIDE; ++y)
-        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
+        for (int32_t x = 0; x < SIDE; ++x)
+            map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
     useSun(EVENING_SUN);
     std::vector<Polygon> shadowPolygons;
     std::vector<Polygon> covers;

@@ -9,14 +9,14 @@
 #include <vector>
 
 struct SpirvBlockMember {
-  std::string name;
-  uint32_t offset;
-  uint32_t footprint;
+    std::string name;
+    uint32_t offset;
+    uint32_t footprint;
 };
 
 struct SpirvBlockLayout {
-  std::vector<SpirvBlockMember> members;
-  uint32_t footprint; // end of the last byte any member covers
+    std::vector<SpirvBlockMember> members;
+    uint32_t footprint; // end of the last byte any member covers
 };
 
 // Blocks by type name (the cbuffer's name); empty for a module that cannot be read.

@@ -1,10 +1,10 @@
-#include "Tools/Setup/Gtk/GtkSetupUi.h"
-#include "Tools/Setup/InstallationScan.h"
-#include "Tools/Setup/SetupWindow.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/PrivateRuntimeFolder.h"
 #include "Tests/Support/SetupFixtures.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/Setup/Gtk/GtkSetupUi.h"
+#include "Tools/Setup/InstallationScan.h"
+#include "Tools/Setup/SetupWindow.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -123,7 +123,8 @@ std::vector<std::string> entries(SetupControl list)
     std::vector<std::string> texts;
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(control(list)));
     GtkTreeIter row;
-    for (gboolean more = gtk_tree_model_get_iter_first(model, &row); more; more = gtk_tree_model_iter_next(model, &row)) {
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &row); more;
+         more = gtk_tree_model_iter_next(model, &row)) {
         gchar* text = nullptr;
         gchar* folder = nullptr;
         gtk_tree_model_get(model, &row, 0, &text, 1, &folder, -1);
@@ -160,14 +161,16 @@ std::string tooltip(SetupControl which)
 std::string buttonLabel(GtkWidget* box, GtkResponseType response)
 {
     GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
-    return button && GTK_IS_BUTTON(button) && gtk_button_get_label(GTK_BUTTON(button)) ? gtk_button_get_label(GTK_BUTTON(button))
-                                                                                       : "";
+    return button && GTK_IS_BUTTON(button) && gtk_button_get_label(GTK_BUTTON(button))
+               ? gtk_button_get_label(GTK_BUTTON(button))
+               : "";
 }
 
 // The first button below `widget` that reads `label`.
 GtkWidget* findButton(GtkWidget* widget, const std::string& label)
 {
-    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) && label == gtk_button_get_label(GTK_BUTTON(widget)))
+    if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) &&
+        label == gtk_button_get_label(GTK_BUTTON(widget)))
         return widget;
     GtkWidget* found = nullptr;
     if (GTK_IS_CONTAINER(widget)) {
@@ -295,13 +298,13 @@ protected:
                                "", m_home.path("z"));
         m_baseFolder = prefix() + "/drive_c/Games/" + baseFolder;
         const std::string steam = m_home.path(".local/share/Steam");
-        Tests::writeSteamTree(steam, std::vector<std::string> {steam}, "Steelvane Valdors - Tidecrest");
+        Tests::writeSteamTree(steam, std::vector<std::string>{steam}, "Steelvane Valdors - Tidecrest");
         m_games = Tests::writeSetupCopyFixture(m_baseFolder, expansionFolder());
     }
 
     int runWindowMode(std::vector<Step> steps)
     {
-        Driver driver {std::move(steps), 0, std::chrono::steady_clock::now() + std::chrono::seconds(90)};
+        Driver driver{std::move(steps), 0, std::chrono::steady_clock::now() + std::chrono::seconds(90)};
         const guint timer = g_timeout_add(20, driveSteps, &driver);
         const int exitCode = orvsetup::runWindowMode(target());
         g_source_remove(timer);
@@ -341,12 +344,12 @@ TEST_F(SetupGtkWindowTest, LoadedWindowShowsTheDetectedInstallations)
         const std::string base = fs::weakly_canonical(m_baseFolder).string();
         const std::string expansion = fs::weakly_canonical(expansionFolder()).string();
         EXPECT_EQ(entries(SetupControl::BaseList),
-                  std::vector<std::string> {"English  ·  " + m_games.base.release + "  ·  NGX app  ·  " + base});
+                  std::vector<std::string>{"English  ·  " + m_games.base.release + "  ·  NGX app  ·  " + base});
         EXPECT_EQ(entries(SetupControl::ExpansionList),
-                  std::vector<std::string> {"English  ·  " + m_games.expansion.release + "  ·  Steam  ·  " + expansion});
+                  std::vector<std::string>{"English  ·  " + m_games.expansion.release + "  ·  Steam  ·  " + expansion});
         // Only the folder is cut, and the whole folder is the list's tooltip.
         EXPECT_EQ(cellEllipsizing(SetupControl::BaseList),
-                  (std::vector<PangoEllipsizeMode> {PANGO_ELLIPSIZE_NONE, PANGO_ELLIPSIZE_MIDDLE}));
+                  (std::vector<PangoEllipsizeMode>{PANGO_ELLIPSIZE_NONE, PANGO_ELLIPSIZE_MIDDLE}));
         EXPECT_EQ(tooltip(SetupControl::BaseList), base);
         EXPECT_EQ(tooltip(SetupControl::ExpansionList), expansion);
         EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(control(SetupControl::BaseList))), 0);
@@ -363,7 +366,8 @@ TEST_F(SetupGtkWindowTest, LoadedWindowShowsTheDetectedInstallations)
         EXPECT_EQ(placeOf(SetupControl::BaseList), closedList);
 
         EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(control(SetupControl::BaseList))), "Valdors:");
-        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(control(SetupControl::ExpansionList))), "Tidecrest:");
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(control(SetupControl::ExpansionList))),
+                     "Tidecrest:");
         screenshot("setup-window-en.png");
         return true;
     };
@@ -390,7 +394,13 @@ TEST_F(SetupGtkWindowTest, LongFoldersGrowNoControlPastItsRectangle)
         }
         EXPECT_EQ(gtk_label_get_ellipsize(GTK_LABEL(control(SetupControl::TargetLine))), PANGO_ELLIPSIZE_MIDDLE);
     };
-    EXPECT_EQ(runWindowMode({windowLoaded, [&] { check(); return true; }, closeWindow}), 1);
+    EXPECT_EQ(runWindowMode({windowLoaded,
+                             [&] {
+                                 check();
+                                 return true;
+                             },
+                             closeWindow}),
+              1);
 }
 
 TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
@@ -448,8 +458,12 @@ TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
         }
         return true;
     };
-    EXPECT_EQ(runWindowMode({windowLoaded, [] { click(SetupControl::BaseFolderButton); return true; }, findChooser,
-                             opensInDriveC, pickThird, acceptThird, listHoldsIt, closeWindow}),
+    EXPECT_EQ(runWindowMode({windowLoaded,
+                             [] {
+                                 click(SetupControl::BaseFolderButton);
+                                 return true;
+                             },
+                             findChooser, opensInDriveC, pickThird, acceptThird, listHoldsIt, closeWindow}),
               1);
 }
 

@@ -103,12 +103,11 @@ TEST_F(AudioAdmissionTest, PreparedEventsGoToTheirManagerOrAreReleased)
 
 TEST_F(AudioAdmissionTest, InitReadsTheTenDefinitionFilesInOrder)
 {
-    EXPECT_EQ(files.loaded,
-              (std::vector<std::string>{"Data\\INI\\AudioSettings.ini", "Data\\INI\\Default\\Music.ini",
-                                        "Data\\INI\\Music.ini", "Data\\INI\\Default\\SoundEffects.ini",
-                                        "Data\\INI\\SoundEffects.ini", "Data\\INI\\Default\\Speech.ini",
-                                        "Data\\INI\\Speech.ini", "Data\\INI\\Default\\Voice.ini",
-                                        "Data\\INI\\Voice.ini", "Data\\INI\\MiscAudio.ini"}));
+    EXPECT_EQ(files.loaded, (std::vector<std::string>{"Data\\INI\\AudioSettings.ini", "Data\\INI\\Default\\Music.ini",
+                                                      "Data\\INI\\Music.ini", "Data\\INI\\Default\\SoundEffects.ini",
+                                                      "Data\\INI\\SoundEffects.ini", "Data\\INI\\Default\\Speech.ini",
+                                                      "Data\\INI\\Speech.ini", "Data\\INI\\Default\\Voice.ini",
+                                                      "Data\\INI\\Voice.ini", "Data\\INI\\MiscAudio.ini"}));
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // defaults, the settings record with the user volumes, and the miscellaneous sounds.
 
 #include "GameEngine/Common/Audio/Manager/AudioDefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Tests/GameEngine/Common/Audio/Manager/AudioManagerFixture.h"
-#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "Tests/GameEngine/Common/INI/INITestSupport.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 
@@ -229,7 +229,8 @@ TEST_F(AudioSettingsBlockTest, FieldsAndSpeakerTypes)
             << speaker.name;
     }
     EXPECT_EQ(audio.settings().sampleCount3D, 48) << "a later block changes only what it names";
-    EXPECT_EQ(load("AudioSettings\n  SampleCount = 4\nEnd\n"), "line 2 of 'Data\\INI\\Test.ini': unknown field 'SampleCount'");
+    EXPECT_EQ(load("AudioSettings\n  SampleCount = 4\nEnd\n"),
+              "line 2 of 'Data\\INI\\Test.ini': unknown field 'SampleCount'");
 }
 
 TEST_F(AudioSettingsBlockTest, UserVolumesFromTheSettingsOrTheDefaults)

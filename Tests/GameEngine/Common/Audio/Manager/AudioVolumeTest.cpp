@@ -37,7 +37,7 @@ TEST_F(AudioVolumeTest, FocusLossMutesAndRestoresTheFirstSavedVolumes)
     audio.regainFocus(); // nothing saved any more
     EXPECT_FLOAT_EQ(audio.getVolume(AUDIO_CATEGORY_MUSIC), 0.8f);
     EXPECT_EQ(audio.logLines, (std::vector<std::string>{"AUDIO 0 focus lost", "AUDIO 0 focus lost",
-                                                         "AUDIO 0 focus regained", "AUDIO 0 focus regained"}));
+                                                        "AUDIO 0 focus regained", "AUDIO 0 focus regained"}));
 }
 
 TEST_F(AudioVolumeTest, ListenerAndZoomFollowTheView)
@@ -106,8 +106,8 @@ TEST_F(AudioVolumeTest, NameOverridesReachPlayingSoundsAndAdmission)
 
     audio.setEventNameEnabled("Boom", false);
     audio.setEventNameVolume("Boom", 0.25f);
-    EXPECT_EQ(audio.calls, (std::vector<std::string>{"applyVolumeToPlaying Boom 0.000000",
-                                                      "applyVolumeToPlaying Boom 0.250000"}));
+    EXPECT_EQ(audio.calls,
+              (std::vector<std::string>{"applyVolumeToPlaying Boom 0.000000", "applyVolumeToPlaying Boom 0.250000"}));
     EXPECT_EQ(audio.volumeOverrideCount(), 1u);
     AudioEventRTS event{AsciiString("Boom")};
     AudioHandle handle = 0;

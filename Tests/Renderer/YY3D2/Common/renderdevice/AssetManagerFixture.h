@@ -14,37 +14,38 @@ namespace asset_fixture {
 
 class CountingFileFactory : public Tests::MemoryFileFactoryClass {
 public:
-  FileClass* Get_File(const char* name) override
-  {
-    ++requests;
-    return MemoryFileFactoryClass::Get_File(name);
-  }
-  int requests = 0;
+    FileClass* Get_File(const char* name) override
+    {
+        ++requests;
+        return MemoryFileFactoryClass::Get_File(name);
+    }
+    int requests = 0;
 };
 
 class AssetManagerFixture : public ::testing::Test {
 protected:
-  AssetManagerFixture() { manager.Set_Load_On_Demand(true); }
+    AssetManagerFixture() { manager.Set_Load_On_Demand(true); }
 
-  // Loads the bytes as the named file; answers whether the load ran.
-  bool Load(const std::string& name, const std::string& bytes)
-  {
-    files.Add(name, bytes);
-    return manager.Load_3D_Assets(name.c_str());
-  }
+    // Loads the bytes as the named file; answers whether the load ran.
+    bool Load(const std::string& name, const std::string& bytes)
+    {
+        files.Add(name, bytes);
+        return manager.Load_3D_Assets(name.c_str());
+    }
 
-  // The name of a new object of the name, or "" when none was made; the object is released.
-  std::string Created(const char* name)
-  {
-    RenderObjClass* object = manager.Create_Render_Obj(name);
-    if (object == nullptr) return "";
-    std::string made = object->Get_Name();
-    object->Release_Ref();
-    return made;
-  }
+    // The name of a new object of the name, or "" when none was made; the object is released.
+    std::string Created(const char* name)
+    {
+        RenderObjClass* object = manager.Create_Render_Obj(name);
+        if (object == nullptr)
+            return "";
+        std::string made = object->Get_Name();
+        object->Release_Ref();
+        return made;
+    }
 
-  CountingFileFactory files;
-  YY3DAssetManager manager;
+    CountingFileFactory files;
+    YY3DAssetManager manager;
 };
 
 } // namespace asset_fixture

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "BaseLib/File.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/FileSystem/Y3DFileSystem.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
-#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
@@ -24,137 +24,139 @@ namespace {
 
 std::vector<std::string> Lines(const std::string& path)
 {
-  std::ifstream file(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::string File_Bytes(const std::string& path)
 {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 // The folder as the game file system and the renderer's file factory while the scope lives.
 class MountedFolder {
 public:
-  explicit MountedFolder(const std::string& folder) : local(folder)
-  {
-    TheLocalFileSystem = &local;
-    TheFileSystem = &files;
-    previousFactory = TheFileFactory;
-    TheFileFactory = &factory;
-  }
-  ~MountedFolder()
-  {
-    TheFileFactory = previousFactory;
-    TheFileSystem = nullptr;
-    TheLocalFileSystem = nullptr;
-  }
-  MountedFolder(const MountedFolder&) = delete;
-  MountedFolder& operator=(const MountedFolder&) = delete;
+    explicit MountedFolder(const std::string& folder) : local(folder)
+    {
+        TheLocalFileSystem = &local;
+        TheFileSystem = &files;
+        previousFactory = TheFileFactory;
+        TheFileFactory = &factory;
+    }
+    ~MountedFolder()
+    {
+        TheFileFactory = previousFactory;
+        TheFileSystem = nullptr;
+        TheLocalFileSystem = nullptr;
+    }
+    MountedFolder(const MountedFolder&) = delete;
+    MountedFolder& operator=(const MountedFolder&) = delete;
 
 private:
-  LocalFileSystem local;
-  FileSystem files;
-  Y3DFileSystem factory;
-  FileFactoryClass* previousFactory = nullptr;
+    LocalFileSystem local;
+    FileSystem files;
+    Y3DFileSystem factory;
+    FileFactoryClass* previousFactory = nullptr;
 };
 
 TEST(ModelCheckTest, EveryProblemIsALineAndTheSummaryCountsThem)
 {
-  Tests::TempFolder folder;
-  folder.writeFile("Art/Y3D/Arm.y3d", Sample_Arm_File());
-  // "Arm.Tip" is defined by Arm.y3d already.
-  ModelFileBuilder again;
-  again.Mesh(Cube_Mesh("Tip", "Arm")).Mesh(Cube_Mesh("Spare"));
-  folder.writeFile("Art/Y3D/Copy.y3d", again.Bytes());
-  // The cube's only chunk cut short.
-  folder.writeFile("Art/Y3D/Cut/Short.y3d", Sample_Cube_File().substr(0, 100));
-  folder.writeFile("Art/Textures/Bad.dds", "DDS not really");
-  folder.writeFile("Art/Textures/Good.dds", ArtWriter::Write_Dds(ArtWriter::DdsDescription{}));
-  MountedFolder mounted(folder.path());
-  Y3DAssetManager manager;
-  manager.Set_Load_On_Demand(true);
-  const std::string log = folder.path("check.log");
-  EXPECT_EQ(manager.Run_Model_Check(log.c_str()), 2);
-  EXPECT_TRUE(manager.Get_Load_On_Demand());
-  const std::vector<std::string> lines = Lines(log);
-  const std::vector<std::string> expected = {
-      "MODELCHECK rejected Art\\Y3D\\Cut\\Short.y3d chunk 0 id 0x0 name ? (runs past the end)",
-      "MODELCHECK rejected Art\\Textures\\Bad.dds (DDS)",
-      "MODELCHECK files 3 unreadable 0 meshes 3/1/0 hierarchies 1/0/0 animations 1/0/0 hlods 1/0/0 other 0/0/1 "
-      "(loaded/duplicate/rejected) dds 2 rejected 1; rejected total 2",
-  };
-  EXPECT_EQ(lines, expected);
-  // What the check loaded stays loaded.
-  EXPECT_TRUE(manager.Render_Obj_Exists("Spare"));
+    Tests::TempFolder folder;
+    folder.writeFile("Art/Y3D/Arm.y3d", Sample_Arm_File());
+    // "Arm.Tip" is defined by Arm.y3d already.
+    ModelFileBuilder again;
+    again.Mesh(Cube_Mesh("Tip", "Arm")).Mesh(Cube_Mesh("Spare"));
+    folder.writeFile("Art/Y3D/Copy.y3d", again.Bytes());
+    // The cube's only chunk cut short.
+    folder.writeFile("Art/Y3D/Cut/Short.y3d", Sample_Cube_File().substr(0, 100));
+    folder.writeFile("Art/Textures/Bad.dds", "DDS not really");
+    folder.writeFile("Art/Textures/Good.dds", ArtWriter::Write_Dds(ArtWriter::DdsDescription{}));
+    MountedFolder mounted(folder.path());
+    Y3DAssetManager manager;
+    manager.Set_Load_On_Demand(true);
+    const std::string log = folder.path("check.log");
+    EXPECT_EQ(manager.Run_Model_Check(log.c_str()), 2);
+    EXPECT_TRUE(manager.Get_Load_On_Demand());
+    const std::vector<std::string> lines = Lines(log);
+    const std::vector<std::string> expected = {
+        "MODELCHECK rejected Art\\Y3D\\Cut\\Short.y3d chunk 0 id 0x0 name ? (runs past the end)",
+        "MODELCHECK rejected Art\\Textures\\Bad.dds (DDS)",
+        "MODELCHECK files 3 unreadable 0 meshes 3/1/0 hierarchies 1/0/0 animations 1/0/0 hlods 1/0/0 other 0/0/1 "
+        "(loaded/duplicate/rejected) dds 2 rejected 1; rejected total 2",
+    };
+    EXPECT_EQ(lines, expected);
+    // What the check loaded stays loaded.
+    EXPECT_TRUE(manager.Render_Obj_Exists("Spare"));
 }
 
 TEST(ModelCheckTest, ALogThatCannotBeWrittenOrNoFileSystemAnswersMinusOne)
 {
-  Tests::TempFolder folder;
-  Y3DAssetManager manager;
-  EXPECT_EQ(manager.Run_Model_Check(folder.path("check.log").c_str()), -1); // no file system
-  MountedFolder mounted(folder.path());
-  EXPECT_EQ(manager.Run_Model_Check(folder.path("no/such/folder/check.log").c_str()), -1);
-  EXPECT_EQ(manager.Run_Model_Check(folder.path("check.log").c_str()), 0);
+    Tests::TempFolder folder;
+    Y3DAssetManager manager;
+    EXPECT_EQ(manager.Run_Model_Check(folder.path("check.log").c_str()), -1); // no file system
+    MountedFolder mounted(folder.path());
+    EXPECT_EQ(manager.Run_Model_Check(folder.path("no/such/folder/check.log").c_str()), -1);
+    EXPECT_EQ(manager.Run_Model_Check(folder.path("check.log").c_str()), 0);
 }
 
 TEST(ModelCheckTest, TheScanNamesEachChunkAndStopsAtOneRunningPastTheEnd)
 {
-  ModelFileBuilder file;
-  file.Hierarchy(Arm_Hierarchy())
-      .Raw_Animation(Arm_Swing_Animation())
-      .Mesh(Cube_Mesh("Tip", "Arm"))
-      .Mesh(Cube_Mesh("Lone"))
-      .HLod(HLodDef{0x10000, "Arm", "Arm", {}, {HLodArrayDef{}}, {}, {}})
-      .Null_Object("Nothing");
-  const std::string bytes = file.Bytes();
-  const auto scan = [](const std::string& data) {
-    return Scan_Model_File(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  };
-  const std::vector<ModelChunkEntry> entries = scan(bytes);
-  ASSERT_EQ(entries.size(), 6u);
-  const std::pair<uint32_t, const char*> wanted[] = {{0x100, "Arm"},      {0x200, "Arm.Swing"}, {0x0, "Arm.Tip"},
-                                                     {0x0, "Lone"},       {0x700, "Arm"},       {0x750, ""}};
-  for (size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].Id, wanted[i].first) << i;
-    EXPECT_EQ(entries[i].Name, wanted[i].second) << i;
-  }
-  // Cut inside the last chunk: the five before it remain; cut inside a header: nothing of it.
-  EXPECT_EQ(scan(bytes.substr(0, bytes.size() - 1)).size(), 5u);
-  EXPECT_EQ(scan(bytes.substr(0, 7)).size(), 0u);
-  // A first sub-chunk shorter than its name field gives no name.
-  ModelFileBuilder damaged;
-  damaged.Chunk(ChunkNode{0x100, {}, {{0x101, std::string(12, 'A'), {}}}});
-  const std::vector<ModelChunkEntry> unnamed = scan(damaged.Bytes());
-  ASSERT_EQ(unnamed.size(), 1u);
-  EXPECT_EQ(unnamed[0].Name, "");
+    ModelFileBuilder file;
+    file.Hierarchy(Arm_Hierarchy())
+        .Raw_Animation(Arm_Swing_Animation())
+        .Mesh(Cube_Mesh("Tip", "Arm"))
+        .Mesh(Cube_Mesh("Lone"))
+        .HLod(HLodDef{0x10000, "Arm", "Arm", {}, {HLodArrayDef{}}, {}, {}})
+        .Null_Object("Nothing");
+    const std::string bytes = file.Bytes();
+    const auto scan = [](const std::string& data) {
+        return Scan_Model_File(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    };
+    const std::vector<ModelChunkEntry> entries = scan(bytes);
+    ASSERT_EQ(entries.size(), 6u);
+    const std::pair<uint32_t, const char*> wanted[] = {{0x100, "Arm"}, {0x200, "Arm.Swing"}, {0x0, "Arm.Tip"},
+                                                       {0x0, "Lone"},  {0x700, "Arm"},       {0x750, ""}};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].Id, wanted[i].first) << i;
+        EXPECT_EQ(entries[i].Name, wanted[i].second) << i;
+    }
+    // Cut inside the last chunk: the five before it remain; cut inside a header: nothing of it.
+    EXPECT_EQ(scan(bytes.substr(0, bytes.size() - 1)).size(), 5u);
+    EXPECT_EQ(scan(bytes.substr(0, 7)).size(), 0u);
+    // A first sub-chunk shorter than its name field gives no name.
+    ModelFileBuilder damaged;
+    damaged.Chunk(ChunkNode{0x100, {}, {{0x101, std::string(12, 'A'), {}}}});
+    const std::vector<ModelChunkEntry> unnamed = scan(damaged.Bytes());
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_EQ(unnamed[0].Name, "");
 }
 
 TEST(SampleArtTest, TheCommittedSampleArtIsTheWritersOutputAndChecksClean)
 {
-  std::vector<std::pair<std::string, std::string>> files = Sample_Art_Models();
-  for (auto& texture : ArtWriter::Sample_Art_Textures()) files.push_back(std::move(texture));
-  for (const auto& [relative, bytes] : files)
-    EXPECT_TRUE(File_Bytes(std::string(ORVANE_SAMPLE_DATA) + "/" + relative) == bytes)
-        << relative << " differs from the writer's bytes: run scripts/write-sample-art.sh";
-  Tests::TempFolder folder;
-  MountedFolder mounted(ORVANE_SAMPLE_DATA);
-  Y3DAssetManager manager;
-  EXPECT_EQ(manager.Run_Model_Check(folder.path("check.log").c_str()), 0);
-  EXPECT_EQ(manager.Get_Duplicate_Count(), 0);
-  RenderObjClass* aggregate = manager.Create_Render_Obj("CubeArm");
-  ASSERT_NE(aggregate, nullptr);
-  EXPECT_EQ(aggregate->Get_Num_Sub_Objects_On_Bone(aggregate->Get_Bone_Index("Tip")), 2); // the tip box and the cube
-  aggregate->Release_Ref();
-  RenderObjClass* skyBox = manager.Create_Render_Obj("new_skybox");
-  ASSERT_NE(skyBox, nullptr) << "the water's sky box";
-  skyBox->Release_Ref();
+    std::vector<std::pair<std::string, std::string>> files = Sample_Art_Models();
+    for (auto& texture : ArtWriter::Sample_Art_Textures())
+        files.push_back(std::move(texture));
+    for (const auto& [relative, bytes] : files)
+        EXPECT_TRUE(File_Bytes(std::string(ORVANE_SAMPLE_DATA) + "/" + relative) == bytes)
+            << relative << " differs from the writer's bytes: run scripts/write-sample-art.sh";
+    Tests::TempFolder folder;
+    MountedFolder mounted(ORVANE_SAMPLE_DATA);
+    Y3DAssetManager manager;
+    EXPECT_EQ(manager.Run_Model_Check(folder.path("check.log").c_str()), 0);
+    EXPECT_EQ(manager.Get_Duplicate_Count(), 0);
+    RenderObjClass* aggregate = manager.Create_Render_Obj("CubeArm");
+    ASSERT_NE(aggregate, nullptr);
+    EXPECT_EQ(aggregate->Get_Num_Sub_Objects_On_Bone(aggregate->Get_Bone_Index("Tip")), 2); // the tip box and the cube
+    aggregate->Release_Ref();
+    RenderObjClass* skyBox = manager.Create_Render_Obj("new_skybox");
+    ASSERT_NE(skyBox, nullptr) << "the water's sky box";
+    skyBox->Release_Ref();
 }
 
 } // namespace

@@ -9,20 +9,22 @@
 #include "Tools/ModelWriter/ModelWriter.h"
 
 // The loader's prototype of the chunk (null when it refuses), owned by the caller.
-template <typename Loader> PrototypeClass* Load_Prototype(Loader& loader, const ChunkNode& chunk)
+template <typename Loader>
+PrototypeClass* Load_Prototype(Loader& loader, const ChunkNode& chunk)
 {
-  ModelFileBuilder file;
-  file.Chunk(chunk);
-  Tests::MemoryFileClass memory(file.Bytes(), "primitive.y3d");
-  memory.Open();
-  ChunkReaderClass reader(&memory);
-  if (!reader.Next_Chunk()) return nullptr;
-  PrototypeClass* prototype = loader.Load(reader);
-  reader.Leave_Chunk();
-  return prototype;
+    ModelFileBuilder file;
+    file.Chunk(chunk);
+    Tests::MemoryFileClass memory(file.Bytes(), "primitive.y3d");
+    memory.Open();
+    ChunkReaderClass reader(&memory);
+    if (!reader.Next_Chunk())
+        return nullptr;
+    PrototypeClass* prototype = loader.Load(reader);
+    reader.Leave_Chunk();
+    return prototype;
 }
 
 struct PrototypeDeleter {
-  void operator()(PrototypeClass* prototype) const { prototype->Delete_Self(); }
+    void operator()(PrototypeClass* prototype) const { prototype->Delete_Self(); }
 };
 using PrototypePtr = std::unique_ptr<PrototypeClass, PrototypeDeleter>;
