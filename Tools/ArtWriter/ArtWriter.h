@@ -23,11 +23,11 @@ struct AniCursor;
 namespace ArtWriter {
 
 struct Rgba {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  uint8_t a = 255;
-  bool operator==(const Rgba&) const = default;
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 255;
+    bool operator==(const Rgba&) const = default;
 };
 
 // What fills an image: one colour; squares of `cell` pixels alternating first and second, the first
@@ -36,39 +36,39 @@ struct Rgba {
 // second: the pixels whose centres lie within `cell` pixels of (discX, discY), measured from the top
 // left corner of the image.
 struct Fill {
-  enum Kind : uint8_t { SOLID, CHECKER, RAMP, DISC, STRIPE };
-  Kind kind = SOLID;
-  Rgba first;
-  Rgba second;
-  uint32_t cell = 1;
-  float discX = 0.0f;
-  float discY = 0.0f;
+    enum Kind : uint8_t { SOLID, CHECKER, RAMP, DISC, STRIPE };
+    Kind kind = SOLID;
+    Rgba first;
+    Rgba second;
+    uint32_t cell = 1;
+    float discX = 0.0f;
+    float discY = 0.0f;
 
-  static Fill Solid(Rgba colour) { return Fill{SOLID, colour, colour, 1}; }
-  static Fill Checker(Rgba a, Rgba b, uint32_t cell) { return Fill{CHECKER, a, b, cell}; }
-  static Fill Ramp(Rgba from, Rgba to) { return Fill{RAMP, from, to, 1}; }
-  static Fill Disc(Rgba disc, Rgba around, float x, float y, uint32_t radius)
-  {
-    return Fill{DISC, disc, around, radius, x, y};
-  }
-  // `rows` rows from row `first` (from the top) in the stripe colour across the whole width.
-  static Fill Stripe(Rgba around, Rgba stripe, uint32_t first, uint32_t rows)
-  {
-    return Fill{STRIPE, around, stripe, rows, 0.0f, float(first)};
-  }
+    static Fill Solid(Rgba colour) { return Fill{SOLID, colour, colour, 1}; }
+    static Fill Checker(Rgba a, Rgba b, uint32_t cell) { return Fill{CHECKER, a, b, cell}; }
+    static Fill Ramp(Rgba from, Rgba to) { return Fill{RAMP, from, to, 1}; }
+    static Fill Disc(Rgba disc, Rgba around, float x, float y, uint32_t radius)
+    {
+        return Fill{DISC, disc, around, radius, x, y};
+    }
+    // `rows` rows from row `first` (from the top) in the stripe colour across the whole width.
+    static Fill Stripe(Rgba around, Rgba stripe, uint32_t first, uint32_t rows)
+    {
+        return Fill{STRIPE, around, stripe, rows, 0.0f, float(first)};
+    }
 };
 
 // The pixels of a width × height image with the fill, row by row from the top.
 std::vector<Rgba> Fill_Pixels(const Fill& fill, uint32_t width, uint32_t height);
 
 struct DdsDescription {
-  uint32_t width = 4;
-  uint32_t height = 4;
-  uint32_t format = 71;   // a TexConv (GPU) format
-  uint32_t mipLevels = 1; // 0: the full chain
-  bool extensionHeader = false;
-  // One fill per level; levels past the list repeat its last fill.
-  std::vector<Fill> levels = {Fill{}};
+    uint32_t width = 4;
+    uint32_t height = 4;
+    uint32_t format = 71;   // a TexConv (GPU) format
+    uint32_t mipLevels = 1; // 0: the full chain
+    bool extensionHeader = false;
+    // One fill per level; levels past the list repeat its last fill.
+    std::vector<Fill> levels = {Fill{}};
 };
 
 // The file's bytes; throws std::invalid_argument for a format, size or level count the writer
@@ -76,17 +76,17 @@ struct DdsDescription {
 std::string Write_Dds(const DdsDescription& description);
 
 struct TgaDescription {
-  uint32_t width = 4;
-  uint32_t height = 4;
-  uint32_t bitsPerPixel = 32; // 8, 16, 24 or 32
-  bool palette = false;       // 8 bits only: colour-mapped (at most 256 colours)
-  bool topDown = false;
-  Fill fill;
-  // When not empty, the image's pixels row by row from the top (width × height of them) in place
-  // of the fill.
-  std::vector<Rgba> pixels;
-  std::string imageId;     // the image-ID field (at most 255 bytes), e.g. "TQTS4"
-  bool runLength = false;  // 24 and 32 bits: type 10, packets running across row ends
+    uint32_t width = 4;
+    uint32_t height = 4;
+    uint32_t bitsPerPixel = 32; // 8, 16, 24 or 32
+    bool palette = false;       // 8 bits only: colour-mapped (at most 256 colours)
+    bool topDown = false;
+    Fill fill;
+    // When not empty, the image's pixels row by row from the top (width × height of them) in place
+    // of the fill.
+    std::vector<Rgba> pixels;
+    std::string imageId;    // the image-ID field (at most 255 bytes), e.g. "TQTS4"
+    bool runLength = false; // 24 and 32 bits: type 10, packets running across row ends
 };
 
 // The file's bytes; throws std::invalid_argument for a depth or palette the writer cannot make.
@@ -112,9 +112,9 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 // A face of a sample command button: the mapped image's name, the one or two characters it shows
 // (capital letters and "$") and its frame's colour.
 struct ButtonFace {
-  const char* image;
-  const char* glyphs;
-  Rgba frame;
+    const char* image;
+    const char* glyphs;
+    Rgba frame;
 };
 
 // The faces of the sample data's command buttons, in their order on the button sheet: cells of

@@ -63,7 +63,10 @@ void ChunkFileWriter::closeChunk()
     m_body.replace(sizeField, 4, field);
 }
 
-void ChunkFileWriter::writeInt(int32_t value) { appendLittle(m_body, static_cast<uint32_t>(value), 4); }
+void ChunkFileWriter::writeInt(int32_t value)
+{
+    appendLittle(m_body, static_cast<uint32_t>(value), 4);
+}
 
 void ChunkFileWriter::writeReal(float value)
 {
@@ -72,9 +75,15 @@ void ChunkFileWriter::writeReal(float value)
     appendLittle(m_body, bits, 4);
 }
 
-void ChunkFileWriter::writeByte(uint8_t value) { m_body.push_back(static_cast<char>(value)); }
+void ChunkFileWriter::writeByte(uint8_t value)
+{
+    m_body.push_back(static_cast<char>(value));
+}
 
-void ChunkFileWriter::writeShort(uint16_t value) { appendLittle(m_body, value, 2); }
+void ChunkFileWriter::writeShort(uint16_t value)
+{
+    appendLittle(m_body, value, 2);
+}
 
 void ChunkFileWriter::writeBytes(const void* data, std::size_t bytes)
 {
@@ -95,20 +104,11 @@ void ChunkFileWriter::writeDictionary(const std::vector<ChunkDictionaryEntry>& e
     for (const ChunkDictionaryEntry& entry : entries) {
         writeInt(static_cast<int32_t>(nameId(entry.key) << 8 | static_cast<uint32_t>(entry.type)));
         switch (entry.type) {
-        case NameKeyDictionary::DICT_BOOL:
-            writeByte(entry.intValue != 0 ? 1 : 0);
-            break;
-        case NameKeyDictionary::DICT_INT:
-            writeInt(entry.intValue);
-            break;
-        case NameKeyDictionary::DICT_REAL:
-            writeReal(entry.realValue);
-            break;
-        case NameKeyDictionary::DICT_ASCIISTRING:
-            writeAsciiString(entry.text);
-            break;
-        default:
-            throw std::invalid_argument("unsupported dictionary type");
+        case NameKeyDictionary::DICT_BOOL: writeByte(entry.intValue != 0 ? 1 : 0); break;
+        case NameKeyDictionary::DICT_INT: writeInt(entry.intValue); break;
+        case NameKeyDictionary::DICT_REAL: writeReal(entry.realValue); break;
+        case NameKeyDictionary::DICT_ASCIISTRING: writeAsciiString(entry.text); break;
+        default: throw std::invalid_argument("unsupported dictionary type");
         }
     }
 }

@@ -208,7 +208,8 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     std::string tiles(static_cast<std::size_t>(cells) * 2, '\0');
     if (!m_textureClasses.empty())
         for (std::size_t i = 0; i < m_cellClasses.size(); ++i) {
-            const uint32_t tile = m_tileOverrides[i] >= 0 ? static_cast<uint32_t>(m_tileOverrides[i]) : 4u * 4u * m_cellClasses[i];
+            const uint32_t tile =
+                m_tileOverrides[i] >= 0 ? static_cast<uint32_t>(m_tileOverrides[i]) : 4u * 4u * m_cellClasses[i];
             tiles[2 * i] = static_cast<char>(tile & 0xFF);
             tiles[2 * i + 1] = static_cast<char>(tile >> 8);
         }
@@ -253,8 +254,8 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     }
     for (const WorldHeightMap::BlendedTile& tile : m_blendedTiles) {
         out.writeInt(tile.blendIndex);
-        for (const uint8_t byte : {tile.horiz, tile.vert, tile.rightDiagonal, tile.leftDiagonal, tile.inverted,
-                                   tile.longDiagonal})
+        for (const uint8_t byte :
+             {tile.horiz, tile.vert, tile.rightDiagonal, tile.leftDiagonal, tile.inverted, tile.longDiagonal})
             out.writeByte(byte);
         out.writeInt(tile.customBlendEdgeClass);
         out.writeInt(WorldHeightMap::BLENDED_TILE_MARKER);
@@ -334,9 +335,9 @@ std::string MapWriter::write() const
         // and 3, v3 terrain lights 2 and 3.
         const auto writeLight = [&out](const std::vector<TerrainLighting>& lights, std::size_t index) {
             const TerrainLighting light = index < lights.size() ? lights[index] : TerrainLighting{{}, {}, {}};
-            for (const float value : {light.ambient.red, light.ambient.green, light.ambient.blue, light.diffuse.red,
-                                      light.diffuse.green, light.diffuse.blue, light.lightPos.x, light.lightPos.y,
-                                      light.lightPos.z})
+            for (const float value :
+                 {light.ambient.red, light.ambient.green, light.ambient.blue, light.diffuse.red, light.diffuse.green,
+                  light.diffuse.blue, light.lightPos.x, light.lightPos.y, light.lightPos.z})
                 out.writeReal(value);
         };
         for (std::size_t time = 0; time < 4; ++time) {

@@ -130,10 +130,11 @@ private:
     std::vector<Trigger> m_triggers;
     int32_t m_nextWaypointID = 1;
     std::vector<std::string> m_textureClasses;
-    std::vector<uint16_t> m_cellClasses; // per array cell; sized with the heights
-    std::vector<int32_t> m_tileOverrides;   // per array cell: -1, or the tile index written
+    std::vector<uint16_t> m_cellClasses;  // per array cell; sized with the heights
+    std::vector<int32_t> m_tileOverrides; // per array cell: -1, or the tile index written
     std::vector<uint16_t> m_cellBlends;
-    std::vector<uint16_t> m_cellExtraBlends; // per array cell; sized with the heights     // per array cell; sized with the heights
+    std::vector<uint16_t>
+        m_cellExtraBlends; // per array cell; sized with the heights     // per array cell; sized with the heights
     std::vector<uint16_t> m_cellCliffInfos; // likewise
     std::vector<WorldHeightMap::BlendedTile> m_blendedTiles;
     std::vector<WorldHeightMap::CliffInfo> m_cliffInfos;

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", name.c_str());
         return 0;
     }
-    if (argc == 3 && (std::strcmp(argv[1], "--skirmish-scripts") == 0 || std::strcmp(argv[1], "--multiplayer-scripts") == 0)) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--skirmish-scripts") == 0 || std::strcmp(argv[1], "--multiplayer-scripts") == 0)) {
         std::ofstream out(argv[2], std::ios::binary);
         out << (argv[1][2] == 's' ? SampleMaps::skirmishScripts() : SampleMaps::multiplayerScripts());
         if (!out) {

@@ -26,12 +26,10 @@ void setAfternoonLights(MapWriter& map)
 {
     MapWriter::Lights terrain{};
     MapWriter::Lights objects{};
-    terrain[TIME_OF_DAY_AFTERNOON][0] = {{90 / 255.0f, 90 / 255.0f, 100 / 255.0f},
-                                         {200 / 255.0f, 195 / 255.0f, 180 / 255.0f},
-                                         {-0.8f, 0.4f, -0.45f}};
-    objects[TIME_OF_DAY_AFTERNOON][0] = {{100 / 255.0f, 100 / 255.0f, 110 / 255.0f},
-                                         {210 / 255.0f, 205 / 255.0f, 190 / 255.0f},
-                                         {-0.8f, 0.4f, -0.45f}};
+    terrain[TIME_OF_DAY_AFTERNOON][0] = {
+        {90 / 255.0f, 90 / 255.0f, 100 / 255.0f}, {200 / 255.0f, 195 / 255.0f, 180 / 255.0f}, {-0.8f, 0.4f, -0.45f}};
+    objects[TIME_OF_DAY_AFTERNOON][0] = {
+        {100 / 255.0f, 100 / 255.0f, 110 / 255.0f}, {210 / 255.0f, 205 / 255.0f, 190 / 255.0f}, {-0.8f, 0.4f, -0.45f}};
     map.setLights(terrain, objects);
     map.setGlobalLighting(3, TIME_OF_DAY_AFTERNOON);
 }
@@ -56,8 +54,8 @@ ScriptParameterSpec parameter(int32_t type, int32_t value = 0, std::string text 
 }
 
 constexpr int32_t P_INT = 0, P_REAL = 1, P_TEAM = 3, P_COUNTER = 4, P_FLAG = 5, P_COMPARISON = 6, P_WAYPOINT = 7,
-                  P_BOOLEAN = 8, P_AREA = 9, P_TEXT = 10, P_PLAYER = 11, P_SUBROUTINE = 13, P_UNIT = 14, P_OBJECT_TYPE = 15,
-                  P_SURFACES = 36, P_KIND = 27, P_ANGLE = 17, P_BUILDABLE = 35;
+                  P_BOOLEAN = 8, P_AREA = 9, P_TEXT = 10, P_PLAYER = 11, P_SUBROUTINE = 13, P_UNIT = 14,
+                  P_OBJECT_TYPE = 15, P_SURFACES = 36, P_KIND = 27, P_ANGLE = 17, P_BUILDABLE = 35;
 
 SidesListSpec twoSidesList()
 {
@@ -65,7 +63,8 @@ SidesListSpec twoSidesList()
     sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
                    {sideProperties("PlyrHighland", "SampleBlue", true, "", "PlyrLowland"), {}},
                    {sideProperties("PlyrLowland", "SampleRed", false, "", "PlyrHighland"), {}}};
-    sides.teams = {teamProperties("teamHighlandRaid", "PlyrHighland"), teamProperties("teamLowlandGuard", "PlyrLowland")};
+    sides.teams = {teamProperties("teamHighlandRaid", "PlyrHighland"),
+                   teamProperties("teamLowlandGuard", "PlyrLowland")};
     return sides;
 }
 
@@ -81,9 +80,12 @@ ScriptListSpec highlandScripts()
     raid.name = "Raid";
     raid.oneShot = false;
     raid.intervalSeconds = 5;
-    raid.orConditions = {{{2, "FLAG", {parameter(P_FLAG, 0, "raidReady"), parameter(P_BOOLEAN, 1)}},
-                          {1, "COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_COMPARISON, 4), parameter(P_INT, 0)}}},
-                         {{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
+    raid.orConditions = {
+        {{2, "FLAG", {parameter(P_FLAG, 0, "raidReady"), parameter(P_BOOLEAN, 1)}},
+         {1, "COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_COMPARISON, 4), parameter(P_INT, 0)}}},
+        {{7,
+          "TEAM_INSIDE_AREA_PARTIALLY",
+          {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
     raid.trueActions = {{10, "CALL_SUBROUTINE", {parameter(P_SUBROUTINE, 0, "Regroup")}}};
     raid.falseActions = {{5, "NO_OP", {}}};
     ScriptSpec regroup;
@@ -96,14 +98,18 @@ ScriptListSpec highlandScripts()
     ScriptSpec arm;
     arm.name = "ArmWaves";
     arm.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    arm.trueActions = {{20, "SET_MILLISECOND_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_REAL, 0, {}, 1.5f)}},
-                       {124, "CAMERA_FADE_MULTIPLY", {parameter(P_REAL, 0, {}, 1.0f), parameter(P_REAL, 0, {}, 0.5f), parameter(P_INT, 30),
-                                                      parameter(P_INT, 400), parameter(P_INT, 30)}}};
+    arm.trueActions = {
+        {20, "SET_MILLISECOND_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_REAL, 0, {}, 1.5f)}},
+        {124,
+         "CAMERA_FADE_MULTIPLY",
+         {parameter(P_REAL, 0, {}, 1.0f), parameter(P_REAL, 0, {}, 0.5f), parameter(P_INT, 30), parameter(P_INT, 400),
+          parameter(P_INT, 30)}}};
     ScriptSpec wave;
     wave.name = "Wave";
     wave.oneShot = false;
-    wave.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "waveTimer")}},
-                          {1, "COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_COMPARISON, 4), parameter(P_INT, 0)}}}};
+    wave.orConditions = {
+        {{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "waveTimer")}},
+         {1, "COUNTER", {parameter(P_COUNTER, 0, "waves"), parameter(P_COMPARISON, 4), parameter(P_INT, 0)}}}};
     wave.trueActions = {{16, "DECREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "waves")}},
                         {6, "SET_TIMER", {parameter(P_COUNTER, 0, "waveTimer"), parameter(P_INT, 45)}},
                         {10, "CALL_SUBROUTINE", {parameter(P_SUBROUTINE, 0, "CountWave")}}};
@@ -118,25 +124,39 @@ ScriptListSpec highlandScripts()
     guardWatch.name = "GuardWatch";
     guardWatch.oneShot = false;
     guardWatch.intervalSeconds = 1;
-    guardWatch.orConditions = {{{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
-    guardWatch.falseActions = {{15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "guardChecks")}}};
+    guardWatch.orConditions = {
+        {{7,
+          "TEAM_INSIDE_AREA_PARTIALLY",
+          {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
+    guardWatch.falseActions = {
+        {15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "guardChecks")}}};
     // A scout lands at its post, which is revealed; the pond rises over five seconds, rovers can no
     // longer be built, and seven seconds later the side wins.
     ScriptSpec landing;
     landing.name = "Landing";
     landing.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    landing.trueActions = {{40, "CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {parameter(P_UNIT, 0, "Scout1"), parameter(P_OBJECT_TYPE, 0, "SampleRover"),
-                                                                     parameter(P_TEAM, 0, "teamPlyrHighland"), parameter(P_WAYPOINT, 0, "ScoutPost")}},
-                           {90, "MAP_REVEAL_AT_WAYPOINT", {parameter(P_WAYPOINT, 0, "ScoutPost"), parameter(P_REAL, 0, {}, 100.0f), parameter(P_PLAYER, 0, "PlyrHighland")}},
-                           {200, "WATER_CHANGE_HEIGHT_OVER_TIME", {parameter(P_AREA, 0, "Pond"), parameter(P_REAL, 0, {}, 30.0f), parameter(P_REAL, 0, {}, 5.0f),
-                                                                    parameter(P_REAL, 0, {}, 0.0f)}},
-                           {211, "TECHTREE_MODIFY_BUILDABILITY_OBJECT", {parameter(P_OBJECT_TYPE, 0, "SampleRover"), parameter(P_BUILDABLE, 2)}},
+    landing.trueActions = {{40,
+                            "CREATE_NAMED_ON_TEAM_AT_WAYPOINT",
+                            {parameter(P_UNIT, 0, "Scout1"), parameter(P_OBJECT_TYPE, 0, "SampleRover"),
+                             parameter(P_TEAM, 0, "teamPlyrHighland"), parameter(P_WAYPOINT, 0, "ScoutPost")}},
+                           {90,
+                            "MAP_REVEAL_AT_WAYPOINT",
+                            {parameter(P_WAYPOINT, 0, "ScoutPost"), parameter(P_REAL, 0, {}, 100.0f),
+                             parameter(P_PLAYER, 0, "PlyrHighland")}},
+                           {200,
+                            "WATER_CHANGE_HEIGHT_OVER_TIME",
+                            {parameter(P_AREA, 0, "Pond"), parameter(P_REAL, 0, {}, 30.0f),
+                             parameter(P_REAL, 0, {}, 5.0f), parameter(P_REAL, 0, {}, 0.0f)}},
+                           {211,
+                            "TECHTREE_MODIFY_BUILDABILITY_OBJECT",
+                            {parameter(P_OBJECT_TYPE, 0, "SampleRover"), parameter(P_BUILDABLE, 2)}},
                            {6, "SET_TIMER", {parameter(P_COUNTER, 0, "victoryTimer"), parameter(P_INT, 210)}}};
     ScriptSpec triumph;
     triumph.name = "Triumph";
     triumph.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "victoryTimer")}}}};
     triumph.trueActions = {{3, "VICTORY", {}}};
-    return {{opening, raid, arm, wave, guardWatch, landing, triumph}, {ScriptGroupSpec{"Tactics", true, true, {regroup, countWave}}}};
+    return {{opening, raid, arm, wave, guardWatch, landing, triumph},
+            {ScriptGroupSpec{"Tactics", true, true, {regroup, countWave}}}};
 }
 
 ScriptListSpec lowlandScripts()
@@ -144,8 +164,14 @@ ScriptListSpec lowlandScripts()
     ScriptSpec watch;
     watch.name = "Watch";
     watch.easy = false;
-    watch.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 500), parameter(P_COMPARISON, 3), parameter(P_PLAYER, 0, "PlyrLowland")}}}};
-    watch.trueActions = {{100, "SET_TREE_SWAY", {parameter(P_ANGLE, 0, {}, 1.5707964f), parameter(P_ANGLE), parameter(P_ANGLE), parameter(P_INT, 30), parameter(P_REAL, 0, {}, 0.25f)}}};
+    watch.orConditions = {
+        {{26,
+          "PLAYER_HAS_CREDITS",
+          {parameter(P_INT, 500), parameter(P_COMPARISON, 3), parameter(P_PLAYER, 0, "PlyrLowland")}}}};
+    watch.trueActions = {{100,
+                          "SET_TREE_SWAY",
+                          {parameter(P_ANGLE, 0, {}, 1.5707964f), parameter(P_ANGLE), parameter(P_ANGLE),
+                           parameter(P_INT, 30), parameter(P_REAL, 0, {}, 0.25f)}}};
     return {{watch}, {}};
 }
 
@@ -181,8 +207,11 @@ ScriptListSpec skirmishList(const std::string& side, const std::string& structur
     attack.name = "Attack";
     attack.oneShot = false;
     attack.intervalSeconds = 10;
-    attack.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 0), parameter(P_COMPARISON, 1), parameter(P_PLAYER, 0, "<This Player's Enemy>")}},
-                            {10, "TEAM_HAS_UNITS", {parameter(P_TEAM, 0, "team" + side + "Attack")}}}};
+    attack.orConditions = {
+        {{26,
+          "PLAYER_HAS_CREDITS",
+          {parameter(P_INT, 0), parameter(P_COMPARISON, 1), parameter(P_PLAYER, 0, "<This Player's Enemy>")}},
+         {10, "TEAM_HAS_UNITS", {parameter(P_TEAM, 0, "team" + side + "Attack")}}}};
     attack.trueActions = {{60, "TEAM_HUNT", {parameter(P_TEAM, 0, "team" + side + "Attack")}}};
     return {{build, army, attack}, {}};
 }
@@ -208,8 +237,8 @@ std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
 
 std::vector<std::string> names()
 {
-    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo", "duel", "quad", "roads",
-            "training01", "training02"};
+    return {"flat64", "ridge-lake", "bridge-river", "dam-break",  "two-sides", "script-demo",
+            "duel",   "quad",       "roads",        "training01", "training02"};
 }
 
 MapWriter sampleMap(const std::string& name)
@@ -342,7 +371,8 @@ MapWriter quad()
     addWarehouse(map, 150.0f, 320.0f);
     addWarehouse(map, 490.0f, 320.0f);
     // A neutral derrick on each diagonal between a start and the middle, for the first to take it over.
-    for (const auto& [x, y] : {std::pair{235.0f, 235.0f}, std::pair{405.0f, 405.0f}, std::pair{405.0f, 235.0f}, std::pair{235.0f, 405.0f}})
+    for (const auto& [x, y] :
+         {std::pair{235.0f, 235.0f}, std::pair{405.0f, 405.0f}, std::pair{405.0f, 235.0f}, std::pair{235.0f, 405.0f}})
         map.addObject({"SampleDerrick", {x, y, GROUND * 0.625f}, 0.0f, 0, {}});
     return map;
 }
@@ -439,7 +469,10 @@ MapWriter ridgeLake()
     map.addObject({"SampleLane", {100.0f, 180.0f, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT1, {}});
     map.addObject({"SampleLane", {300.0f, 180.0f, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT2, {}});
     const auto lamp = [&map](float x, float y, int32_t diffuse) {
-        map.addObject({"Light", {x, y, -1.0f}, 0.0f, 0,
+        map.addObject({"Light",
+                       {x, y, -1.0f},
+                       0.0f,
+                       0,
                        {ChunkDictionaryEntry::real("lightHeightAboveTerrain", 15.0f),
                         ChunkDictionaryEntry::integer("lightAmbientColor", 0x000000),
                         ChunkDictionaryEntry::integer("lightDiffuseColor", diffuse),
@@ -599,7 +632,9 @@ MapWriter scriptDemo()
     cargo.name = "CallCargo";
     cargo.comment = "A cargo plane brings two troopers";
     cargo.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    cargo.trueActions = {{34, "CREATE_REINFORCEMENT_TEAM", {parameter(P_TEAM, 0, "teamHighlandCargo"), parameter(P_WAYPOINT, 0, "CargoDrop")}}};
+    cargo.trueActions = {{34,
+                          "CREATE_REINFORCEMENT_TEAM",
+                          {parameter(P_TEAM, 0, "teamHighlandCargo"), parameter(P_WAYPOINT, 0, "CargoDrop")}}};
     highland.scripts.push_back(cargo);
     sides.scriptLists = {ScriptListSpec{}, highland, lowlandScripts()};
     map.setSidesList(std::move(sides));
@@ -631,15 +666,20 @@ void setTrainingScripts(MapWriter& map, const char* objective, const char* guard
     ScriptSpec goal;
     goal.name = "Objective";
     goal.comment = "A unit reaches the objective";
-    goal.orConditions = {{{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamPlyrHighland"), parameter(P_AREA, 0, objective), parameter(P_SURFACES, 3)}}}};
+    goal.orConditions = {
+        {{7,
+          "TEAM_INSIDE_AREA_PARTIALLY",
+          {parameter(P_TEAM, 0, "teamPlyrHighland"), parameter(P_AREA, 0, objective), parameter(P_SURFACES, 3)}}}};
     goal.trueActions = {{3, "VICTORY", {}}};
     ScriptSpec guard;
     guard.name = "Guard";
     guard.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    guard.trueActions = {{202, "TEAM_GUARD_POSITION", {parameter(P_TEAM, 0, "teamPlyrLowland"), parameter(P_WAYPOINT, 0, guardPost)}}};
+    guard.trueActions = {
+        {202, "TEAM_GUARD_POSITION", {parameter(P_TEAM, 0, "teamPlyrLowland"), parameter(P_WAYPOINT, 0, guardPost)}}};
     ScriptListSpec opponent{{guard}, {}};
     if (huntAfterFrames > 0) {
-        opponent.scripts[0].trueActions.push_back({6, "SET_TIMER", {parameter(P_COUNTER, 0, "huntTimer"), parameter(P_INT, huntAfterFrames)}});
+        opponent.scripts[0].trueActions.push_back(
+            {6, "SET_TIMER", {parameter(P_COUNTER, 0, "huntTimer"), parameter(P_INT, huntAfterFrames)}});
         ScriptSpec hunt;
         hunt.name = "Hunt";
         hunt.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "huntTimer")}}}};
@@ -713,10 +753,14 @@ MapWriter railTracks()
         if (loop)
             map.addLink(ids.back(), ids.front());
     };
-    chain({{"Loop1", 100.0f, 100.0f}, {"Loop2", 500.0f, 100.0f}, {"Loop3Station", 500.0f, 300.0f},
+    chain({{"Loop1", 100.0f, 100.0f},
+           {"Loop2", 500.0f, 100.0f},
+           {"Loop3Station", 500.0f, 300.0f},
            {"Loop4Tunnel", 100.0f, 300.0f}},
           true);
-    chain({{"Line1", 60.0f, 500.0f}, {"Line2Disembark", 200.0f, 500.0f}, {"Line3PingPong", 400.0f, 500.0f},
+    chain({{"Line1", 60.0f, 500.0f},
+           {"Line2Disembark", 200.0f, 500.0f},
+           {"Line3PingPong", 400.0f, 500.0f},
            {"Line4", 580.0f, 500.0f}},
           false);
     chain({{"TrainStart01", 560.0f, 80.0f}, {"TrainEnd01", 560.0f, 400.0f}}, false);
@@ -729,7 +773,8 @@ MapWriter railTracks()
 std::string skirmishScripts()
 {
     SkirmishScriptsSpec file;
-    file.scriptLists = {skirmishList("PlyrHighland", "SampleSupplyCenter"), skirmishList("PlyrLowland", "SampleSupplyCenter")};
+    file.scriptLists = {skirmishList("PlyrHighland", "SampleSupplyCenter"),
+                        skirmishList("PlyrLowland", "SampleSupplyCenter")};
     file.playerNames = {"PlyrHighland", "PlyrLowland"};
     // Each side's own default team comes first, so that a computer player taking the side gets one.
     file.teams = {teamProperties("teamPlyrHighland", "PlyrHighland"), teamProperties("teamPlyrLowland", "PlyrLowland"),
@@ -741,7 +786,8 @@ std::string skirmishScripts()
 // while his allies play on.
 std::string multiplayerScripts()
 {
-    const auto ending = [](const char* name, const char* comment, ScriptElementSpec condition, ScriptElementSpec action) {
+    const auto ending = [](const char* name, const char* comment, ScriptElementSpec condition,
+                           ScriptElementSpec action) {
         ScriptSpec script;
         script.name = name;
         script.comment = comment;

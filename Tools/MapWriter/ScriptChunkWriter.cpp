@@ -4,7 +4,8 @@ namespace {
 
 constexpr int32_t POSITION_PARAMETER = 16;
 
-void writeElement(ChunkFileWriter& out, const char* label, uint16_t version, bool hasKey, const ScriptElementSpec& element)
+void writeElement(ChunkFileWriter& out, const char* label, uint16_t version, bool hasKey,
+                  const ScriptElementSpec& element)
 {
     out.openChunk(label, version);
     out.writeInt(element.type);
@@ -58,7 +59,8 @@ void writeDictionaries(ChunkFileWriter& out, const std::vector<std::vector<Chunk
 
 } // namespace
 
-void writePlayerScriptsList(ChunkFileWriter& out, const std::vector<ScriptListSpec>& lists, const ScriptChunkVersions& versions)
+void writePlayerScriptsList(ChunkFileWriter& out, const std::vector<ScriptListSpec>& lists,
+                            const ScriptChunkVersions& versions)
 {
     out.openChunk("PlayerScriptsList", 1);
     for (const ScriptListSpec& list : lists) {
@@ -135,7 +137,8 @@ std::vector<ChunkDictionaryEntry> sideProperties(const std::string& name, const 
                                                  const std::string& allies, const std::string& enemies)
 {
     return {ChunkDictionaryEntry::string("playerName", name), ChunkDictionaryEntry::boolean("playerIsHuman", human),
-            ChunkDictionaryEntry::string("playerFaction", faction), ChunkDictionaryEntry::string("playerAllies", allies),
+            ChunkDictionaryEntry::string("playerFaction", faction),
+            ChunkDictionaryEntry::string("playerAllies", allies),
             ChunkDictionaryEntry::string("playerEnemies", enemies)};
 }
 

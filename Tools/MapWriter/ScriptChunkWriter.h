@@ -107,4 +107,5 @@ std::string writeSkirmishScripts(const SkirmishScriptsSpec& file);
 std::vector<ChunkDictionaryEntry> sideProperties(const std::string& name, const std::string& faction, bool human,
                                                  const std::string& allies = {}, const std::string& enemies = {});
 // A team's dictionary: teamName, teamOwner, teamIsSingleton.
-std::vector<ChunkDictionaryEntry> teamProperties(const std::string& name, const std::string& owner, bool singleton = false);
+std::vector<ChunkDictionaryEntry> teamProperties(const std::string& name, const std::string& owner,
+                                                 bool singleton = false);

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Tests/Support/MemoryFileClass.h"
 #include "BaseLib/ChunkIO.h"
 #include "BaseLib/Matrix3D.h"
 #include "BaseLib/Vector3.h"
 #include "BaseLib/Vector3i.h"
+#include "Tests/Support/MemoryFileClass.h"
 
 class ParticleEmitterDefClass;
 struct BoxRecord;
@@ -25,54 +25,54 @@ struct SphereRecord;
 // A chunk with its content bytes, then its sub-chunks (a chunk holds one or the other in model
 // files; damaged fixtures may hold both).
 struct ChunkNode {
-  uint32_t Id = 0;
-  std::string Bytes;
-  std::vector<ChunkNode> Children;
+    uint32_t Id = 0;
+    std::string Bytes;
+    std::vector<ChunkNode> Children;
 };
 
 // ---- hierarchy trees (chunk 0x100) ----
 struct PivotDef {
-  std::string Name;
-  // 0xFFFFFFFF for the root.
-  uint32_t Parent = 0xFFFFFFFFu;
-  float Translation[3] = {};
-  // x, y, z, w.
-  float Rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::string Name;
+    // 0xFFFFFFFF for the root.
+    uint32_t Parent = 0xFFFFFFFFu;
+    float Translation[3] = {};
+    // x, y, z, w.
+    float Rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 struct HierarchyDef {
-  std::string Name;
-  // Below 0x30000 the file stores no root and the reader makes one up.
-  uint32_t Version = 0x40000;
-  std::vector<PivotDef> Pivots;
+    std::string Name;
+    // Below 0x30000 the file stores no root and the reader makes one up.
+    uint32_t Version = 0x40000;
+    std::vector<PivotDef> Pivots;
 };
 ChunkNode Hierarchy_Chunk(const HierarchyDef& tree);
 
 // ---- raw animations (chunk 0x200) ----
 struct MotionChannelDef {
-  uint16_t First = 0;
-  uint16_t Last = 0;
-  uint16_t Length = 1;
-  uint16_t Type = 0;
-  uint16_t Pivot = 0;
-  // Length values per frame, frame by frame.
-  std::vector<float> Values;
+    uint16_t First = 0;
+    uint16_t Last = 0;
+    uint16_t Length = 1;
+    uint16_t Type = 0;
+    uint16_t Pivot = 0;
+    // Length values per frame, frame by frame.
+    std::vector<float> Values;
 };
 struct BitChannelDef {
-  uint16_t First = 0;
-  uint16_t Last = 0;
-  uint16_t Type = 0;
-  uint16_t Pivot = 0;
-  uint8_t Default = 1;
-  std::vector<bool> Bits;
+    uint16_t First = 0;
+    uint16_t Last = 0;
+    uint16_t Type = 0;
+    uint16_t Pivot = 0;
+    uint8_t Default = 1;
+    std::vector<bool> Bits;
 };
 struct RawAnimationDef {
-  uint32_t Version = 0x40000;
-  std::string Name;
-  std::string Hierarchy;
-  uint32_t Frames = 1;
-  uint32_t Rate = 30;
-  std::vector<MotionChannelDef> Motion;
-  std::vector<BitChannelDef> Visibility;
+    uint32_t Version = 0x40000;
+    std::string Name;
+    std::string Hierarchy;
+    uint32_t Frames = 1;
+    uint32_t Rate = 30;
+    std::vector<MotionChannelDef> Motion;
+    std::vector<BitChannelDef> Visibility;
 };
 ChunkNode Raw_Animation_Chunk(const RawAnimationDef& animation);
 // The records of single channels (also for the channel tests).
@@ -81,44 +81,44 @@ std::string Bit_Channel_Record(const BitChannelDef& channel);
 
 // ---- compressed animations (chunk 0x280) ----
 struct TimeCodedKeyDef {
-  // The frame; bit 31 marks a step key.
-  uint32_t TimeCode = 0;
-  std::vector<float> Values;
+    // The frame; bit 31 marks a step key.
+    uint32_t TimeCode = 0;
+    std::vector<float> Values;
 };
 struct TimeCodedChannelDef {
-  uint16_t Pivot = 0;
-  uint8_t Length = 1;
-  uint8_t Type = 0;
-  std::vector<TimeCodedKeyDef> Keys;
+    uint16_t Pivot = 0;
+    uint8_t Length = 1;
+    uint8_t Type = 0;
+    std::vector<TimeCodedKeyDef> Keys;
 };
 struct AdaptiveDeltaChannelDef {
-  uint16_t Pivot = 0;
-  uint8_t Length = 1;
-  uint8_t Type = 0;
-  uint32_t Frames = 1;
-  float Scale = 1.0f;
-  std::vector<float> Initial;
-  // 9-byte packets: per block of 16 frames, one per component.
-  std::string Packets;
+    uint16_t Pivot = 0;
+    uint8_t Length = 1;
+    uint8_t Type = 0;
+    uint32_t Frames = 1;
+    float Scale = 1.0f;
+    std::vector<float> Initial;
+    // 9-byte packets: per block of 16 frames, one per component.
+    std::string Packets;
 };
 struct TimeCodedBitChannelDef {
-  uint16_t Pivot = 0;
-  uint8_t Type = 0;
-  uint8_t Default = 1;
-  // Bits 0-30 the frame, bit 31 the bit from that frame on.
-  std::vector<uint32_t> Codes;
+    uint16_t Pivot = 0;
+    uint8_t Type = 0;
+    uint8_t Default = 1;
+    // Bits 0-30 the frame, bit 31 the bit from that frame on.
+    std::vector<uint32_t> Codes;
 };
 struct CompressedAnimationDef {
-  uint32_t Version = 0x40000;
-  std::string Name;
-  std::string Hierarchy;
-  uint32_t Frames = 1;
-  uint16_t Rate = 30;
-  // 0 time-coded, 1 adaptive delta.
-  uint16_t Flavor = 0;
-  std::vector<TimeCodedChannelDef> TimeCoded;
-  std::vector<AdaptiveDeltaChannelDef> AdaptiveDelta;
-  std::vector<TimeCodedBitChannelDef> Visibility;
+    uint32_t Version = 0x40000;
+    std::string Name;
+    std::string Hierarchy;
+    uint32_t Frames = 1;
+    uint16_t Rate = 30;
+    // 0 time-coded, 1 adaptive delta.
+    uint16_t Flavor = 0;
+    std::vector<TimeCodedChannelDef> TimeCoded;
+    std::vector<AdaptiveDeltaChannelDef> AdaptiveDelta;
+    std::vector<TimeCodedBitChannelDef> Visibility;
 };
 ChunkNode Compressed_Animation_Chunk(const CompressedAnimationDef& animation);
 std::string Time_Coded_Channel_Record(const TimeCodedChannelDef& channel);
@@ -134,71 +134,71 @@ AdaptiveDeltaChannelDef Encode_Adaptive_Delta(uint16_t pivot, uint8_t type,
 
 // ---- morph animations (chunk 0x2C0) ----
 struct MorphChannelDef {
-  // The full name of the pose animation.
-  std::string Pose;
-  // {frame, pose frame}.
-  std::vector<std::pair<uint32_t, uint32_t>> Keys;
+    // The full name of the pose animation.
+    std::string Pose;
+    // {frame, pose frame}.
+    std::vector<std::pair<uint32_t, uint32_t>> Keys;
 };
 struct MorphAnimationDef {
-  uint32_t Version = 0x40000;
-  std::string Name;
-  std::string Hierarchy;
-  uint32_t Frames = 1;
-  float Rate = 30.0f;
-  // 0: the number of channels given.
-  uint32_t ChannelCount = 0;
-  std::vector<MorphChannelDef> Channels;
-  // The channel of each pivot; empty writes no map.
-  std::vector<uint32_t> PivotChannels;
+    uint32_t Version = 0x40000;
+    std::string Name;
+    std::string Hierarchy;
+    uint32_t Frames = 1;
+    float Rate = 30.0f;
+    // 0: the number of channels given.
+    uint32_t ChannelCount = 0;
+    std::vector<MorphChannelDef> Channels;
+    // The channel of each pivot; empty writes no map.
+    std::vector<uint32_t> PivotChannels;
 };
 ChunkNode Morph_Animation_Chunk(const MorphAnimationDef& animation);
 
 // ---- vertex materials (chunk 0x2B, a sub-chunk of a mesh's 0x2A) ----
 struct VertexMaterialDef {
-  // Empty: no name sub-chunk (0x2C).
-  std::string Name;
-  // The 32-byte record (0x2D), cut to InfoBytes; none when HasInfo is clear.
-  bool HasInfo = true;
-  int InfoBytes = 32;
-  // Bits 0x1 and 0x4 flags; 8-15 the stage-1 mapper kind, 16-23 the stage-0 kind.
-  uint32_t Attributes = 0;
-  uint8_t Ambient[3] = {255, 255, 255};
-  uint8_t Diffuse[3] = {255, 255, 255};
-  uint8_t Specular[3] = {};
-  uint8_t Emissive[3] = {};
-  float Shininess = 0.0f;
-  float Opacity = 1.0f;
-  float Translucency = 0.0f;
-  // The mapper argument texts of stages 0 (0x2E) and 1 (0x2F), each written with a terminator.
-  std::optional<std::string> Stage0Arguments;
-  std::optional<std::string> Stage1Arguments;
+    // Empty: no name sub-chunk (0x2C).
+    std::string Name;
+    // The 32-byte record (0x2D), cut to InfoBytes; none when HasInfo is clear.
+    bool HasInfo = true;
+    int InfoBytes = 32;
+    // Bits 0x1 and 0x4 flags; 8-15 the stage-1 mapper kind, 16-23 the stage-0 kind.
+    uint32_t Attributes = 0;
+    uint8_t Ambient[3] = {255, 255, 255};
+    uint8_t Diffuse[3] = {255, 255, 255};
+    uint8_t Specular[3] = {};
+    uint8_t Emissive[3] = {};
+    float Shininess = 0.0f;
+    float Opacity = 1.0f;
+    float Translucency = 0.0f;
+    // The mapper argument texts of stages 0 (0x2E) and 1 (0x2F), each written with a terminator.
+    std::optional<std::string> Stage0Arguments;
+    std::optional<std::string> Stage1Arguments;
 };
 ChunkNode Vertex_Material_Chunk(const VertexMaterialDef& material);
 
 // ---- box trees (chunk 0x90, a sub-chunk of a mesh chunk) ----
 struct AABTreeNodeDef {
-  float Min[3] = {};
-  float Max[3] = {};
-  // Internal node: first and second child. Leaf: 0x80000000 | first index, and the index count.
-  uint32_t Front = 0x80000000u;
-  uint32_t Back = 0;
+    float Min[3] = {};
+    float Max[3] = {};
+    // Internal node: first and second child. Leaf: 0x80000000 | first index, and the index count.
+    uint32_t Front = 0x80000000u;
+    uint32_t Back = 0;
 };
 struct AABTreeDef {
-  std::vector<AABTreeNodeDef> Nodes;
-  std::vector<uint32_t> PolyIndices;
-  // The header's counts; unset: the sizes of the lists.
-  std::optional<uint32_t> NodeCount;
-  std::optional<uint32_t> PolyCount;
+    std::vector<AABTreeNodeDef> Nodes;
+    std::vector<uint32_t> PolyIndices;
+    // The header's counts; unset: the sizes of the lists.
+    std::optional<uint32_t> NodeCount;
+    std::optional<uint32_t> PolyCount;
 };
 // Header (0x91: counts and 24 zero bytes), polygon indices (0x92), nodes (0x93).
 ChunkNode AABTree_Chunk(const AABTreeDef& tree);
 
 // ---- mesh shapes for tests and benchmarks ----
 struct MeshShapeDef {
-  std::vector<Vector3> Vertices;
-  std::vector<Vector3i16> Triangles;
-  // One per triangle.
-  std::vector<uint8_t> SurfaceTypes;
+    std::vector<Vector3> Vertices;
+    std::vector<Vector3i16> Triangles;
+    // One per triangle.
+    std::vector<uint8_t> SurfaceTypes;
 };
 // A box of 8 corners and 12 outward-facing triangles (counter-clockwise seen from outside); surface
 // type i + 1 for triangle i.
@@ -214,26 +214,26 @@ MeshShapeDef Random_Triangle_Shape(int count, uint32_t seed, float spread, float
 // ---- meshes (chunk 0x0) ----
 // The header (0x1F, 116 bytes). Unset counts and bounds come from the mesh's shape.
 struct MeshHeaderDef {
-  uint32_t Version = 0x40002;
-  uint32_t Attributes = 0;
-  std::string Name;
-  std::string Container;
-  std::optional<uint32_t> PolygonCount;
-  std::optional<uint32_t> VertexCount;
-  uint32_t LegacyMaterialCount = 0;
-  uint8_t SortLevel = 0;
-  std::optional<Vector3> BoxMin;
-  std::optional<Vector3> BoxMax;
-  std::optional<Vector3> SphereCenter;
-  std::optional<float> SphereRadius;
+    uint32_t Version = 0x40002;
+    uint32_t Attributes = 0;
+    std::string Name;
+    std::string Container;
+    std::optional<uint32_t> PolygonCount;
+    std::optional<uint32_t> VertexCount;
+    uint32_t LegacyMaterialCount = 0;
+    uint8_t SortLevel = 0;
+    std::optional<Vector3> BoxMin;
+    std::optional<Vector3> BoxMax;
+    std::optional<Vector3> SphereCenter;
+    std::optional<float> SphereRadius;
 };
 struct MeshDef {
-  MeshHeaderDef Header;
-  MeshShapeDef Shape;
-  // Normals (0x03) of each vertex pointing away from the shape's centre when set.
-  bool Normals = true;
-  // Sub-chunks after header, vertices, normals and triangles, in file order.
-  std::vector<ChunkNode> Chunks;
+    MeshHeaderDef Header;
+    MeshShapeDef Shape;
+    // Normals (0x03) of each vertex pointing away from the shape's centre when set.
+    bool Normals = true;
+    // Sub-chunks after header, vertices, normals and triangles, in file order.
+    std::vector<ChunkNode> Chunks;
 };
 ChunkNode Mesh_Chunk(const MeshDef& mesh);
 ChunkNode Mesh_Header_Chunk(const MeshHeaderDef& header, const MeshShapeDef& shape);
@@ -257,14 +257,14 @@ ChunkNode Material_Info_Chunk(uint32_t passes, uint32_t materials, uint32_t shad
 // blend, 5 primary gradient, 6 secondary gradient, 7 source blend, 8 texturing, 12 alpha test; the
 // others 0.
 struct ShaderRecordDef {
-  uint8_t DepthCompare = 3;
-  uint8_t DepthMask = 1;
-  uint8_t DestBlend = 0;
-  uint8_t PriGradient = 1;
-  uint8_t SecGradient = 0;
-  uint8_t SrcBlend = 1;
-  uint8_t Texturing = 0;
-  uint8_t AlphaTest = 0;
+    uint8_t DepthCompare = 3;
+    uint8_t DepthMask = 1;
+    uint8_t DestBlend = 0;
+    uint8_t PriGradient = 1;
+    uint8_t SecGradient = 0;
+    uint8_t SrcBlend = 1;
+    uint8_t Texturing = 0;
+    uint8_t AlphaTest = 0;
 };
 ChunkNode Shaders_Chunk(const std::vector<ShaderRecordDef>& shaders);
 // A pass (0x38) or texture stage (0x48) of the given sub-chunks.
@@ -273,11 +273,11 @@ ChunkNode Container_Chunk(uint32_t id, std::vector<ChunkNode> children);
 // attribute word and diffuse colour (R, G, B), then optional texture maps 0x19 and 0x1E (name and an
 // 8-byte info each).
 struct LegacyMaterialDef {
-  std::string Name = "Legacy";
-  uint32_t Attributes = 0;
-  uint8_t Diffuse[3] = {255, 255, 255};
-  std::string Map;
-  std::string SecondMap;
+    std::string Name = "Legacy";
+    uint32_t Attributes = 0;
+    uint8_t Diffuse[3] = {255, 255, 255};
+    std::string Map;
+    std::string SecondMap;
 };
 ChunkNode Legacy_Material_Chunk(const LegacyMaterialDef& material);
 // A cube of 8 corners with vertex colours, one pass with one vertex material, one shader and one
@@ -296,101 +296,101 @@ ChunkNode Snap_Points_Chunk(const std::vector<Vector3>& points);
 
 // ---- hierarchical LOD models (chunk 0x700) ----
 struct HLodSubObjectDef {
-  uint32_t Bone = 0;
-  // Written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
-  std::string Name;
+    uint32_t Bone = 0;
+    // Written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
+    std::string Name;
 };
 struct HLodArrayDef {
-  float MaxScreenSize = 3.4028235e38f;
-  std::vector<HLodSubObjectDef> Models;
-  // The array header's count; unset: the number of models.
-  std::optional<uint32_t> Count;
+    float MaxScreenSize = 3.4028235e38f;
+    std::vector<HLodSubObjectDef> Models;
+    // The array header's count; unset: the number of models.
+    std::optional<uint32_t> Count;
 };
 struct HLodDef {
-  uint32_t Version = 0x10000;
-  std::string Name;
-  std::string Hierarchy;
-  // The header's level count; unset: the number of levels.
-  std::optional<uint32_t> LodCount;
-  // Least detailed first.
-  std::vector<HLodArrayDef> Levels;
-  // Additional models (0x705) and proxies (0x706), written after the levels when set.
-  std::optional<HLodArrayDef> Aggregates;
-  std::optional<HLodArrayDef> Proxies;
+    uint32_t Version = 0x10000;
+    std::string Name;
+    std::string Hierarchy;
+    // The header's level count; unset: the number of levels.
+    std::optional<uint32_t> LodCount;
+    // Least detailed first.
+    std::vector<HLodArrayDef> Levels;
+    // Additional models (0x705) and proxies (0x706), written after the levels when set.
+    std::optional<HLodArrayDef> Aggregates;
+    std::optional<HLodArrayDef> Proxies;
 };
 ChunkNode HLod_Chunk(const HLodDef& hlod);
 
 // ---- hierarchical models (chunk 0x300) ----
 struct HModelNodeDef {
-  // 0x302, 0x303 or 0x304.
-  uint32_t Id = 0x302;
-  std::string Name;
-  uint16_t Pivot = 0;
-  // The record cut to this many bytes (18 whole).
-  size_t Bytes = 18;
+    // 0x302, 0x303 or 0x304.
+    uint32_t Id = 0x302;
+    std::string Name;
+    uint16_t Pivot = 0;
+    // The record cut to this many bytes (18 whole).
+    size_t Bytes = 18;
 };
 struct HModelDef {
-  uint32_t Version = 0x30000;
-  std::string Name;
-  std::string Hierarchy;
-  // The header's node count; unset: the number of nodes.
-  std::optional<uint16_t> NodeCount;
-  std::vector<HModelNodeDef> Nodes;
-  std::vector<Vector3> SnapPoints;
+    uint32_t Version = 0x30000;
+    std::string Name;
+    std::string Hierarchy;
+    // The header's node count; unset: the number of nodes.
+    std::optional<uint16_t> NodeCount;
+    std::vector<HModelNodeDef> Nodes;
+    std::vector<Vector3> SnapPoints;
 };
 ChunkNode HModel_Chunk(const HModelDef& model);
 
 // ---- collections (chunk 0x420) ----
 struct CollectionProxyDef {
-  std::string Name;
-  Matrix3D Transform;
-  // The record's name length; unset: the name's length with its terminator.
-  std::optional<uint32_t> NameLength;
+    std::string Name;
+    Matrix3D Transform;
+    // The record's name length; unset: the name's length with its terminator.
+    std::optional<uint32_t> NameLength;
 };
 struct CollectionDef {
-  std::string Name;
-  // The header's member count; unset: the number of members.
-  std::optional<uint32_t> Count;
-  std::vector<std::string> Objects;
-  std::vector<CollectionProxyDef> Proxies;
-  std::vector<Vector3> SnapPoints;
+    std::string Name;
+    // The header's member count; unset: the number of members.
+    std::optional<uint32_t> Count;
+    std::vector<std::string> Objects;
+    std::vector<CollectionProxyDef> Proxies;
+    std::vector<Vector3> SnapPoints;
 };
 ChunkNode Collection_Chunk(const CollectionDef& collection);
 
 // ---- distance LOD (chunk 0x400) ----
 struct DistLODLevelDef {
-  // Written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
-  std::string Model;
-  float NearDistance = 0.0f;
-  float FarDistance = 0.0f;
+    // Written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
+    std::string Model;
+    float NearDistance = 0.0f;
+    float FarDistance = 0.0f;
 };
 struct DistLODDef {
-  std::string Name;
-  std::optional<uint32_t> LevelCount;
-  // Most detailed first.
-  std::vector<DistLODLevelDef> Levels;
+    std::string Name;
+    std::optional<uint32_t> LevelCount;
+    // Most detailed first.
+    std::vector<DistLODLevelDef> Levels;
 };
 ChunkNode DistLOD_Chunk(const DistLODDef& lod);
 
 // ---- aggregates (chunk 0x600) ----
 struct AggregateSubobjectDef {
-  // Each written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
-  std::string Model;
-  std::string Bone;
+    // Each written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
+    std::string Model;
+    std::string Bone;
 };
 struct AggregateDef {
-  uint32_t Version = 0x10003;
-  // Written in 16 bytes (header 0x601).
-  std::string Name;
-  std::string BaseModel;
-  std::vector<AggregateSubobjectDef> Subobjects;
-  // The info's count; unset: the number of records.
-  std::optional<uint32_t> Count;
-  // The class info (0x604) is written when a class id is set.
-  std::optional<uint32_t> ClassId;
-  uint32_t Flags = 0;
-  // Without it the chunk has no header.
-  bool Header = true;
+    uint32_t Version = 0x10003;
+    // Written in 16 bytes (header 0x601).
+    std::string Name;
+    std::string BaseModel;
+    std::vector<AggregateSubobjectDef> Subobjects;
+    // The info's count; unset: the number of records.
+    std::optional<uint32_t> Count;
+    // The class info (0x604) is written when a class id is set.
+    std::optional<uint32_t> ClassId;
+    uint32_t Flags = 0;
+    // Without it the chunk has no header.
+    bool Header = true;
 };
 ChunkNode Aggregate_Chunk(const AggregateDef& aggregate);
 
@@ -450,44 +450,50 @@ std::string Rover_File();
 
 class ModelFileBuilder {
 public:
-  ModelFileBuilder();
-  ModelFileBuilder(const ModelFileBuilder&) = delete;
-  ModelFileBuilder& operator=(const ModelFileBuilder&) = delete;
+    ModelFileBuilder();
+    ModelFileBuilder(const ModelFileBuilder&) = delete;
+    ModelFileBuilder& operator=(const ModelFileBuilder&) = delete;
 
-  // A null-object chunk (0x750): 16 header bytes (`header`, zero-padded or cut), then the name in
-  // 32 bytes: zero-padded, or the first 32 bytes of a longer name with no terminator.
-  ModelFileBuilder& Null_Object(const std::string& name, const std::string& header = {});
-  // A particle emitter chunk (0x500) as the definition saves itself.
-  ModelFileBuilder& Emitter(const ParticleEmitterDefClass& definition);
-  // A mesh's texture definition chunk (0x31): the name sub-chunk (0x32: the name and a terminator)
-  // and, for attributes of 0 or more, the info sub-chunk (0x33: the attribute word, then zeros),
-  // cut to `infoBytes`.
-  ModelFileBuilder& Texture(const std::string& name, int32_t attributes = -1, int infoBytes = 12);
-  // A chunk of the id holding `bytes` as they stand (also for damaged records).
-  ModelFileBuilder& Raw_Chunk(uint32_t id, const std::string& bytes);
-  // A chunk with its bytes and sub-chunks as given.
-  ModelFileBuilder& Chunk(const ChunkNode& chunk);
-  ModelFileBuilder& Hierarchy(const HierarchyDef& tree) { return Chunk(Hierarchy_Chunk(tree)); }
-  ModelFileBuilder& Raw_Animation(const RawAnimationDef& animation) { return Chunk(Raw_Animation_Chunk(animation)); }
-  ModelFileBuilder& Compressed_Animation(const CompressedAnimationDef& animation)
-  {
-    return Chunk(Compressed_Animation_Chunk(animation));
-  }
-  ModelFileBuilder& Morph_Animation(const MorphAnimationDef& animation) { return Chunk(Morph_Animation_Chunk(animation)); }
-  ModelFileBuilder& Vertex_Material(const VertexMaterialDef& material) { return Chunk(Vertex_Material_Chunk(material)); }
-  ModelFileBuilder& Mesh(const MeshDef& mesh) { return Chunk(Mesh_Chunk(mesh)); }
-  ModelFileBuilder& HLod(const HLodDef& hlod) { return Chunk(HLod_Chunk(hlod)); }
-  ModelFileBuilder& HModel(const HModelDef& model) { return Chunk(HModel_Chunk(model)); }
-  ModelFileBuilder& Collection(const CollectionDef& collection) { return Chunk(Collection_Chunk(collection)); }
-  ModelFileBuilder& DistLOD(const DistLODDef& lod) { return Chunk(DistLOD_Chunk(lod)); }
-  ModelFileBuilder& Aggregate(const AggregateDef& aggregate) { return Chunk(Aggregate_Chunk(aggregate)); }
+    // A null-object chunk (0x750): 16 header bytes (`header`, zero-padded or cut), then the name in
+    // 32 bytes: zero-padded, or the first 32 bytes of a longer name with no terminator.
+    ModelFileBuilder& Null_Object(const std::string& name, const std::string& header = {});
+    // A particle emitter chunk (0x500) as the definition saves itself.
+    ModelFileBuilder& Emitter(const ParticleEmitterDefClass& definition);
+    // A mesh's texture definition chunk (0x31): the name sub-chunk (0x32: the name and a terminator)
+    // and, for attributes of 0 or more, the info sub-chunk (0x33: the attribute word, then zeros),
+    // cut to `infoBytes`.
+    ModelFileBuilder& Texture(const std::string& name, int32_t attributes = -1, int infoBytes = 12);
+    // A chunk of the id holding `bytes` as they stand (also for damaged records).
+    ModelFileBuilder& Raw_Chunk(uint32_t id, const std::string& bytes);
+    // A chunk with its bytes and sub-chunks as given.
+    ModelFileBuilder& Chunk(const ChunkNode& chunk);
+    ModelFileBuilder& Hierarchy(const HierarchyDef& tree) { return Chunk(Hierarchy_Chunk(tree)); }
+    ModelFileBuilder& Raw_Animation(const RawAnimationDef& animation) { return Chunk(Raw_Animation_Chunk(animation)); }
+    ModelFileBuilder& Compressed_Animation(const CompressedAnimationDef& animation)
+    {
+        return Chunk(Compressed_Animation_Chunk(animation));
+    }
+    ModelFileBuilder& Morph_Animation(const MorphAnimationDef& animation)
+    {
+        return Chunk(Morph_Animation_Chunk(animation));
+    }
+    ModelFileBuilder& Vertex_Material(const VertexMaterialDef& material)
+    {
+        return Chunk(Vertex_Material_Chunk(material));
+    }
+    ModelFileBuilder& Mesh(const MeshDef& mesh) { return Chunk(Mesh_Chunk(mesh)); }
+    ModelFileBuilder& HLod(const HLodDef& hlod) { return Chunk(HLod_Chunk(hlod)); }
+    ModelFileBuilder& HModel(const HModelDef& model) { return Chunk(HModel_Chunk(model)); }
+    ModelFileBuilder& Collection(const CollectionDef& collection) { return Chunk(Collection_Chunk(collection)); }
+    ModelFileBuilder& DistLOD(const DistLODDef& lod) { return Chunk(DistLOD_Chunk(lod)); }
+    ModelFileBuilder& Aggregate(const AggregateDef& aggregate) { return Chunk(Aggregate_Chunk(aggregate)); }
 
-  // The file so far.
-  const std::string& Bytes() const { return file.Data(); }
+    // The file so far.
+    const std::string& Bytes() const { return file.Data(); }
 
 private:
-  Tests::MemoryFileClass file;
-  ChunkWriterClass writer;
+    Tests::MemoryFileClass file;
+    ChunkWriterClass writer;
 };
 
 // The model files of the sample data, by path below the data folder ("Art/Y3D/..."): the cube

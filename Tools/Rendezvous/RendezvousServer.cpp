@@ -74,7 +74,8 @@ RendezvousServer::RendezvousServer(Os::Clock& clock, DatagramSink& sink, LogSink
 
 bool RendezvousServer::registrationLive(const Registration& registration, uint32_t at) const
 {
-    return Os::elapsedMilliseconds(at, registration.lastRefresh) <= RendezvousServerConfig::RegistrationLifetimeMilliseconds;
+    return Os::elapsedMilliseconds(at, registration.lastRefresh) <=
+           RendezvousServerConfig::RegistrationLifetimeMilliseconds;
 }
 
 bool RendezvousServer::memberLive(const RelayMember& member, uint32_t at) const
@@ -87,7 +88,8 @@ void RendezvousServer::expire(uint32_t at)
     std::erase_if(m_registrations, [&](const auto& entry) { return !registrationLive(entry.second, at); });
     // A group outlives a short member lease by the registration lifetime, so its members have time
     // to bind after the host asked for it.
-    const uint32_t groupLifetime = std::max(m_config.leaseMilliseconds, RendezvousServerConfig::RegistrationLifetimeMilliseconds);
+    const uint32_t groupLifetime =
+        std::max(m_config.leaseMilliseconds, RendezvousServerConfig::RegistrationLifetimeMilliseconds);
     std::erase_if(m_groups, [&](const auto& entry) {
         return Os::elapsedMilliseconds(at, entry.second.lastActive) > groupLifetime;
     });
@@ -187,7 +189,8 @@ void RendezvousServer::handleDatagram(const uint8_t* bytes, std::size_t length, 
     handleRequest(request, length, from);
 }
 
-void RendezvousServer::handleRequest(const RendezvousMessage& request, std::size_t requestLength, const NetAddress& from)
+void RendezvousServer::handleRequest(const RendezvousMessage& request, std::size_t requestLength,
+                                     const NetAddress& from)
 {
     const std::size_t limit = std::min(requestLength, MaxRendezvousMessageBytes);
     switch (request.type) {
@@ -422,8 +425,8 @@ void RendezvousServer::createRelayGroup(const RendezvousMessage& request, std::s
     for (const RelayTokenEntry& entry : request.relayTokens) {
         if (members.size() >= MaxRelayTokens)
             break;
-        const bool repeated = std::any_of(members.begin(), members.end(),
-                                          [&](const RelayMember& m) { return m.peerId == entry.peerId; });
+        const bool repeated =
+            std::any_of(members.begin(), members.end(), [&](const RelayMember& m) { return m.peerId == entry.peerId; });
         if (repeated)
             continue;
         RelayMember member;

@@ -65,10 +65,10 @@ struct RendezvousServerConfig {
 };
 
 struct RendezvousCounters {
-    uint64_t requests = 0;  // "ORT" datagrams taken past the rate limit
-    uint64_t answers = 0;   // datagrams sent, opening requests included
-    uint64_t refusals = 0;  // kind 17 sent
-    uint64_t drops = 0;     // datagrams not answered: rate limit, unreadable, not allowed, size rule
+    uint64_t requests = 0; // "ORT" datagrams taken past the rate limit
+    uint64_t answers = 0;  // datagrams sent, opening requests included
+    uint64_t refusals = 0; // kind 17 sent
+    uint64_t drops = 0;    // datagrams not answered: rate limit, unreadable, not allowed, size rule
     uint64_t relayedDatagrams = 0;
     uint64_t relayedBytes = 0;
 };
@@ -80,7 +80,7 @@ public:
         bool listed = false;
         GameListing listing;
         std::array<WireAddressList, 2> addressLists{}; // lobby port, game port, as the host gave them
-        NetAddress seenLobby; // where its registrations over each transport came from
+        NetAddress seenLobby;                          // where its registrations over each transport came from
         NetAddress seenGame;
         uint32_t lastRefresh = 0;
         uint64_t refreshOrder = 0; // rises with every refresh: the list order
@@ -97,9 +97,9 @@ public:
     };
 
     struct RelayGroup {
-        std::string roomCode; // the registration that asked for it
+        std::string roomCode;             // the registration that asked for it
         std::vector<RelayMember> members; // at most 8
-        uint32_t lastActive = 0; // its request or a member's keep-alive or datagram; silent groups go
+        uint32_t lastActive = 0;          // its request or a member's keep-alive or datagram; silent groups go
     };
 
     RendezvousServer(Os::Clock& clock, DatagramSink& sink, LogSink log, RendezvousServerConfig config = {});

@@ -28,10 +28,12 @@ void logLine(const std::string& line)
 
 int main(int argc, char** argv)
 {
-    const std::string usage = "usage: RendezvousServer --bind <address> [--port <port>] --servers <file> [--lease <seconds>] "
-                              "[--stats <seconds>]\n  --port defaults to " + std::to_string(RendezvousServerPort) +
-                              ", --lease to 60, --stats to 30; the servers file holds one address or host name\n"
-                              "  (with an optional :port) a line\n";
+    const std::string usage =
+        "usage: RendezvousServer --bind <address> [--port <port>] --servers <file> [--lease <seconds>] "
+        "[--stats <seconds>]\n  --port defaults to " +
+        std::to_string(RendezvousServerPort) +
+        ", --lease to 60, --stats to 30; the servers file holds one address or host name\n"
+        "  (with an optional :port) a line\n";
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::printf("%s", usage.c_str());
         return 0;
@@ -56,7 +58,8 @@ int main(int argc, char** argv)
     config.leaseMilliseconds = line->leaseSeconds * 1000;
     config.statsMilliseconds = line->statsSeconds * 1000;
     for (const std::string& entry : rejected) {
-        const std::string warning = "server list: left out \"" + entry + "\": not an address or host name with an optional port";
+        const std::string warning =
+            "server list: left out \"" + entry + "\": not an address or host name with an optional port";
         logLine(warning);
         std::fprintf(stderr, "Warning: %s\n", warning.c_str());
     }
@@ -72,8 +75,8 @@ int main(int argc, char** argv)
     }
     UdpDatagramSink sink(socket);
     RendezvousServer server(Os::systemClock(), sink, logLine, config);
-    logLine("rendezvous server on " + formatNetAddress(line->bind, false) + ":" + std::to_string(socket.port()) +
-            ", " + std::to_string(config.servers.size()) + " servers listed");
+    logLine("rendezvous server on " + formatNetAddress(line->bind, false) + ":" + std::to_string(socket.port()) + ", " +
+            std::to_string(config.servers.size()) + " servers listed");
     runRendezvousLoop(socket, server, Os::systemClock(), stopRequested);
     logLine(server.counterLine());
     return 0;

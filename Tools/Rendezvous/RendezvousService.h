@@ -24,7 +24,7 @@ private:
 };
 
 struct RendezvousCommandLine {
-    NetAddress bind;              // IPv4, port 0; 0.0.0.0 serves IPv6 as well
+    NetAddress bind; // IPv4, port 0; 0.0.0.0 serves IPv6 as well
     uint16_t port = RendezvousServerPort;
     std::string serversFile;
     uint32_t leaseSeconds = 60;

@@ -19,7 +19,7 @@ struct BigDirectoryEntry {
 };
 
 struct BigDirectory {
-    std::filesystem::path archivePath; // of the archive last read
+    std::filesystem::path archivePath;                // of the archive last read
     std::map<std::string, BigDirectoryEntry> entries; // name with its ASCII letters lower-cased
 };
 

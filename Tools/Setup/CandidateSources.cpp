@@ -117,8 +117,8 @@ void findRegistryCandidates(const DetectionEnvironment& environment, std::vector
 {
     for (const char* prefix : registryPrefixes)
         for (const RegistryRow& row : registryRows)
-            if (const std::optional<std::string> text = readRegistryString(
-                    environment, Os::RegistryRoot::LocalMachine, std::string(prefix) + row.key, row.value))
+            if (const std::optional<std::string> text = readRegistryString(environment, Os::RegistryRoot::LocalMachine,
+                                                                           std::string(prefix) + row.key, row.value))
                 if (std::optional<fs::path> path = diskPathOf(environment, *text))
                     candidates.push_back({std::move(*path), row.source});
 }

@@ -62,8 +62,8 @@ void runCopyJob(const CopyJob& job)
 
     const CopyLog writeLine = [&log](const std::string& line) { writeLogLine(log, line); };
     const CopyProgress progress = [&job](std::uint64_t processed) {
-        job.ui->post({WM_SETUP_PROGRESS, static_cast<std::uint64_t>(copyProgressPosition(processed, job.totalBytes)),
-                      {}});
+        job.ui->post(
+            {WM_SETUP_PROGRESS, static_cast<std::uint64_t>(copyProgressPosition(processed, job.totalBytes)), {}});
         return !job.cancelRequested->load();
     };
 

@@ -19,10 +19,10 @@ inline constexpr std::string_view setupLogFileName = "OrvaneEinrichtung.log";
 // What one copy works on. The texts and the cancel flag belong to the window, which outlives the
 // thread; everything else is the thread's own copy.
 struct CopyJob {
-    const SetupTexts* texts = nullptr;                      // texts 11, 18 and 19
-    const std::atomic<bool>* cancelRequested = nullptr;     // read only
-    SetupUi* ui = nullptr;                                  // receives every event
-    std::uint64_t totalBytes = 0;                           // the progress denominator
+    const SetupTexts* texts = nullptr;                  // texts 11, 18 and 19
+    const std::atomic<bool>* cancelRequested = nullptr; // read only
+    SetupUi* ui = nullptr;                              // receives every event
+    std::uint64_t totalBytes = 0;                       // the progress denominator
     Installation base;
     Installation expansion;
     std::filesystem::path target;

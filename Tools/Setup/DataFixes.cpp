@@ -134,8 +134,8 @@ std::string fixFactionUnitText(std::string_view text)
         ++r;
     }
     if (show != 1 || hide != 1 || blocks != 1)
-        throw std::runtime_error("unexpected data version: " + std::to_string(show) + "/" + std::to_string(hide) +
-                                 "/" + std::to_string(blocks) + " instead of 1/1/1");
+        throw std::runtime_error("unexpected data version: " + std::to_string(show) + "/" + std::to_string(hide) + "/" +
+                                 std::to_string(blocks) + " instead of 1/1/1");
     fixed.append(text.substr(header + objectBytes));
     return fixed;
 }

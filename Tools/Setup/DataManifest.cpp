@@ -21,9 +21,9 @@ std::string dataManifestText(const Installation& installation)
 {
     return "{\n"
            "  \"format\": 1,\n"
-           "  \"game\": " + jsonQuote(gameName(installation.game)) + ",\n" +
-           "  \"source\": " + jsonQuote(toUtf8(installation.folder)) + ",\n" +
-           "  \"origin\": " + jsonQuote(installation.source) + ",\n" +
+           "  \"game\": " +
+           jsonQuote(gameName(installation.game)) + ",\n" + "  \"source\": " + jsonQuote(toUtf8(installation.folder)) +
+           ",\n" + "  \"origin\": " + jsonQuote(installation.source) + ",\n" +
            "  \"language\": " + jsonQuote(installation.language) + ",\n" +
            "  \"edition\": " + jsonQuote(installation.release) + ",\n" +
            "  \"fixesVersion\": 1\n"

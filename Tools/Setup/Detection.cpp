@@ -111,8 +111,7 @@ std::optional<Installation> chooseBaseGame(const std::vector<Installation>& inst
     for (const Installation& installation : installations) {
         if (installation.game != Game::Base)
             continue;
-        if (!chosen ||
-            baseGameScore(installation, preferredSource) > baseGameScore(*chosen, preferredSource))
+        if (!chosen || baseGameScore(installation, preferredSource) > baseGameScore(*chosen, preferredSource))
             chosen = installation;
     }
     return chosen;
@@ -136,16 +135,15 @@ Detection printDetection(const std::vector<Candidate>& candidates, const Detecti
     for (const Candidate& candidate : searched) {
         std::error_code error;
         const bool exists = std::filesystem::is_directory(candidate.folder, error);
-        out << "  " << padded(candidate.source, 14) << "  " << toUtf8(candidate.folder) << (exists ? "" : "  (no such folder)")
-            << "\n";
+        out << "  " << padded(candidate.source, 14) << "  " << toUtf8(candidate.folder)
+            << (exists ? "" : "  (no such folder)") << "\n";
     }
     for (const Candidate& candidate : candidates) {
         std::error_code error;
         if (!std::filesystem::is_directory(candidate.folder, error))
             out << "Warning: the --quelle folder " << toUtf8(candidate.folder) << " does not exist.\n";
     }
-    out << "Searched " << searched.size() << " folders, found " << detection.installations.size()
-        << " game folders:\n";
+    out << "Searched " << searched.size() << " folders, found " << detection.installations.size() << " game folders:\n";
     for (const Installation& installation : detection.installations)
         printInstallation(installation, out);
     out << "Choice:\n";

@@ -22,8 +22,8 @@ std::vector<Installation> scanCandidates(const std::vector<Candidate>& candidate
 // depth 2, its subfolders that are not links in byte order of their paths. Installations carry the
 // folder's weakly canonical disk path and `source`. A folder whose path is not UTF-8 is skipped with
 // everything below it; one holding a file name that is not UTF-8 yields no installation.
-void walkFolder(const std::filesystem::path& folder, const std::string& source, int depth,
-                std::set<std::string>& seen, std::vector<Installation>& installations);
+void walkFolder(const std::filesystem::path& folder, const std::string& source, int depth, std::set<std::string>& seen,
+                std::vector<Installation>& installations);
 
 // The folder's weakly canonical form (its lexically normal form when that cannot be computed) as
 // UTF-8 without trailing separators. Letter case is kept: on this disk two folders that differ only

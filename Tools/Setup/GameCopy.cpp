@@ -62,14 +62,16 @@ std::vector<fs::path> chosenDataFolders(const fs::path& data, const CopyLog& log
         const std::string name = fileNameUtf8(entries->path());
         std::string lower = name;
         toLower(lower);
-        if (folder && std::find(allowedDataFolders.begin(), allowedDataFolders.end(), lower) != allowedDataFolders.end())
+        if (folder &&
+            std::find(allowedDataFolders.begin(), allowedDataFolders.end(), lower) != allowedDataFolders.end())
             chosen.push_back(entries->path());
         else
             logIfSet(log, "left out: Data\\" + name);
     }
     if (error)
         throwDataUnreadable(data, error);
-    std::sort(chosen.begin(), chosen.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::sort(chosen.begin(), chosen.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
     return chosen;
 }
 

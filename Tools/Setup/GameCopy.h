@@ -45,8 +45,8 @@ public:
 
 // The only subfolders of "Data" that are copied, compared in lower case.
 inline constexpr std::array<std::string_view, 14> allowedDataFolders = {
-    "cursors", "movies", "scripts", "waterplane", "english", "german", "german2",
-    "french", "spanish", "italian", "korean", "chinese", "brazilian", "polish"};
+    "cursors", "movies",  "scripts", "waterplane", "english", "german",    "german2",
+    "french",  "spanish", "italian", "korean",     "chinese", "brazilian", "polish"};
 
 // Top-level files copied when present, in this order.
 const std::vector<std::string_view>& optionalRootFiles(Game game);

@@ -109,7 +109,8 @@ std::string identifyLanguage(const FolderFileTable& table, Game game)
     const std::string_view prefix = "audio";
     for (const auto& [name, size] : table) {
         const std::string_view key = name;
-        if (key.size() < prefix.size() + suffix.size() || key.substr(0, prefix.size()) != prefix || !endsWith(key, suffix))
+        if (key.size() < prefix.size() + suffix.size() || key.substr(0, prefix.size()) != prefix ||
+            !endsWith(key, suffix))
             continue;
         const std::string_view language = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
         if (!language.empty())
@@ -121,7 +122,8 @@ std::string identifyLanguage(const FolderFileTable& table, Game game)
 std::string identifyRelease(const FolderFileTable& table)
 {
     for (const ReleaseRow& row : releaseTable) {
-        if (!holdsSized(table, row.firstArchive, row.firstSize) || !holdsSized(table, row.secondArchive, row.secondSize))
+        if (!holdsSized(table, row.firstArchive, row.firstSize) ||
+            !holdsSized(table, row.secondArchive, row.secondSize))
             continue;
         if (row.release == "1.08 retail" && holds(table, "patchwindow.big"))
             return "1.08 digital";
@@ -189,9 +191,9 @@ void writeSampleExpansionInstallation(const fs::path& folder, const std::string&
 {
     writeSizedFile(fixedPathBelow(folder, "INITQ.big"), 18764687);
     writeSizedFile(fixedPathBelow(folder, "PatchTQ.big"), 118822);
-    writeOneByteFiles(folder, {"Y3DTQ.big", "TexturesTQ.big", "TerrainTQ.big", "WindowTQ.big", "MapsTQ.big",
-                               "MusicTQ.big", "Music.big", "gensecTQ.big", "ShadersTQ.big", "AudioTQ.big",
-                               "SpeechTQ.big"});
+    writeOneByteFiles(folder,
+                      {"Y3DTQ.big", "TexturesTQ.big", "TerrainTQ.big", "WindowTQ.big", "MapsTQ.big", "MusicTQ.big",
+                       "Music.big", "gensecTQ.big", "ShadersTQ.big", "AudioTQ.big", "SpeechTQ.big"});
     writeOneByteFiles(folder, {language + "TQ.big", "Audio" + language + "TQ.big", "Speech" + language + "TQ.big",
                                "Y3D" + language + "TQ.big"});
     writeOneByteFiles(folder, {"Data\\INI\\INITQ.big"});

@@ -76,7 +76,8 @@ void addArchivedKeyBindings(const fs::path& folder, KeyBindingMap& variants)
             continue;
         for (const auto& [name, entry] : directory.entries) {
             const std::string_view text = name;
-            if (text.size() <= Start.size() + End.size() || text.substr(0, Start.size()) != Start || !endsWith(text, End))
+            if (text.size() <= Start.size() + End.size() || text.substr(0, Start.size()) != Start ||
+                !endsWith(text, End))
                 continue;
             const std::string variant(text.substr(Start.size(), text.size() - Start.size() - End.size()));
             if (isPlainFolderName(variant) && variants.count(variant) == 0)

@@ -20,38 +20,35 @@ namespace orvsetup {
 namespace fs = std::filesystem;
 
 // The lines both texts begin with.
-#define ORVANE_SELF_TEST_OBJECT_START \
-    "Object Other\r\n" \
-    "  ShowSubObject = Turret\r\n" \
-    "End\r\n" \
-    "\r\n" \
-    "Object ZUVRocketBuggyFullDebris\r\n" \
+#define ORVANE_SELF_TEST_OBJECT_START        \
+    "Object Other\r\n"                       \
+    "  ShowSubObject = Turret\r\n"           \
+    "End\r\n"                                \
+    "\r\n"                                   \
+    "Object ZUVRocketBuggyFullDebris\r\n"    \
     "  Draw = Y3DModelDraw ModuleTag_01\r\n" \
-    "    DefaultConditionState\r\n" \
+    "    DefaultConditionState\r\n"          \
     "      Model = UVRockBug_d1\r\n"
 
 const char* const selfTestFactionUnitInput =
-    ORVANE_SELF_TEST_OBJECT_START
-    "      ShowSubObject = Turret\r\n"
-    "      HideSubObject = TurretUp01\r\n"
-    "    End\r\n"
-    "    ConditionState = WEAPONSET_PLAYER_UPGRADE\r\n"
-    "      ShowSubObject = TurretUp01\r\n"
-    "      HideSubObject = Turret\r\n"
-    "    End\r\n"
-    "\r\n"
-    "  End\r\n"
-    "End\r\n"
-    "Object Next\r\n"
-    "End\r\n";
+    ORVANE_SELF_TEST_OBJECT_START "      ShowSubObject = Turret\r\n"
+                                  "      HideSubObject = TurretUp01\r\n"
+                                  "    End\r\n"
+                                  "    ConditionState = WEAPONSET_PLAYER_UPGRADE\r\n"
+                                  "      ShowSubObject = TurretUp01\r\n"
+                                  "      HideSubObject = Turret\r\n"
+                                  "    End\r\n"
+                                  "\r\n"
+                                  "  End\r\n"
+                                  "End\r\n"
+                                  "Object Next\r\n"
+                                  "End\r\n";
 
-const char* const selfTestFactionUnitFixed =
-    ORVANE_SELF_TEST_OBJECT_START
-    "    End\r\n"
-    "  End\r\n"
-    "End\r\n"
-    "Object Next\r\n"
-    "End\r\n";
+const char* const selfTestFactionUnitFixed = ORVANE_SELF_TEST_OBJECT_START "    End\r\n"
+                                                                           "  End\r\n"
+                                                                           "End\r\n"
+                                                                           "Object Next\r\n"
+                                                                           "End\r\n";
 
 #undef ORVANE_SELF_TEST_OBJECT_START
 
@@ -141,7 +138,7 @@ void testSteamLibrary(SelfTestRun& run, const fs::path& steam)
     run.check(detection.installations.size() == 2, "Steam: two game folders, the doubled candidate counted once");
     run.check(tidecrest && tidecrest->language == "german" && tidecrest->release == "1.04",
               "Steam: Tidecrest german 1.04");
-    run.check(tidecrest && tidecrest->otherArchives == std::vector<std::string> {"ShwMod.big"},
+    run.check(tidecrest && tidecrest->otherArchives == std::vector<std::string>{"ShwMod.big"},
               "Steam: mod archive reported, .gib ignored");
     run.check(valdors && valdors->partOfExpansion && valdors->language == "german2" &&
                   valdors->release == "1.08 digital",
@@ -220,7 +217,8 @@ void testFactionUnitFix(SelfTestRun& run)
 
 void testBigArchive(SelfTestRun& run, const fs::path& big)
 {
-    writeTestBig(big / "Test.big", {{"Data\\INI\\CommandMap.ini", "keys"}, {"Window\\Menus\\OptionsMenu.wnd", "layout"}});
+    writeTestBig(big / "Test.big",
+                 {{"Data\\INI\\CommandMap.ini", "keys"}, {"Window\\Menus\\OptionsMenu.wnd", "layout"}});
     BigDirectory directory;
     run.check(readBigDirectory(directory, big / "Test.big"), "BIG: archive opened");
     run.check(hasBigEntry(directory, "data\\ini\\commandmap.ini") &&
@@ -327,7 +325,7 @@ int runSelfTest(const SelfTestSettings& settings)
 
 int runSelfTest(std::ostream& out)
 {
-    return runSelfTest(SelfTestSettings {out, {}, {}});
+    return runSelfTest(SelfTestSettings{out, {}, {}});
 }
 
 } // namespace orvsetup

@@ -37,8 +37,8 @@ int copy(const std::vector<Candidate>& manualCandidates, const std::filesystem::
         console.out << "Copying into " << toUtf8(target) << "\n";
         const CopyLog log = [&console](const std::string& line) { console.out << "  " << line << "\n"; };
         const CopyResult result = copyGames(*detection.base, *detection.expansion, target, log, {});
-        console.out << "Done: " << result.filesCopied << " files copied (" << result.bytesCopied / 1048576
-                    << " MB), " << result.hardLinks << " linked.\n";
+        console.out << "Done: " << result.filesCopied << " files copied (" << result.bytesCopied / 1048576 << " MB), "
+                    << result.hardLinks << " linked.\n";
         return 0;
     } catch (const std::exception& error) {
         console.out << "Error: " << error.what() << "\n";
@@ -104,16 +104,14 @@ int runSetup(const std::vector<std::string>& arguments, const SetupConsole& cons
     }
     attachParentConsole();
     switch (command->mode) {
-    case SetupMode::SelfTest:
-        return runSelfTest(console.out) == 0 ? 0 : 1;
+    case SetupMode::SelfTest: return runSelfTest(console.out) == 0 ? 0 : 1;
     case SetupMode::ConsoleCopy:
         if (command->target.empty()) {
             console.err << "--kopieren needs --ziel <folder>\n";
             return 1;
         }
         return copy(command->manualCandidates, command->target, console);
-    default:
-        return consoleDetection(*command, console);
+    default: return consoleDetection(*command, console);
     }
 }
 
@@ -124,9 +122,7 @@ int runSetup(int argc, char** argv, const SetupWindowMode& windowMode)
     return runSetup(arguments, console);
 }
 
-void attachParentConsole()
-{
-}
+void attachParentConsole() {}
 
 std::filesystem::path defaultTargetFolder()
 {

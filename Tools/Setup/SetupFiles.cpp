@@ -4,8 +4,8 @@
 #include "Platform/Os/PathLookup.h"
 #include "Tools/Setup/SetupText.h"
 
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>

@@ -46,6 +46,6 @@ struct Detection {
 // Archives that are never copied, are deleted from every target folder that receives archives and
 // are never searched for key bindings; compared in lower case.
 inline constexpr std::array<std::string_view, 3> excludedArchiveNames = {"patchdata.big", "patchwindow.big",
-                                                                        "patchini.big"};
+                                                                         "patchini.big"};
 
 } // namespace orvsetup

@@ -33,12 +33,12 @@ enum class SetupControl : std::uint32_t {
 inline constexpr std::size_t setupControlCount = 14;
 
 enum class SetupControlKind {
-    Label,         // one line of static text (the introduction wraps)
-    PathLabel,     // static text showing a path, shortened in its middle when too long
-    DropDownList,  // a list to choose one entry from, with a scroll bar
+    Label,        // one line of static text (the introduction wraps)
+    PathLabel,    // static text showing a path, shortened in its middle when too long
+    DropDownList, // a list to choose one entry from, with a scroll bar
     Button,
-    ProgressBar,   // range 0 to 1000
-    LogField,      // read-only text of several lines with a scroll bar and a border
+    ProgressBar, // range 0 to 1000
+    LogField,    // read-only text of several lines with a scroll bar and a border
 };
 
 struct SetupRect {
@@ -57,7 +57,7 @@ struct SetupControlSpec {
 };
 
 // Command ids the toolkit hands to SetupUiHandler::command.
-inline constexpr int setupEscapeCommand = 2; // the Escape key
+inline constexpr int setupEscapeCommand = 2;          // the Escape key
 inline constexpr int setupBaseListCommand = 101;      // the selection of the base game's list changed
 inline constexpr int setupExpansionListCommand = 102; // the selection of the expansion's list changed
 inline constexpr int setupBaseFolderCommand = 103;

@@ -112,10 +112,14 @@ std::vector<SetupControlSpec> setupControls(const SetupTexts& texts, const fs::p
         std::string text = row.text >= 0 ? std::string(texts[static_cast<std::size_t>(row.text)]) : row.fixedText;
         if (row.control == SetupControl::TargetLine)
             text = displayText(target.native());
-        controls.push_back({row.control, row.kind, std::move(text),
+        controls.push_back({row.control,
+                            row.kind,
+                            std::move(text),
                             {scaledSetupPixels(row.x, scale), scaledSetupPixels(row.y, scale),
                              scaledSetupPixels(row.width, scale), scaledSetupPixels(row.height, scale)},
-                            row.id, row.tabStop, row.defaultButton});
+                            row.id,
+                            row.tabStop,
+                            row.defaultButton});
     }
     return controls;
 }
@@ -137,8 +141,7 @@ std::size_t indexOfInstallation(const std::vector<Installation>& list, const std
 
 SetupWindow::SetupWindow(SetupUi& ui, fs::path target, const SetupTexts& texts, SetupWindowEnvironment environment)
     : m_ui(ui), m_target(std::move(target)), m_texts(&texts), m_environment(std::move(environment))
-{
-}
+{}
 
 SetupWindow::~SetupWindow()
 {
@@ -181,20 +184,11 @@ void SetupWindow::command(int id)
             destroy();
         break;
     case setupBaseListCommand:
-    case setupExpansionListCommand:
-        updateStartButton();
-        break;
-    case setupBaseFolderCommand:
-        chooseFolder(Game::Base);
-        break;
-    case setupExpansionFolderCommand:
-        chooseFolder(Game::Expansion);
-        break;
-    case setupStartCommand:
-        start();
-        break;
-    default:
-        break;
+    case setupExpansionListCommand: updateStartButton(); break;
+    case setupBaseFolderCommand: chooseFolder(Game::Base); break;
+    case setupExpansionFolderCommand: chooseFolder(Game::Expansion); break;
+    case setupStartCommand: start(); break;
+    default: break;
     }
 }
 
@@ -211,17 +205,10 @@ void SetupWindow::closeBox()
 void SetupWindow::event(const SetupEvent& event)
 {
     switch (event.message) {
-    case WM_SETUP_LOG:
-        appendLog(event.text);
-        break;
-    case WM_SETUP_PROGRESS:
-        m_ui.setProgress(static_cast<int>(std::min<std::uint64_t>(event.value, 1000)));
-        break;
-    case WM_SETUP_DONE:
-        onCopyFinished(event.value);
-        break;
-    default:
-        break;
+    case WM_SETUP_LOG: appendLog(event.text); break;
+    case WM_SETUP_PROGRESS: m_ui.setProgress(static_cast<int>(std::min<std::uint64_t>(event.value, 1000))); break;
+    case WM_SETUP_DONE: onCopyFinished(event.value); break;
+    default: break;
     }
 }
 
@@ -288,8 +275,8 @@ void SetupWindow::chooseFolder(Game game)
             if (installation.game == game && (!picked || (picked->partOfExpansion && !installation.partOfExpansion)))
                 picked = &installation;
         if (!picked) {
-            m_ui.showMessage(SetupMessageKind::Warning, std::string((*m_texts)[0]), fillSetupText((*m_texts)[13], {name}),
-                             std::string((*m_texts)[setupOkText]));
+            m_ui.showMessage(SetupMessageKind::Warning, std::string((*m_texts)[0]),
+                             fillSetupText((*m_texts)[13], {name}), std::string((*m_texts)[setupOkText]));
             return;
         }
         std::vector<Installation>& list = game == Game::Expansion ? m_expansionInstallations : m_baseInstallations;
@@ -314,7 +301,8 @@ fs::path SetupWindow::folderPickerStart() const
     const DetectionEnvironment& detection = m_environment.detection;
     if (detection.diskPath) {
         std::error_code error;
-        if (const std::optional<fs::path> driveC = detection.diskPath("C:\\"); driveC && fs::is_directory(*driveC, error))
+        if (const std::optional<fs::path> driveC = detection.diskPath("C:\\");
+            driveC && fs::is_directory(*driveC, error))
             return *driveC;
     }
     const std::optional<std::string> home = detection.variable ? detection.variable("HOME") : std::nullopt;
@@ -331,7 +319,7 @@ void SetupWindow::start()
         !m_ui.askYesNo(std::string((*m_texts)[0]), std::string((*m_texts)[14]), std::string((*m_texts)[setupYesText]),
                        std::string((*m_texts)[setupNoText])))
         return;
-    CopyJob job {m_texts, &m_cancelRequested, &m_ui, 0, *base, *expansion, m_target};
+    CopyJob job{m_texts, &m_cancelRequested, &m_ui, 0, *base, *expansion, m_target};
     joinCopyThread();
     m_cancelRequested.exchange(false);
     setBusy(true);

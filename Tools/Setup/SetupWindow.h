@@ -39,8 +39,7 @@ enum class SetupWindowState { Detecting, Idle, Copying, Closed };
 int scaledSetupPixels(int units, double scale);
 inline constexpr int setupClientWidth = 760;
 inline constexpr int setupClientHeight = 470;
-std::vector<SetupControlSpec> setupControls(const SetupTexts& texts, const std::filesystem::path& target,
-                                            double scale);
+std::vector<SetupControlSpec> setupControls(const SetupTexts& texts, const std::filesystem::path& target, double scale);
 
 // The index of the first entry of `list` whose folder is the chosen one's (sameFolderText); 0 when
 // there is no chosen installation or none matches.
@@ -100,7 +99,7 @@ private:
     std::vector<Installation> m_expansionInstallations;
     std::uint64_t m_totalBytes = 0;
     std::thread m_copyThread;
-    std::atomic<bool> m_cancelRequested {false};
+    std::atomic<bool> m_cancelRequested{false};
     bool m_busy = false;
     bool m_closeWhenDone = false;
     int m_exitCode = 1;

@@ -94,8 +94,7 @@ std::string displayText(std::string_view text)
     return shown;
 }
 
-std::string fillSetupText(std::string_view pattern, const std::vector<std::string_view>& arguments,
-                          std::size_t limit)
+std::string fillSetupText(std::string_view pattern, const std::vector<std::string_view>& arguments, std::size_t limit)
 {
     std::string filled;
     std::size_t next = 0;
@@ -141,10 +140,14 @@ std::string languageDisplayName(std::string_view language, const SetupTexts& tex
         std::string_view internal, english, german;
     };
     static constexpr Name names[] = {
-        {"english", "English", "Englisch"},     {"german", "German", "Deutsch"},
-        {"german2", "German", "Deutsch"},       {"french", "French", "Französisch"},
-        {"spanish", "Spanish", "Spanisch"},     {"italian", "Italian", "Italienisch"},
-        {"korean", "Korean", "Koreanisch"},     {"chinese", "Chinese", "Chinesisch"},
+        {"english", "English", "Englisch"},
+        {"german", "German", "Deutsch"},
+        {"german2", "German", "Deutsch"},
+        {"french", "French", "Französisch"},
+        {"spanish", "Spanish", "Spanisch"},
+        {"italian", "Italian", "Italienisch"},
+        {"korean", "Korean", "Koreanisch"},
+        {"chinese", "Chinese", "Chinesisch"},
         {"brazilian", "Brazilian Portuguese", "Brasilianisches Portugiesisch"},
         {"polish", "Polish", "Polnisch"},
     };

@@ -129,9 +129,8 @@ void printClasses(const char* kind, const std::vector<WorldHeightMap::TextureCla
     std::printf("%s classes %zu\n", kind, classes.size());
     for (std::size_t c = 0; c < classes.size(); ++c) {
         int32_t loaded = 0;
-        for (int32_t t = classes[c].firstTile; t >= 0 && t < classes[c].firstTile + classes[c].tileCount &&
-                                               t < static_cast<int32_t>(tiles.size());
-             ++t)
+        for (int32_t t = classes[c].firstTile;
+             t >= 0 && t < classes[c].firstTile + classes[c].tileCount && t < static_cast<int32_t>(tiles.size()); ++t)
             loaded += tiles[static_cast<std::size_t>(t)] != nullptr ? 1 : 0;
         std::printf("  %s first tile %d tiles %d width %d atlas %d, %d loaded %d\n", classes[c].name.str(),
                     classes[c].firstTile, classes[c].tileCount, classes[c].width, placements[c].x, placements[c].y,

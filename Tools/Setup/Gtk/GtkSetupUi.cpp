@@ -16,9 +16,9 @@ namespace orvsetup {
 namespace {
 
 constexpr const char* setupControlNames[setupControlCount] = {
-    "Introduction", "BaseLabel",   "BaseList",    "BaseFolderButton", "ExpansionLabel", "ExpansionList",
-    "ExpansionFolderButton", "TargetLabel", "TargetLine", "SizeLine", "ProgressBar", "LogField",
-    "StartButton", "CloseButton",
+    "Introduction",          "BaseLabel",   "BaseList",   "BaseFolderButton", "ExpansionLabel", "ExpansionList",
+    "ExpansionFolderButton", "TargetLabel", "TargetLine", "SizeLine",         "ProgressBar",    "LogField",
+    "StartButton",           "CloseButton",
 };
 
 // The columns of a drop-down list's entries.
@@ -82,9 +82,7 @@ void setup_client_area_class_init(SetupClientAreaClass* area)
     GTK_WIDGET_CLASS(area)->get_preferred_height = setupClientAreaHeight;
 }
 
-void setup_client_area_init(SetupClientArea*)
-{
-}
+void setup_client_area_init(SetupClientArea*) {}
 
 struct QueuedSetupEvent {
     std::shared_ptr<GtkSetupUi::PostTarget> target;
@@ -117,8 +115,9 @@ void freeCommandBinding(gpointer data, GClosure*)
 
 void connectCommand(GtkWidget* widget, const char* signal, SetupUiHandler& handler, int id, gulong* handlerId)
 {
-    const gulong connected = g_signal_connect_data(widget, signal, G_CALLBACK(onSetupCommand),
-                                                   new CommandBinding {&handler, id}, freeCommandBinding, GConnectFlags {});
+    const gulong connected =
+        g_signal_connect_data(widget, signal, G_CALLBACK(onSetupCommand), new CommandBinding{&handler, id},
+                              freeCommandBinding, GConnectFlags{});
     if (handlerId)
         *handlerId = connected;
 }
@@ -143,11 +142,10 @@ void applySetupCss(GtkWidget* widget, GtkCssProvider* css)
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget),
-                             [](GtkWidget* child, gpointer provider) {
-                                 applySetupCss(child, static_cast<GtkCssProvider*>(provider));
-                             },
-                             css);
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer provider) { applySetupCss(child, static_cast<GtkCssProvider*>(provider)); },
+            css);
 }
 
 GtkWidget* makeSetupWidget(const SetupControlSpec& spec, GtkWidget** logView)
@@ -165,8 +163,8 @@ GtkWidget* makeSetupWidget(const SetupControlSpec& spec, GtkWidget** logView)
             gtk_label_set_width_chars(GTK_LABEL(label), 1);
             gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
         } else {
-            gtk_label_set_ellipsize(GTK_LABEL(label),
-                                    spec.kind == SetupControlKind::PathLabel ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+            gtk_label_set_ellipsize(GTK_LABEL(label), spec.kind == SetupControlKind::PathLabel ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                               : PANGO_ELLIPSIZE_END);
         }
         return label;
     }
@@ -190,8 +188,7 @@ GtkWidget* makeSetupWidget(const SetupControlSpec& spec, GtkWidget** logView)
             gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         return button;
     }
-    case SetupControlKind::ProgressBar:
-        return gtk_progress_bar_new();
+    case SetupControlKind::ProgressBar: return gtk_progress_bar_new();
     case SetupControlKind::LogField: {
         GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
@@ -269,8 +266,8 @@ bool GtkSetupUi::createWindow(const std::string& title, int clientWidth, int cli
             height = std::min(height, closedListHeight);
             const std::size_t list = spec.control == SetupControl::BaseList ? 0 : 1;
             connectCommand(made, "changed", handler, spec.id, &m_listChanged[list]);
-            g_signal_connect(made, "changed", G_CALLBACK(+[](GtkWidget* changed, gpointer) { showSelectedFolder(changed); }),
-                             nullptr);
+            g_signal_connect(made, "changed",
+                             G_CALLBACK(+[](GtkWidget* changed, gpointer) { showSelectedFolder(changed); }), nullptr);
         } else if (spec.kind == SetupControlKind::Button) {
             connectCommand(made, "clicked", handler, spec.id, nullptr);
         }
@@ -286,16 +283,15 @@ bool GtkSetupUi::createWindow(const std::string& title, int clientWidth, int cli
         m_widgets[static_cast<std::size_t>(spec.control)] = made;
     }
     g_object_unref(css);
-    for (const auto& [label, control] : {std::pair {SetupControl::BaseLabel, SetupControl::BaseList},
-                                         std::pair {SetupControl::ExpansionLabel, SetupControl::ExpansionList},
-                                         std::pair {SetupControl::TargetLabel, SetupControl::TargetLine}})
+    for (const auto& [label, control] : {std::pair{SetupControl::BaseLabel, SetupControl::BaseList},
+                                         std::pair{SetupControl::ExpansionLabel, SetupControl::ExpansionList},
+                                         std::pair{SetupControl::TargetLabel, SetupControl::TargetLine}})
         if (widget(label) && widget(control))
             labelSetupControl(widget(label), widget(control));
 
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(onSetupKey), &handler);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(onSetupCloseBox), &handler);
-    g_signal_connect_swapped(m_window, "destroy",
-                             G_CALLBACK(+[](GtkSetupUi* ui) { ui->windowDestroyed(); }), this);
+    g_signal_connect_swapped(m_window, "destroy", G_CALLBACK(+[](GtkSetupUi* ui) { ui->windowDestroyed(); }), this);
     gtk_widget_show_all(fixed);
     m_postTarget->handler = &handler;
     return true;
@@ -391,8 +387,8 @@ void GtkSetupUi::appendLogLine(const std::string& line)
     if (gtk_text_buffer_get_char_count(buffer) > 0)
         gtk_text_buffer_insert(buffer, &end, "\n", 1);
     gtk_text_buffer_insert(buffer, &end, line.data(), static_cast<gint>(line.size()));
-    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(m_logView), gtk_text_buffer_get_mark(buffer, "log-end"), 0.0, FALSE,
-                                 0.0, 1.0);
+    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(m_logView), gtk_text_buffer_get_mark(buffer, "log-end"), 0.0, FALSE, 0.0,
+                                 1.0);
 }
 
 int GtkSetupUi::runDialog(GtkWidget* dialog)
@@ -407,7 +403,8 @@ void GtkSetupUi::showMessage(SetupMessageKind kind, const std::string& caption, 
 {
     GtkWidget* dialog = gtk_message_dialog_new(
         m_destroyed ? nullptr : GTK_WINDOW(m_window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        kind == SetupMessageKind::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
+        kind == SetupMessageKind::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+        text.c_str());
     addDialogButtons(dialog, {{&okLabel, GTK_RESPONSE_OK}});
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     runDialog(dialog);
@@ -451,7 +448,7 @@ std::optional<std::filesystem::path> GtkSetupUi::chooseFolder(const std::string&
 void GtkSetupUi::post(SetupEvent event)
 {
     // GLib's idle queue keeps every callback until it has run, so no event is lost.
-    g_idle_add(deliverSetupEvent, new QueuedSetupEvent {m_postTarget, std::move(event)});
+    g_idle_add(deliverSetupEvent, new QueuedSetupEvent{m_postTarget, std::move(event)});
 }
 
 int runWindowMode(const std::filesystem::path& target)

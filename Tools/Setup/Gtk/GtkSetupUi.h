@@ -62,9 +62,9 @@ private:
     void windowDestroyed();
 
     GtkWidget* m_window = nullptr;
-    std::array<GtkWidget*, setupControlCount> m_widgets {};
+    std::array<GtkWidget*, setupControlCount> m_widgets{};
     GtkWidget* m_logView = nullptr;
-    std::array<unsigned long, 2> m_listChanged {}; // the "changed" handlers of the two lists
+    std::array<unsigned long, 2> m_listChanged{}; // the "changed" handlers of the two lists
     SetupUiHandler* m_handler = nullptr;
     std::shared_ptr<PostTarget> m_postTarget = std::make_shared<PostTarget>();
     GMainLoop* m_loop = nullptr;
