@@ -312,12 +312,12 @@ TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
     driver.windowKey(Os::WM_KEYDOWN, 0x1E); // A
     engine.update();
     ASSERT_EQ(engine.fatal, "");
-    // The key's frame also brings the position of the click's frame end: the hover follows it.
-    EXPECT_EQ(
-        driver.linesOf("Button"),
-        (std::vector<std::string>{"input Button WMSG_LEFT_DOWN 40,40", "input Button WMSG_LEFT_UP 40,40",
-                                  "system Button WMSG_INPUT_FOCUS 1", "input Button WMSG_KEY 30 2",
-                                  "input Button WMSG_MOUSE_POSITION 40,40", "input Button WMSG_MOUSE_ENTERING 40,40"}));
+    // The pointer came in the click's own frame, so the button hears it enter before the press; the
+    // key's frame brings the position of the click's frame end.
+    EXPECT_EQ(driver.linesOf("Button"),
+              (std::vector<std::string>{"input Button WMSG_MOUSE_ENTERING 40,40", "input Button WMSG_LEFT_DOWN 40,40",
+                                        "input Button WMSG_LEFT_UP 40,40", "system Button WMSG_INPUT_FOCUS 1",
+                                        "input Button WMSG_KEY 30 2", "input Button WMSG_MOUSE_POSITION 40,40"}));
     TheWindowManager->winDestroy(button);
 
     // The scroll lock asks the setting each time (any case of "no" keeps the cursor free).
