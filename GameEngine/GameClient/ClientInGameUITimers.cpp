@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/Eva.h"
 #include "GameEngine/GameClient/EvaMessages.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"

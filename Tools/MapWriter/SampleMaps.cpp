@@ -1,6 +1,7 @@
 #include "Tools/MapWriter/SampleMaps.h"
 
 #include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/System/GameMath.h"
 
 #include <stdexcept>
 #include <utility>
@@ -596,11 +597,11 @@ MapWriter twoSides()
     addOwned(map, "SampleRover", "teamPlyrHighland", 170.0f, 225.0f, 0.0f);
     addOwned(map, "SampleTrooper", "teamPlyrHighland", 190.0f, 195.0f, 0.0f);
     addOwned(map, "SampleTrooper", "teamPlyrHighland", 190.0f, 210.0f, 0.0f);
-    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 290.0f, 200.0f, 3.1415927f);
-    addOwned(map, "SampleRover", "teamPlyrLowland", 230.0f, 175.0f, 3.1415927f);
-    addOwned(map, "SampleRover", "teamPlyrLowland", 230.0f, 225.0f, 3.1415927f);
-    addOwned(map, "SampleTrooper", "teamPlyrLowland", 210.0f, 195.0f, 3.1415927f);
-    addOwned(map, "SampleTrooper", "teamPlyrLowland", 210.0f, 210.0f, 3.1415927f);
+    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 290.0f, 200.0f, PI);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 230.0f, 175.0f, PI);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 230.0f, 225.0f, PI);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 210.0f, 195.0f, PI);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 210.0f, 210.0f, PI);
     for (const auto& [x, y] : {std::pair{185.0f, 130.0f}, std::pair{200.0f, 120.0f}, std::pair{215.0f, 135.0f},
                                std::pair{185.0f, 270.0f}, std::pair{200.0f, 280.0f}, std::pair{215.0f, 265.0f}})
         map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
@@ -617,7 +618,7 @@ MapWriter scriptDemo()
     mill.mapFlag2 = true;
     mill.mapFlag3 = false;
     sides.sides[1].buildList = {structure("HighlandHall", 120.0f, 140.0f, 0.0f, true, 1), mill};
-    sides.sides[2].buildList = {structure("LowlandKeep", 280.0f, 260.0f, 3.1415927f, true, 0)};
+    sides.sides[2].buildList = {structure("LowlandKeep", 280.0f, 260.0f, PI, true, 0)};
     // A reinforcement team: a cargo plane flies two troopers in from the west edge and drops them
     // near the highland hall, called in by the highland side's first frame.
     sides.teams.push_back(teamProperties("teamHighlandCargo", "PlyrHighland"));
@@ -709,9 +710,9 @@ MapWriter training01()
     addOwned(map, "SampleRover", "teamPlyrHighland", 60.0f, 220.0f, 0.0f);
     addOwned(map, "SampleTrooper", "teamPlyrHighland", 80.0f, 190.0f, 0.0f);
     addOwned(map, "SampleTrooper", "teamPlyrHighland", 80.0f, 210.0f, 0.0f);
-    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 340.0f, 340.0f, 3.1415927f);
-    addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 310.0f, 3.1415927f);
-    addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 330.0f, 3.1415927f);
+    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 340.0f, 340.0f, PI);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 310.0f, PI);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 330.0f, PI);
     addArea(map, "Outpost", 1, 180, 40, 240, 100);
     map.addWaypoint({"KeepGate", 300.0f, 320.0f});
     // The camera starts between the player's units and the objective.
@@ -729,9 +730,9 @@ MapWriter training02()
     addOwned(map, "SampleRover", "teamPlyrHighland", 90.0f, 60.0f, 1.5707964f);
     addOwned(map, "SampleTrooper", "teamPlyrHighland", 70.0f, 85.0f, 1.5707964f);
     addOwned(map, "SampleTrooper", "teamPlyrHighland", 85.0f, 85.0f, 1.5707964f);
-    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 350.0f, 200.0f, 3.1415927f);
-    addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 180.0f, 3.1415927f);
-    addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 220.0f, 3.1415927f);
+    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 350.0f, 200.0f, PI);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 180.0f, PI);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 220.0f, PI);
     addArea(map, "Crossing", 1, 60, 300, 120, 360);
     map.addWaypoint({"FordGuard", 300.0f, 200.0f});
     map.addWaypoint({"InitialCameraPosition", 80.0f, 200.0f});

@@ -2,6 +2,7 @@
 // hierarchical models, collections and distance LODs, and the two-bone arm sample.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -157,7 +158,7 @@ RawAnimationDef Arm_Swing_Animation()
     MotionChannelDef turn{0, FRAMES - 1, 4, 6, 1, {}};
     MotionChannelDef reach{0, FRAMES - 1, 1, 0, 2, {}};
     for (uint16_t frame = 0; frame < FRAMES; ++frame) {
-        const double half = double(ARM_DEGREES_PER_FRAME) * frame * 3.141592653589793 / 360.0;
+        const double half = double(ARM_DEGREES_PER_FRAME) * frame * std::numbers::pi / 360.0;
         turn.Values.insert(turn.Values.end(), {0.0f, 0.0f, float(std::sin(half)), float(std::cos(half))});
         reach.Values.push_back(ARM_TIP_STEP * float(frame));
     }

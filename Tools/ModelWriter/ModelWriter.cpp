@@ -1,5 +1,6 @@
 #include "Tools/ModelWriter/ModelWriter.h"
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ float Filter_Step(uint8_t filter)
     if (filter < 16)
         return float(std::pow(10.0, double(int(filter) - 8)));
     const float share = float(filter - 16) / 240.0f;
-    return 1.0f - std::sin(float(double(share) * 90.0 * (3.1415927410125732 / 180.0)));
+    return 1.0f - std::sin(float(double(share) * 90.0 * (double(PI) / 180.0)));
 }
 
 // An animation header: version, the two names, the frame count.

@@ -14,6 +14,7 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/System/RandomValue.h"
 
@@ -152,7 +153,7 @@ struct ParticleSystemInfo {
     float windPingPongStartAngleMax = 0.7853982f; // pi / 4
     float windPingPongEndAngle = 5.4977875f;      // 7 pi / 4
     float windPingPongEndAngleMin = 5.4977875f;
-    float windPingPongEndAngleMax = 6.2831855f; // 2 pi
+    float windPingPongEndAngleMax = TWO_PI;
     bool windMovingToEnd = true;
 
     // The 72 rows of a "ParticleSystem" block over a ParticleSystemInfo.

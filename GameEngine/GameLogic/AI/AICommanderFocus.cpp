@@ -3,6 +3,7 @@
 
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"

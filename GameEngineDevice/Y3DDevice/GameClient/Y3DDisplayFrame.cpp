@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
@@ -374,7 +375,7 @@ std::string cameraLine(const CameraFigures& c)
                   static_cast<double>(c.eye[2]), static_cast<double>(c.ground),
                   static_cast<double>(c.eye[2] - c.ground), static_cast<double>(c.nearClearance),
                   static_cast<double>(c.nearDistance), static_cast<double>(c.zoom),
-                  static_cast<double>(c.pitchRadians * 180.0f / 3.1415927f));
+                  static_cast<double>(c.pitchRadians * 180.0f / PI));
     return line;
 }
 

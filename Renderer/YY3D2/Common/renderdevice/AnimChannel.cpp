@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BaseLib/ChunkIO.h"
+#include "GameEngine/Common/System/GameMath.h"
 
 using anim_record::F32;
 using anim_record::U16;
@@ -43,7 +44,7 @@ const float* Adaptive_Delta_Filter_Table()
         {
             for (int i = 0; i < 16; ++i)
                 value[i] = float(std::pow(10.0, double(i - 8)));
-            constexpr double PI_SINGLE = 3.1415927410125732;
+            constexpr double PI_SINGLE = double(PI);
             for (int i = 0; i < 240; ++i) {
                 const float share = float(i) / 240.0f;
                 const double radians = double(share) * 90.0 * (PI_SINGLE / 180.0);

@@ -27,6 +27,7 @@
 
 #include "BaseLib/MultiList.h"
 #include "BaseLib/NodePool.h"
+#include "BaseLib/Vector3.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshRendererInterface.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"

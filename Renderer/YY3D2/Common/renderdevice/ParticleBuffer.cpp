@@ -6,6 +6,7 @@
 
 #include "BaseLib/FastMath.h"
 #include "BaseLib/Random.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
@@ -888,7 +889,7 @@ void ParticleBufferClass::Update_LOD_Costs(CameraClass& camera)
     const float distance = (sphere.Center - camera.Get_Position()).Length();
     const float t = distance != 0.0f ? maxSize / distance : 0.0f;
     const float r = distance != 0.0f ? sphere.Radius / distance : 0.0f;
-    const float area = std::min(r * r, float(capacity) * t * t) * 3.14159265f * scaleX * scaleY;
+    const float area = std::min(r * r, float(capacity) * t * t) * PI * scaleX * scaleY;
     smoothedArea = 0.1f * area + 0.9f * smoothedArea;
     Fill_Costs(smoothedArea);
 }

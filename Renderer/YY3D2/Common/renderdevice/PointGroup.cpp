@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BaseLib/FastMath.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineDrawing.h"
@@ -18,7 +19,6 @@
 namespace PointGroupDetail {
 
 constexpr float ORIENTATION_STEP = 0.024543693f; // 2 pi / 256
-constexpr float TWO_PI = 6.2831855f;
 constexpr uint32_t TRIANGLE_INDEX_COUNT = 2048;
 constexpr uint32_t QUAD_INDEX_COUNT = 3072;
 

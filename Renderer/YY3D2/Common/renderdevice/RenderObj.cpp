@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"
@@ -394,7 +395,7 @@ float RenderObjClass::Get_Screen_Size(CameraClass& camera)
     const SphereClass& sphere = Get_Bounding_Sphere();
     const float distance = Vector3::Distance(sphere.Center, cameraPosition);
     const float share = distance != 0.0f ? sphere.Radius / distance : 0.0f;
-    return 3.1415927f * share * share * scaleX * scaleY;
+    return PI * share * share * scaleX * scaleY;
 }
 
 // ---- persistence ----

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveDrawing.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -12,8 +13,6 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 struct RingLevels {
     bool built = false;

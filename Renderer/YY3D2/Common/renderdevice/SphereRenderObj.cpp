@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BaseLib/Matrix4x4.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveDrawing.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
@@ -12,8 +13,6 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 struct SphereLevels {
     bool built = false;

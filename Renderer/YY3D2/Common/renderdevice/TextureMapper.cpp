@@ -3,16 +3,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "BaseLib/INIClass.h"
 #include "BaseLib/Random.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 namespace {
 
-constexpr float MAPPER_TWO_PI = 6.2831853f;
-constexpr float MAPPER_PI = 3.14159265f;
 constexpr uint32_t MAPPER_TRANSFORM_TEXTURE0 = 16;
 constexpr uint32_t SINE_TABLE_SIZE = 1024;
 // Stage states of the bump-environment matrix.
@@ -23,7 +23,7 @@ const std::array<float, SINE_TABLE_SIZE>& Sine_Table()
     static const std::array<float, SINE_TABLE_SIZE> table = [] {
         std::array<float, SINE_TABLE_SIZE> entries{};
         for (uint32_t i = 0; i < SINE_TABLE_SIZE; ++i)
-            entries[i] = static_cast<float>(std::sin(6.283185307179586 * double(i) / SINE_TABLE_SIZE));
+            entries[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * double(i) / SINE_TABLE_SIZE));
         return entries;
     }();
     return table;
@@ -32,7 +32,7 @@ const std::array<float, SINE_TABLE_SIZE>& Sine_Table()
 float Table_Lookup(float angle)
 {
     const std::array<float, SINE_TABLE_SIZE>& table = Sine_Table();
-    const float position = angle * float(SINE_TABLE_SIZE) / MAPPER_TWO_PI;
+    const float position = angle * float(SINE_TABLE_SIZE) / TWO_PI;
     if (!std::isfinite(position))
         return 0.0f;
     const float whole = std::floor(position);
@@ -128,7 +128,7 @@ float Table_Sin(float angle)
 }
 float Table_Cos(float angle)
 {
-    return Table_Lookup(angle + MAPPER_PI * 0.5f);
+    return Table_Lookup(angle + PI * 0.5f);
 }
 
 // ---- base ----
@@ -225,7 +225,7 @@ void ScreenMapperClass::Calculate_Texture_Matrix(Matrix4x4& matrix)
 
 BumpEnvTextureMapperClass::BumpEnvTextureMapperClass(const INIClass& ini, const char* section, uint32_t stage)
     : LinearOffsetTextureMapperClass(ini, section, stage), lastBumpSyncTime(YY3D::Get_Sync_Time()),
-      bumpRotation(ini.Get_Float(section, "BumpRotation", 0.0f) * MAPPER_TWO_PI),
+      bumpRotation(ini.Get_Float(section, "BumpRotation", 0.0f) * TWO_PI),
       bumpScale(ini.Get_Float(section, "BumpScale", 1.0f))
 {}
 
@@ -238,7 +238,7 @@ void BumpEnvTextureMapperClass::Apply(uint32_t uvIndex)
 {
     LinearOffsetTextureMapperClass::Apply(uvIndex);
     const float elapsed = Elapsed_Since(lastBumpSyncTime);
-    bumpAngle = std::fmod(bumpAngle + elapsed * bumpRotation * 0.001f, MAPPER_TWO_PI);
+    bumpAngle = std::fmod(bumpAngle + elapsed * bumpRotation * 0.001f, TWO_PI);
     const float c = bumpScale * Table_Cos(bumpAngle);
     const float s = bumpScale * Table_Sin(bumpAngle);
     RenderDevice::Set_Texture_Stage_State(stage, TSS_BUMPENVMAT00, Float_Bits(c));
@@ -250,8 +250,7 @@ void BumpEnvTextureMapperClass::Apply(uint32_t uvIndex)
 // ---- rotate ----
 
 RotateTextureMapperClass::RotateTextureMapperClass(const INIClass& ini, const char* section, uint32_t stage)
-    : ScaleTextureMapperClass(ini, section, stage),
-      speed(ini.Get_Float(section, "Speed", 0.1f) * MAPPER_TWO_PI / 1000.0f),
+    : ScaleTextureMapperClass(ini, section, stage), speed(ini.Get_Float(section, "Speed", 0.1f) * TWO_PI / 1000.0f),
       centreU(ini.Get_Float(section, "UCenter", 0.0f)), centreV(ini.Get_Float(section, "VCenter", 0.0f)),
       lastSyncTime(YY3D::Get_Sync_Time())
 {}
@@ -270,9 +269,9 @@ void RotateTextureMapperClass::Reset()
 void RotateTextureMapperClass::Calculate_Texture_Matrix(Matrix4x4& matrix)
 {
     const float elapsed = Elapsed_Since(lastSyncTime);
-    angle = std::fmod(angle + elapsed * speed, MAPPER_TWO_PI);
+    angle = std::fmod(angle + elapsed * speed, TWO_PI);
     if (angle < 0.0f)
-        angle += MAPPER_TWO_PI;
+        angle += TWO_PI;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     matrix = Two_Row_Matrix({scaleU * c, -scaleU * s, -scaleU * (centreU * c - centreV * s - centreU), 0.0f},
@@ -303,8 +302,8 @@ void SineLinearOffsetTextureMapperClass::Reset()
 void SineLinearOffsetTextureMapperClass::Calculate_Texture_Matrix(Matrix4x4& matrix)
 {
     time += Elapsed_Since(lastSyncTime) * 0.0062831854f;
-    const float u = ampU * std::sin(freqU * time + phaseU * MAPPER_PI);
-    const float v = ampV * std::sin(freqV * time + phaseV * MAPPER_PI);
+    const float u = ampU * std::sin(freqU * time + phaseU * PI);
+    const float v = ampV * std::sin(freqV * time + phaseV * PI);
     matrix = Two_Row_Matrix({scaleU, 0.0f, u, 0.0f}, {0.0f, scaleV, v, 0.0f});
 }
 
@@ -399,7 +398,7 @@ RandomTextureMapperClass::RandomTextureMapperClass(const RandomTextureMapperClas
 void RandomTextureMapperClass::Draw_Random()
 {
     Random_Generator& generator = Get_Particle_Random_Generator();
-    angle = Random_Unit_Float(generator) * MAPPER_TWO_PI;
+    angle = Random_Unit_Float(generator) * TWO_PI;
     startU = Random_Unit_Float(generator);
     startV = Random_Unit_Float(generator);
 }

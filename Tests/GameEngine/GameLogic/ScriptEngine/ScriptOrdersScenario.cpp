@@ -4,6 +4,7 @@
 // the garrison is full, empty again and the runner reaches the path's end are printed; a second run
 // and a run without drawables give the same checksum every frame.
 
+#include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"

@@ -1,5 +1,6 @@
 // The map inside a save: the paths it is extracted to, the map bytes it carries and extracts, the
 // loading flag and the start around it, and the skirmish setup beside it.
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/GameLogic/System/GameStateMap.h"

@@ -41,6 +41,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/DrawableFakes.h"
+#include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/MemoryFileClass.h"
