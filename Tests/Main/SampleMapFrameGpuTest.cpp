@@ -301,8 +301,8 @@ std::string crashReports(const std::string& userData);
 
 // The Duel map announcing a blended tile its blend chunk does not hold, started in the window: the
 // logic's read refuses it with the reason a runner gives, so no game starts and nothing the
-// renderer reads fails later; the shell shows its error box (saved as PNG), and the run ends by
-// itself at its last frame, without a crash folder.
+// renderer reads fails later; the shell's error box (saved as PNG) gives the reason, and the run
+// ends by itself at its last frame, without a crash folder.
 TEST(SampleMapFrame, ADamagedBlendChunkIsRefusedInTheWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -343,6 +343,19 @@ TEST(SampleMapFrame, ADamagedBlendChunkIsRefusedInTheWindow)
         }
     std::cout << "columns with the box's top edge: " << framed << " of 300" << std::endl;
     EXPECT_GT(framed, 280) << "no error box";
+    // Below its title the box says the game could not start and gives the reason, three lines of
+    // light text (one line without the reason).
+    int textRows = 0;
+    for (int y = 200; y < 265; ++y)
+        for (int x = 185; x < 455; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+            if (c.r > 150 && c.g > 150 && c.b > 150) {
+                ++textRows;
+                break;
+            }
+        }
+    std::cout << "rows of the box's text: " << textRows << std::endl;
+    EXPECT_GE(textRows, 24) << "the box gives no reason";
 }
 
 // Without a map the window opens on the main menu: its buttons, with their labels, are drawn into
