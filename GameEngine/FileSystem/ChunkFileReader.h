@@ -68,6 +68,9 @@ public:
     bool atEndOfChunk() const { return getChunkDataSizeLeft() == 0; }
     // The 16-bit version of the innermost open chunk (0 outside any chunk).
     uint16_t currentChunkVersion() const;
+    // The label of the innermost open chunk (empty outside any chunk); after a parse that threw, the
+    // chunk whose read failed.
+    AsciiString currentChunkLabel() const { return m_open.empty() ? AsciiString() : m_open.back().label; }
 
     // The name of an id of the table; empty when the table lacks it.
     AsciiString getName(uint32_t id) const;

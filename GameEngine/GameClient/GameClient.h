@@ -353,7 +353,7 @@ public:
     void uiDestroyWindow(GameWindow* window) override;
     GameWindow* uiLoadWindowFile(const AsciiString& file) override;
     void uiShowLoadingBackground(const AsciiString& layout) override;
-    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail) override;
     bool moviePlaying() const override;
     void particleCounts(int32_t& systems, int32_t& particles) const override;
     bool radarSoundsSilenced() const override;

@@ -191,11 +191,11 @@ void GameClient::uiShowLoadingBackground(const AsciiString& layout)
         TheWindowManager->showLoadingBackground(layout);
 }
 
-void GameClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
+void GameClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail)
 {
     checkMainThread();
     if (TheWindowManager != nullptr)
-        TheWindowManager->messageBoxOk(title, text);
+        TheWindowManager->messageBoxOk(title, text, detail);
 }
 
 bool GameClient::moviePlaying() const

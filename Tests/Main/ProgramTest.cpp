@@ -18,6 +18,7 @@
 #include "Platform/Os/SingleInstance.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Main/CrcLog.h"
+#include "Tests/Main/DamagedMap.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakeClock.h"
@@ -240,6 +241,28 @@ TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
                                   "players play"),
               std::string::npos)
         << crowded.output;
+}
+
+// The Duel map announcing a blended tile its blend chunk does not hold: the logic's read refuses it
+// as the renderer's would, so the skirmish never starts; the reason names the map and the chunk,
+// the run ends with exit code 3 and leaves no crash folder.
+TEST(SampleMapGame, ADamagedBlendChunkIsRefusedBeforeTheGameStarts)
+{
+    SampleMapRun sample;
+    ASSERT_TRUE(Tests::writeDamagedBlendDuel(sample.folder.path("Maps/Duel/Duel.map")));
+    const RunResult result = sample.run({"-skirmishAI", "2"}, "Maps\\Duel\\Duel.map", "300");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Error: -karte: game start abandoned: map Maps\\Duel\\Duel.map could not be read: "
+                                 "damaged chunk data in \"BlendTileData\"\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("SKIRMISH frames"), std::string::npos) << result.output;
+    const std::string log = engineLogText(sample.folder);
+    EXPECT_EQ(log.find("a game on Maps\\Duel\\Duel.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("EXIT code 3"), std::string::npos) << log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample.folder.path("home")))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Crash-")) << entry.path();
 }
 
 // A map of the user map folder starts by its "Maps\..." name, after the game folders.

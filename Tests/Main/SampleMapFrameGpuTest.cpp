@@ -8,6 +8,7 @@
 
 #include "Tests/Main/CaptureFile.h"
 #include "Tests/Main/CrcLog.h"
+#include "Tests/Main/DamagedMap.h"
 #include "Tests/Main/ScreenUser.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
@@ -294,6 +295,67 @@ TEST(SampleMapFrame, ARunnerWithAWindowDrawsItsFramesAndReportsALostCapture)
         }
     EXPECT_GT(meadow, WIDTH * HEIGHT / 3) << "the runner's frame 60 shows no meadow";
     EXPECT_NE(run.engineLog().find("EXIT code 7"), std::string::npos) << run.engineLog();
+}
+
+std::string crashReports(const std::string& userData);
+
+// The Duel map announcing a blended tile its blend chunk does not hold, started in the window: the
+// logic's read refuses it with the reason a runner gives, so no game starts and nothing the
+// renderer reads fails later; the shell's error box (saved as PNG) gives the reason, and the run
+// ends by itself at its last frame, without a crash folder.
+TEST(SampleMapFrame, ADamagedBlendChunkIsRefusedInTheWindow)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    std::filesystem::remove(run.folder.path("Maps"));
+    run.folder.makeFolder("Maps/Duel");
+    ASSERT_TRUE(Tests::writeDamagedBlendDuel(run.folder.path("Maps/Duel/Duel.map")));
+    Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    child.arguments.insert(child.arguments.end(),
+                           {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep", "-shotAfter", "30",
+                            "-shotDir", "shots", "-quitAfter", "40"});
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Error: -karte: game start abandoned: map Maps\\Duel\\Duel.map could not be read: "
+                                 "damaged chunk data in \"BlendTileData\"\n"),
+              std::string::npos)
+        << result.output;
+    const std::string log = run.engineLog();
+    EXPECT_EQ(log.find("a game on Maps\\Duel\\Duel.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("EXIT code 0"), std::string::npos) << log;
+    EXPECT_EQ(crashReports(run.folder.path("home")), "");
+    const std::vector<uint8_t> pixels =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000030.bmp")), MENU_WIDTH, MENU_HEIGHT);
+    ASSERT_FALSE(pixels.empty());
+    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameDamagedMap", pixels, MENU_WIDTH, MENU_HEIGHT);
+    std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
+    // The box (160..480 x 160..320 at 640 x 480) is framed by a light line: its top edge is found
+    // in nearly every column of the box.
+    int framed = 0;
+    for (int x = 170; x < 470; ++x)
+        for (int y = 156; y < 165; ++y) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+            if (c.r > 180 && c.g > 180 && c.b > 180) {
+                ++framed;
+                break;
+            }
+        }
+    std::cout << "columns with the box's top edge: " << framed << " of 300" << std::endl;
+    EXPECT_GT(framed, 280) << "no error box";
+    // Below its title the box says the game could not start and gives the reason, three lines of
+    // light text (one line without the reason).
+    int textRows = 0;
+    for (int y = 200; y < 265; ++y)
+        for (int x = 185; x < 455; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+            if (c.r > 150 && c.g > 150 && c.b > 150) {
+                ++textRows;
+                break;
+            }
+        }
+    std::cout << "rows of the box's text: " << textRows << std::endl;
+    EXPECT_GE(textRows, 24) << "the box gives no reason";
 }
 
 // Without a map the window opens on the main menu: its buttons, with their labels, are drawn into

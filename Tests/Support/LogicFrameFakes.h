@@ -120,9 +120,10 @@ public:
         logicCalls().push_back("select " + std::string(button.str()) + " of " + parent.str());
         return false;
     }
-    void messageBoxOk(const AsciiString& title, const AsciiString& text) override
+    void messageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail) override
     {
-        logicCalls().push_back("message box " + std::string(title.str()) + " " + text.str());
+        logicCalls().push_back("message box " + std::string(title.str()) + " " + text.str() +
+                               (detail.empty() ? "" : ": " + detail));
     }
 };
 

@@ -937,9 +937,10 @@ public:
     {
         noteRequest(std::string("loading background ") + layout.str());
     }
-    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail) override
     {
-        noteRequest(std::string("message box ") + title.str() + " " + text.str());
+        noteRequest(std::string("message box ") + title.str() + " " + text.str() +
+                    (detail.empty() ? "" : ": " + detail));
     }
     void setClientFrame(uint32_t frame) override { clientFrames.push_back(frame); }
     // Scripts' requests, noted the same way: "load window FILE" (the window answered is a token

@@ -30,8 +30,7 @@ WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream, const std::functio
         file.registerParser("GlobalLighting", "", parseGlobalLighting, this);
         if (moreParsers)
             moreParsers(file);
-        if (!file.parse(this))
-            fail("a chunk parser refused the map");
+        parseChunks(file);
         if (!m_haveHeights)
             fail("the map has no \"HeightMapData\" chunk");
         collectRoadBridges();
@@ -57,6 +56,21 @@ void WorldHeightMap::fail(std::string reason)
     if (m_loadError.empty())
         m_loadError = std::move(reason);
     throw ERROR_CORRUPT_FILE;
+}
+
+void WorldHeightMap::parseChunks(ChunkFileReader& file)
+{
+    bool parsed = false;
+    try {
+        parsed = file.parse(this);
+    } catch (...) {
+        const AsciiString chunk = file.currentChunkLabel();
+        if (m_loadError.empty() && !chunk.isEmpty())
+            m_loadError = std::string("damaged chunk data in \"") + chunk.str() + "\"";
+        throw;
+    }
+    if (!parsed)
+        fail("a chunk parser refused the map");
 }
 
 bool WorldHeightMap::getCliffState(int32_t x, int32_t y) const

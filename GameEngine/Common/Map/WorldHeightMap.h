@@ -251,6 +251,8 @@ private:
 
     // Records the reason and throws ERROR_CORRUPT_FILE.
     [[noreturn]] void fail(std::string reason);
+    // Parses the file's chunks; a read that fails names the chunk it failed in.
+    void parseChunks(ChunkFileReader& file);
     void readHeights(ChunkFileReader& file, const DataChunkInfo& info);
     void readBlendTiles(ChunkFileReader& file, const DataChunkInfo& info);
     void readTextureClasses(ChunkFileReader& file, const DataChunkInfo& info);

@@ -38,8 +38,7 @@ WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream, WorldHeightMap& lo
         file.registerParser("HeightMapData", "", parseRenderHeightMapData, this);
         file.registerParser("BlendTileData", "", parseRenderBlendTileData, this);
         file.registerParser("GlobalLighting", "", parseRenderGlobalLighting, this);
-        if (!file.parse(this))
-            fail("a chunk parser refused the map");
+        parseChunks(file);
         if (!m_haveHeights)
             fail("the map has no \"HeightMapData\" chunk");
         if (!m_haveBlendTiles)

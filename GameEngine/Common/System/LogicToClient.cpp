@@ -694,9 +694,9 @@ void LogicToClient::uiShowLoadingBackground(const AsciiString& layout)
     queueForTarget([layout](LogicToClientTarget& target) { target.uiShowLoadingBackground(layout); });
 }
 
-void LogicToClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
+void LogicToClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail)
 {
-    queueForTarget([title, text](LogicToClientTarget& target) { target.uiMessageBoxOk(title, text); });
+    queueForTarget([title, text, detail](LogicToClientTarget& target) { target.uiMessageBoxOk(title, text, detail); });
 }
 
 void LogicToClient::uiLoadWindowFile(std::shared_ptr<GameWindow*> cell, const AsciiString& file)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Drawable;
@@ -351,12 +352,13 @@ public:
     // The window manager destroys the window (one an earlier request made).
     virtual void uiDestroyWindow(GameWindow* window) { (void)window; }
     // The window manager's loading background of that layout, and its message box with an OK
-    // button (string-table labels).
+    // button (string-table labels; a `detail` not empty is shown as it stands below the text).
     virtual void uiShowLoadingBackground(const AsciiString& layout) { (void)layout; }
-    virtual void uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
+    virtual void uiMessageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail)
     {
         (void)title;
         (void)text;
+        (void)detail;
     }
     // The logic frame the client's frame counter shows (GameClient::setFrame).
     virtual void setClientFrame(uint32_t frame) { (void)frame; }
@@ -844,7 +846,7 @@ public:
     // then empties the cell; nothing for an empty cell.
     void uiDestroyWindow(std::shared_ptr<GameWindow*> cell);
     void uiShowLoadingBackground(const AsciiString& layout);
-    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text);
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text, const std::string& detail = {});
     void setClientFrame(uint32_t frame);
     // LogicToClientTarget's script requests. The window loaded goes into `cell`; a view request
     // counts as a camera request and runs only while a tactical view exists, a border-shroud

@@ -876,13 +876,21 @@ bool GameWindowManager::sendGadgetSelected(const AsciiString& parentName, const 
     return true;
 }
 
-void GameWindowManager::messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel)
+void GameWindowManager::messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel,
+                                     const std::string& detail)
 {
     const auto lookUp = [](const AsciiString& label) {
         return TheGameText != nullptr ? TheGameText->lookUpString(label) : UnicodeString();
     };
-    if (showMessageBoxText(-1, -1, -1, -1, 0x8u, lookUp(titleLabel), lookUp(textLabel), nullptr, nullptr, nullptr,
-                           nullptr) == nullptr)
+    UnicodeString text = lookUp(textLabel);
+    if (!detail.empty()) {
+        UnicodeString shown;
+        shown.setFromAscii(AsciiString(detail.c_str()));
+        text.concat(u"\n");
+        text.concat(shown);
+    }
+    if (showMessageBoxText(-1, -1, -1, -1, 0x8u, lookUp(titleLabel), text, nullptr, nullptr, nullptr, nullptr) ==
+        nullptr)
         logText(LogCategory::Client, LogLevel::Warn,
                 "message box " + std::string(titleLabel.str()) + " / " + textLabel.str() + ": its layout did not load");
 }

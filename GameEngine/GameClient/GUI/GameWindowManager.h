@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -143,8 +144,9 @@ public:
     // Sends WMSG_SELECTED of the window `buttonName` to the window `parentName` (both full names,
     // "OptionsMenu.wnd:ButtonBack"); false when the parent is not open.
     virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName);
-    // A message box with an Ok button (showMessageBoxText); title and text are game-text labels.
-    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel);
+    // A message box with an Ok button (showMessageBoxText); title and text are game-text labels, a
+    // `detail` not empty is shown as it stands on a line below the text.
+    virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel, const std::string& detail);
     // The loading background of a game start (a layout); nothing until layouts exist.
     virtual void showLoadingBackground(const AsciiString& layoutName) { (void)layoutName; }
     // True for a shown, enabled window that takes mouse input under the pixel, unless it and every

@@ -98,6 +98,8 @@ public:
     // Puts the waypoints on the ground and switches the water grid ("WaveGuide1").
     virtual void newMap(bool query);
     const AsciiString& getSourceFilename() const { return m_sourceFilename; }
+    // Why the last loadMap refused a damaged map (empty when it did not).
+    const std::string& mapRefusal() const { return m_mapRefusal; }
     // After the map's own definitions: when their water transparency names other sky box textures
     // than the base setting, asks the client (through the queue) to put them on the sky box.
     void requestMapSkyboxTextures() const;
@@ -243,6 +245,7 @@ protected:
     float m_waterGridHeight = 0.0f;
     std::vector<const PolygonTrigger*> m_triggers;
     TerrainClient* m_client = nullptr;
+    std::string m_mapRefusal;
 
 private:
     void deleteWaypoints();

@@ -70,6 +70,7 @@ void Y3DTerrainLogic::reset()
 
 bool Y3DTerrainLogic::loadMap(const AsciiString& filename, bool query)
 {
+    m_mapRefusal.clear();
     CachedFileInputStream stream;
     if (filename.isEmpty() || !stream.open(filename.str(), "CkMp"))
         return false;
@@ -85,8 +86,9 @@ bool Y3DTerrainLogic::loadMap(const AsciiString& filename, bool query)
     if (map->loadFailed()) {
         if (sides != nullptr)
             sides->reset(); // no sides or scripts of a refused map stay
+        m_mapRefusal = map->loadError();
         logText(LogCategory::Logic, LogLevel::Error,
-                std::string("Map ") + filename.str() + " refused: " + map->loadError());
+                std::string("Map ") + filename.str() + " refused: " + m_mapRefusal);
         throw ERROR_CORRUPT_FILE;
     }
     m_heightMapWidth = map->getXExtent();

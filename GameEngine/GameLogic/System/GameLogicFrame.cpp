@@ -520,7 +520,8 @@ void GameLogic::endGame(bool showScoreScreen)
     if (m_startFailed) {
         m_startFailed = false;
         if (TheLogicToClient != nullptr)
-            TheLogicToClient->uiMessageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorStartingGame"));
+            TheLogicToClient->uiMessageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorStartingGame"),
+                                             m_lastStartFailure);
     }
 }
 

@@ -719,9 +719,13 @@ bool GameLogic::loadStartMap(NewGameStart& start)
     }
     if (!mapRead) {
         const bool missing = TheFileSystem != nullptr && !TheFileSystem->doesFileExist(mapFile.str());
-        abandonGameStart(
-            "map " + shownName +
-            (missing ? " not found in " + mapSearchText(mapName) : " could not be read (the log above says why)"));
+        const std::string refusal = TheTerrainLogic != nullptr ? TheTerrainLogic->mapRefusal() : std::string();
+        if (missing)
+            abandonGameStart("map " + shownName + " not found in " + mapSearchText(mapName));
+        else if (!refusal.empty())
+            abandonGameStart("map " + shownName + " could not be read: " + printableText(refusal));
+        else
+            abandonGameStart("map " + shownName + " could not be read (the log above says why)");
         return false;
     }
     m_lastStartFailure.clear();

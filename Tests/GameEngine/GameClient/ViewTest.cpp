@@ -490,7 +490,7 @@ TEST_F(HeadlessViewTest, NothingIsPickedUnderAWindowThatCoversTheWorld)
     class CoveringWindows : public GameWindowManager {
     public:
         bool sendGadgetSelected(const AsciiString&, const AsciiString&) override { return false; }
-        void messageBoxOk(const AsciiString&, const AsciiString&) override {}
+        void messageBoxOk(const AsciiString&, const AsciiString&, const std::string&) override {}
         bool coversWorldAt(const ICoord2D& pixel) const override { return pixel.y < 120; }
     };
     CoveringWindows windows;

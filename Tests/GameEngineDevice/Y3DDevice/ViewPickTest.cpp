@@ -77,7 +77,7 @@ TEST_F(ViewPickTest, AWindowThatHidesTheWorldPicksNothingOverAUnit)
     class CoveringWindows : public GameWindowManager {
     public:
         bool sendGadgetSelected(const AsciiString&, const AsciiString&) override { return false; }
-        void messageBoxOk(const AsciiString&, const AsciiString&) override {}
+        void messageBoxOk(const AsciiString&, const AsciiString&, const std::string&) override {}
         bool coversWorldAt(const ICoord2D& pixel) const override { return pixel.y < 400; }
     };
     const Unit& unit = unitAt(1000.0f, 1000.0f);

@@ -468,8 +468,8 @@ TEST(WorldHeightMapTest, TextureClassTableIsBoundedBeforeUse)
         {"negative classes", 1, 1, -2, "texture class count -2"},
         {"more classes than bytes", 1, 1, 3, "texture class count 3"},
         // Read past the classes by the logic too, so no map starts that only the renderer refuses.
-        {"a blended tile announced, none stored", 2, 1, std::nullopt, "damaged chunk data"},
-        {"a cliff info announced, none stored", 1, 2, std::nullopt, "damaged chunk data"},
+        {"a blended tile announced, none stored", 2, 1, std::nullopt, "damaged chunk data in \"BlendTileData\""},
+        {"a cliff info announced, none stored", 1, 2, std::nullopt, "damaged chunk data in \"BlendTileData\""},
     };
     for (const Case& c : cases) {
         RawMap raw;

@@ -485,7 +485,7 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
               (std::vector<std::string>{"score screen", "raise score screen blank", "hide diplomacy", "close chat",
                                         "hide promotion", "hide purchase", "hide quit menu",
                                         "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
-                                        "message box GUI:Error GUI:ErrorStartingGame"}));
+                                        "message box GUI:Error GUI:ErrorStartingGame: a test start"}));
     EXPECT_EQ(logic.getGameMode(), GAME_NONE);
     EXPECT_EQ(logic.getObjectCount(), 0u);
     EXPECT_TRUE(services.mouse.visible);
@@ -502,7 +502,9 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "score screen"), 0);
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "raise score screen blank"), 0);
     scoreScreenHooks().raiseBlank = nullptr;
-    EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "message box GUI:Error GUI:ErrorStartingGame"), 0);
+    EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(),
+                         "message box GUI:Error GUI:ErrorStartingGame: a test start"),
+              0);
 }
 
 TEST_F(GameEndTest, AStartSetsTheShellAsideThroughTheClient)
