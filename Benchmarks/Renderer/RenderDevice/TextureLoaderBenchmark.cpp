@@ -18,6 +18,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Tests/Support/FakeGpuLibraryFront.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace {
@@ -34,8 +35,9 @@ using Clock = std::chrono::steady_clock;
 const std::vector<std::string>& Texture_Files()
 {
     static const std::vector<std::string> files = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvane-texture-loader-benchmark";
-        std::filesystem::create_directories(dir);
+        // A folder of this process's own, removed when the program ends.
+        static const Tests::TempFolder folder;
+        const std::filesystem::path dir = folder.path();
         std::vector<std::string> paths;
         for (int i = 0; i < TEXTURES; ++i) {
             ArtWriter::DdsDescription description;
