@@ -23,7 +23,7 @@ inline constexpr uint32_t FRAMES_TO_KEEP = FRAME_DATA_WINDOW / 2 + 1;
 
 // Readiness of a frame's record.
 enum FrameDataReturnType : int {
-    FRAMEDATA_NOTREADY = 0, // not announced yet, or fewer commands than announced
+    FRAMEDATA_NOTREADY = 0, // no command count announced, or fewer commands arrived than announced
     FRAMEDATA_RESEND = 1,   // more commands than announced: the record was emptied
     FRAMEDATA_READY = 2,    // as many commands as announced
 };

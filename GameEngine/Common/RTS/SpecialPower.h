@@ -29,12 +29,12 @@ enum SpecialPowerType : int32_t {
     SPECIAL_BATTLESHIP_BOMBARDMENT = 66,
     SPECIALPOWER_COUNT = 67,
 };
-// The 67 names, then null.
+// Every type's name in the order of the type numbers, then null.
 extern const char* const SpecialPowerTypeNames[];
 
 // Academy classifications (the "AcademyClassify" field).
 enum AcademyClassificationType : int32_t { ACT_NONE = 0, ACT_UPGRADE_RADAR = 1, ACT_SUPERPOWER = 2 };
-// The 3 names, then null.
+// Every classification's name in the order of their numbers, then null.
 extern const char* const AcademyClassificationTypeNames[];
 
 // What a "SpecialPower" block sets; a map override copies all of it, the name and id included.
@@ -55,7 +55,7 @@ struct SpecialPowerDefinition {
     bool sharedSyncedTimer = false;
     bool shortcutPower = false;
 
-    // The 13 rows of a "SpecialPower" block.
+    // The fields a "SpecialPower" block may set.
     static const FieldParse* getFieldParse();
 };
 

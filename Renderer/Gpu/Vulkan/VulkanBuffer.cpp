@@ -198,7 +198,8 @@ void Gpu::Begin_Main_Transfer()
 VkCommandBuffer Gpu::Get_Upload_Command_Buffer(ResourceBase* resource)
 {
     FrameRecord& frame = Current_Frame();
-    // Nothing recorded in this frame refers to the resource yet: the copy can run ahead of the frame.
+    // No command recorded so far in this frame refers to the resource (its last use is from an earlier
+    // frame): the copy can run ahead of the frame.
     bool upload = resource != nullptr && resource->lastUseSerial < Current_Serial() && !serialSubmission;
     if (upload && !frame.uploadUsed) {
         VkCommandBufferBeginInfo beginInfo = {};

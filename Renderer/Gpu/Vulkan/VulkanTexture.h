@@ -25,7 +25,7 @@ struct SubresourceLayout {
 
 // Staging memory of one map/unmap cycle of a dynamic texture subresource.
 struct DynamicUpload {
-    bool pending = false; // mapped, not yet unmapped
+    bool pending = false; // true from the map to its unmap
     AllocationRecord memory;
     uint64_t size = 0;
     uint32_t rowPitch = 0;

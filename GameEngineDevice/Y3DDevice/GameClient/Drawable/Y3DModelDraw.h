@@ -61,8 +61,8 @@ public:
         float shift = 0.0f; // how far the recoil bone is pushed back along its X axis
         float speed = 0.0f; // per frame
         int32_t recoilBone = 0;
-        float posedShift = -1.0f;    // -1: not posed yet
-        int8_t flashHidden = -1;     // -1: not set yet
+        float posedShift = -1.0f;    // the shift last set on the bone; -1 before the first pose
+        int8_t flashHidden = -1;     // 1 hidden, 0 shown, -1 before the flash was first shown or hidden
         bool controlPending = false; // posedShift is still to be set on the bone (at the next pose)
     };
     // The recoil records of the weapon slots in one block, slot after slot: inside the draw while
