@@ -126,6 +126,16 @@ function(orvane_test_program target)
   endif()
 endfunction()
 
+# GPU tests open windows, read the screen back and move the pointer, each on a virtual X server of its
+# own (Tests/Support/own_display.sh), so they run beside each other and beside the other tests.
+set(ORVANE_OWN_DISPLAY sh ${CMAKE_SOURCE_DIR}/Tests/Support/own_display.sh)
+
+# orvane_gpu_add_test(<name> <program target> [arguments...]): a test running that program on a
+# display of its own.
+function(orvane_gpu_add_test name program)
+  add_test(NAME ${name} COMMAND ${ORVANE_OWN_DISPLAY} $<TARGET_FILE:${program}> ${ARGN})
+endfunction()
+
 # orvane_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENV ...])
 # One GoogleTest executable per library, registered with CTest as one test.
 function(orvane_test name)
@@ -149,23 +159,27 @@ function(orvane_test name)
   # A test program's own sources are mostly set-up and checks around calls into the libraries, which
   # keep the build's optimisation: they compile at -O1 in the normal build and without optimisation
   # in the sanitizer build, which roughly halves their compile time there and changes no report.
+  # Nor do they carry the fuzzers' coverage counters (a quarter of their compile time), which only
+  # the libraries' code needs.
   if(ORVANE_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
+    if(ORVANE_FUZZERS)
+      target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
   elseif(NOT ORVANE_TSAN)
     target_compile_options(${name} PRIVATE -O1)
   endif()
   orvane_unity(${name})
   orvane_precompile(${name} <gtest/gtest.h>)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if("gpu" IN_LIST ARG_LABELS)
+    orvane_gpu_add_test(${name} ${name} --gtest_brief=1)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     ENVIRONMENT "ORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${ARG_ENV}")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
-  # GPU tests open windows on the one virtual X server and read them back: one at a time, so no
-  # window covers another's (the other tests still run beside them).
-  if("gpu" IN_LIST ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
-  endif()
 endfunction()
 
 # orvane_window_gpu_test(<name> SOURCES ... DEPS ...)

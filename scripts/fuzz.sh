@@ -4,7 +4,7 @@
 # (Fuzz/Corpus/<target>/), dictionary (Fuzz/Dictionaries/<target>.dict) and own options
 # (Fuzz/Options/<target>.options), as many at once as there are processors, for [seconds] seconds
 # each. Without [seconds] the whole run gets one budget of about six minutes of wall time, whatever
-# the number of processors and targets: each target runs max(5, min(30, 360 x processors / targets))
+# the number of processors and targets: each target runs max(1, min(30, 360 x processors / targets))
 # seconds. Prints the time each target gets, then each target's final coverage line.
 # Inputs found on the way go to build-fuzz/fuzz-corpus/<target>/; an input that crashes a target is
 # copied into its seed corpus as regression-<name> (commit it once the fault is mended) and the run
@@ -72,9 +72,9 @@ processors=$(nproc)
 if [ -z "$seconds" ]; then
   seconds=$(( 6 * 60 * processors / ${#targets[@]} ))
   if [ "$seconds" -gt 30 ]; then seconds=30; fi
-  if [ "$seconds" -lt 5 ]; then seconds=5; fi
+  if [ "$seconds" -lt 1 ]; then seconds=1; fi
   echo "Fuzzing ${#targets[@]} targets on $processors processors for $seconds s each" \
-       "(budget of 6 minutes: max(5, min(30, 360 x $processors / ${#targets[@]})))"
+       "(budget of 6 minutes: max(1, min(30, 360 x $processors / ${#targets[@]})))"
 else
   echo "Fuzzing ${#targets[@]} targets on $processors processors for $seconds s each"
 fi

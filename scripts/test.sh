@@ -81,12 +81,15 @@ scripts/build.sh
 begin_step "sample model check"
 build/Tools/ModelWriter/Y3DDump --model-check SampleData build/sample-model-check.log
 
-# GPU tests need a display: the whole run goes under a virtual X server, big enough for the largest
-# test window (the shell screens' 800 x 600; a window past the screen's edge cannot be read back). The unit tests (label
+# Every GPU test starts a virtual X server of its own (Tests/Support/own_display.sh), so they run
+# beside each other; the rest of the run goes under one as well (1024 x 768, big enough for the
+# largest test window: a window past the screen's edge cannot be read back). The unit tests (label
 # "unit") run in the sanitizer build below; the long multi-process matches (label "net-e2e-full")
 # and the long single-process runs (label "long") are left out: run them with ctest -L net-e2e-full or -L long.
+# Two more tests than processors run at once, as ninja builds: the network matches keep to the game's
+# frame rate and leave the processors mostly idle.
 begin_step "normal tests"
-run_ctest build xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE '^(unit|net-e2e-full|long)$'
+run_ctest build xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j$((jobs + 2)) --timeout 600 -LE '^(unit|net-e2e-full|long)$'
 
 # Every unit test under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own build
 # folder, sharing ccache); GPU tests, program runs and multi-process matches run only in the normal

@@ -157,7 +157,7 @@ VkResult DeviceResources::Wait_For_Fences_Bounded(uint32_t count, const VkFence*
 {
     const GpuWait::Scope waiting;
     VkResult waited = VK_TIMEOUT;
-    for (uint64_t spent = 0; spent < FENCE_TIMEOUT_NS; spent += FENCE_WAIT_SLICE_NS) {
+    for (uint64_t spent = 0; spent < fenceTimeoutNs; spent += FENCE_WAIT_SLICE_NS) {
         waited = vkWaitForFences(device, count, fences, VK_TRUE, FENCE_WAIT_SLICE_NS);
         if (waited != VK_TIMEOUT)
             break;
@@ -166,7 +166,7 @@ VkResult DeviceResources::Wait_For_Fences_Bounded(uint32_t count, const VkFence*
             std::fprintf(stderr,
                          "Vulkan: a submitted frame has run for %llu s and is still waited for (at most %llu s)\n",
                          static_cast<unsigned long long>((spent + FENCE_WAIT_SLICE_NS) / 1'000'000'000ull),
-                         static_cast<unsigned long long>(FENCE_TIMEOUT_NS / 1'000'000'000ull));
+                         static_cast<unsigned long long>(fenceTimeoutNs / 1'000'000'000ull));
             slowFrameReported = true;
         }
     }

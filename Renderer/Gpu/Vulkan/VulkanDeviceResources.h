@@ -130,8 +130,9 @@ public:
     // freed.
     bool Wait_Until_Idle(bool currentFrameRecording);
 
-    // vkWaitForFences on all of `fences`, in slices of FENCE_WAIT_SLICE_NS until FENCE_TIMEOUT_NS has
-    // passed: VK_SUCCESS, VK_TIMEOUT after the whole bound, or the driver's error.
+    // vkWaitForFences on all of `fences`, in slices of FENCE_WAIT_SLICE_NS until the fence bound
+    // (FENCE_TIMEOUT_NS unless a test set another) has passed: VK_SUCCESS, VK_TIMEOUT after the whole
+    // bound, or the driver's error.
     VkResult Wait_For_Fences_Bounded(uint32_t count, const VkFence* fences);
 
     // After the frame's fence: runs its deferred destructions, resets its descriptor pools and frees its
@@ -174,6 +175,9 @@ public:
     // Forgets every pipeline built with the object of that id (the device object has pipelines).
     virtual void Forget_Pipelines(uint64_t objectId) { (void)objectId; }
     bool Is_Device_Lost() const { return deviceLost; }
+    // A shorter bound for the fence waits, so a test of a fence that never signals need not wait the
+    // whole FENCE_TIMEOUT_NS; rounded up to whole slices.
+    void Set_Fence_Timeout_For_Test(uint64_t nanoseconds) { fenceTimeoutNs = nanoseconds; }
     FrameRecord& Current_Frame() { return frames[currentFrame]; }
     uint32_t Current_Frame_Index() const { return currentFrame; }
     uint64_t Get_Completed_Serial() const { return completedSerial; }
@@ -194,6 +198,7 @@ protected:
     bool deviceLost = false;
     bool slowFrameReported = false;
     bool memoryBudget = false;
+    uint64_t fenceTimeoutNs = FENCE_TIMEOUT_NS;
 
 private:
     std::mutex nativeHoldersLock;

@@ -549,6 +549,8 @@ TEST(VulkanGpuDiscard, WithoutMemoryFailsWhenNoVersionRetiresInTime)
                     nullptr, 0, nullptr, 0, nullptr);
 
     Vma_Refuse_Allocations_For_Test(gpu.Get_Allocator(), true);
+    // The wait gives up after two slices instead of the device's two minutes.
+    gpu.Set_Fence_Timeout_For_Test(2'000'000'000ull);
     mapped = {};
     EXPECT_EQ(gpu.Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), E_OUTOFMEMORY);
     EXPECT_EQ(Vma_Refuse_Allocations_For_Test(gpu.Get_Allocator(), false), 1u) << "a new version was asked for";
