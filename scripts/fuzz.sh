@@ -4,8 +4,9 @@
 # (Fuzz/Corpus/<target>/), dictionary (Fuzz/Dictionaries/<target>.dict) and own options
 # (Fuzz/Options/<target>.options), as many at once as there are processors, for [seconds] seconds
 # each. Without [seconds] the whole run gets one budget of about six minutes of wall time, whatever
-# the number of processors and targets: each target runs max(1, min(30, 360 x processors / targets))
-# seconds. Prints the time each target gets, then each target's final coverage line.
+# the number of processors and targets: each target runs
+# max(1, min(30, 360 x processors / targets - 1)) seconds (its start and its seed corpus take about a
+# second of its share). Prints the time each target gets, then each target's final coverage line.
 # Inputs found on the way go to build-fuzz/fuzz-corpus/<target>/; an input that crashes a target is
 # copied into its seed corpus as regression-<name> (commit it once the fault is mended) and the run
 # fails.
@@ -70,11 +71,11 @@ if [ "${#targets[@]}" -eq 0 ]; then
 fi
 processors=$(nproc)
 if [ -z "$seconds" ]; then
-  seconds=$(( 6 * 60 * processors / ${#targets[@]} ))
+  seconds=$(( 6 * 60 * processors / ${#targets[@]} - 1 ))
   if [ "$seconds" -gt 30 ]; then seconds=30; fi
   if [ "$seconds" -lt 1 ]; then seconds=1; fi
   echo "Fuzzing ${#targets[@]} targets on $processors processors for $seconds s each" \
-       "(budget of 6 minutes: max(1, min(30, 360 x $processors / ${#targets[@]})))"
+       "(budget of 6 minutes: max(1, min(30, 360 x $processors / ${#targets[@]} - 1)))"
 else
   echo "Fuzzing ${#targets[@]} targets on $processors processors for $seconds s each"
 fi
