@@ -81,6 +81,7 @@ TEST(LanMenus, TheLanLobbyAndGameOptionsArePlayedWithThePointer)
             FAIL() << "Multiplayer did nothing";
         }
         const auto [hostFillX, hostFillY] = at(55, 557);
+        user.waitForStill(10); // the sub-menu's transition plays out first
         if (!user.clickUntil(row(1).first, row(1).second, hostFillX, hostFillY, 60, 90, 150, 15, 4)) {
             giveUp("LanMenusNoLobby");
             FAIL() << "Network did not open the LAN lobby";
@@ -208,9 +209,11 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     const auto [hostFillX, hostFillY] = at(55, 557);
     const auto openLobby = [&](ScreenUser& user) {
         user.raise();
-        return user.revealMenu(menuFillX, menuFillY, 120) &&
-               user.clickUntil(row(1).first, row(1).second, borderX, borderY, 167, 134, 94, 15, 4) &&
-               user.clickUntil(row(1).first, row(1).second, hostFillX, hostFillY, 60, 90, 150, 15, 4);
+        if (!user.revealMenu(menuFillX, menuFillY, 120) ||
+            !user.clickUntil(row(1).first, row(1).second, borderX, borderY, 167, 134, 94, 15, 4))
+            return false;
+        user.waitForStill(10); // the sub-menu's transition plays out first
+        return user.clickUntil(row(1).first, row(1).second, hostFillX, hostFillY, 60, 90, 150, 15, 4);
     };
     if (!openLobby(host)) {
         giveUp("LanMatchNoHostLobby", host);

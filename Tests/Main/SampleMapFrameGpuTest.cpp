@@ -791,6 +791,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         // USA Campaign: the difficulty buttons come, the single-player ones go (a click that comes
         // too early finds no button there once they are gone).
         const auto [easyX, easyY] = fillBeside(secondRow(0));
+        user.waitForStill(10); // the single-player buttons' transition plays out first
         ASSERT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, easyX, easyY, 60, 90, 150, 15, 6))
             << "no difficulty buttons";
         EXPECT_TRUE(user.waitForColour(singleX, singleY, 10, 10, 20, 30)) << "the single-player buttons stayed";
@@ -827,6 +828,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         const auto [scoreX, scoreY] = at(100, 300); // the score screen's backdrop (24, 40, 72)
         const auto [continueX, continueY] = at(275, 557);
         const std::string loadScreen = "load screen: Menus/SinglePlayerLoadScreen.wnd";
+        user.waitForStill(10); // the single-player buttons' transition plays out first
         ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, easyX, easyY, 60, 90, 150, 15, 6))
             << "Training showed no difficulty buttons";
         for (int number = 0; number < 2; ++number) {
@@ -1130,6 +1132,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // Skirmish (the single-player menu's sixth row) opens the setup screen: its Start button.
         const auto [startX, startY] = at(690, 567);
         const auto [startFillX, startFillY] = at(610, 567);
+        user.waitForStill(10); // the single-player buttons' transition plays out first
         ASSERT_TRUE(user.clickUntil(leftRow(5).first, leftRow(5).second, startFillX, startFillY, 60, 90, 150, 15, 6))
             << "Skirmish did not open the setup screen";
         saveCapture("SampleMapFrameSkirmishSetup", user.capture());
@@ -1519,6 +1522,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         EXPECT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, border3X, border3Y, 167, 134, 94, 15, 4))
             << "Load/Replay did not open its buttons";
         const auto [loadFillX, loadFillY] = at(272, 455);
+        user.waitForStill(10); // the Load/Replay buttons' transition plays out first
         const bool listed =
             user.clickUntil(leftRow(1).first, leftRow(1).second, loadFillX, loadFillY, 60, 90, 150, 15, 4);
         saveCapture("SampleMapFrameSaveList", user.capture());

@@ -231,6 +231,22 @@ public:
         return false;
     }
 
+    // Waits (up to `seconds`) until the window's picture stays the same over three captures 200 ms
+    // apart: a menu's transition has played out (the menu takes no button while one plays, and a
+    // click given then would only be repeated after its wait). False when it kept changing.
+    bool waitForStill(int seconds) const
+    {
+        std::vector<uint8_t> last = capture();
+        int same = 0;
+        for (int tries = 0; tries < seconds * 5 && same < 3; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::vector<uint8_t> now = capture();
+            same = !now.empty() && now == last ? same + 1 : 0;
+            last = std::move(now);
+        }
+        return same >= 3;
+    }
+
     // Clicks at (x, y) until the pixel at (atX, atY) shows the colour, waiting `seconds` after each
     // click (the menu takes no button while a transition plays); at most `clicks` times.
     bool clickUntil(int x, int y, int atX, int atY, int r, int g, int b, int seconds = 4, int clicks = 8) const

@@ -161,6 +161,11 @@ void Shell::update()
 
 void Shell::showScoreScreen()
 {
+    // A campaign's next mission starts from the score screen, which stays on the stack, set aside,
+    // while the mission plays: the mission's own score screen takes its place. (Pushed on top, each
+    // mission would leave one more score screen that End Campaign had to close before the menu.)
+    if (const WindowLayout* screen = top(); screen != nullptr && screen->getFilename() == ScoreScreenFile)
+        doPop(true);
     pushScreen(AsciiString(ScoreScreenFile));
     m_isShellActive = true;
 }

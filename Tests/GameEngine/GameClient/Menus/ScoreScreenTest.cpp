@@ -98,6 +98,34 @@ TEST_F(ScoreScreenTest, TheLastMissionWonEndsTheCampaign)
     EXPECT_FALSE(isScoreScreenUp());
 }
 
+// A campaign's next mission starts from the score screen, which stays on the stack while the
+// mission plays; the mission's own score screen takes its place, so End Campaign after the last
+// mission leaves the shell with one click.
+TEST_F(ScoreScreenTest, EachMissionsScoreScreenTakesThePlaceOfTheLastOne)
+{
+    ASSERT_TRUE(sourcesFound);
+    makeCampaign({"m1", "m2"});
+    campaignGame();
+    campaigns.setVictorious(true);
+    open();
+    logic.setGameMode(GAME_NONE);
+    tick();
+    EXPECT_EQ(windowText("ButtonContinue"), "GUI:SaveAndContinue");
+    press("ScoreScreen.wnd:ButtonContinue");
+    EXPECT_EQ(std::string(userGlobals.pendingMapName.str()), "Maps\\m2\\m2.map");
+    // The second mission sets the shell aside, and its end shows the score screen.
+    shell.hideForNewGame();
+    shell.showScoreScreen();
+    update();
+    EXPECT_EQ(shell.getScreenCount(), 1) << "the first mission's score screen stayed under the second's";
+    tick();
+    EXPECT_EQ(windowText("ButtonContinue"), "GUI:EndCampaign");
+    press("ScoreScreen.wnd:ButtonContinue");
+    update();
+    EXPECT_EQ(shell.getScreenCount(), 0) << "End Campaign left a score screen";
+    EXPECT_FALSE(isScoreScreenUp());
+}
+
 TEST_F(ScoreScreenTest, EqualScoresListTheHigherNumberFirstAndObserversGetTheirRow)
 {
     ASSERT_TRUE(sourcesFound);
