@@ -29,12 +29,12 @@ enum SpecialPowerType : int32_t {
     SPECIAL_BATTLESHIP_BOMBARDMENT = 66,
     SPECIALPOWER_COUNT = 67,
 };
-// The name of each special-power type, indexed by the type, ending with null.
+// Each type's name at the type's number; a null pointer ends the list.
 extern const char* const SpecialPowerTypeNames[];
 
 // Academy classifications (the "AcademyClassify" field).
 enum AcademyClassificationType : int32_t { ACT_NONE = 0, ACT_UPGRADE_RADAR = 1, ACT_SUPERPOWER = 2 };
-// The name of each academy classification, indexed by the classification, ending with null.
+// Each classification's name at its number; a null pointer ends the list.
 extern const char* const AcademyClassificationTypeNames[];
 
 // What a "SpecialPower" block sets; a map override copies all of it, the name and id included.
@@ -55,7 +55,7 @@ struct SpecialPowerDefinition {
     bool sharedSyncedTimer = false;
     bool shortcutPower = false;
 
-    // The readers of a "SpecialPower" block's fields, one per field it may set.
+    // The readers of the block's fields, one per field it may set.
     static const FieldParse* getFieldParse();
 };
 
